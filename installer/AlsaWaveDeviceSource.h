@@ -1,0 +1,14 @@
+#pragma once
+// Wave devices as ALSA sees them: every hardware PCM device of a card that
+// can capture (input) or play (output), named after its card.
+
+#include "installer/WaveDeviceSource.h"
+
+class CAlsaWaveDeviceSource : public CWaveDeviceSource
+{
+public:
+    std::vector<WaveDevice> ListDevices(WaveDirection eDirection) override;
+
+    // False for the drivers that only stand in for sound hardware.
+    static bool IsRealDriver(const char* pcDriver);
+};

@@ -1,0 +1,49 @@
+#include "installer/Ostrella.h"
+
+#include "installer/TypeLibRegistry.h"
+#include "installer/WaveDeviceName.h"
+#include "installer/WaveDeviceSource.h"
+
+#include <new>
+
+// The callers are C: nothing may leave these functions as an exception.
+
+int KDGetFirstAudioInDevice(char* pszName)
+{
+    try
+    {
+        return GetFirstWaveDeviceName(GetWaveDeviceSource(), WAVE_IN, pszName);
+    }
+    catch (...)
+    {
+        return 0;
+    }
+}
+
+int KDGetFirstAudioOutDevice(char* pszName)
+{
+    try
+    {
+        return GetFirstWaveDeviceName(GetWaveDeviceSource(), WAVE_OUT, pszName);
+    }
+    catch (...)
+    {
+        return 0;
+    }
+}
+
+HRESULT RegisterTypeLibrary(const char* pszPath)
+{
+    try
+    {
+        return RegisterTypeLibraryIn(pszPath, GetTypeLibFolder());
+    }
+    catch (const std::bad_alloc&)
+    {
+        return E_OUTOFMEMORY;
+    }
+    catch (...)
+    {
+        return E_FAIL;
+    }
+}

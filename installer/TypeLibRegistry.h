@@ -1,0 +1,26 @@
+#pragma once
+// The installer utility's own record of registered type libraries: a text
+// file with one canonical path per line, shared between processes under a
+// file lock.
+
+#include "platform/win/WinTypes.h"
+
+#include <string>
+
+// Environment variable naming the folder that holds the list.
+constexpr const char* TYPELIB_FOLDER_VARIABLE = "OSTRELLA_DATA_DIR";
+// File name of the list inside that folder.
+constexpr const char* TYPELIB_LIST_NAME = "typelibs.list";
+
+// The list's folder: $OSTRELLA_DATA_DIR when set and non-empty, else
+// Ostrella under $XDG_DATA_HOME (when absolute) or ~/.local/share. Empty when
+// no home can be found.
+std::string GetTypeLibFolder();
+
+// Checks that pcPath names a type library (a file that begins with "MSFT" or
+// "SLTG") and records its canonical path in the list of strFolder once.
+// S_OK when recorded or already there; E_INVALIDARG for a null path or one
+// the list cannot hold; TYPE_E_CANTLOADLIBRARY for a missing file or one
+// that is no type library; TYPE_E_REGISTRYACCESS when the list cannot be
+// read or written.
+HRESULT RegisterTypeLibraryIn(const char* pcPath, const std::string& strFolder);

@@ -1,0 +1,234 @@
+#include "installer/TypeLibRegistry.h"
+
+#include "installer/TempFolder.h"
+#include "platform/win/OleResults.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+const std::string MSFT_HEAD("MSFT\x02\x00\x01\x00\x00\x00\x00\x00", 12);
+const std::string SLTG_HEAD("SLTG\x01\x00\x00\x00", 8);
+
+class TypeLibRegistry : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_FALSE(m_kTemp.Path().empty()); }
+
+    CTempFolder m_kTemp;
+    std::string m_strFolder = m_kTemp / "registry";
+    std::string m_strList = m_strFolder + "/" + TYPELIB_LIST_NAME;
+
+    HRESULT Register(const std::string& strPath)
+    {
+        return RegisterTypeLibraryIn(strPath.c_str(), m_strFolder);
+    }
+    std::string List() const { return CTempFolder::ReadFile(m_strList); }
+};
+
+// Sets or clears an environment variable for one scope and puts it back.
+class CEnvScope
+{
+public:
+    CEnvScope(const char* pcName, const char* pcValue) : m_pcName(pcName)
+    {
+        const char* pcOld = getenv(pcName);
+        m_bHad = pcOld != nullptr;
+        if (m_bHad)
+            m_strOld = pcOld;
+        if (pcValue)
+            setenv(pcName, pcValue, 1);
+        else
+            unsetenv(pcName);
+    }
+    ~CEnvScope()
+    {
+        if (m_bHad)
+            setenv(m_pcName, m_strOld.c_str(), 1);
+        else
+            unsetenv(m_pcName);
+    }
+
+private:
+    const char* m_pcName;
+    bool m_bHad;
+    std::string m_strOld;
+};
+} // namespace
+
+TEST_F(TypeLibRegistry, OnlyFilesWithATypeLibrarySignatureAreRecorded)
+{
+    ASSERT_EQ(0, mkdir((m_kTemp / "folder.tlb").c_str(), 0700));
+    ASSERT_EQ(0, mkfifo((m_kTemp / "pipe.tlb").c_str(), 0600));
+    struct Case
+    {
+        std::string strPath;
+        HRESULT hr;
+    } akCases[] = {
+        {m_kTemp / "missing.tlb", TYPE_E_CANTLOADLIBRARY},
+        {"", TYPE_E_CANTLOADLIBRARY},
+        {m_kTemp.WriteFile("empty.tlb", ""), TYPE_E_CANTLOADLIBRARY},
+        {m_kTemp.WriteFile("short.tlb", "MSF"), TYPE_E_CANTLOADLIBRARY},
+        {m_kTemp.WriteFile("lower.tlb", "msft" + MSFT_HEAD.substr(4)), TYPE_E_CANTLOADLIBRARY},
+        {m_kTemp.WriteFile("dll.tlb", std::string("MZ\x90\x00MSFT", 8)), TYPE_E_CANTLOADLIBRARY},
+        {m_kTemp / "folder.tlb", TYPE_E_CANTLOADLIBRARY},
+        {m_kTemp / "pipe.tlb", TYPE_E_CANTLOADLIBRARY},
+        {m_kTemp.WriteFile("msft.tlb", MSFT_HEAD), S_OK},
+        {m_kTemp.WriteFile("sltg.tlb", SLTG_HEAD), S_OK},
+        {m_kTemp.WriteFile("bare.tlb", "SLTG"), S_OK},
+    };
+    std::string strExpected;
+    for (const Case& kCase : akCases)
+    {
+        SCOPED_TRACE(kCase.strPath);
+        EXPECT_EQ(kCase.hr, Register(kCase.strPath));
+        if (kCase.hr == S_OK)
+            strExpected += CTempFolder::Canonical(kCase.strPath) + "\n";
+    }
+    EXPECT_EQ(strExpected, List());
+    EXPECT_EQ(E_INVALIDARG, RegisterTypeLibraryIn(nullptr, m_strFolder));
+}
+
+// The same file under other names (relative, through a link, with dots) is
+// one registration.
+TEST_F(TypeLibRegistry, RecordsTheCanonicalPathOnce)
+{
+    std::string strLib = m_kTemp.WriteFile("lib.tlb", MSFT_HEAD);
+    ASSERT_EQ(0, symlink(strLib.c_str(), (m_kTemp / "link.tlb").c_str()));
+    ASSERT_EQ(0, mkdir((m_kTemp / "sub").c_str(), 0700));
+
+    EXPECT_EQ(S_OK, Register(strLib));
+    EXPECT_EQ(S_OK, Register(strLib));
+    EXPECT_EQ(S_OK, Register(m_kTemp / "link.tlb"));
+    EXPECT_EQ(S_OK, Register(m_kTemp / "sub/../lib.tlb"));
+
+    char acCwd[4096];
+    ASSERT_NE(nullptr, getcwd(acCwd, sizeof(acCwd)));
+    ASSERT_EQ(0, chdir(m_kTemp.Path().c_str()));
+    HRESULT hrRelative = Register("lib.tlb");
+    ASSERT_EQ(0, chdir(acCwd));
+    EXPECT_EQ(S_OK, hrRelative);
+
+    EXPECT_EQ(CTempFolder::Canonical(strLib) + "\n", List());
+}
+
+// Entries already there stay; a last line without its line break is ended
+// before the new one; a path that only starts like an entry is a new entry.
+TEST_F(TypeLibRegistry, AppendsToAnExistingList)
+{
+    std::string strLib = CTempFolder::Canonical(m_kTemp.WriteFile("a.tlb", MSFT_HEAD));
+    ASSERT_EQ(0, mkdir(m_strFolder.c_str(), 0700));
+    std::string strOld = "/opt/other/x.tlb\n" + strLib + "x\n/opt/other/y.tlb";
+    m_kTemp.WriteFile("registry/" + std::string(TYPELIB_LIST_NAME), strOld);
+
+    EXPECT_EQ(S_OK, Register(strLib));
+    EXPECT_EQ(strOld + "\n" + strLib + "\n", List());
+}
+
+TEST_F(TypeLibRegistry, AListThatCannotBeWrittenIsItsOwnFailure)
+{
+    std::string strLib = m_kTemp.WriteFile("a.tlb", MSFT_HEAD);
+    std::string strFile = m_kTemp.WriteFile("plain", "x");
+    // Root may write anywhere, so the failures come from the shape of the
+    // paths: a folder under a file, and a list that is a folder.
+    EXPECT_EQ(TYPE_E_REGISTRYACCESS, RegisterTypeLibraryIn(strLib.c_str(), strFile + "/data"));
+    EXPECT_EQ(TYPE_E_REGISTRYACCESS, RegisterTypeLibraryIn(strLib.c_str(), strFile));
+    ASSERT_EQ(0, mkdir(m_strFolder.c_str(), 0700));
+    ASSERT_EQ(0, mkdir(m_strList.c_str(), 0700));
+    EXPECT_EQ(TYPE_E_REGISTRYACCESS, Register(strLib));
+    EXPECT_EQ(TYPE_E_REGISTRYACCESS, RegisterTypeLibraryIn(strLib.c_str(), ""));
+    // The file check comes first: a bad file is reported as such.
+    EXPECT_EQ(TYPE_E_CANTLOADLIBRARY, RegisterTypeLibraryIn(strFile.c_str(), strFile));
+}
+
+// Installers running side by side register shared and own libraries at the
+// same time: no entry is lost and none is doubled.
+TEST_F(TypeLibRegistry, ConcurrentRegistrationsKeepOneLineEach)
+{
+    constexpr int CHILDREN = 6;
+    constexpr int ROUNDS = 20;
+    auto MakeLib = [&](const std::string& strName)
+    { return CTempFolder::Canonical(m_kTemp.WriteFile(strName + ".tlb", SLTG_HEAD)); };
+    std::vector<std::string> kShared;
+    std::vector<std::vector<std::string>> kOwn(CHILDREN);
+    for (int r = 0; r < ROUNDS; ++r)
+    {
+        kShared.push_back(MakeLib("shared" + std::to_string(r)));
+        for (int i = 0; i < CHILDREN; ++i)
+            kOwn[i].push_back(MakeLib("own" + std::to_string(i) + "-" + std::to_string(r)));
+    }
+
+    // The children start together when the parent closes the pipe.
+    int aiStart[2];
+    ASSERT_EQ(0, pipe(aiStart));
+    std::vector<pid_t> kChildren;
+    for (int i = 0; i < CHILDREN; ++i)
+    {
+        pid_t iPid = fork();
+        ASSERT_GE(iPid, 0);
+        if (iPid == 0)
+        {
+            close(aiStart[1]);
+            char c;
+            while (read(aiStart[0], &c, 1) > 0)
+            {
+            }
+            bool bOk = true;
+            for (int r = 0; r < ROUNDS; ++r)
+            {
+                bOk = Register(kShared[r]) == S_OK && bOk;
+                bOk = Register(kOwn[i][r]) == S_OK && bOk;
+            }
+            _exit(bOk ? 0 : 1);
+        }
+        kChildren.push_back(iPid);
+    }
+    close(aiStart[0]);
+    close(aiStart[1]);
+    for (pid_t iPid : kChildren)
+    {
+        int iStatus = 0;
+        ASSERT_EQ(iPid, waitpid(iPid, &iStatus, 0));
+        EXPECT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0);
+    }
+
+    std::multiset<std::string> kLines;
+    std::istringstream kList(List());
+    for (std::string strLine; std::getline(kList, strLine);)
+        kLines.insert(strLine);
+    std::multiset<std::string> kExpected(kShared.begin(), kShared.end());
+    for (const std::vector<std::string>& kChild : kOwn)
+        kExpected.insert(kChild.begin(), kChild.end());
+    EXPECT_EQ(kExpected, kLines);
+}
+
+TEST(TypeLibFolder, FollowsTheSettingThenXdgThenHome)
+{
+    struct Case
+    {
+        const char* pcSetting;
+        const char* pcXdg;
+        const char* pcHome;
+        const char* pcFolder;
+    } akCases[] = {
+        {"/srv/reg", "/x/data", "/home/u", "/srv/reg"},
+        {"", "/x/data", "/home/u", "/x/data/Ostrella"},
+        {nullptr, "/x/data", "/home/u", "/x/data/Ostrella"},
+        {nullptr, "relative/data", "/home/u", "/home/u/.local/share/Ostrella"},
+        {nullptr, "", "/home/u", "/home/u/.local/share/Ostrella"},
+        {nullptr, nullptr, "/home/u", "/home/u/.local/share/Ostrella"},
+    };
+    for (const Case& kCase : akCases)
+    {
+        CEnvScope kSetting(TYPELIB_FOLDER_VARIABLE, kCase.pcSetting);
+        CEnvScope kXdg("XDG_DATA_HOME", kCase.pcXdg);
+        CEnvScope kHome("HOME", kCase.pcHome);
+        EXPECT_EQ(kCase.pcFolder, GetTypeLibFolder());
+    }
+}
