@@ -102,6 +102,9 @@ TEST(OstrellaLibrary, FunctionsAreCalledByName)
     EXPECT_EQ(E_INVALIDARG, pfnRegister(nullptr));
     EXPECT_EQ(TYPE_E_CANTLOADLIBRARY, pfnRegister("/no/such/file.tlb"));
     EXPECT_EQ(0, pfnIn(nullptr));
+    char acName[32] = {};
+    int iFound = pfnOut(acName);
+    EXPECT_TRUE(iFound == 0 || (iFound == 1 && acName[31] == 0));
     EXPECT_EQ(nullptr, dlsym(pvLibrary, "GetWaveDeviceSource"));
     EXPECT_EQ(nullptr, dlsym(pvLibrary, "_Z19SetWaveDeviceSourceP17CWaveDeviceSource"));
     EXPECT_EQ(0, dlclose(pvLibrary));

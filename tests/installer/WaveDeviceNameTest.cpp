@@ -44,6 +44,7 @@ TEST(WaveDeviceName, CutsOnCharacterBoundaryAndPadsTheField)
         {"four-byte character split", Repeat('a', 28) + strFour + "zz", 28},
         {"four-byte character ending at 31", Repeat('a', 27) + strFour + "zz", 31},
         {"not UTF-8: long run of continuation bytes", Repeat('\x80', 40), 31},
+        {"zero byte inside ends the name", std::string("ab\0cd", 5), 2},
     };
     for (const CutCase& kCase : akCases)
     {
