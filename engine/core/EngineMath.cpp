@@ -2,13 +2,25 @@
 
 #include <cmath>
 
-float Math::Sin(float fValue) { return (float)std::sin((double)fValue); }
+float Math::Sin(float fValue)
+{
+    return (float)std::sin((double)fValue);
+}
 
-float Math::Cos(float fValue) { return (float)std::cos((double)fValue); }
+float Math::Cos(float fValue)
+{
+    return (float)std::cos((double)fValue);
+}
 
-float Math::Sqrt(float fValue) { return (float)std::sqrt((double)fValue); }
+float Math::Sqrt(float fValue)
+{
+    return (float)std::sqrt((double)fValue);
+}
 
-float Math::FAbs(float fValue) { return (float)std::fabs((double)fValue); }
+float Math::FAbs(float fValue)
+{
+    return (float)std::fabs((double)fValue);
+}
 
 float Math::ACos(float fValue)
 {

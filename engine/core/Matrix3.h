@@ -53,3 +53,5 @@ Vector3 operator*(const Vector3& kV, const Matrix3& kM);
 
 inline constexpr Matrix3 Matrix3::ZERO{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
 inline constexpr Matrix3 Matrix3::IDENTITY{1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+
+static_assert(sizeof(Matrix3) == 36, "Matrix3 is streamed as 9 raw floats");

@@ -19,7 +19,10 @@ float& Quaternion::operator[](int i)
     }
 }
 
-float Quaternion::operator[](int i) const { return const_cast<Quaternion&>(*this)[i]; }
+float Quaternion::operator[](int i) const
+{
+    return const_cast<Quaternion&>(*this)[i];
+}
 
 Matrix3 Quaternion::ToRotationMatrix() const
 {
@@ -36,9 +39,9 @@ Matrix3 Quaternion::ToRotationMatrix() const
     const double wx = 2.0 * dW * dX;
     const double wy = 2.0 * dW * dY;
     const double wz = 2.0 * dW * dZ;
-    return Matrix3((float)(1.0 - yy - zz), (float)(xy + wz), (float)(xz - wy),
-                   (float)(xy - wz), (float)(1.0 - xx - zz), (float)(yz + wx),
-                   (float)(xz + wy), (float)(yz - wx), (float)(1.0 - xx - yy));
+    return Matrix3((float)(1.0 - yy - zz), (float)(xy + wz), (float)(xz - wy), (float)(xy - wz),
+                   (float)(1.0 - xx - zz), (float)(yz + wx), (float)(xz + wy), (float)(yz - wx),
+                   (float)(1.0 - xx - yy));
 }
 
 Quaternion Quaternion::FromRotationMatrix(const Matrix3& kM)

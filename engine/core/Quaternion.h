@@ -44,3 +44,5 @@ public:
 
 inline constexpr Quaternion Quaternion::IDENTITY{1.0f, 0.0f, 0.0f, 0.0f};
 inline constexpr Quaternion Quaternion::ZERO{0.0f, 0.0f, 0.0f, 0.0f};
+
+static_assert(sizeof(Quaternion) == 16, "Quaternion is streamed as 4 raw floats");

@@ -6,14 +6,12 @@
 
 Vector3 Vector3::operator+(const Vector3& kV) const
 {
-    return Vector3((float)((double)x + kV.x), (float)((double)y + kV.y),
-                   (float)((double)z + kV.z));
+    return Vector3((float)((double)x + kV.x), (float)((double)y + kV.y), (float)((double)z + kV.z));
 }
 
 Vector3 Vector3::operator-(const Vector3& kV) const
 {
-    return Vector3((float)((double)x - kV.x), (float)((double)y - kV.y),
-                   (float)((double)z - kV.z));
+    return Vector3((float)((double)x - kV.x), (float)((double)y - kV.y), (float)((double)z - kV.z));
 }
 
 Vector3 Vector3::operator*(float fScalar) const
@@ -22,7 +20,10 @@ Vector3 Vector3::operator*(float fScalar) const
     return Vector3((float)(x * d), (float)(y * d), (float)(z * d));
 }
 
-Vector3 operator*(float fScalar, const Vector3& kV) { return kV * fScalar; }
+Vector3 operator*(float fScalar, const Vector3& kV)
+{
+    return kV * fScalar;
+}
 
 Vector3 Vector3::operator/(float fScalar) const
 {

@@ -52,3 +52,5 @@ inline constexpr Vector3 Vector3::UNIT_X{1.0f, 0.0f, 0.0f};
 inline constexpr Vector3 Vector3::UNIT_Y{0.0f, 1.0f, 0.0f};
 inline constexpr Vector3 Vector3::UNIT_Z{0.0f, 0.0f, 1.0f};
 inline constexpr Vector3 Vector3::ONE{1.0f, 1.0f, 1.0f};
+
+static_assert(sizeof(Vector3) == 12, "Vector3 is streamed as 3 raw floats");

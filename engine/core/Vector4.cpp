@@ -17,18 +17,21 @@ float& Vector4::operator[](int i)
     }
 }
 
-float Vector4::operator[](int i) const { return const_cast<Vector4&>(*this)[i]; }
+float Vector4::operator[](int i) const
+{
+    return const_cast<Vector4&>(*this)[i];
+}
 
 Vector4 Vector4::operator+(const Vector4& kV) const
 {
-    return Vector4((float)((double)x + kV.x), (float)((double)y + kV.y),
-                   (float)((double)z + kV.z), (float)((double)w + kV.w));
+    return Vector4((float)((double)x + kV.x), (float)((double)y + kV.y), (float)((double)z + kV.z),
+                   (float)((double)w + kV.w));
 }
 
 Vector4 Vector4::operator-(const Vector4& kV) const
 {
-    return Vector4((float)((double)x - kV.x), (float)((double)y - kV.y),
-                   (float)((double)z - kV.z), (float)((double)w - kV.w));
+    return Vector4((float)((double)x - kV.x), (float)((double)y - kV.y), (float)((double)z - kV.z),
+                   (float)((double)w - kV.w));
 }
 
 Vector4 Vector4::operator*(float fScalar) const
@@ -37,7 +40,10 @@ Vector4 Vector4::operator*(float fScalar) const
     return Vector4((float)(x * d), (float)(y * d), (float)(z * d), (float)(w * d));
 }
 
-Vector4 operator*(float fScalar, const Vector4& kV) { return kV * fScalar; }
+Vector4 operator*(float fScalar, const Vector4& kV)
+{
+    return kV * fScalar;
+}
 
 Vector4 Vector4::operator/(float fScalar) const
 {

@@ -46,3 +46,5 @@ inline constexpr Vector4 Vector4::UNIT_X{1.0f, 0.0f, 0.0f, 0.0f};
 inline constexpr Vector4 Vector4::UNIT_Y{0.0f, 1.0f, 0.0f, 0.0f};
 inline constexpr Vector4 Vector4::UNIT_Z{0.0f, 0.0f, 1.0f, 0.0f};
 inline constexpr Vector4 Vector4::UNIT_W{0.0f, 0.0f, 0.0f, 1.0f};
+
+static_assert(sizeof(Vector4) == 16, "Vector4 is streamed as 4 raw floats");

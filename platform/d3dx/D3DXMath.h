@@ -36,8 +36,7 @@ D3DXMATRIX* D3DXMatrixInverse(D3DXMATRIX* pOut, float* pDeterminant, const D3DXM
 // (x, y, z, 1) x M, divided by the resulting w. A resulting w of zero is not
 // guarded: the point lies at infinity and the components come out infinite or
 // NaN. pOut may be pV.
-D3DXVECTOR3* D3DXVec3TransformCoord(D3DXVECTOR3* pOut, const D3DXVECTOR3* pV,
-                                    const D3DXMATRIX* pM);
+D3DXVECTOR3* D3DXVec3TransformCoord(D3DXVECTOR3* pOut, const D3DXVECTOR3* pV, const D3DXMATRIX* pM);
 
 // Spherical interpolation from q1 (t = 0) to q2 (t = 1) along the shorter arc:
 // when the dot product is negative q2 is taken negated. Nearly parallel
