@@ -79,7 +79,10 @@ private:
     void PlotPen(Coord x, Coord y, bool bOn);
     void PlotPenAt(Coord x, Coord y, long long iPos, int iUnit);
     void ThinLine(Coord x0, Coord y0, Coord x1, Coord y1, long long iStylePos);
-    void WideStroke(const Coord* pPts, int nPoints, long long iStylePos);
+    // pFill, when given, is a device rectangle (l, t, r, b) whose pixels
+    // outside the stroke take the brush, so that no pixel is touched twice.
+    void WideStroke(const Coord* pPts, int nPoints, long long iStylePos,
+                    const Coord* pFill = nullptr);
     Coord ToDeviceX(Coord x) const;
     Coord ToDeviceY(Coord y) const;
 
