@@ -23,7 +23,10 @@ CCustomData::~CCustomData()
     m_spkNext = nullptr;
 }
 
-void CCustomData::RegisterFactory() { ClassFactoryRegister(ms_kType.GetName(), nullptr); }
+void CCustomData::RegisterFactory()
+{
+    ClassFactoryRegister(ms_kType.GetName(), nullptr);
+}
 
 void CCustomData::SetName(const char* pcName, int32_t iValueA)
 {
@@ -31,7 +34,10 @@ void CCustomData::SetName(const char* pcName, int32_t iValueA)
     m_iValueA = iValueA;
 }
 
-CObject* CCustomData::Clone() const { return nullptr; }
+CObject* CCustomData::Clone() const
+{
+    return nullptr;
+}
 
 CObject* CCustomData::DeepCopy(CCopyMap& rkMap) const
 {
@@ -100,8 +106,7 @@ int CCustomData::GetDiskUsed() const
     return CObject::GetDiskUsed() + 16 + (m_pcName ? (int)std::strlen(m_pcName) : 0);
 }
 
-CObject* CCustomData::FindObject(const char* pcName, const CTypeRecord* pkType,
-                                 bool bAllowDerived)
+CObject* CCustomData::FindObject(const char* pcName, const CTypeRecord* pkType, bool bAllowDerived)
 {
     CObject* pkFound = CObject::FindObject(pcName, pkType, bAllowDerived);
     if (!pkFound && m_spkNext)

@@ -45,8 +45,11 @@ private:
 // In the class's source file, in the class's namespace (KD for CImage):
 // KD_IMPLEMENT_RTTI(CImage, CObject). The record's name is the class name.
 #define KD_IMPLEMENT_RTTI(classname, basename)                                                     \
-    const CTypeRecord classname::ms_kType(#classname, &basename::ms_kType);                       \
-    const CTypeRecord* classname::GetType() const { return &classname::ms_kType; }
+    const CTypeRecord classname::ms_kType(#classname, &basename::ms_kType);                        \
+    const CTypeRecord* classname::GetType() const                                                  \
+    {                                                                                              \
+        return &classname::ms_kType;                                                               \
+    }
 
 // Object id -> copy made for it during one deep copy. Owns nothing.
 class CCopyMap

@@ -134,11 +134,20 @@ uint8_t CStream::ReadByte()
     return uc;
 }
 
-void CStream::WriteByte(uint8_t ucValue) { WriteBytes(&ucValue, 1); }
+void CStream::WriteByte(uint8_t ucValue)
+{
+    WriteBytes(&ucValue, 1);
+}
 
-bool CStream::ReadBool() { return ReadByte() != 0; }
+bool CStream::ReadBool()
+{
+    return ReadByte() != 0;
+}
 
-void CStream::WriteBool(bool bValue) { WriteByte(bValue ? 1 : 0); }
+void CStream::WriteBool(bool bValue)
+{
+    WriteByte(bValue ? 1 : 0);
+}
 
 float CStream::ReadFloat()
 {
@@ -211,8 +220,7 @@ int CStream::GetStringDiskUsed(const char* pcText)
 
 bool CStream::CheckCount(int iCount, size_t uiElementSize)
 {
-    if (!m_bOk || iCount < 0 ||
-        (uiElementSize && (size_t)iCount > GetRemaining() / uiElementSize))
+    if (!m_bOk || iCount < 0 || (uiElementSize && (size_t)iCount > GetRemaining() / uiElementSize))
     {
         m_bOk = false;
         return false;
