@@ -34,7 +34,8 @@ private:
     const CTypeRecord* m_pkBase;
 };
 
-// Inside a class derived from CObject: its type record and GetType.
+// First in the body of a class derived from CObject: its type record and
+// GetType. Members declared right after it are private.
 #define KD_DECLARE_RTTI                                                                            \
 public:                                                                                            \
     static const CTypeRecord ms_kType;                                                             \

@@ -10,8 +10,9 @@
 namespace
 {
 const uint8_t g_aucMagic[4] = {'K', 'D', 'O', 'S'};
-// The smallest possible record: the CObject part with a one-letter type name.
-const size_t MIN_RECORD_SIZE = 25;
+// The smallest possible record: a version 1.0 CObject part with a one-letter
+// type name.
+const size_t MIN_RECORD_SIZE = 17;
 // Files beyond this are refused before reading them whole.
 const long MAX_FILE_SIZE = 0x7FFFFFFF;
 } // namespace
@@ -320,7 +321,12 @@ bool CStream::SaveToBuffer(CObject* pkRoot, std::vector<uint8_t>& rkOut)
 
     size_t uiSize = HEADER_SIZE;
     for (CObject* pkObject : m_kObjects)
-        uiSize += (size_t)pkObject->GetDiskUsed();
+    {
+        int iDiskUsed = pkObject->GetDiskUsed();
+        if (iDiskUsed < 0)
+            return false;
+        uiSize += (size_t)iDiskUsed;
+    }
 
     std::vector<CObject*> kObjects = m_kObjects;
     ResetForWrite(uiSize);
