@@ -4,6 +4,7 @@
 #include "engine/core/Stream.h"
 
 #include <cmath>
+#include <utility>
 
 KD_IMPLEMENT_RTTI(CControl, CObject)
 
@@ -22,7 +23,14 @@ CControl::CControl(const CControl& rkSource)
 
 CControl::~CControl()
 {
-    m_spkNext = nullptr;
+    // Free a long chain link by link, not by recursion: a follower that only
+    // this chain holds is detached from its own follower before it goes.
+    SmartPointer<CControl> spkNext = std::move(m_spkNext);
+    while (spkNext && spkNext->GetRefCount() == 1)
+    {
+        SmartPointer<CControl> spkAfter = std::move(spkNext->m_spkNext);
+        spkNext = std::move(spkAfter);
+    }
 }
 
 void CControl::RegisterFactory()

@@ -4,6 +4,7 @@
 #include "engine/core/Stream.h"
 
 #include <cstring>
+#include <utility>
 
 KD_IMPLEMENT_RTTI(CCustomData, CObject)
 
@@ -20,7 +21,13 @@ CCustomData::~CCustomData()
 {
     delete[] m_pcName;
     m_pcName = nullptr;
-    m_spkNext = nullptr;
+    // Free a long chain link by link, not by recursion.
+    SmartPointer<CCustomData> spkNext = std::move(m_spkNext);
+    while (spkNext && spkNext->GetRefCount() == 1)
+    {
+        SmartPointer<CCustomData> spkAfter = std::move(spkNext->m_spkNext);
+        spkNext = std::move(spkAfter);
+    }
 }
 
 void CCustomData::RegisterFactory()

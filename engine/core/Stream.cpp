@@ -13,11 +13,17 @@ const uint8_t g_aucMagic[4] = {'K', 'D', 'O', 'S'};
 // The smallest possible record: a version 1.0 CObject part with a one-letter
 // type name.
 const size_t MIN_RECORD_SIZE = 17;
+// Work allowed to the cycle check of one load: a fixed part plus a share per
+// record. Streams written by the engine list each object before what it
+// references, so each check ends almost at once; only a hostile order comes
+// near the limit, and it is refused rather than checked quadratically.
+const size_t CYCLE_CHECK_BASE = 200000;
+const size_t CYCLE_CHECK_PER_RECORD = 64;
 // Files beyond this are refused before reading them whole.
 const long MAX_FILE_SIZE = 0x7FFFFFFF;
 } // namespace
 
-CStream::CStream() : m_uiPosition(0), m_bOk(true) {}
+CStream::CStream() : m_uiPosition(0), m_bOk(true), m_uiCycleWork(0) {}
 
 CStream::~CStream() = default;
 
@@ -28,6 +34,7 @@ void CStream::ClearLinks()
     m_kObjects.clear();
     m_kOwnedEdges.clear();
     m_kPlainEdges.clear();
+    m_uiCycleWork = 0;
 }
 
 void CStream::ResetForRead(const void* pvData, size_t uiSize)
@@ -265,15 +272,16 @@ CObject* CStream::LinkPlain(CStreamLink* pkLink)
     return pkTarget;
 }
 
-bool CStream::Reaches(CObject* pkFrom, CObject* pkTarget) const
+bool CStream::Reaches(CObject* pkFrom, CObject* pkTarget)
 {
+    size_t uiLimit = CYCLE_CHECK_BASE + CYCLE_CHECK_PER_RECORD * m_kLinks.size();
     std::vector<CObject*> kStack{pkFrom};
     std::unordered_set<CObject*> kSeen{pkFrom};
     while (!kStack.empty())
     {
         CObject* pk = kStack.back();
         kStack.pop_back();
-        if (pk == pkTarget)
+        if (pk == pkTarget || ++m_uiCycleWork > uiLimit)
             return true;
         auto it = m_kOwnedEdges.find(pk);
         if (it == m_kOwnedEdges.end())
@@ -293,7 +301,8 @@ CObject* CStream::LinkOwned(CStreamLink* pkLink)
     if (!pkTarget)
         return nullptr;
     CObject* pkHolder = pkLink->m_pkObject;
-    if (Reaches(pkTarget, pkHolder))
+    // A target that owns nothing yet cannot lead back to the holder.
+    if (pkTarget == pkHolder || (m_kOwnedEdges.count(pkTarget) && Reaches(pkTarget, pkHolder)))
     {
         m_bOk = false;
         return nullptr;

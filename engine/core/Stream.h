@@ -131,7 +131,8 @@ public:
     // LinkPlain is for back links that hold no reference. LinkOwned is for
     // every SmartPointer reference: it refuses (error flag, none) a link that
     // would close a cycle of owning references, which could never be freed
-    // and would make chain walks endless.
+    // and would make chain walks endless. Its check has a work limit per load
+    // (far above what an engine-written stream needs); past it the load fails.
     CObject* LinkPlain(CStreamLink* pkLink);
     CObject* LinkOwned(CStreamLink* pkLink);
     template <class T> T* LinkOwnedAs(CStreamLink* pkLink)
@@ -161,7 +162,9 @@ public:
 private:
     bool CanRead(size_t uiSize);
     bool CanWrite(size_t uiSize);
-    bool Reaches(CObject* pkFrom, CObject* pkTarget) const;
+    // Whether pkTarget is reached from pkFrom along owning links (also true
+    // once the cycle check has used up its work for this load).
+    bool Reaches(CObject* pkFrom, CObject* pkTarget);
     void ClearLinks();
     bool LoadRecords(std::vector<SmartPointer<CObject>>& rkHeld);
 
@@ -177,4 +180,5 @@ private:
     // to know what the root keeps) and plain back links.
     std::unordered_map<CObject*, std::vector<CObject*>> m_kOwnedEdges;
     std::vector<std::pair<CObject*, CObject*>> m_kPlainEdges;
+    size_t m_uiCycleWork;
 };

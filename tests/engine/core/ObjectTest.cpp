@@ -452,3 +452,28 @@ TEST_F(ObjectTest, SizesAndPageFileName)
     EXPECT_EQ(kObject.GetHtmlFileName(false), kName);
     EXPECT_EQ(kObject.GetHtmlFileName(true), ".\\" + kName);
 }
+
+TEST_F(ObjectTest, LongChainsAreFreedWithoutDeepRecursion)
+{
+    // Long enough to overflow the stack if each link freed the next recursively.
+    const int iCount = 50000;
+    CTestObject* pkObject = new CTestObject("o");
+    CControl* pkHead = new CTestControl("c");
+    CControl* pkTail = pkHead;
+    CCustomData* pkData = new CTestData("d");
+    CCustomData* pkDataTail = pkData;
+    for (int i = 1; i < iCount; ++i)
+    {
+        CControl* pkNext = new CTestControl("c");
+        pkTail->m_spkNext = pkNext;
+        pkTail = pkNext;
+        CCustomData* pkNextData = new CTestData("d");
+        pkDataTail->m_spkNext = pkNextData;
+        pkDataTail = pkNextData;
+    }
+    ASSERT_TRUE(pkObject->AttachControl(pkHead));
+    ASSERT_TRUE(pkObject->AttachCustomData(pkData));
+    EXPECT_EQ(TestLiveCount(), m_iLiveAtStart + 1 + 2 * iCount);
+    delete pkObject;
+    EXPECT_EQ(TestLog().size(), (size_t)(1 + 2 * iCount));
+}

@@ -19,7 +19,7 @@ using Bytes = std::vector<uint8_t>;
 class CRecords
 {
 public:
-    CRecords() { m_kStream.ResetForWrite(4096); }
+    explicit CRecords(size_t uiCapacity = 4096) { m_kStream.ResetForWrite(uiCapacity); }
     CRecords& Header(int iMajor, int iMinor, int iCount)
     {
         m_kStream.WriteBytes("KDOS", 4);
@@ -582,6 +582,39 @@ TEST_F(StreamTest, OwningCyclesAndDanglingBackLinksAreRefused)
             .Control(11, 0)
             .Object("CTestObject", 11, "loose", 0, true);
         ExpectRefused(kRecords.Get(), "back link to a record that is freed");
+    }
+}
+
+TEST_F(StreamTest, LongChainsLoadInWriterOrderAndHostileOrdersAreBounded)
+{
+    // A chain of controls listed head first (as the writer lists it) loads;
+    // listed tail first, each cycle check would walk the whole rest of the
+    // chain, so the load stops at the check's work limit and is refused.
+    const int iCount = 1500;
+    for (bool bHeadFirst : {true, false})
+    {
+        SCOPED_TRACE(bHeadFirst ? "head first" : "tail first");
+        CRecords kRecords(128 * (size_t)iCount);
+        kRecords.Header(2, 0, iCount + 1).Object("CTestObject", 1, "root", 2, true);
+        for (int i = 0; i < iCount; ++i)
+        {
+            int iId = bHeadFirst ? 2 + i : 1 + iCount - i;
+            int iNext = iId == 1 + iCount ? 0 : iId + 1;
+            kRecords.Object("CTestControl", iId, "c", 0, true).Control(1, iNext);
+        }
+        Bytes kBytes = kRecords.Get();
+        CStream kStream;
+        SmartPointer<CObject> spkRoot = kStream.LoadFromBuffer(kBytes.data(), kBytes.size());
+        EXPECT_EQ(spkRoot.Get() != nullptr, bHeadFirst);
+        if (spkRoot)
+        {
+            int iLength = 0;
+            for (CControl* pk = spkRoot->GetFirstControl(); pk; pk = pk->m_spkNext)
+                ++iLength;
+            EXPECT_EQ(iLength, iCount);
+        }
+        spkRoot = nullptr;
+        EXPECT_EQ(TestLiveCount(), m_iLiveAtStart);
     }
 }
 
