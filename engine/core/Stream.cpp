@@ -2,6 +2,7 @@
 
 #include "engine/core/ClassFactory.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -19,6 +20,10 @@ const size_t MIN_RECORD_SIZE = 17;
 // near the limit, and it is refused rather than checked quadratically.
 const size_t CYCLE_CHECK_BASE = 200000;
 const size_t CYCLE_CHECK_PER_RECORD = 64;
+// Longest path of owning links a loaded structure may have. Saving, searching
+// and relinking recurse along these links, so a deeper structure could
+// exhaust the stack; no real scene comes near it.
+const int MAX_OWNING_DEPTH = 4096;
 // Files beyond this are refused before reading them whole.
 const long MAX_FILE_SIZE = 0x7FFFFFFF;
 } // namespace
@@ -369,6 +374,42 @@ bool CStream::SaveToFile(CObject* pkRoot, const char* pcPath)
     return bOk;
 }
 
+int CStream::OwningDepth() const
+{
+    // Longest path, counted in objects, over the owning links of the Link
+    // pass; they form no cycle (LinkOwned refuses those). Iterative, so the
+    // measure itself cannot run out of stack.
+    std::unordered_map<const CObject*, int> kDepth;
+    int iDeepest = 0;
+    for (const auto& rkStart : m_kOwnedEdges)
+    {
+        if (kDepth.count(rkStart.first))
+            continue;
+        std::vector<std::pair<CObject*, size_t>> kStack{{rkStart.first, 0}};
+        while (!kStack.empty())
+        {
+            CObject* pk = kStack.back().first;
+            size_t& ruiNext = kStack.back().second;
+            auto it = m_kOwnedEdges.find(pk);
+            size_t uiEdges = it == m_kOwnedEdges.end() ? 0 : it->second.size();
+            if (ruiNext < uiEdges)
+            {
+                CObject* pkChild = it->second[ruiNext++];
+                if (!kDepth.count(pkChild))
+                    kStack.emplace_back(pkChild, 0);
+                continue;
+            }
+            int iDepth = 1;
+            for (size_t i = 0; i < uiEdges; ++i)
+                iDepth = std::max(iDepth, kDepth[it->second[i]] + 1);
+            kDepth[pk] = iDepth;
+            iDeepest = std::max(iDeepest, iDepth);
+            kStack.pop_back();
+        }
+    }
+    return iDeepest;
+}
+
 bool CStream::LoadRecords(std::vector<SmartPointer<CObject>>& kHeld)
 {
     uint8_t aucMagic[4];
@@ -412,6 +453,9 @@ bool CStream::LoadRecords(std::vector<SmartPointer<CObject>>& kHeld)
         if (!m_bOk)
             return false;
     }
+
+    if (OwningDepth() > MAX_OWNING_DEPTH)
+        return false;
 
     // A back link into an object that the root does not keep would dangle
     // once the loader lets go: such a stream is refused.

@@ -153,7 +153,10 @@ public:
     bool SaveToFile(CObject* pkRoot, const char* pcPath);
     // Reads every record (creators from the class factory), then the Link
     // pass. Returns the first record's object, or none when anything in the
-    // input is wrong; then every object made so far is destroyed. Objects
+    // input is wrong (bad framing or record, unknown or abstract type, an
+    // owning cycle, owning links nested deeper than 4096 objects, a back link
+    // to an object the root does not keep); then every object made so far is
+    // destroyed. Objects
     // the root does not keep are freed, and the link records are dropped.
     // LoadFromFile sets the folder to the file's folder first.
     SmartPointer<CObject> LoadFromBuffer(const void* pvData, size_t uiSize);
@@ -166,6 +169,7 @@ private:
     // once the cycle check has used up its work for this load).
     bool Reaches(CObject* pkFrom, CObject* pkTarget);
     void ClearLinks();
+    int OwningDepth() const;
     bool LoadRecords(std::vector<SmartPointer<CObject>>& rkHeld);
 
     CStreamVersion m_kVersion;

@@ -585,37 +585,51 @@ TEST_F(StreamTest, OwningCyclesAndDanglingBackLinksAreRefused)
     }
 }
 
-TEST_F(StreamTest, LongChainsLoadInWriterOrderAndHostileOrdersAreBounded)
+namespace
 {
-    // A chain of controls listed head first (as the writer lists it) loads;
-    // listed tail first, each cycle check would walk the whole rest of the
-    // chain, so the load stops at the check's work limit and is refused.
-    const int iCount = 1500;
-    for (bool bHeadFirst : {true, false})
+// Root 1 holding a chain of iCount controls, listed head first (as the
+// writer lists it) or tail first.
+Bytes ControlChain(int iCount, bool bHeadFirst)
+{
+    CRecords kRecords(128 * (size_t)iCount);
+    kRecords.Header(2, 0, iCount + 1).Object("CTestObject", 1, "root", 2, true);
+    for (int i = 0; i < iCount; ++i)
     {
-        SCOPED_TRACE(bHeadFirst ? "head first" : "tail first");
-        CRecords kRecords(128 * (size_t)iCount);
-        kRecords.Header(2, 0, iCount + 1).Object("CTestObject", 1, "root", 2, true);
-        for (int i = 0; i < iCount; ++i)
-        {
-            int iId = bHeadFirst ? 2 + i : 1 + iCount - i;
-            int iNext = iId == 1 + iCount ? 0 : iId + 1;
-            kRecords.Object("CTestControl", iId, "c", 0, true).Control(1, iNext);
-        }
-        Bytes kBytes = kRecords.Get();
-        CStream kStream;
-        SmartPointer<CObject> spkRoot = kStream.LoadFromBuffer(kBytes.data(), kBytes.size());
-        EXPECT_EQ(spkRoot.Get() != nullptr, bHeadFirst);
-        if (spkRoot)
-        {
-            int iLength = 0;
-            for (CControl* pk = spkRoot->GetFirstControl(); pk; pk = pk->m_spkNext)
-                ++iLength;
-            EXPECT_EQ(iLength, iCount);
-        }
-        spkRoot = nullptr;
-        EXPECT_EQ(TestLiveCount(), m_iLiveAtStart);
+        int iId = bHeadFirst ? 2 + i : 1 + iCount - i;
+        int iNext = iId == 1 + iCount ? 0 : iId + 1;
+        kRecords.Object("CTestControl", iId, "c", 0, true).Control(1, iNext);
     }
+    return kRecords.Get();
+}
+} // namespace
+
+TEST_F(StreamTest, LongChainsLoadUpToTheDepthLimitAndStayUsable)
+{
+    Bytes kBytes = ControlChain(4000, true);
+    CStream kStream;
+    SmartPointer<CObject> spkRoot = kStream.LoadFromBuffer(kBytes.data(), kBytes.size());
+    ASSERT_NE(spkRoot.Get(), nullptr);
+    int iLength = 0;
+    for (CControl* pk = spkRoot->GetFirstControl(); pk; pk = pk->m_spkNext)
+        ++iLength;
+    EXPECT_EQ(iLength, 4000);
+    // The recursive walks get through the whole chain.
+    EXPECT_EQ(spkRoot->FindObject("nowhere", nullptr, false), nullptr);
+    Bytes kSaved;
+    EXPECT_TRUE(kStream.SaveToBuffer(spkRoot, kSaved));
+    EXPECT_EQ(kStream.GetObjectList().size(), 4001u);
+    spkRoot = nullptr;
+    EXPECT_EQ(TestLiveCount(), m_iLiveAtStart);
+
+    ExpectRefused(ControlChain(5000, true), "owning links nested too deep");
+}
+
+TEST_F(StreamTest, HostileRecordOrderStopsTheCycleCheck)
+{
+    // Listed tail first, each cycle check would walk the rest of the chain;
+    // the check stops at its work limit and the load is refused instead of
+    // taking quadratic time.
+    ExpectRefused(ControlChain(1500, false), "tail first");
 }
 
 TEST_F(StreamTest, LoadFailsCleanlyWhenNoIdIsFree)
