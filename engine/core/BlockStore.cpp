@@ -498,6 +498,13 @@ std::string BlockStoreFolder()
     return s_kFolder;
 }
 
+std::string BlockStoreEnsureFolder()
+{
+    // The pools own the exit sweep of the folder, so they must exist too.
+    Pools();
+    return EnsureFolder();
+}
+
 bool BlockAlloc(uint64_t uiSize, uint32_t& uiHandle)
 {
     if (uiSize == 0)

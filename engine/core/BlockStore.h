@@ -139,6 +139,10 @@ CBlockStorage& BlockStoragePool(int iPool);
 // The folder of this process's temporary files, with no trailing '/'; empty
 // while no file exists.
 std::string BlockStoreFolder();
+// The same folder, made now when it does not exist yet; empty when it cannot
+// be made. Other private temporary files of the process go there too, so the
+// exit sweep removes them with the pages.
+std::string BlockStoreEnsureFolder();
 
 bool BlockAlloc(uint64_t uiSize, uint32_t& uiHandle);
 void BlockFree(uint32_t& uiHandle);

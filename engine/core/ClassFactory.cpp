@@ -1,6 +1,7 @@
 #include "engine/core/ClassFactory.h"
 
 #include "engine/core/Control.h"
+#include "engine/core/Image.h"
 #include "engine/core/CustomData.h"
 #include "engine/core/Modifier.h"
 
@@ -61,9 +62,10 @@ void RegisterEngineClasses()
     // 13 CRenderState         14 CMaterialBase        15 CMaterial
     // 16 CStandardMaterial    17 CBlendMaterial       18 CMultiMaterial
     // 19 CTexture             20 CTextureMap          21 CBlendTex
-    // 22 CMultiTex            23 CImage               24 CAnmImage
-    // 25 CSprite              26 CNormalBumpTex       27 CCamera
-    // 28 CCameraTarget
+    // 22 CMultiTex
+    KD::CImage::RegisterFactory(); // 23
+    // 24 CAnmImage            25 CSprite              26 CNormalBumpTex
+    // 27 CCamera              28 CCameraTarget
     CControl::RegisterFactory(); // 29
     // 30 CSkinBoneControl     31 CBoneSkinControl     32 CKeyframeControl
     // 33 CKeyframeClipControl 34 CMorphControl        35 CEditNormalControl

@@ -98,6 +98,14 @@ bool CStream::ReadBytes(void* pvData, size_t uiSize)
     return true;
 }
 
+bool CStream::Skip(size_t uiSize)
+{
+    if (!CanRead(uiSize))
+        return false;
+    m_uiPosition += uiSize;
+    return true;
+}
+
 void CStream::WriteBytes(const void* pvData, size_t uiSize)
 {
     if (!CanWrite(uiSize))

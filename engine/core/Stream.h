@@ -108,6 +108,8 @@ public:
     bool ReadFloats(float* pfValues, size_t uiCount);
     void WriteFloats(const float* pfValues, size_t uiCount);
     bool ReadBytes(void* pvData, size_t uiSize);
+    // Moves past bytes that are not wanted; false (error) past the end.
+    bool Skip(size_t uiSize);
     void WriteBytes(const void* pvData, size_t uiSize);
     // int32 length then the bytes. A length below 1 reads as no text. The
     // member must be empty (or freed by the caller) first.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -24,13 +25,22 @@ std::vector<std::string> EngineNames()
 
 TEST(ClassFactoryTest, HoldsTheEngineClassesRegisteredSoFar)
 {
-    const std::vector<std::string> kExpected{"CControl", "CCustomData", "CModifier", "CObject"};
+    const std::vector<std::string> kAbstract{"CControl", "CCustomData", "CModifier", "CObject"};
+    const std::vector<std::string> kConcrete{"CImage"};
+    std::vector<std::string> kExpected = kAbstract;
+    kExpected.insert(kExpected.end(), kConcrete.begin(), kConcrete.end());
+    std::sort(kExpected.begin(), kExpected.end());
     EXPECT_EQ(EngineNames(), kExpected);
-    for (const std::string& rkName : kExpected)
+    for (const std::string& rkName : kAbstract)
     {
         SCOPED_TRACE(rkName);
         EXPECT_TRUE(ClassFactoryContains(rkName.c_str()));
         EXPECT_EQ(ClassFactoryFind(rkName.c_str()), nullptr) << "abstract: null creator";
+    }
+    for (const std::string& rkName : kConcrete)
+    {
+        SCOPED_TRACE(rkName);
+        EXPECT_NE(ClassFactoryFind(rkName.c_str()), nullptr);
     }
     for (const char* pcName : {"CRenderer", "CGDIRenderer", "CBoneMesh", "cobject", "", "CObjec"})
     {

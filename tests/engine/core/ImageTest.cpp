@@ -1,0 +1,391 @@
+#include "engine/core/Image.h"
+
+#include "engine/core/BlockStore.h"
+#include "engine/core/Stream.h"
+#include "engine/core/StreamRoundTrip.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+using KD::CImage;
+
+namespace
+{
+// A folder of the test's own, removed with everything in it.
+class CTempDir
+{
+public:
+    CTempDir()
+    {
+        char acTemplate[] = "/tmp/ImageTestXXXXXX";
+        m_kPath = mkdtemp(acTemplate);
+    }
+    ~CTempDir() { std::system(("rm -rf '" + m_kPath + "'").c_str()); }
+    std::string operator/(const std::string& kName) const { return m_kPath + "/" + kName; }
+    const std::string& Path() const { return m_kPath; }
+
+private:
+    std::string m_kPath;
+};
+
+// A picture whose every pixel differs from its neighbours.
+void FillPattern(CImage& rkImage, int iWidth, int iHeight, int iFormat)
+{
+    ASSERT_TRUE(rkImage.Create(iWidth, iHeight, iFormat));
+    CBlockLock kLock(rkImage.m_kPixels.m_uiBlock);
+    unsigned char* pucRow = kLock.GetPointer(rkImage.m_kPixels.m_pucPixels);
+    for (int y = 0; y < iHeight; y++, pucRow += rkImage.m_kPixels.m_iStride)
+        for (int x = 0; x < iWidth * rkImage.m_kPixels.m_iBytesPerPixel; x++)
+            pucRow[x] = (unsigned char)(x * 7 + y * 13 + 1);
+}
+
+std::vector<unsigned char> Rows(const CImage& rkImage)
+{
+    const CPixelBuffer& rkPixels = rkImage.m_kPixels;
+    std::vector<unsigned char> kRows;
+    CBlockLock kLock(rkPixels.m_uiBlock);
+    const unsigned char* pucRow = kLock.GetPointer(rkPixels.m_pucPixels);
+    for (int y = 0; y < rkPixels.m_iHeight; y++, pucRow += rkPixels.m_iStride)
+        kRows.insert(kRows.end(), pucRow, pucRow + rkPixels.m_iWidth * rkPixels.m_iBytesPerPixel);
+    return kRows;
+}
+
+std::vector<uint8_t> SaveStream(CObject& rkRoot)
+{
+    CStream kWriter;
+    std::vector<uint8_t> kBytes;
+    EXPECT_TRUE(kWriter.SaveToBuffer(&rkRoot, kBytes));
+    return kBytes;
+}
+
+std::string ReadText(const std::string& kPath)
+{
+    std::ifstream kIn(kPath);
+    std::stringstream kText;
+    kText << kIn.rdbuf();
+    return kText.str();
+}
+} // namespace
+
+class ImageStorageTest : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(ImageStorageTest, RawRecordRoundTripsPixelsDpiAndAlignment)
+{
+    CImage kImage(GetParam());
+    kImage.SetEmbedJpeg(false);
+    kImage.m_kPixels.m_sAlignRows = 1;
+    FillPattern(kImage, 5, 3, PF_BGR24);
+    kImage.m_kPixels.m_iDpiX = 150;
+    kImage.m_kPixels.m_iDpiY = 75;
+    kImage.SetName("scan");
+    // 24 + "CImage" + "scan" for the object part, 6 + 27 + 16 x 3 rows.
+    EXPECT_EQ(24 + 6 + 4 + 6 + 27 + 16 * 3, kImage.GetDiskUsed());
+
+    ExpectStreamRoundTrip(kImage,
+                          [&](const CImage& a, const CImage& b)
+                          {
+                              EXPECT_EQ(a.m_kPixels.m_iWidth, b.m_kPixels.m_iWidth);
+                              EXPECT_EQ(a.m_kPixels.m_iHeight, b.m_kPixels.m_iHeight);
+                              EXPECT_EQ(a.m_kPixels.m_iFormat, b.m_kPixels.m_iFormat);
+                              EXPECT_EQ(1, b.m_kPixels.m_sAlignRows);
+                              EXPECT_EQ(16, b.m_kPixels.m_iStride);
+                              EXPECT_EQ(GetParam(), b.m_kPixels.m_sStorage);
+                              EXPECT_EQ(150, b.m_kPixels.m_iDpiX);
+                              EXPECT_EQ(75, b.m_kPixels.m_iDpiY);
+                              EXPECT_FALSE(b.GetEmbedJpeg());
+                              EXPECT_EQ(Rows(a), Rows(b));
+                          });
+}
+
+TEST_P(ImageStorageTest, RawRecordOfAnEmptyImageHasNoRows)
+{
+    CImage kImage(GetParam());
+    kImage.SetEmbedJpeg(false);
+    EXPECT_EQ(24 + 6 + 6 + 27, kImage.GetDiskUsed());
+    ExpectStreamRoundTrip(kImage,
+                          [](const CImage&, const CImage& b) { EXPECT_FALSE(b.HasPixels()); });
+}
+
+TEST_P(ImageStorageTest, EmbeddedJpegNeedsFreshBytesForEverySave)
+{
+    CImage kImage(GetParam());
+    ASSERT_TRUE(kImage.Create(16, 8, PF_BGR24));
+    kImage.Fill(0x00808080);
+
+    // GetDiskUsed prepares the JPEG bytes; Save uses them up.
+    std::vector<uint8_t> kBytes = SaveStream(kImage);
+    CStream kReader;
+    SmartPointer<CObject> spkLoaded = kReader.LoadFromBuffer(kBytes.data(), kBytes.size());
+    ASSERT_NE(nullptr, spkLoaded.Get());
+    CImage* pkLoaded = KdDynamicCast<CImage>(spkLoaded.Get());
+    ASSERT_NE(nullptr, pkLoaded);
+    EXPECT_EQ(16, pkLoaded->m_kPixels.m_iWidth);
+    EXPECT_EQ(8, pkLoaded->m_kPixels.m_iHeight);
+    EXPECT_TRUE(pkLoaded->GetEmbedJpeg());
+    std::vector<unsigned char> kRows = Rows(*pkLoaded);
+    for (unsigned char c : kRows)
+        EXPECT_NEAR(128, c, 2);
+
+    // A save without GetDiskUsed first writes length 0, which loads empty.
+    CStream kWriter;
+    kWriter.ResetForWrite(64);
+    kImage.Save(kWriter);
+    ASSERT_TRUE(kWriter.IsOk());
+    size_t uiUsed = kWriter.GetPosition();
+    EXPECT_EQ((size_t)(24 + 6 + 6 + 5), uiUsed);
+    int32_t iLength;
+    memcpy(&iLength, kWriter.GetBuffer().data() + uiUsed - 4, 4);
+    EXPECT_EQ(0, iLength);
+
+    CStream kShort;
+    kShort.ResetForRead(kWriter.GetBuffer().data(), uiUsed);
+    char* pcType = nullptr;
+    ASSERT_TRUE(kShort.ReadString(pcType)); // read by the stream reader, not by Load
+    EXPECT_STREQ("CImage", pcType);
+    delete[] pcType;
+    CImage kEmpty(GetParam());
+    kEmpty.Load(kShort, kShort.CreateLink(&kEmpty));
+    EXPECT_TRUE(kShort.IsOk());
+    EXPECT_EQ(uiUsed, kShort.GetPosition());
+    EXPECT_FALSE(kEmpty.HasPixels());
+}
+
+INSTANTIATE_TEST_SUITE_P(Storage, ImageStorageTest, ::testing::Values(PS_HEAP, PS_TEMPFILE));
+
+TEST(ImageTest, CopyConstructorCopiesPixelsButNotDpiNameOrEmbedFlag)
+{
+    CImage kSource;
+    FillPattern(kSource, 4, 2, PF_BGRA32);
+    kSource.m_kPixels.m_iDpiX = 300;
+    kSource.m_kPixels.m_iDpiY = 200;
+    kSource.SetEmbedJpeg(false);
+    kSource.SetFileName("/tmp/a.jpg");
+    CImage kCopy(kSource, PS_TEMPFILE);
+    EXPECT_EQ(96, kCopy.m_kPixels.m_iDpiX);
+    EXPECT_EQ(96, kCopy.m_kPixels.m_iDpiY);
+    EXPECT_EQ(nullptr, kCopy.GetFileName());
+    EXPECT_TRUE(kCopy.GetEmbedJpeg());
+    EXPECT_EQ(PS_TEMPFILE, kCopy.m_kPixels.m_sStorage);
+    EXPECT_EQ(Rows(kSource), Rows(kCopy));
+    EXPECT_NE(kSource.GetObjectId(), kCopy.GetObjectId());
+}
+
+TEST(ImageTest, MemoryUsedCountsRowsAndName)
+{
+    CImage kImage;
+    int iEmpty = kImage.GetMemoryUsed();
+    ASSERT_TRUE(kImage.Create(10, 4, PF_BGR24));
+    EXPECT_EQ(iEmpty + 30 * 4, kImage.GetMemoryUsed());
+    kImage.SetFileName("abcd");
+    EXPECT_EQ(iEmpty + 30 * 4 + 4, kImage.GetMemoryUsed());
+}
+
+TEST(ImageTest, DeepCopyReusesTheCopyAlreadyMade)
+{
+    CImage kImage;
+    FillPattern(kImage, 3, 3, PF_BGR24);
+    CCopyMap kMap;
+    SmartPointer<CObject> spkFirst = kImage.DeepCopy(kMap);
+    ASSERT_NE(nullptr, spkFirst.Get());
+    EXPECT_EQ(spkFirst.Get(), kImage.DeepCopy(kMap));
+    EXPECT_EQ(Rows(kImage), Rows(*KdDynamicCast<CImage>(spkFirst.Get())));
+}
+
+TEST(ImageTest, CacheEntriesFollowOnlyTheirOwnImage)
+{
+    const char* pcPath = "/tmp/cache-test-image.jpg";
+    {
+        CImage kFirst;
+        CImage kSecond;
+        ASSERT_TRUE(CImage::CacheAdd(pcPath, &kFirst));
+        EXPECT_FALSE(CImage::CacheAdd(pcPath, &kSecond)) << "an existing entry is kept";
+        kFirst.SetFileName(pcPath);
+        kSecond.SetFileName(pcPath);
+        EXPECT_EQ(&kFirst, CImage::CacheFind(pcPath));
+
+        // Another image of the same name leaving or renaming does not touch
+        // the entry of the first.
+        kSecond.SetFileName(nullptr);
+        EXPECT_EQ(&kFirst, CImage::CacheFind(pcPath));
+
+        // Renaming moves the entry with the image.
+        kFirst.SetFileName("/tmp/cache-test-renamed.jpg");
+        EXPECT_EQ(nullptr, CImage::CacheFind(pcPath));
+        EXPECT_EQ(&kFirst, CImage::CacheFind("/tmp/cache-test-renamed.jpg"));
+    }
+    EXPECT_EQ(nullptr, CImage::CacheFind("/tmp/cache-test-renamed.jpg"));
+    EXPECT_FALSE(CImage::CacheRemove(nullptr));
+    EXPECT_EQ(nullptr, CImage::CacheFind(nullptr));
+}
+
+// A stream that links one image by file name, as a scene would.
+static std::vector<uint8_t> LinkedImageStream(const char* pcName)
+{
+    CImage kImage;
+    kImage.SetName("wall");
+    kImage.SetFileName(pcName);
+    std::vector<uint8_t> kBytes = SaveStream(kImage);
+    kImage.SetFileName(nullptr);
+    return kBytes;
+}
+
+TEST(ImageTest, LinkedNamesResolveAgainstTheStreamFolder)
+{
+    CTempDir kDir;
+    CTempDir kElsewhere;
+    CImage kPicture;
+    FillPattern(kPicture, 6, 4, PF_BGR24);
+    ASSERT_TRUE(kPicture.SaveFile((kDir / "wall.bmp").c_str(), -1));
+    ASSERT_TRUE(kPicture.SaveFile((kElsewhere / "wall.bmp").c_str(), -1));
+    std::string kBeside = kDir / "wall.bmp";
+
+    struct SCase
+    {
+        std::string kName;
+        std::string kExpected;
+    } akCases[] = {
+        {"wall.bmp", kBeside},
+        {"textures\\wall.bmp", kBeside},
+        {"textures/wall.bmp", kBeside},
+        {"C:\\pics\\wall.bmp", kBeside},
+        {kElsewhere / "wall.bmp", kElsewhere / "wall.bmp"},
+        {"/no/such/folder/wall.bmp", kBeside},
+    };
+    for (const SCase& rkCase : akCases)
+    {
+        SCOPED_TRACE(rkCase.kName);
+        std::vector<uint8_t> kBytes = LinkedImageStream(rkCase.kName.c_str());
+        std::string kStreamFile = kDir / "scene.kds";
+        {
+            std::ofstream kOut(kStreamFile, std::ios::binary);
+            kOut.write((const char*)kBytes.data(), (std::streamsize)kBytes.size());
+        }
+        CStream kReader;
+        SmartPointer<CObject> spkLoaded = kReader.LoadFromFile(kStreamFile.c_str());
+        CImage* pkImage = KdDynamicCast<CImage>(spkLoaded.Get());
+        ASSERT_NE(nullptr, pkImage);
+        ASSERT_NE(nullptr, pkImage->GetFileName());
+        EXPECT_EQ(rkCase.kExpected, pkImage->GetFileName());
+        EXPECT_EQ(Rows(kPicture), Rows(*pkImage));
+        EXPECT_EQ(pkImage, CImage::CacheFind(rkCase.kExpected.c_str()));
+    }
+    EXPECT_EQ(nullptr, CImage::CacheFind(kBeside.c_str())) << "the last release removed it";
+}
+
+TEST(ImageTest, TwoLinksToOneFileShareOneImage)
+{
+    CTempDir kDir;
+    CImage kPicture;
+    FillPattern(kPicture, 2, 2, PF_BGR24);
+    std::string kPath = kDir / "same.bmp";
+    ASSERT_TRUE(kPicture.SaveFile(kPath.c_str(), -1));
+
+    std::vector<uint8_t> kBytes = LinkedImageStream(kPath.c_str());
+    CStream kFirstReader, kSecondReader;
+    SmartPointer<CObject> spkFirst = kFirstReader.LoadFromBuffer(kBytes.data(), kBytes.size());
+    SmartPointer<CObject> spkSecond = kSecondReader.LoadFromBuffer(kBytes.data(), kBytes.size());
+    ASSERT_NE(nullptr, spkFirst.Get());
+    EXPECT_EQ(spkFirst.Get(), spkSecond.Get());
+    spkSecond = nullptr;
+    spkFirst = nullptr;
+    EXPECT_EQ(nullptr, CImage::CacheFind(kPath.c_str()));
+}
+
+TEST(ImageTest, AMissingLinkedFileIsReportedBesideTheStream)
+{
+    CTempDir kDir;
+    std::vector<uint8_t> kBytes = LinkedImageStream("gone.jpg");
+    std::string kStreamFile = kDir / "scene.kds";
+    {
+        std::ofstream kOut(kStreamFile, std::ios::binary);
+        kOut.write((const char*)kBytes.data(), (std::streamsize)kBytes.size());
+    }
+    CStream kReader;
+    SmartPointer<CObject> spkLoaded = kReader.LoadFromFile(kStreamFile.c_str());
+    CImage* pkImage = KdDynamicCast<CImage>(spkLoaded.Get());
+    ASSERT_NE(nullptr, pkImage);
+    EXPECT_FALSE(pkImage->HasPixels());
+    EXPECT_EQ("LinkFileName = wall\nLocalLinkFileName = " + (kDir / "gone.jpg") + "\n",
+              ReadText(kDir / "ImageLoadFailed.txt"));
+}
+
+TEST(ImageTest, MalformedRawRecordsAreRefused)
+{
+    CImage kImage;
+    kImage.SetEmbedJpeg(false);
+    FillPattern(kImage, 4, 4, PF_BGRA32);
+    std::vector<uint8_t> kBytes = SaveStream(kImage);
+
+    // Every truncation is refused.
+    for (size_t n = 0; n < kBytes.size(); n++)
+    {
+        CStream kReader;
+        EXPECT_EQ(nullptr, kReader.LoadFromBuffer(kBytes.data(), n).Get()) << n;
+    }
+
+    // Dimensions that promise more rows than the record holds, a bad format
+    // and a negative size are refused before anything is allocated.
+    size_t uiWidthAt = kBytes.size() - 4 * 16 - 4 - 8 - 2 - 12;
+    struct SPatch
+    {
+        size_t uiOffset;
+        int32_t iValue;
+    } akPatches[] = {
+        {uiWidthAt, 0x7FFFFFFF}, {uiWidthAt + 4, 100000}, {uiWidthAt + 8, 9},
+        {uiWidthAt, -4},         {uiWidthAt + 4, -1},
+    };
+    for (const SPatch& rkPatch : akPatches)
+    {
+        std::vector<uint8_t> kBad = kBytes;
+        memcpy(kBad.data() + rkPatch.uiOffset, &rkPatch.iValue, 4);
+        CStream kReader;
+        EXPECT_EQ(nullptr, kReader.LoadFromBuffer(kBad.data(), kBad.size()).Get())
+            << rkPatch.uiOffset << " " << rkPatch.iValue;
+    }
+}
+
+TEST(ImageTest, EmbeddedLengthBeyondTheRecordIsRefused)
+{
+    CImage kImage;
+    ASSERT_TRUE(kImage.Create(8, 8, PF_BGR24));
+    std::vector<uint8_t> kBytes = SaveStream(kImage);
+    // Find the length field: it follows the embed flag of value 1.
+    int32_t iLength = (int32_t)kBytes.size();
+    bool bPatched = false;
+    for (size_t i = 0; i + 4 <= kBytes.size(); i++)
+    {
+        int32_t iValue;
+        memcpy(&iValue, kBytes.data() + i, 4);
+        if (iValue > 100 && (size_t)iValue + i + 4 == kBytes.size())
+        {
+            memcpy(kBytes.data() + i, &iLength, 4);
+            bPatched = true;
+            break;
+        }
+    }
+    ASSERT_TRUE(bPatched);
+    CStream kReader;
+    EXPECT_EQ(nullptr, kReader.LoadFromBuffer(kBytes.data(), kBytes.size()).Get());
+}
+
+TEST(ImageTest, FileRoundTripThroughTheImageLibrary)
+{
+    CTempDir kDir;
+    CImage kImage(PS_TEMPFILE);
+    FillPattern(kImage, 7, 5, PF_BGR24);
+    ASSERT_TRUE(kImage.SaveFile((kDir / "p.bmp").c_str(), -1));
+    CImage kBack;
+    ASSERT_TRUE(kBack.LoadFile((kDir / "p.bmp").c_str()));
+    EXPECT_EQ(Rows(kImage), Rows(kBack));
+    EXPECT_FALSE(kBack.LoadFile((kDir / "missing.bmp").c_str()));
+    EXPECT_FALSE(kBack.LoadFile(nullptr));
+}
