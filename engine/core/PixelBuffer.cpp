@@ -99,6 +99,43 @@ void FillRun(unsigned char* p, size_t uiLength, uint32_t uiValue, int iBpp)
     }
 }
 
+// One row of a supported conversion; each pair has its own loop so that the
+// compiler sees fixed pixel sizes.
+void ConvertRow(int iFrom, int iTo, const unsigned char* s, unsigned char* d, int iWidth)
+{
+    if (iFrom == PF_BGRA32 && iTo == PF_BGR24)
+    {
+        for (int x = 0; x < iWidth; x++, s += 4, d += 3)
+        {
+            d[0] = s[0];
+            d[1] = s[1];
+            d[2] = s[2];
+        }
+    }
+    else if (iFrom == PF_BGR24 && iTo == PF_BGRA32)
+    {
+        for (int x = 0; x < iWidth; x++, s += 3, d += 4)
+        {
+            d[0] = s[0];
+            d[1] = s[1];
+            d[2] = s[2];
+            d[3] = 255;
+        }
+    }
+    else
+    {
+        // 5 bits of red, 6 of green, 5 of blue, little-endian.
+        const int iSb = iFrom == PF_BGRA32 ? 4 : 3;
+        for (int x = 0; x < iWidth; x++, s += iSb, d += 2)
+        {
+            unsigned int w = (unsigned int)(s[2] >> 3) << 11 | (unsigned int)(s[1] >> 2) << 5 |
+                             (unsigned int)(s[0] >> 3);
+            d[0] = (unsigned char)w;
+            d[1] = (unsigned char)(w >> 8);
+        }
+    }
+}
+
 bool ConvertPairSupported(int iFrom, int iTo)
 {
     return (iFrom == PF_BGRA32 && (iTo == PF_BGR24 || iTo == PF_RGB565)) ||
@@ -411,31 +448,10 @@ bool PixelBufferConvert(CPixelBuffer* pSource, int iFormat, CPixelBuffer* pTarge
             unsigned char* pDst = kDstLock.GetPointer(pDstBuf->m_pucPixels);
             if (!pSrc || !pDst)
                 return false;
-            const int iSb = pSrcBuf->m_iBytesPerPixel, iDb = pDstBuf->m_iBytesPerPixel;
+            const int iFrom = pSrcBuf->m_iFormat, iWidth = pSrcBuf->m_iWidth;
             for (int y = 0; y < pSrcBuf->m_iHeight; y++)
-            {
-                const unsigned char* s = pSrc + (size_t)y * pSrcBuf->m_iStride;
-                unsigned char* d = pDst + (size_t)y * pDstBuf->m_iStride;
-                for (int x = 0; x < pSrcBuf->m_iWidth; x++, s += iSb, d += iDb)
-                {
-                    if (iFormat == PF_RGB565)
-                    {
-                        // 5 bits of red, 6 of green, 5 of blue, little-endian.
-                        unsigned int w = (unsigned int)(s[2] >> 3) << 11 |
-                                         (unsigned int)(s[1] >> 2) << 5 | (unsigned int)(s[0] >> 3);
-                        d[0] = (unsigned char)w;
-                        d[1] = (unsigned char)(w >> 8);
-                    }
-                    else
-                    {
-                        d[0] = s[0];
-                        d[1] = s[1];
-                        d[2] = s[2];
-                        if (iFormat == PF_BGRA32)
-                            d[3] = 255;
-                    }
-                }
-            }
+                ConvertRow(iFrom, iFormat, pSrc + (size_t)y * pSrcBuf->m_iStride,
+                           pDst + (size_t)y * pDstBuf->m_iStride, iWidth);
             return true;
         });
 }
