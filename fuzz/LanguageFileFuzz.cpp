@@ -20,12 +20,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!file)
         return 0;
 
-    CKDLocalization table;
+    // One table for every run, as in the program: a refused file must leave
+    // what an earlier one loaded.
+    static CKDLocalization table;
+    const int before = table.GetEntryCount();
     CUnicodeTextReader reader(file);
     bool loaded = table.Load(reader, GetLanguageName(pick % 18));
     if (table.GetEntryCount() < 0 || table.GetEntryCount() > CKDLocalization::MAX_ENTRIES)
         __builtin_trap();
-    if (!loaded && table.GetEntryCount() != 0)
+    if (!loaded && table.GetEntryCount() != before)
         __builtin_trap();
     for (const char* key : {"ID", "ID_TITTLE_NAME", "", "id_message_filesave"})
         table.GetString(key);

@@ -32,7 +32,7 @@ seed "$OUT/seeds/language/utf8" "\x00\xef\xbb\xbfID\tENGLISH\tFRENCH\r\nID_OK\tO
 seed "$OUT/seeds/language/utf16le" "\x06\xff\xfeI\x00D\x00\t\x00F\x00R\x00E\x00N\x00C\x00H\x00\r\x00\n\x00K\x00\t\x00\xe9\x00"
 seed "$OUT/seeds/language/utf16be" "\x06\xfe\xff\x00I\x00D\x00\t\x00F\x00R\x00E\x00N\x00C\x00H\x00\r\x00K\x00\t\xd8\x3d\xde\x00"
 seed "$OUT/seeds/language/ansi" "\x08ID\tgerman\rID_X\t\xe4\x80\t\t\x9c\n"
-{ printf '\x01'; cat "$ROOT/app/res/language.txt"; } >"$OUT/seeds/language/shipped"
+{ printf '\x01'; head -c 4000 "$ROOT/app/res/language.txt"; } >"$OUT/seeds/language/shipped"
 
 run() {
     local name="$1" corpus="$2" seeds="$3" log="$OUT/$1.log"

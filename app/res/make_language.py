@@ -4,9 +4,10 @@
 The source holds one block per key:
 
     [ID_FILE_OPEN]
-    ENGLISH: &Open..._tCtrl+O
-    FRENCH: &Ouvrir..._tCtrl+O
+    EN: &Open..._tCtrl+O
+    FR: &Ouvrir..._tCtrl+O
 
+A language is named by its column header or by a short name (EN, FR, ZH_CN...).
 A language left out of a block takes the English text, so no cell of the
 table is empty. Texts keep the table's own escapes: backslash-n for a line
 break, "_t" for a tab. The output is UTF-8 with a byte-order mark, one row per
@@ -23,6 +24,13 @@ LANGUAGES = [
     "GERMAN", "ITALIAN", "PORTUGUESE_BRAZILIAN", "DUTCH", "NORWEGIAN", "SWEDISH", "DANISH",
     "RUSSIAN", "POLISH", "ARABIAN",
 ]
+# Short names the source may use for the columns.
+ALIASES = {
+    "EN": "ENGLISH", "ZH_TW": "CHINESE_TRADITIONAL", "ZH_CN": "CHINESE_SIMPLIFIED",
+    "JA": "JAPANESE", "FR": "FRENCH", "ES": "SPANISH", "DE": "GERMAN", "IT": "ITALIAN",
+    "PT_BR": "PORTUGUESE_BRAZILIAN", "NL": "DUTCH", "NO": "NORWEGIAN", "SV": "SWEDISH",
+    "DA": "DANISH", "RU": "RUSSIAN", "PL": "POLISH", "AR": "ARABIAN",
+}
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
@@ -53,6 +61,7 @@ def parse(path):
                 fail(no, "expected [KEY] or LANGUAGE: text")
             lang, text = line.split(":", 1)
             lang, text = lang.strip(), text.strip()
+            lang = ALIASES.get(lang, lang)
             if lang not in LANGUAGES:
                 fail(no, "unknown language %s" % lang)
             if lang in current[1]:

@@ -7,20 +7,13 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
 
-KDString TrimLeft(const KDString& s)
+// Moves begin forward and end back over white space.
+void Trim(const KDString& s, size_t& begin, size_t& end, bool left, bool right)
 {
-    size_t i = 0;
-    while (i < s.size() && IsBlank(s[i]))
-        ++i;
-    return s.substr(i);
-}
-
-KDString TrimRight(const KDString& s)
-{
-    size_t n = s.size();
-    while (n > 0 && IsBlank(s[n - 1]))
-        --n;
-    return s.substr(0, n);
+    while (left && begin < end && IsBlank(s[begin]))
+        ++begin;
+    while (right && end > begin && IsBlank(s[end - 1]))
+        --end;
 }
 } // namespace
 
@@ -68,25 +61,29 @@ int SplitString(const KDString& text, const KDString& separator, std::vector<KDS
 {
     fields.clear();
     int count = 0;
-    KDString rest = text;
+    // The remaining text is text[begin, end).
+    size_t begin = 0, end = text.size();
     for (;;)
     {
-        rest = TrimRight(TrimLeft(rest));
+        Trim(text, begin, end, true, true);
         // An empty separator would match forever without consuming text.
-        size_t at = separator.empty() ? KDString::npos : rest.find(separator);
-        if (at == KDString::npos)
+        size_t at = separator.empty() ? KDString::npos : text.find(separator, begin);
+        if (at == KDString::npos || at >= end || at + separator.size() > end)
         {
-            fields.push_back(rest);
+            fields.push_back(text.substr(begin, end - begin));
             return count + 1;
         }
-        fields.push_back(TrimRight(rest.substr(0, at)));
+        size_t fieldEnd = at;
+        Trim(text, begin, fieldEnd, false, true);
+        fields.push_back(text.substr(begin, fieldEnd - begin));
         ++count;
-        if (at + separator.size() == rest.size())
+        begin = at + separator.size();
+        if (begin == end)
             return count;
-        rest = rest.substr(at + separator.size());
-        if (maxFields > 0 && count >= maxFields && !rest.empty())
+        if (maxFields > 0 && count >= maxFields)
         {
-            fields.push_back(TrimLeft(rest));
+            Trim(text, begin, end, true, false);
+            fields.push_back(text.substr(begin, end - begin));
             return count + 1;
         }
     }
