@@ -43,7 +43,7 @@ run() {
         echo "fuzz: $name failed; the input is in $OUT/$name-*" >&2
         return 1
     fi
-    grep -E '^(#[0-9]+|Done)' "$log" | tail -n 1
+    grep -E '^(#[0-9]+|Done)' "$log" | tail -n 1 || true
 }
 run ExifReaderFuzz "$OUT/corpus/exif" "$OUT/seeds/exif"
 run LanguageFileFuzz "$OUT/corpus/language" "$OUT/seeds/language"
