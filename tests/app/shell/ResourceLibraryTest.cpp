@@ -1,0 +1,130 @@
+#include "app/shell/ResourceLibrary.h"
+
+#include "app/shell/TempFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <set>
+
+namespace
+{
+std::vector<std::pair<std::string, std::string>> g_kNotices;
+
+void RecordNotice(const std::string& text, const std::string& caption)
+{
+    g_kNotices.emplace_back(text, caption);
+}
+
+class ResourceLibrary : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FreeResourceLibrary();
+        g_kNotices.clear();
+        SetResourceNotice(RecordNotice);
+    }
+    void TearDown() override
+    {
+        FreeResourceLibrary();
+        SetResourceNotice(nullptr);
+    }
+};
+
+const UINT kIds[] = {IDC_KD_HAND, IDC_KD_CORNER, IDC_KD_SIDE, IDC_KD_PRINTAREA};
+} // namespace
+
+TEST_F(ResourceLibrary, LoadsFromTheProgramFolderWithItsFourCursors)
+{
+    ASSERT_TRUE(LoadResourceLibrary(PLENNIX_BIN_DIR)) << Platform::GetModuleError();
+    EXPECT_TRUE(g_kNotices.empty());
+    ASSERT_NE(nullptr, GetResourceModule());
+
+    for (UINT id : kIds)
+    {
+        const KDCursorImage* cursor = LoadResourceCursor(id);
+        ASSERT_NE(nullptr, cursor) << std::hex << id;
+        EXPECT_EQ(id, cursor->id);
+        EXPECT_EQ(32, cursor->width);
+        EXPECT_EQ(32, cursor->height);
+        ASSERT_GE(cursor->hotX, 0);
+        ASSERT_LT(cursor->hotX, 32);
+        ASSERT_GE(cursor->hotY, 0);
+        ASSERT_LT(cursor->hotY, 32);
+
+        // Clear, black and white pixels only, with the figure within a few
+        // pixels of the hot spot so that the pointer sits on it.
+        std::set<uint32_t> colours;
+        int nearest = 1000;
+        for (int y = 0; y < 32; ++y)
+        {
+            for (int x = 0; x < 32; ++x)
+            {
+                uint32_t p = cursor->pixels[y * 32 + x];
+                colours.insert(p);
+                if (p != 0u)
+                    nearest =
+                        std::min(nearest, std::abs(x - cursor->hotX) + std::abs(y - cursor->hotY));
+            }
+        }
+        EXPECT_TRUE(colours.count(0u) && colours.count(0xFF000000u)) << std::hex << id;
+        for (uint32_t p : colours)
+            EXPECT_TRUE(p == 0u || p == 0xFF000000u || p == 0xFFFFFFFFu) << std::hex << p;
+        EXPECT_LE(nearest, 4) << std::hex << id;
+    }
+    EXPECT_EQ(nullptr, LoadResourceCursor(0x2732));
+
+    // A second load keeps the library that is there.
+    Platform::HMODULE module = GetResourceModule();
+    EXPECT_TRUE(LoadResourceLibrary(PLENNIX_BIN_DIR));
+    EXPECT_EQ(module, GetResourceModule());
+
+    FreeResourceLibrary();
+    EXPECT_EQ(nullptr, GetResourceModule());
+    EXPECT_EQ(nullptr, LoadResourceCursor(IDC_KD_HAND));
+}
+
+TEST_F(ResourceLibrary, CursorsDifferFromEachOther)
+{
+    ASSERT_TRUE(LoadResourceLibrary(PLENNIX_BIN_DIR));
+    std::set<std::vector<uint32_t>> images;
+    for (UINT id : kIds)
+    {
+        const KDCursorImage* c = LoadResourceCursor(id);
+        ASSERT_NE(nullptr, c);
+        images.emplace(c->pixels, c->pixels + 32 * 32);
+    }
+    EXPECT_EQ(4u, images.size());
+}
+
+TEST_F(ResourceLibrary, MissingLibraryTellsTheUserAndLeavesCursorsEmpty)
+{
+    EXPECT_FALSE(LoadResourceLibrary("/no/such/folder"));
+    ASSERT_EQ(1u, g_kNotices.size());
+    EXPECT_EQ("Error", g_kNotices[0].second);
+    EXPECT_EQ(Platform::FormatSystemMessage(ENOENT), g_kNotices[0].first);
+    EXPECT_FALSE(g_kNotices[0].first.empty());
+    EXPECT_EQ(nullptr, GetResourceModule());
+    for (UINT id : kIds)
+        EXPECT_EQ(nullptr, LoadResourceCursor(id));
+}
+
+// A file of that name that is not a library takes the same path.
+TEST_F(ResourceLibrary, ABrokenLibraryIsLikeAMissingOne)
+{
+    char folder[] = "/tmp/plennix_res_XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(folder));
+    std::string path = std::string(folder) + "/" + KDRESOURCE_FILE_NAME;
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(nullptr, f);
+    fputs("not a library", f);
+    fclose(f);
+
+    EXPECT_FALSE(LoadResourceLibrary(folder));
+    EXPECT_EQ(1u, g_kNotices.size());
+    EXPECT_EQ(nullptr, GetResourceModule());
+    unlink(path.c_str());
+    rmdir(folder);
+}
