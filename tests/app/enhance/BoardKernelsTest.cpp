@@ -176,7 +176,9 @@ TEST(BoardKernels, ThreeByThreeChangesOnlyTheCentre)
     for (int i = 0; i < 27; ++i)
     {
         if (i / 3 != 4)
+        {
             EXPECT_EQ(sOrig.m_kPixels[i], s.m_kPixels[i]);
+        }
     }
 }
 
