@@ -37,7 +37,10 @@ inline bool ToInt(double v, int& out)
     return true;
 }
 
-inline int AngleGap(int a, int b) { return std::abs(a - b); }
+inline int AngleGap(int a, int b)
+{
+    return std::abs(a - b);
+}
 
 } // namespace
 
@@ -52,8 +55,74 @@ CPageGeometry::CPageGeometry() : m_pkLines(new SLine[MAX_LINES])
 
 CPageGeometry::~CPageGeometry() = default;
 
+bool BgrViewOf(const CPixelBuffer& buffer, const CBlockLock& lock, SBgrView& view)
+{
+    view = SBgrView();
+    if (buffer.m_iFormat != PF_BGR24 || !PixelBufferHasPixels(&buffer) || buffer.m_iWidth <= 0 ||
+        buffer.m_iHeight <= 0)
+        return false;
+    BYTE* pixels = lock.GetPointer(buffer.m_pucPixels);
+    if (!pixels)
+        return false;
+    view.m_pucPixels = pixels;
+    view.m_iWidth = buffer.m_iWidth;
+    view.m_iHeight = buffer.m_iHeight;
+    view.m_iStride = buffer.m_iStride;
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // Detection copy
+
+bool CPageGeometry::MakeThumbnail(const CPixelBuffer& source, CPixelBuffer& thumbnail)
+{
+    // The copy may be asked for in place of its own source.
+    CPixelBuffer own;
+    const CPixelBuffer* from = &source;
+    if (&source == &thumbnail)
+    {
+        if (!PixelBufferCopy(&own, &source))
+            return false;
+        from = &own;
+    }
+    bool done = false;
+    {
+        CBlockLock sourceLock(from->m_uiBlock);
+        SBgrView src;
+        if (BgrViewOf(*from, sourceLock, src))
+        {
+            ComputeTrims(src);
+            const int cutW = src.m_iWidth - m_aiTrim[0] - m_aiTrim[2];
+            const int cutH = src.m_iHeight - m_aiTrim[1] - m_aiTrim[3];
+            int w, h;
+            ThumbnailSize(src.m_iWidth, src.m_iHeight, w, h);
+            if (PixelBufferCreate(&thumbnail, w, h, PF_BGR24, 0))
+            {
+                CBlockLock targetLock(thumbnail.m_uiBlock);
+                SBgrView dst;
+                if (BgrViewOf(thumbnail, targetLock, dst))
+                {
+                    const BYTE* cut = src.At(m_aiTrim[0], m_aiTrim[1]);
+                    if (w == cutW && h == cutH)
+                    {
+                        for (int y = 0; y < h; ++y)
+                            memcpy(dst.Row(y), cut + (ptrdiff_t)y * src.m_iStride, (size_t)w * 3);
+                        done = true;
+                    }
+                    else
+                    {
+                        // Resampled straight from the trimmed rows: the same
+                        // picture as cutting them out first, without the copy.
+                        done = ZoomResample(cutW, cutH, 3, cut, w, h, dst.m_pucPixels,
+                                            src.m_iStride, dst.m_iStride) != 0;
+                    }
+                }
+            }
+        }
+    }
+    PixelBufferDestroy(&own);
+    return done;
+}
 
 void CPageGeometry::StripHistogram(const SBgrView& source, const RECT& strip,
                                    unsigned int histogram[3][256]) const
@@ -99,10 +168,18 @@ void CPageGeometry::ComputeTrims(const SBgrView& source)
             RECT strip;
             switch (side)
             {
-            case 0: strip = {0, 0, n - 1, h - 1}; break;
-            case 1: strip = {0, 0, w - 1, n - 1}; break;
-            case 2: strip = {w - n, 0, w - 1, h - 1}; break;
-            default: strip = {0, h - n, w - 1, h - 1}; break;
+            case 0:
+                strip = {0, 0, n - 1, h - 1};
+                break;
+            case 1:
+                strip = {0, 0, w - 1, n - 1};
+                break;
+            case 2:
+                strip = {w - n, 0, w - 1, h - 1};
+                break;
+            default:
+                strip = {0, h - n, w - 1, h - 1};
+                break;
             }
             StripHistogram(source, strip, histogram);
             const int64_t pixels =
@@ -147,6 +224,14 @@ void CPageGeometry::ThumbnailSize(int64_t width, int64_t height, int& thumbWidth
 
 // ---------------------------------------------------------------------------
 // Detection
+
+int CPageGeometry::Detect(const CPixelBuffer& thumbnail)
+{
+    CBlockLock lock(thumbnail.m_uiBlock);
+    SBgrView view;
+    BgrViewOf(thumbnail, lock, view);
+    return Detect(view);
+}
 
 int CPageGeometry::Detect(const SBgrView& thumbnail)
 {
@@ -519,7 +604,9 @@ void CPageGeometry::ChooseWholePageLines()
         const int top0 = top;
         for (int j = 0; j < n; ++j)
         {
-            if (j == top0 || j == bottom)
+            // Only the merged candidates: a merged-away duplicate of the same
+            // edge a degree off would tilt the side.
+            if (j == top0 || j == bottom || lines[j].m_iUsed)
                 continue;
             const int gain = std::abs(lines[j].m_iRho) - std::abs(lines[top0].m_iRho);
             if (AngleGap(lines[j].m_iTheta, lines[top0].m_iTheta) <= 2 && gain >= 1 && gain <= 4)
@@ -597,7 +684,9 @@ void CPageGeometry::ChooseWholePageLines()
         const int top0 = top;
         for (int j = 0; j < n; ++j)
         {
-            if (j == top0 || j == bottom)
+            // Only the merged candidates: a merged-away duplicate of the same
+            // edge a degree off would tilt the side.
+            if (j == top0 || j == bottom || lines[j].m_iUsed)
                 continue;
             const int gain = std::abs(lines[j].m_iRho) - std::abs(lines[top0].m_iRho);
             if (AngleGap(lines[j].m_iTheta, lines[top0].m_iTheta) <= 6 && gain >= 1 && gain <= 4)
@@ -640,7 +729,8 @@ void CPageGeometry::ChooseBorderLines()
         for (const auto& s : sides)
             m_akBorder[s.first] = {lines[s.second].m_iRho, lines[s.second].m_iTheta};
     };
-    auto horizontal = [&](int i) { return i >= 0 && lines[i].m_iTheta >= 45 && lines[i].m_iTheta <= 135; };
+    auto horizontal = [&](int i)
+    { return i >= 0 && lines[i].m_iTheta >= 45 && lines[i].m_iTheta <= 135; };
     auto vertical = [&](int i) { return i >= 0 && IsVertical45(lines[i].m_iTheta); };
 
     switch (m_iLayout)
@@ -661,17 +751,38 @@ void CPageGeometry::ChooseBorderLines()
         if (horizontal(pMin))
             take({{SIDE_TOP, pMin}});
         break;
-    case 129: take({{SIDE_TOP, topmost}, {SIDE_RIGHT, rightmost}}); break;
-    case 130: take({{SIDE_TOP, topmost}, {SIDE_LEFT, leftmost}}); break;
-    case 131: take({{SIDE_RIGHT, rightmost}, {SIDE_BOTTOM, bottommost}}); break;
-    case 132: take({{SIDE_LEFT, leftmost}, {SIDE_BOTTOM, bottommost}}); break;
-    case 257: take({{SIDE_TOP, topmost}, {SIDE_RIGHT, rightmost}, {SIDE_BOTTOM, bottommost}}); break;
-    case 258: take({{SIDE_LEFT, leftmost}, {SIDE_RIGHT, rightmost}, {SIDE_BOTTOM, bottommost}}); break;
-    case 259: take({{SIDE_TOP, topmost}, {SIDE_LEFT, leftmost}, {SIDE_BOTTOM, bottommost}}); break;
-    case 260: take({{SIDE_TOP, topmost}, {SIDE_LEFT, leftmost}, {SIDE_RIGHT, rightmost}}); break;
-    case 513: take({{SIDE_TOP, pMin}, {SIDE_BOTTOM, pMax}}); break;
-    case 514: take({{SIDE_LEFT, pMin}, {SIDE_RIGHT, pMax}}); break;
-    default: break;
+    case 129:
+        take({{SIDE_TOP, topmost}, {SIDE_RIGHT, rightmost}});
+        break;
+    case 130:
+        take({{SIDE_TOP, topmost}, {SIDE_LEFT, leftmost}});
+        break;
+    case 131:
+        take({{SIDE_RIGHT, rightmost}, {SIDE_BOTTOM, bottommost}});
+        break;
+    case 132:
+        take({{SIDE_LEFT, leftmost}, {SIDE_BOTTOM, bottommost}});
+        break;
+    case 257:
+        take({{SIDE_TOP, topmost}, {SIDE_RIGHT, rightmost}, {SIDE_BOTTOM, bottommost}});
+        break;
+    case 258:
+        take({{SIDE_LEFT, leftmost}, {SIDE_RIGHT, rightmost}, {SIDE_BOTTOM, bottommost}});
+        break;
+    case 259:
+        take({{SIDE_TOP, topmost}, {SIDE_LEFT, leftmost}, {SIDE_BOTTOM, bottommost}});
+        break;
+    case 260:
+        take({{SIDE_TOP, topmost}, {SIDE_LEFT, leftmost}, {SIDE_RIGHT, rightmost}});
+        break;
+    case 513:
+        take({{SIDE_TOP, pMin}, {SIDE_BOTTOM, pMax}});
+        break;
+    case 514:
+        take({{SIDE_LEFT, pMin}, {SIDE_RIGHT, pMax}});
+        break;
+    default:
+        break;
     }
 }
 
@@ -714,11 +825,16 @@ int CPageGeometry::ChooseReferenceSide() const
 {
     switch (m_iLayout)
     {
-    case 65: return SIDE_RIGHT;
-    case 66: return SIDE_BOTTOM;
-    case 67: return SIDE_LEFT;
-    case 68: return SIDE_TOP;
-    default: break;
+    case 65:
+        return SIDE_RIGHT;
+    case 66:
+        return SIDE_BOTTOM;
+    case 67:
+        return SIDE_LEFT;
+    case 68:
+        return SIDE_TOP;
+    default:
+        break;
     }
     int len[4];
     for (int i = 0; i < 4; ++i)
@@ -735,17 +851,38 @@ int CPageGeometry::ChooseReferenceSide() const
     };
     switch (m_iLayout)
     {
-    case 129: cut({SIDE_BOTTOM, SIDE_LEFT}); break;
-    case 130: cut({SIDE_RIGHT, SIDE_BOTTOM}); break;
-    case 131: cut({SIDE_TOP, SIDE_LEFT}); break;
-    case 132: cut({SIDE_TOP, SIDE_RIGHT}); break;
-    case 257: cut({SIDE_LEFT}); break;
-    case 258: cut({SIDE_TOP}); break;
-    case 259: cut({SIDE_RIGHT}); break;
-    case 260: cut({SIDE_BOTTOM}); break;
-    case 513: cut({SIDE_RIGHT, SIDE_LEFT}); break;
-    case 514: cut({SIDE_TOP, SIDE_BOTTOM}); break;
-    default: break;
+    case 129:
+        cut({SIDE_BOTTOM, SIDE_LEFT});
+        break;
+    case 130:
+        cut({SIDE_RIGHT, SIDE_BOTTOM});
+        break;
+    case 131:
+        cut({SIDE_TOP, SIDE_LEFT});
+        break;
+    case 132:
+        cut({SIDE_TOP, SIDE_RIGHT});
+        break;
+    case 257:
+        cut({SIDE_LEFT});
+        break;
+    case 258:
+        cut({SIDE_TOP});
+        break;
+    case 259:
+        cut({SIDE_RIGHT});
+        break;
+    case 260:
+        cut({SIDE_BOTTOM});
+        break;
+    case 513:
+        cut({SIDE_RIGHT, SIDE_LEFT});
+        break;
+    case 514:
+        cut({SIDE_TOP, SIDE_BOTTOM});
+        break;
+    default:
+        break;
     }
     const int upper = len[SIDE_RIGHT] >= len[SIDE_TOP] ? SIDE_RIGHT : SIDE_TOP;
     const int lower = len[SIDE_LEFT] >= len[SIDE_BOTTOM] ? SIDE_LEFT : SIDE_BOTTOM;
@@ -1079,8 +1216,8 @@ void CPageGeometry::FindFoldAndPage()
     const int centre = vertical ? L + col : T + row;
     if (m_iLayout == LAYOUT_INTERIOR)
     {
-        const RECT strip = vertical ? RECT{centre - 30, T, centre + 30, B}
-                                    : RECT{L, centre - 30, R, centre + 30};
+        const RECT strip =
+            vertical ? RECT{centre - 30, T, centre + 30, B} : RECT{L, centre - 30, R, centre + 30};
         int rho = 0, theta = 0;
         if (!FindFoldLine(vertical, strip, box, rho, theta) ||
             !FoldBandFromLine(vertical, centre, rho, theta, true, box, sorted))
@@ -1105,6 +1242,12 @@ void CPageGeometry::FindFoldAndPage()
 
 // ---------------------------------------------------------------------------
 // Back to the loaded picture
+
+void CPageGeometry::GetDetection(const CPixelBuffer& loaded, POINT points[10], int& outlineFound,
+                                 int& foldFound, float& skew) const
+{
+    GetDetection(loaded.m_iWidth, loaded.m_iHeight, points, outlineFound, foldFound, skew);
+}
 
 void CPageGeometry::GetDetection(int loadedWidth, int loadedHeight, POINT points[10],
                                  int& outlineFound, int& foldFound, float& skew) const

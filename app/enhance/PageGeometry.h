@@ -3,13 +3,12 @@
 // finds the page outline, the fold of an open book and the skew; on the full
 // picture it masks the page, lifts the fold shadow and de-skews.
 
+#include "engine/core/PixelBuffer.h"
 #include "platform/win/WinTypes.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-struct CPixelBuffer;
 
 // 24-bit pixel rows (blue, green, red) that the geometry code reads or writes
 // in place; the caller keeps the memory.
@@ -24,6 +23,10 @@ struct SBgrView
     BYTE* At(int x, int y) const { return Row(y) + 3 * x; }
     bool IsEmpty() const { return !m_pucPixels || m_iWidth <= 0 || m_iHeight <= 0; }
 };
+
+// The rows of a locked 24-bit buffer; false (and an empty view) for any other
+// format or a buffer without pixels.
+bool BgrViewOf(const CPixelBuffer& buffer, const CBlockLock& lock, SBgrView& view);
 
 // Convexity check of a control-point quadrangle: refused only when the turns
 // at the second and fourth corners have opposite signs.
@@ -125,7 +128,8 @@ private:
         MAX_LINES = 10000
     };
 
-    void StripHistogram(const SBgrView& source, const RECT& strip, unsigned int histogram[3][256]) const;
+    void StripHistogram(const SBgrView& source, const RECT& strip,
+                        unsigned int histogram[3][256]) const;
     int BrightPercent(const unsigned int histogram[3][256], int64_t pixels) const;
     void ToGrey();
     void SobelEdges();
@@ -149,7 +153,8 @@ private:
     void RowProfile(std::vector<SProfile>& out, int h, int l, int t, int r, int b) const;
     void ColumnProfile(std::vector<SProfile>& out, int h, int l, int t, int r, int b) const;
     bool IsProfileSteady(const std::vector<SProfile>& profile, int index, int limit) const;
-    bool FindFoldLine(bool vertical, const RECT& strip, const RECT& box, int& rho, int& theta) const;
+    bool FindFoldLine(bool vertical, const RECT& strip, const RECT& box, int& rho,
+                      int& theta) const;
     bool FoldBandFromLine(bool vertical, int centre, int rho, int theta, bool fromLine,
                           const RECT& box, const POINT rotated[4]);
     bool Intersect(const SBorder& a, const SBorder& b, POINT& at) const;

@@ -15,7 +15,8 @@ struct SPageScene
     double m_dHalfWidth = 200, m_dHalfHeight = 150; // page half-size
     double m_dAngle = 0;                            // degrees, counter-clockwise on screen
     bool m_bBars = true;
-    double m_dGutter = 1e9;                         // page-frame x of a spine shadow
+    bool m_bWords = false;  // dense text over the whole page
+    double m_dGutter = 1e9; // page-frame x of a spine shadow
     BYTE m_ucPage = 238;
 
     // Screen position of a page-frame point.
@@ -53,6 +54,9 @@ struct SPageScene
                     if (m_bBars && gutter > 25 && std::fabs(px) < m_dHalfWidth - 25 &&
                         fromTop > 30 && fromTop < 2 * m_dHalfHeight - 30 &&
                         std::fmod(fromTop, 22.0) < 5.0)
+                        v = 45;
+                    if (m_bWords && gutter > 25 && std::fmod(px + 1005.0, 16.0) < 11.0 &&
+                        std::fmod(fromTop + 1000.0, 10.0) < 4.0)
                         v = 45;
                     if (gutter < 40)
                         v = (int)(v - 120 * std::exp(-(gutter * gutter) / 200.0));
