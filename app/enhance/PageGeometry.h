@@ -77,7 +77,8 @@ public:
     static void ThumbnailSize(int64_t width, int64_t height, int& thumbWidth, int& thumbHeight);
 
     // Masking, fold shadow and de-skew on full-size 24-bit pictures.
-    void MaskOutsideQuad(const CPixelBuffer& source, CPixelBuffer& target, const POINT quad[4]);
+    // False (nothing written) unless both are 24-bit pictures of one size.
+    bool MaskOutsideQuad(const CPixelBuffer& source, CPixelBuffer& target, const POINT quad[4]);
     void MaskOutsideQuad(const SBgrView& source, const SBgrView& target, const POINT quad[4]);
     static int AngleToSide(int angle);
     void FadeQuadEdge(const SBgrView& source, const SBgrView& target, POINT p, POINT q);
