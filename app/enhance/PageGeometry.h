@@ -28,13 +28,6 @@ struct SBgrView
 // format or a buffer without pixels.
 bool BgrViewOf(const CPixelBuffer& buffer, const CBlockLock& lock, SBgrView& view);
 
-// Convexity check of a control-point quadrangle: refused only when the turns
-// at the second and fourth corners have opposite signs.
-bool IsQuadConvex(const POINT points[4]);
-// Direction of the segment from p to q in degrees, counter-clockwise on the
-// screen, 0..360.
-float SegmentAngle(POINT p, POINT q);
-
 class CPageGeometry
 {
 public:

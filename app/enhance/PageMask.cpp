@@ -1,6 +1,8 @@
 // The full-size operations of CPageGeometry: quadrangle mask with faded
 // edges, fold-shadow reduction and the angles and boxes of the de-skew.
 
+#include "app/enhance/PageMask.h"
+
 #include "app/enhance/PageGeometry.h"
 
 #include <algorithm>

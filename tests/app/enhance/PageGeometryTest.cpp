@@ -272,16 +272,13 @@ TEST(PageGeometry, DetectionCopySizes)
         int64_t w, h;
         int tw, th;
     } cases[] = {
-        {640, 480, 640, 480},      {320, 200, 320, 200},   {2048, 1536, 634, 476},
-        {1000, 1000, 480, 480},    {4000, 3000, 640, 480}, {1536, 2048, 476, 634},
-        {100, 66536, 1, 665 - 25}, // see below
+        {640, 480, 640, 480},   {320, 200, 320, 200},   {2048, 1536, 634, 476},
+        {1000, 1000, 480, 480}, {4000, 3000, 640, 480}, {1536, 2048, 476, 634},
     };
     for (const auto& c : cases)
     {
         int w = 0, h = 0;
         CPageGeometry::ThumbnailSize(c.w, c.h, w, h);
-        if (c.h == 66536)
-            continue;
         EXPECT_EQ(c.tw, w) << c.w << "x" << c.h;
         EXPECT_EQ(c.th, h) << c.w << "x" << c.h;
     }
@@ -365,5 +362,28 @@ TEST(PageGeometry, GetDetectionInvertsTheDetectionCopy)
     for (int i = 0; i < 4; ++i)
         ExpectNear(points[i], c[i][0], c[i][1], 7.0, "photo corner");
     PixelBufferDestroy(&photo);
+    PixelBufferDestroy(&thumb);
+}
+
+TEST(PageGeometry, VeryWidePictureStaysInItsBox)
+{
+    // 1 percent of 66536 columns would be 665: the copy is fitted to the box
+    // instead, and its single row is too small to analyse.
+    CPageGeometry geometry;
+    CPixelBuffer wide, thumb;
+    ASSERT_TRUE(PixelBufferCreate(&wide, 66536, 100, PF_BGR24, 0x00808080));
+    ASSERT_TRUE(geometry.MakeThumbnail(wide, thumb));
+    EXPECT_LE(thumb.m_iWidth, 640);
+    EXPECT_LE(thumb.m_iHeight, 480);
+    EXPECT_GE(thumb.m_iHeight, 1);
+    EXPECT_EQ(1, geometry.Detect(thumb));
+    POINT points[10] = {};
+    int outline = -1, fold = -1;
+    float skew = 1;
+    geometry.GetDetection(wide, points, outline, fold, skew);
+    EXPECT_EQ(0, outline);
+    EXPECT_EQ(0, fold);
+    EXPECT_EQ(0.0f, skew);
+    PixelBufferDestroy(&wide);
     PixelBufferDestroy(&thumb);
 }

@@ -1,3 +1,5 @@
+#include "app/enhance/PageMask.h"
+
 #include "app/enhance/PageGeometry.h"
 
 #include "app/enhance/PageScene.h"

@@ -18,6 +18,7 @@ struct SPageScene
     bool m_bWords = false;  // dense text over the whole page
     double m_dGutter = 1e9; // page-frame x of a spine shadow
     BYTE m_ucPage = 238;
+    double m_dScale = 1; // size of text and spine against 640 x 480
 
     // Screen position of a page-frame point.
     void ToScreen(double px, double py, double& x, double& y) const
@@ -49,13 +50,15 @@ struct SPageScene
                 if (std::fabs(px) <= m_dHalfWidth && std::fabs(py) <= m_dHalfHeight)
                 {
                     v = m_ucPage;
-                    const double fromTop = py + m_dHalfHeight;
-                    const double gutter = std::fabs(px - m_dGutter);
-                    if (m_bBars && gutter > 25 && std::fabs(px) < m_dHalfWidth - 25 &&
-                        fromTop > 30 && fromTop < 2 * m_dHalfHeight - 30 &&
-                        std::fmod(fromTop, 22.0) < 5.0)
+                    // Text and spine are laid out at detection-copy size.
+                    const double fromTop = (py + m_dHalfHeight) / m_dScale;
+                    const double gutter = std::fabs(px - m_dGutter) / m_dScale;
+                    const double halfWidth = m_dHalfWidth / m_dScale;
+                    const double height = 2 * m_dHalfHeight / m_dScale;
+                    if (m_bBars && gutter > 25 && std::fabs(px / m_dScale) < halfWidth - 25 &&
+                        fromTop > 30 && fromTop < height - 30 && std::fmod(fromTop, 22.0) < 5.0)
                         v = 45;
-                    if (m_bWords && gutter > 25 && std::fmod(px + 1005.0, 16.0) < 11.0 &&
+                    if (m_bWords && gutter > 25 && std::fmod(px / m_dScale + 1005.0, 16.0) < 11.0 &&
                         std::fmod(fromTop + 1000.0, 10.0) < 4.0)
                         v = 45;
                     if (gutter < 40)
