@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -87,8 +88,15 @@ bool ReadWholeFile(const char* pcPath, std::vector<unsigned char>& kData)
     bOk = bOk && iSize > 0 && iSize <= MAGICK_MAX_FILE_BYTES && fseek(f, 0, SEEK_SET) == 0;
     if (bOk)
     {
-        kData.resize((size_t)iSize);
-        bOk = fread(kData.data(), 1, kData.size(), f) == kData.size();
+        try
+        {
+            kData.resize((size_t)iSize);
+            bOk = fread(kData.data(), 1, kData.size(), f) == kData.size();
+        }
+        catch (const std::bad_alloc&)
+        {
+            bOk = false;
+        }
     }
     fclose(f);
     return bOk;
@@ -113,7 +121,8 @@ bool DimensionsFit(int64_t iWidth, int64_t iHeight)
     return iWidth > 0 && iHeight > 0 && iWidth * iHeight * 4 <= INT_MAX;
 }
 
-// The size a header announces, checked before the decoder allocates for it.
+// The size a header announces, checked before the decoder allocates for it;
+// a JPEG must also be whole.
 bool HeaderDimensionsFit(ECoder eCoder, const std::vector<unsigned char>& kData)
 {
     const unsigned char* d = kData.data();
@@ -152,32 +161,52 @@ bool HeaderDimensionsFit(ECoder eCoder, const std::vector<unsigned char>& kData)
     }
     if (eCoder == CODER_JPEG)
     {
-        // Markers up to the first frame header (SOF0..SOF15 but DHT, JPG, DAC).
+        // Walk the markers: a frame header (SOF0..SOF15 but DHT, JPG, DAC)
+        // before the first scan, and the end-of-image marker after the
+        // last one; the decoder itself pads a cut-off scan without a word.
         size_t p = 2;
-        while (p + 4 <= n)
+        bool bFrame = false;
+        while (p + 2 <= n)
         {
             if (d[p] != 0xFF)
                 return false;
-            unsigned char m = d[p + 1];
+            const unsigned char m = d[p + 1];
             if (m == 0xFF)
             {
                 p++;
                 continue;
             }
+            if (m == 0xD9)
+                return bFrame;
             if (m == 0x01 || (m >= 0xD0 && m <= 0xD8))
             {
                 p += 2;
                 continue;
             }
-            if (m == 0xDA || m == 0xD9)
+            if (p + 4 > n)
                 return false;
-            uint32_t uiLength = Be16(d + p + 2);
-            if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC)
-                return uiLength >= 7 && p + 9 <= n &&
-                       DimensionsFit(Be16(d + p + 7), Be16(d + p + 5));
+            const uint32_t uiLength = Be16(d + p + 2);
             if (uiLength < 2)
                 return false;
+            if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC && !bFrame)
+            {
+                if (uiLength < 7 || p + 9 > n || !DimensionsFit(Be16(d + p + 7), Be16(d + p + 5)))
+                    return false;
+                bFrame = true;
+            }
             p += 2 + uiLength;
+            if (m == 0xDA)
+            {
+                if (!bFrame)
+                    return false;
+                // Entropy-coded data: 0xFF is followed by 0x00 (stuffing) or
+                // a restart marker; anything else is the next marker.
+                while (p + 1 < n &&
+                       !(d[p] == 0xFF && d[p + 1] != 0 && !(d[p + 1] >= 0xD0 && d[p + 1] <= 0xD7)))
+                    p++;
+                if (p + 1 >= n)
+                    return false;
+            }
         }
         return false;
     }
@@ -293,7 +322,14 @@ _Image* MagickMakeImage(const CPixelBuffer* pBuffer)
     std::vector<unsigned char> kPacked;
     if (uiRow != (size_t)pBuffer->m_iStride)
     {
-        kPacked.resize(uiRow * pBuffer->m_iHeight);
+        try
+        {
+            kPacked.resize(uiRow * pBuffer->m_iHeight);
+        }
+        catch (const std::bad_alloc&)
+        {
+            return nullptr;
+        }
         for (int y = 0; y < pBuffer->m_iHeight; y++)
             memcpy(kPacked.data() + y * uiRow, p + (size_t)y * pBuffer->m_iStride, uiRow);
         p = kPacked.data();
@@ -323,7 +359,10 @@ bool MagickWriteFile(CPixelBuffer* pBuffer, const char* pcPath, int iQuality)
     ImageInfo* pInfo = AcquireImageInfo();
     ExceptionInfo* pException = AcquireExceptionInfo();
     if (iQuality >= 0)
+    {
         pInfo->quality = (size_t)iQuality;
+        pImage->quality = (size_t)iQuality;
+    }
     // Encode with the named coder only; the bytes are written by us.
     CopyMagickString(pInfo->magick, CoderName(eCoder), MaxTextExtent);
     CopyMagickString(pImage->magick, CoderName(eCoder), MaxTextExtent);

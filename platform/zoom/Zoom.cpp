@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace Platform
@@ -92,12 +93,13 @@ inline unsigned char ToByte(int32_t iAcc)
 }
 
 template <int CH>
-void ZoomRowsHorizontal(const ZoomPicture& kSrc, const SContributions& kC, int iDstWidth,
-                        unsigned char* pucOut, size_t uiOutStride)
+void HorizontalPass(const unsigned char* pucIn, size_t uiInStride, int iRows,
+                    const SContributions& kC, int iDstWidth, unsigned char* pucOut,
+                    size_t uiOutStride)
 {
-    for (int y = 0; y < kSrc.iHeight; y++)
+    for (int y = 0; y < iRows; y++)
     {
-        const unsigned char* pRow = kSrc.pucPixels + (size_t)y * kSrc.iStride;
+        const unsigned char* pRow = pucIn + (size_t)y * uiInStride;
         unsigned char* pOut = pucOut + (size_t)y * uiOutStride;
         for (int x = 0; x < iDstWidth; x++)
         {
@@ -112,9 +114,56 @@ void ZoomRowsHorizontal(const ZoomPicture& kSrc, const SContributions& kC, int i
         }
     }
 }
+
+void HorizontalPassAny(int iCh, const unsigned char* pucIn, size_t uiInStride, int iRows,
+                       const SContributions& kC, int iDstWidth, unsigned char* pucOut,
+                       size_t uiOutStride)
+{
+    switch (iCh)
+    {
+    case 1:
+        HorizontalPass<1>(pucIn, uiInStride, iRows, kC, iDstWidth, pucOut, uiOutStride);
+        break;
+    case 2:
+        HorizontalPass<2>(pucIn, uiInStride, iRows, kC, iDstWidth, pucOut, uiOutStride);
+        break;
+    case 3:
+        HorizontalPass<3>(pucIn, uiInStride, iRows, kC, iDstWidth, pucOut, uiOutStride);
+        break;
+    default:
+        HorizontalPass<4>(pucIn, uiInStride, iRows, kC, iDstWidth, pucOut, uiOutStride);
+        break;
+    }
+}
+
+// Whole rows at a time, so the inner loop runs over contiguous bytes.
+void VerticalPass(const unsigned char* pucIn, size_t uiInStride, size_t uiRowBytes,
+                  const SContributions& kC, int iDstHeight, unsigned char* pucOut,
+                  size_t uiOutStride)
+{
+    std::vector<int32_t> kAcc(uiRowBytes);
+    int32_t* pAcc = kAcc.data();
+    for (int y = 0; y < iDstHeight; y++)
+    {
+        std::fill(kAcc.begin(), kAcc.end(), 0);
+        const int32_t* pW = &kC.kWeights[(size_t)y * kC.iTaps];
+        for (int k = 0, n = kC.kCount[y]; k < n; k++)
+        {
+            const unsigned char* pRow = pucIn + (size_t)(kC.kFirst[y] + k) * uiInStride;
+            const int32_t w = pW[k];
+            for (size_t i = 0; i < uiRowBytes; i++)
+                pAcc[i] += w * pRow[i];
+        }
+        unsigned char* pOut = pucOut + (size_t)y * uiOutStride;
+        for (size_t i = 0; i < uiRowBytes; i++)
+            pOut[i] = ToByte(pAcc[i]);
+    }
+}
 } // namespace
 
-bool ZoomTriangle(const ZoomPicture& kSrc, const ZoomPicture& kDst)
+namespace
+{
+bool ZoomTriangleUnguarded(const ZoomPicture& kSrc, const ZoomPicture& kDst)
 {
     const int iCh = kSrc.iChannels;
     if (!kSrc.pucPixels || !kDst.pucPixels || iCh < 1 || iCh > 4 || kDst.iChannels != iCh ||
@@ -129,43 +178,40 @@ bool ZoomTriangle(const ZoomPicture& kSrc, const ZoomPicture& kDst)
         !BuildContributions(kSrc.iHeight, kDst.iHeight, kV))
         return false;
 
-    // Horizontal pass into packed rows of the target's width, one per
-    // source row; then the vertical pass accumulates whole rows.
-    const size_t uiMid = (size_t)kDst.iWidth * iCh;
-    std::vector<unsigned char> kMid(uiMid * kSrc.iHeight);
-    switch (iCh)
+    // The pass that reduces the row count goes first, so that the costlier
+    // horizontal pass runs over as few rows as possible.
+    if (kDst.iHeight < kSrc.iHeight)
     {
-    case 1:
-        ZoomRowsHorizontal<1>(kSrc, kH, kDst.iWidth, kMid.data(), uiMid);
-        break;
-    case 2:
-        ZoomRowsHorizontal<2>(kSrc, kH, kDst.iWidth, kMid.data(), uiMid);
-        break;
-    case 3:
-        ZoomRowsHorizontal<3>(kSrc, kH, kDst.iWidth, kMid.data(), uiMid);
-        break;
-    default:
-        ZoomRowsHorizontal<4>(kSrc, kH, kDst.iWidth, kMid.data(), uiMid);
-        break;
+        const size_t uiMid = (size_t)kSrc.iWidth * iCh;
+        std::vector<unsigned char> kMid(uiMid * kDst.iHeight);
+        VerticalPass(kSrc.pucPixels, (size_t)kSrc.iStride, uiMid, kV, kDst.iHeight, kMid.data(),
+                     uiMid);
+        HorizontalPassAny(iCh, kMid.data(), uiMid, kDst.iHeight, kH, kDst.iWidth, kDst.pucPixels,
+                          (size_t)kDst.iStride);
     }
-
-    std::vector<int32_t> kAcc(uiMid);
-    for (int y = 0; y < kDst.iHeight; y++)
+    else
     {
-        std::fill(kAcc.begin(), kAcc.end(), 0);
-        const int32_t* pW = &kV.kWeights[(size_t)y * kV.iTaps];
-        for (int k = 0, n = kV.kCount[y]; k < n; k++)
-        {
-            const unsigned char* pRow = kMid.data() + (size_t)(kV.kFirst[y] + k) * uiMid;
-            const int32_t w = pW[k];
-            int32_t* pAcc = kAcc.data();
-            for (size_t i = 0; i < uiMid; i++)
-                pAcc[i] += w * pRow[i];
-        }
-        unsigned char* pOut = kDst.pucPixels + (size_t)y * kDst.iStride;
-        for (size_t i = 0; i < uiMid; i++)
-            pOut[i] = ToByte(kAcc[i]);
+        const size_t uiMid = (size_t)kDst.iWidth * iCh;
+        std::vector<unsigned char> kMid(uiMid * kSrc.iHeight);
+        HorizontalPassAny(iCh, kSrc.pucPixels, (size_t)kSrc.iStride, kSrc.iHeight, kH, kDst.iWidth,
+                          kMid.data(), uiMid);
+        VerticalPass(kMid.data(), uiMid, uiMid, kV, kDst.iHeight, kDst.pucPixels,
+                     (size_t)kDst.iStride);
     }
     return true;
+}
+} // namespace
+
+bool ZoomTriangle(const ZoomPicture& kSrc, const ZoomPicture& kDst)
+{
+    // Work buffers grow with the sizes; running out of memory is a refusal.
+    try
+    {
+        return ZoomTriangleUnguarded(kSrc, kDst);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
 }
 } // namespace Platform

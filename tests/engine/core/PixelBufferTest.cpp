@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace
@@ -584,4 +586,37 @@ TEST(PixelBufferTest, ZoomResampleGlue)
     EXPECT_EQ(ZoomResample(2, 1, 1, nullptr, 4, 1, aucDst), 0);
     EXPECT_EQ(ZoomResample(2, 1, 1, aucSrc, 4, 1, nullptr), 0);
     EXPECT_EQ(ZoomResample(INT_MAX, 1, 4, aucSrc, 4, 1, aucDst), 0);
+}
+
+TEST(PixelBufferTest, FailedTempFileAllocationKeepsOrEmptiesAsDocumented)
+{
+    ASSERT_TRUE(BlockStoreFolder().empty()); // no page file yet
+    const char* pcOld = getenv("TMPDIR");
+    const std::string kOld = pcOld ? pcOld : "";
+    setenv("TMPDIR", "/nonexistent/plennix", 1);
+
+    // Moving a picture into pages that cannot be had keeps it on the heap.
+    CPixelBuffer k;
+    ASSERT_TRUE(PixelBufferCreate(&k, 3, 2, PF_BGR24, 0x010203));
+    const auto kBefore = Rows(k);
+    EXPECT_FALSE(PixelBufferSetStorage(&k, PS_TEMPFILE));
+    EXPECT_EQ(k.m_sStorage, PS_HEAP);
+    EXPECT_EQ(Rows(k), kBefore);
+
+    // A create that cannot allocate leaves the buffer empty.
+    CPixelBuffer kPaged;
+    kPaged.m_sStorage = PS_TEMPFILE;
+    EXPECT_FALSE(PixelBufferCreate(&kPaged, 3, 2, PF_BGR24, 0));
+    EXPECT_FALSE(PixelBufferHasPixels(&kPaged));
+    EXPECT_EQ(kPaged.m_iWidth, 0);
+
+    if (pcOld)
+        setenv("TMPDIR", kOld.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    ASSERT_TRUE(PixelBufferCreate(&kPaged, 3, 2, PF_BGR24, 0));
+    EXPECT_TRUE(PixelBufferSetStorage(&k, PS_TEMPFILE));
+    EXPECT_EQ(Rows(k), kBefore);
+    PixelBufferDestroy(&k);
+    PixelBufferDestroy(&kPaged);
 }

@@ -72,6 +72,18 @@ TEST(ZoomTest, TwiceUpAndDownFollowTheTriangleFilter)
     // The same along columns.
     EXPECT_EQ(Zoom({0, 100}, 1, 2, 1, 1, 4), (std::vector<unsigned char>{0, 25, 75, 100}));
     EXPECT_EQ(Zoom({0, 80, 160, 240}, 1, 4, 1, 1, 2), (std::vector<unsigned char>{57, 183}));
+    // Both directions at once, whichever pass runs first.
+    std::vector<unsigned char> kRamp, kRampDown;
+    for (int y = 0; y < 4; y++)
+        for (int x = 0; x < 4; x++)
+        {
+            kRamp.push_back((unsigned char)(x * 80));
+            kRampDown.push_back((unsigned char)(y * 80));
+        }
+    EXPECT_EQ(Zoom(kRamp, 4, 4, 1, 2, 2), (std::vector<unsigned char>{57, 183, 57, 183}));
+    EXPECT_EQ(Zoom(kRampDown, 4, 4, 1, 2, 2), (std::vector<unsigned char>{57, 57, 183, 183}));
+    EXPECT_EQ(Zoom(kRampDown, 4, 4, 1, 2, 8)[0], 0);
+    EXPECT_EQ(Zoom(kRamp, 4, 4, 1, 2, 8)[15], 183);
     // Channels stay apart.
     EXPECT_EQ(Zoom({0, 200, 100, 0}, 2, 1, 2, 4, 1),
               (std::vector<unsigned char>{0, 200, 25, 150, 75, 50, 100, 0}));
