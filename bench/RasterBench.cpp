@@ -118,9 +118,9 @@ void BM_ConvertRotate3Degrees(benchmark::State& kState)
             kState.SkipWithError("convert failed");
 }
 
-BENCHMARK(BM_WarpWholeBilinear)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_WarpWholeBox)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Rotate3Degrees)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WarpWholeBilinear)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_WarpWholeBox)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_Rotate3Degrees)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_ConvertRotate3Degrees)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // Prints as usual and keeps each benchmark's real time per iteration.

@@ -45,13 +45,6 @@ template <int BPP> inline void Store(unsigned char* p, uint32_t uiWord)
     memcpy(p, &uiWord, BPP);
 }
 
-inline uint32_t LoadAny(const unsigned char* p, int iBpp)
-{
-    uint32_t uiWord = 0;
-    memcpy(&uiWord, p, (size_t)iBpp);
-    return uiWord;
-}
-
 inline int ContextAlpha(const RasterContext& kContext)
 {
     return (kContext.m_uiFlags & RASTER_FLAG_USE_ALPHA) ? (kContext.m_iAlpha & 0xFF) : 255;
