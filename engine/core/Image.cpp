@@ -1,8 +1,11 @@
 #include "engine/core/Image.h"
 
+#include "engine/core/AlphaBlend.h"
 #include "engine/core/BlockStore.h"
 #include "engine/core/ClassFactory.h"
+#include "engine/core/ColorOperations.h"
 #include "engine/core/Stream.h"
+#include "engine/core/WarpQuad.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -399,6 +402,41 @@ void CImage::Fill(uint32_t uiValue)
 void CImage::FillRect(uint32_t uiValue, int iLeft, int iTop, int iRight, int iBottom)
 {
     PixelBufferFillRect(&m_kPixels, uiValue, iLeft, iTop, iRight, iBottom);
+}
+
+bool CImage::AdjustColorBalance(float fYellowBlue, float fMagentaGreen, float fCyanRed,
+                                int iToneRange, CImage* pkTarget)
+{
+    return PixelBufferColorBalance(&m_kPixels, fYellowBlue, fMagentaGreen, fCyanRed, iToneRange,
+                                   pkTarget ? &pkTarget->m_kPixels : nullptr);
+}
+
+bool CImage::AdjustHueSaturation(float fHue, float fBrightness, float fSaturation, float fContrast,
+                                 CImage* pkTarget, const CImage* pkMask, bool bMaskSense)
+{
+    return PixelBufferHueSaturation(&m_kPixels, fHue, fBrightness, fSaturation, fContrast,
+                                    pkTarget ? &pkTarget->m_kPixels : nullptr,
+                                    pkMask ? &pkMask->m_kPixels : nullptr, bMaskSense);
+}
+
+bool CImage::WarpQuad(const float* pfCorners, bool bSampling, CImage* pkTarget)
+{
+    return PixelBufferWarpQuad(&m_kPixels, pfCorners, bSampling,
+                               pkTarget ? &pkTarget->m_kPixels : nullptr);
+}
+
+void CImage::Rotate(const float* pfCentre, float fAngle, bool bSampling, CImage* pkTarget,
+                    uint32_t uiFill)
+{
+    PixelBufferRotate(&m_kPixels, pfCentre, fAngle, bSampling,
+                      pkTarget ? &pkTarget->m_kPixels : nullptr, uiFill);
+}
+
+bool CImage::AlphaBlend(int iDstX, int iDstY, const CImage* pkSource, int iSrcX, int iSrcY,
+                        int iWidth, int iHeight, int iOpacity)
+{
+    return pkSource && PixelBufferAlphaBlend(&m_kPixels, iDstX, iDstY, &pkSource->m_kPixels, iSrcX,
+                                             iSrcY, iWidth, iHeight, iOpacity);
 }
 
 bool CImage::SetStorage(int iStorage)

@@ -42,6 +42,17 @@ public:
     bool ConvertFormat(int iFormat, CImage* pkTarget);
     void Fill(uint32_t uiValue);
     void FillRect(uint32_t uiValue, int iLeft, int iTop, int iRight, int iBottom);
+    bool AdjustColorBalance(float fYellowBlue, float fMagentaGreen, float fCyanRed, int iToneRange,
+                            CImage* pkTarget);
+    bool AdjustHueSaturation(float fHue, float fBrightness, float fSaturation, float fContrast,
+                             CImage* pkTarget, const CImage* pkMask, bool bMaskSense);
+    bool WarpQuad(const float* pfCorners, bool bSampling, CImage* pkTarget);
+    // Unlike the other operations this one always honours the fill, in place
+    // too: uncovered corners take it.
+    void Rotate(const float* pfCentre, float fAngle, bool bSampling, CImage* pkTarget,
+                uint32_t uiFill);
+    bool AlphaBlend(int iDstX, int iDstY, const CImage* pkSource, int iSrcX, int iSrcY, int iWidth,
+                    int iHeight, int iOpacity);
     bool SetStorage(int iStorage);
     bool HasPixels() const;
     unsigned char* Lock();

@@ -25,60 +25,18 @@ int64_t StrideOf(int64_t iWidth, int iBytesPerPixel, bool bAlign)
     return bAlign ? (iStride + 3) & ~(int64_t)3 : iStride;
 }
 
-// An empty buffer with the target's storage mode, alignment and dpi, into
-// which an in-place operation builds its result.
-CPixelBuffer ShellOf(const CPixelBuffer* pLike)
-{
-    CPixelBuffer kShell;
-    kShell.m_sStorage = pLike->m_sStorage == PS_TEMPFILE ? PS_TEMPFILE : PS_HEAP;
-    kShell.m_sAlignRows = pLike->m_sAlignRows;
-    kShell.m_iDpiX = pLike->m_iDpiX;
-    kShell.m_iDpiY = pLike->m_iDpiY;
-    return kShell;
-}
-
-// Makes the result of an in-place operation the buffer's picture. An owned
-// buffer takes over the result's memory; a borrowed one can only take a
-// result of its own shape, copied into its memory.
-bool AdoptResult(CPixelBuffer* pBuffer, CPixelBuffer* pResult)
-{
-    if (pBuffer->m_sStorage == PS_EXTERNAL)
-    {
-        bool bDone = pBuffer->m_iWidth == pResult->m_iWidth &&
-                     pBuffer->m_iHeight == pResult->m_iHeight &&
-                     pBuffer->m_iFormat == pResult->m_iFormat && PixelBufferCopy(pBuffer, pResult);
-        PixelBufferDestroy(pResult);
-        return bDone;
-    }
-    PixelBufferDestroy(pBuffer);
-    pBuffer->m_iWidth = pResult->m_iWidth;
-    pBuffer->m_iHeight = pResult->m_iHeight;
-    pBuffer->m_iBytesPerPixel = pResult->m_iBytesPerPixel;
-    pBuffer->m_iFormat = pResult->m_iFormat;
-    pBuffer->m_pucPixels = pResult->m_pucPixels;
-    pBuffer->m_iStride = pResult->m_iStride;
-    pBuffer->m_sStorage = pResult->m_sStorage;
-    pBuffer->m_sAlignRows = pResult->m_sAlignRows;
-    pBuffer->m_uiBlock = pResult->m_uiBlock;
-    pBuffer->m_iLockCount = 0;
-    pResult->m_pucPixels = nullptr;
-    pResult->m_uiBlock = 0;
-    PixelBufferUnlockAll(pResult);
-    return true;
-}
-
 // Runs op(source, target); in place it builds into a temporary first.
 template <class F> bool RunInto(CPixelBuffer* pSource, CPixelBuffer* pTarget, F kOp)
 {
     if (pTarget && pTarget != pSource)
         return kOp(pSource, pTarget);
-    CPixelBuffer kResult = ShellOf(pSource);
+    CPixelBuffer kResult = PixelBufferShellOf(pSource);
     if (!kOp(pSource, &kResult))
     {
         PixelBufferDestroy(&kResult);
         return false;
     }
-    return AdoptResult(pSource, &kResult);
+    return PixelBufferAdoptResult(pSource, &kResult);
 }
 
 // Writes the value's first iBpp little-endian bytes at p and repeats them
@@ -142,6 +100,48 @@ bool ConvertPairSupported(int iFrom, int iTo)
            (iFrom == PF_BGR24 && (iTo == PF_BGRA32 || iTo == PF_RGB565));
 }
 } // namespace
+
+// An empty buffer with the target's storage mode, alignment and dpi, into
+// which an in-place operation builds its result.
+CPixelBuffer PixelBufferShellOf(const CPixelBuffer* pLike)
+{
+    CPixelBuffer kShell;
+    kShell.m_sStorage = pLike->m_sStorage == PS_TEMPFILE ? PS_TEMPFILE : PS_HEAP;
+    kShell.m_sAlignRows = pLike->m_sAlignRows;
+    kShell.m_iDpiX = pLike->m_iDpiX;
+    kShell.m_iDpiY = pLike->m_iDpiY;
+    return kShell;
+}
+
+// Makes the result of an in-place operation the buffer's picture. An owned
+// buffer takes over the result's memory; a borrowed one can only take a
+// result of its own shape, copied into its memory.
+bool PixelBufferAdoptResult(CPixelBuffer* pBuffer, CPixelBuffer* pResult)
+{
+    if (pBuffer->m_sStorage == PS_EXTERNAL)
+    {
+        bool bDone = pBuffer->m_iWidth == pResult->m_iWidth &&
+                     pBuffer->m_iHeight == pResult->m_iHeight &&
+                     pBuffer->m_iFormat == pResult->m_iFormat && PixelBufferCopy(pBuffer, pResult);
+        PixelBufferDestroy(pResult);
+        return bDone;
+    }
+    PixelBufferDestroy(pBuffer);
+    pBuffer->m_iWidth = pResult->m_iWidth;
+    pBuffer->m_iHeight = pResult->m_iHeight;
+    pBuffer->m_iBytesPerPixel = pResult->m_iBytesPerPixel;
+    pBuffer->m_iFormat = pResult->m_iFormat;
+    pBuffer->m_pucPixels = pResult->m_pucPixels;
+    pBuffer->m_iStride = pResult->m_iStride;
+    pBuffer->m_sStorage = pResult->m_sStorage;
+    pBuffer->m_sAlignRows = pResult->m_sAlignRows;
+    pBuffer->m_uiBlock = pResult->m_uiBlock;
+    pBuffer->m_iLockCount = 0;
+    pResult->m_pucPixels = nullptr;
+    pResult->m_uiBlock = 0;
+    PixelBufferDestroy(pResult);
+    return true;
+}
 
 int PixelFormatBytes(int iFormat)
 {
@@ -341,7 +341,7 @@ bool PixelBufferSetStorage(CPixelBuffer* pBuffer, int iStorage)
         return true;
     }
     // Copy into the new mode first; the old pixels go only once it worked.
-    CPixelBuffer kMoved = ShellOf(pBuffer);
+    CPixelBuffer kMoved = PixelBufferShellOf(pBuffer);
     kMoved.m_sStorage = (int16_t)iStorage;
     if (!PixelBufferCopy(&kMoved, pBuffer))
     {
@@ -350,7 +350,7 @@ bool PixelBufferSetStorage(CPixelBuffer* pBuffer, int iStorage)
     }
     PixelBufferDestroy(pBuffer);
     pBuffer->m_sStorage = (int16_t)iStorage;
-    return AdoptResult(pBuffer, &kMoved);
+    return PixelBufferAdoptResult(pBuffer, &kMoved);
 }
 
 bool PixelBufferCopy(CPixelBuffer* pTarget, const CPixelBuffer* pSource)

@@ -71,6 +71,13 @@ private:
 // Bytes a buffer of its shape allocates: height * stride - bytes per pixel + 4.
 int64_t PixelBufferAllocationSize(const CPixelBuffer* pBuffer);
 
+// For operations that work in place: an empty buffer with the given one's
+// storage mode, alignment and dpi to build the result into, and the step
+// that makes a finished result the buffer's picture (a borrowed buffer only
+// takes a result of its own shape). The result is emptied either way.
+CPixelBuffer PixelBufferShellOf(const CPixelBuffer* pLike);
+bool PixelBufferAdoptResult(CPixelBuffer* pBuffer, CPixelBuffer* pResult);
+
 bool PixelBufferCreate(CPixelBuffer* pBuffer, int iWidth, int iHeight, int iFormat,
                        uint32_t uiFill);
 CPixelBuffer* PixelBufferWrap(CPixelBuffer* pBuffer, int iWidth, int iHeight, int iFormat,

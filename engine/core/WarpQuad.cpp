@@ -10,48 +10,6 @@ const uint32_t QUAD_TRIANGLES[6] = {0, 1, 2, 2, 3, 0};
 // Bytes a buffer may span (stride and allocation are int32 values).
 constexpr int64_t MAX_PIXEL_BYTES = 0x7FFFFFFF;
 
-// An empty buffer in the source's storage mode into which an in-place
-// operation builds its result.
-CPixelBuffer ShellOf(const CPixelBuffer* pLike)
-{
-    CPixelBuffer kShell;
-    kShell.m_sStorage = pLike->m_sStorage == PS_TEMPFILE ? PS_TEMPFILE : PS_HEAP;
-    kShell.m_sAlignRows = pLike->m_sAlignRows;
-    kShell.m_iDpiX = pLike->m_iDpiX;
-    kShell.m_iDpiY = pLike->m_iDpiY;
-    return kShell;
-}
-
-// Makes a finished result the buffer's picture: an owned buffer takes over
-// the result's memory, a borrowed one only a result of its own shape, copied
-// into its memory.
-bool AdoptResult(CPixelBuffer* pBuffer, CPixelBuffer* pResult)
-{
-    if (pBuffer->m_sStorage == PS_EXTERNAL)
-    {
-        const bool bDone =
-            pBuffer->m_iWidth == pResult->m_iWidth && pBuffer->m_iHeight == pResult->m_iHeight &&
-            pBuffer->m_iFormat == pResult->m_iFormat && PixelBufferCopy(pBuffer, pResult);
-        PixelBufferDestroy(pResult);
-        return bDone;
-    }
-    PixelBufferDestroy(pBuffer);
-    pBuffer->m_iWidth = pResult->m_iWidth;
-    pBuffer->m_iHeight = pResult->m_iHeight;
-    pBuffer->m_iBytesPerPixel = pResult->m_iBytesPerPixel;
-    pBuffer->m_iFormat = pResult->m_iFormat;
-    pBuffer->m_pucPixels = pResult->m_pucPixels;
-    pBuffer->m_iStride = pResult->m_iStride;
-    pBuffer->m_sStorage = pResult->m_sStorage;
-    pBuffer->m_sAlignRows = pResult->m_sAlignRows;
-    pBuffer->m_uiBlock = pResult->m_uiBlock;
-    pBuffer->m_iLockCount = 0;
-    pResult->m_pucPixels = nullptr;
-    pResult->m_uiBlock = 0;
-    PixelBufferDestroy(pResult);
-    return true;
-}
-
 // Draws the source as the quadrangle of two triangles (0, 1, 2), (2, 3, 0)
 // into the target, under locks on both.
 bool DrawQuad(const CPixelBuffer* pSource, CPixelBuffer* pTarget, const float* pfVertices,
@@ -80,13 +38,13 @@ template <class F> bool BuildInto(CPixelBuffer* pSource, CPixelBuffer* pTarget, 
 {
     if (pTarget && pTarget != pSource)
         return kBuild(pTarget);
-    CPixelBuffer kResult = ShellOf(pSource);
+    CPixelBuffer kResult = PixelBufferShellOf(pSource);
     if (!kBuild(&kResult))
     {
         PixelBufferDestroy(&kResult);
         return false;
     }
-    return AdoptResult(pSource, &kResult);
+    return PixelBufferAdoptResult(pSource, &kResult);
 }
 
 bool SaneSize(double dWidth, double dHeight, int iBytesPerPixel)

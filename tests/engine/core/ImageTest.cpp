@@ -389,3 +389,35 @@ TEST(ImageTest, FileRoundTripThroughTheImageLibrary)
     EXPECT_FALSE(kBack.LoadFile((kDir / "missing.bmp").c_str()));
     EXPECT_FALSE(kBack.LoadFile(nullptr));
 }
+
+TEST(ImageTest, RasterOperationsForwardToThePixels)
+{
+    CImage kImage;
+    ASSERT_TRUE(kImage.Create(200, 100, PF_BGR24));
+    kImage.Fill(0x00FFFFFF);
+    kImage.FillRect(0x00000000, 20, 20, 180, 80);
+
+    // The sub-rectangle (0.1, 0.2)-(0.9, 0.8) comes out 160 x 60, all dark.
+    const float afCorners[8] = {0.1f, 0.2f, 0.1f, 0.8f, 0.9f, 0.8f, 0.9f, 0.2f};
+    CImage kWarped;
+    ASSERT_TRUE(kImage.WarpQuad(afCorners, false, &kWarped));
+    EXPECT_EQ(160, kWarped.m_kPixels.m_iWidth);
+    EXPECT_EQ(60, kWarped.m_kPixels.m_iHeight);
+    for (unsigned char c : Rows(kWarped))
+        ASSERT_EQ(0, c);
+
+    // In place, a turn keeps the caller's fill in the uncovered corners.
+    const float afCentre[2] = {100.0f, 50.0f};
+    kImage.Rotate(afCentre, 0.5f, false, nullptr, 0x000000FF);
+    const unsigned char* pucCorner = kImage.m_kPixels.m_pucPixels;
+    EXPECT_EQ(0xFF, pucCorner[0]);
+    EXPECT_EQ(0x00, pucCorner[1]);
+    EXPECT_EQ(0x00, pucCorner[2]);
+
+    // Blending needs a source; colour operations refuse a 16-bit picture.
+    EXPECT_FALSE(kImage.AlphaBlend(0, 0, nullptr, 0, 0, 10, 10, 255));
+    CImage kSmall;
+    ASSERT_TRUE(kSmall.Create(4, 4, PF_RGB565));
+    EXPECT_FALSE(kSmall.AdjustColorBalance(10, 0, 0, 1, nullptr));
+    EXPECT_FALSE(kSmall.AdjustHueSaturation(10, 0, 0, 0, nullptr, nullptr, true));
+}
