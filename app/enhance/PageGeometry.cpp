@@ -42,6 +42,25 @@ inline int AngleGap(int a, int b)
     return std::abs(a - b);
 }
 
+// The top side moves to a merged candidate within iMaxGap degrees of it that
+// lies 1 to 4 further out; the last such candidate wins. Only merged
+// candidates count: a merged-away duplicate of the same edge a degree off
+// would tilt the side.
+template <class TLine>
+int PreferOuterParallel(const TLine* lines, int n, int top, int bottom, int iMaxGap)
+{
+    const int top0 = top;
+    for (int j = 0; j < n; ++j)
+    {
+        if (j == top0 || j == bottom || lines[j].m_iUsed)
+            continue;
+        const int gain = std::abs(lines[j].m_iRho) - std::abs(lines[top0].m_iRho);
+        if (AngleGap(lines[j].m_iTheta, lines[top0].m_iTheta) <= iMaxGap && gain >= 1 && gain <= 4)
+            top = j;
+    }
+    return top;
+}
+
 } // namespace
 
 CPageGeometry::CPageGeometry() : m_pkLines(new SLine[MAX_LINES])
@@ -601,17 +620,7 @@ void CPageGeometry::ChooseWholePageLines()
         const bool firstTop = std::abs(lines[first].m_iRho) <= std::abs(lines[second].m_iRho);
         int top = firstTop ? first : second;
         const int bottom = firstTop ? second : first;
-        const int top0 = top;
-        for (int j = 0; j < n; ++j)
-        {
-            // Only the merged candidates: a merged-away duplicate of the same
-            // edge a degree off would tilt the side.
-            if (j == top0 || j == bottom || lines[j].m_iUsed)
-                continue;
-            const int gain = std::abs(lines[j].m_iRho) - std::abs(lines[top0].m_iRho);
-            if (AngleGap(lines[j].m_iTheta, lines[top0].m_iTheta) <= 2 && gain >= 1 && gain <= 4)
-                top = j;
-        }
+        top = PreferOuterParallel(lines, n, top, bottom, 2);
         m_akBorder[SIDE_TOP] = {lines[top].m_iRho, lines[top].m_iTheta};
         m_akBorder[SIDE_BOTTOM] = {lines[bottom].m_iRho, lines[bottom].m_iTheta};
         chosenA = top, chosenB = bottom;
@@ -681,17 +690,7 @@ void CPageGeometry::ChooseWholePageLines()
     {
         int top = highAbs > lowAbs ? low : high;
         const int bottom = top == low ? high : low;
-        const int top0 = top;
-        for (int j = 0; j < n; ++j)
-        {
-            // Only the merged candidates: a merged-away duplicate of the same
-            // edge a degree off would tilt the side.
-            if (j == top0 || j == bottom || lines[j].m_iUsed)
-                continue;
-            const int gain = std::abs(lines[j].m_iRho) - std::abs(lines[top0].m_iRho);
-            if (AngleGap(lines[j].m_iTheta, lines[top0].m_iTheta) <= 6 && gain >= 1 && gain <= 4)
-                top = j;
-        }
+        top = PreferOuterParallel(lines, n, top, bottom, 6);
         m_akBorder[SIDE_TOP] = {lines[top].m_iRho, lines[top].m_iTheta};
         m_akBorder[SIDE_BOTTOM] = {lines[bottom].m_iRho, lines[bottom].m_iTheta};
     }

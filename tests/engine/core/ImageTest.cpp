@@ -65,6 +65,12 @@ std::vector<uint8_t> SaveStream(CObject& rkRoot)
     return kBytes;
 }
 
+void WriteBytes(const std::string& kPath, const std::vector<uint8_t>& rkBytes)
+{
+    std::ofstream kOut(kPath, std::ios::binary);
+    kOut.write((const char*)rkBytes.data(), (std::streamsize)rkBytes.size());
+}
+
 std::string ReadText(const std::string& kPath)
 {
     std::ifstream kIn(kPath);
@@ -265,10 +271,7 @@ TEST(ImageTest, LinkedNamesResolveAgainstTheStreamFolder)
         SCOPED_TRACE(rkCase.kName);
         std::vector<uint8_t> kBytes = LinkedImageStream(rkCase.kName.c_str());
         std::string kStreamFile = kDir / "scene.kds";
-        {
-            std::ofstream kOut(kStreamFile, std::ios::binary);
-            kOut.write((const char*)kBytes.data(), (std::streamsize)kBytes.size());
-        }
+        WriteBytes(kStreamFile, kBytes);
         CStream kReader;
         SmartPointer<CObject> spkLoaded = kReader.LoadFromFile(kStreamFile.c_str());
         CImage* pkImage = KdDynamicCast<CImage>(spkLoaded.Get());
@@ -305,10 +308,7 @@ TEST(ImageTest, AMissingLinkedFileIsReportedBesideTheStream)
     CTempDir kDir;
     std::vector<uint8_t> kBytes = LinkedImageStream("gone.jpg");
     std::string kStreamFile = kDir / "scene.kds";
-    {
-        std::ofstream kOut(kStreamFile, std::ios::binary);
-        kOut.write((const char*)kBytes.data(), (std::streamsize)kBytes.size());
-    }
+    WriteBytes(kStreamFile, kBytes);
     CStream kReader;
     SmartPointer<CObject> spkLoaded = kReader.LoadFromFile(kStreamFile.c_str());
     CImage* pkImage = KdDynamicCast<CImage>(spkLoaded.Get());
