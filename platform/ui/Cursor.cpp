@@ -50,20 +50,47 @@ bool StandardShape(UINT nId, Qt::CursorShape& kShape)
 {
     switch (nId)
     {
-    case IDC_ARROW: kShape = Qt::ArrowCursor; return true;
-    case IDC_IBEAM: kShape = Qt::IBeamCursor; return true;
-    case IDC_WAIT: kShape = Qt::WaitCursor; return true;
-    case IDC_CROSS: kShape = Qt::CrossCursor; return true;
-    case IDC_UPARROW: kShape = Qt::UpArrowCursor; return true;
-    case IDC_SIZENWSE: kShape = Qt::SizeFDiagCursor; return true;
-    case IDC_SIZENESW: kShape = Qt::SizeBDiagCursor; return true;
-    case IDC_SIZEWE: kShape = Qt::SizeHorCursor; return true;
-    case IDC_SIZENS: kShape = Qt::SizeVerCursor; return true;
-    case IDC_SIZEALL: kShape = Qt::SizeAllCursor; return true;
-    case IDC_NO: kShape = Qt::ForbiddenCursor; return true;
-    case IDC_HAND: kShape = Qt::PointingHandCursor; return true;
-    case IDC_APPSTARTING: kShape = Qt::BusyCursor; return true;
-    default: return false;
+    case IDC_ARROW:
+        kShape = Qt::ArrowCursor;
+        return true;
+    case IDC_IBEAM:
+        kShape = Qt::IBeamCursor;
+        return true;
+    case IDC_WAIT:
+        kShape = Qt::WaitCursor;
+        return true;
+    case IDC_CROSS:
+        kShape = Qt::CrossCursor;
+        return true;
+    case IDC_UPARROW:
+        kShape = Qt::UpArrowCursor;
+        return true;
+    case IDC_SIZENWSE:
+        kShape = Qt::SizeFDiagCursor;
+        return true;
+    case IDC_SIZENESW:
+        kShape = Qt::SizeBDiagCursor;
+        return true;
+    case IDC_SIZEWE:
+        kShape = Qt::SizeHorCursor;
+        return true;
+    case IDC_SIZENS:
+        kShape = Qt::SizeVerCursor;
+        return true;
+    case IDC_SIZEALL:
+        kShape = Qt::SizeAllCursor;
+        return true;
+    case IDC_NO:
+        kShape = Qt::ForbiddenCursor;
+        return true;
+    case IDC_HAND:
+        kShape = Qt::PointingHandCursor;
+        return true;
+    case IDC_APPSTARTING:
+        kShape = Qt::BusyCursor;
+        return true;
+    default:
+        return false;
     }
 }
 } // namespace
@@ -102,8 +129,7 @@ HCURSOR RegisterCursor(UINT nIDResource, const BYTE* pBgra, int nWidth, int nHei
     pCursor->m_bStandard = false;
     // BGRA bytes are ARGB32 words on a little-endian machine; copy, the
     // caller's rows need not outlive the call.
-    pCursor->m_image =
-        QImage(pBgra, nWidth, nHeight, nWidth * 4, QImage::Format_ARGB32).copy();
+    pCursor->m_image = QImage(pBgra, nWidth, nHeight, nWidth * 4, QImage::Format_ARGB32).copy();
     pCursor->m_xHot = std::clamp(xHotSpot, 0, nWidth - 1);
     pCursor->m_yHot = std::clamp(yHotSpot, 0, nHeight - 1);
     auto& tables = Tables();

@@ -42,8 +42,8 @@ BOOL CFont::CreateFontIndirect(const LOGFONT* pLogFont)
 
 BOOL CFont::CreateFont(int nHeight, int nWidth, int nEscapement, int nOrientation, int nWeight,
                        BYTE bItalic, BYTE bUnderline, BYTE cStrikeOut, BYTE nCharSet,
-                       BYTE nOutPrecision, BYTE nClipPrecision, BYTE nQuality,
-                       BYTE nPitchAndFamily, const char* pszFaceName)
+                       BYTE nOutPrecision, BYTE nClipPrecision, BYTE nQuality, BYTE nPitchAndFamily,
+                       const char* pszFaceName)
 {
     LOGFONT logFont;
     logFont.lfHeight = nHeight;

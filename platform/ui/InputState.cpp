@@ -41,13 +41,27 @@ SHORT CInputState::GetKeyState(int nVirtKey)
     bool bDown;
     switch (nVirtKey)
     {
-    case VK_LBUTTON: bDown = (s_uButtons & MK_LBUTTON) != 0; break;
-    case VK_RBUTTON: bDown = (s_uButtons & MK_RBUTTON) != 0; break;
-    case VK_MBUTTON: bDown = (s_uButtons & MK_MBUTTON) != 0; break;
-    case VK_SHIFT: bDown = s_bShift; break;
-    case VK_CONTROL: bDown = s_bControl; break;
-    case VK_MENU: bDown = s_bAlt; break;
-    default: bDown = s_setKeys.count(nVirtKey) != 0; break;
+    case VK_LBUTTON:
+        bDown = (s_uButtons & MK_LBUTTON) != 0;
+        break;
+    case VK_RBUTTON:
+        bDown = (s_uButtons & MK_RBUTTON) != 0;
+        break;
+    case VK_MBUTTON:
+        bDown = (s_uButtons & MK_MBUTTON) != 0;
+        break;
+    case VK_SHIFT:
+        bDown = s_bShift;
+        break;
+    case VK_CONTROL:
+        bDown = s_bControl;
+        break;
+    case VK_MENU:
+        bDown = s_bAlt;
+        break;
+    default:
+        bDown = s_setKeys.count(nVirtKey) != 0;
+        break;
     }
     return bDown ? (SHORT)0x8000 : (SHORT)0;
 }

@@ -180,14 +180,44 @@ constexpr int VK_OEM_2 = 0xBF;
 
 // Parameter packing as Win32 does it: two 16-bit halves of a 32-bit value;
 // coordinates are signed halves.
-constexpr WORD LOWORD(uintptr_t v) { return (WORD)(v & 0xFFFF); }
-constexpr WORD HIWORD(uintptr_t v) { return (WORD)((v >> 16) & 0xFFFF); }
-constexpr DWORD MAKELONG(WORD lo, WORD hi) { return (DWORD)lo | ((DWORD)hi << 16); }
-constexpr WPARAM MAKEWPARAM(WORD lo, WORD hi) { return (WPARAM)MAKELONG(lo, hi); }
-constexpr LPARAM MAKELPARAM(WORD lo, WORD hi) { return (LPARAM)MAKELONG(lo, hi); }
-constexpr int GET_X_LPARAM(LPARAM lp) { return (int)(SHORT)LOWORD((uintptr_t)lp); }
-constexpr int GET_Y_LPARAM(LPARAM lp) { return (int)(SHORT)HIWORD((uintptr_t)lp); }
-constexpr int GET_WHEEL_DELTA_WPARAM(WPARAM wp) { return (int)(SHORT)HIWORD(wp); }
-constexpr UINT GET_KEYSTATE_WPARAM(WPARAM wp) { return LOWORD(wp); }
+constexpr WORD LOWORD(uintptr_t v)
+{
+    return (WORD)(v & 0xFFFF);
+}
+constexpr WORD HIWORD(uintptr_t v)
+{
+    return (WORD)((v >> 16) & 0xFFFF);
+}
+constexpr DWORD MAKELONG(WORD lo, WORD hi)
+{
+    return (DWORD)lo | ((DWORD)hi << 16);
+}
+constexpr WPARAM MAKEWPARAM(WORD lo, WORD hi)
+{
+    return (WPARAM)MAKELONG(lo, hi);
+}
+constexpr LPARAM MAKELPARAM(WORD lo, WORD hi)
+{
+    return (LPARAM)MAKELONG(lo, hi);
+}
+constexpr int GET_X_LPARAM(LPARAM lp)
+{
+    return (int)(SHORT)LOWORD((uintptr_t)lp);
+}
+constexpr int GET_Y_LPARAM(LPARAM lp)
+{
+    return (int)(SHORT)HIWORD((uintptr_t)lp);
+}
+constexpr int GET_WHEEL_DELTA_WPARAM(WPARAM wp)
+{
+    return (int)(SHORT)HIWORD(wp);
+}
+constexpr UINT GET_KEYSTATE_WPARAM(WPARAM wp)
+{
+    return LOWORD(wp);
+}
 // A client point as the mouse messages carry it.
-constexpr LPARAM MakePointLParam(int x, int y) { return MAKELPARAM((WORD)x, (WORD)y); }
+constexpr LPARAM MakePointLParam(int x, int y)
+{
+    return MAKELPARAM((WORD)x, (WORD)y);
+}

@@ -15,9 +15,12 @@ int GetSystemMetrics(int nIndex)
     switch (nIndex)
     {
     case SM_CXVSCROLL:
-    case SM_CYHSCROLL: return bApp ? QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 17;
-    case SM_CXDOUBLECLK: return CClickTracker::BOX_WIDTH;
-    case SM_CYDOUBLECLK: return CClickTracker::BOX_HEIGHT;
+    case SM_CYHSCROLL:
+        return bApp ? QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 17;
+    case SM_CXDOUBLECLK:
+        return CClickTracker::BOX_WIDTH;
+    case SM_CYDOUBLECLK:
+        return CClickTracker::BOX_HEIGHT;
     case SM_CXSCREEN:
     case SM_CYSCREEN:
     {
@@ -27,7 +30,8 @@ int GetSystemMetrics(int nIndex)
         QRect rect = pScreen->geometry();
         return nIndex == SM_CXSCREEN ? rect.width() : rect.height();
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 

@@ -204,11 +204,16 @@ int CTextDC::GetDeviceCaps(int nIndex) const
     switch (nIndex)
     {
     case LOGPIXELSX:
-    case LOGPIXELSY: return UI_LOGPIXELS;
-    case HORZRES: return GetWidth();
-    case VERTRES: return GetHeight();
-    case BITSPIXEL: return GetBitsPerPixel();
-    default: return 0;
+    case LOGPIXELSY:
+        return UI_LOGPIXELS;
+    case HORZRES:
+        return GetWidth();
+    case VERTRES:
+        return GetHeight();
+    case BITSPIXEL:
+        return GetBitsPerPixel();
+    default:
+        return 0;
     }
 }
 

@@ -28,7 +28,8 @@ public:
             NoteInput(pMouse->buttons(), pMouse->modifiers());
             break;
         }
-        default: break;
+        default:
+            break;
         }
         return false;
     }

@@ -242,7 +242,9 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         FillPaintBuffer(m_kBackground);
         return 1;
-    case WM_CLOSE: DestroyWindow(); return 0;
+    case WM_CLOSE:
+        DestroyWindow();
+        return 0;
     case WM_SETTEXT:
         m_strText = lParam ? reinterpret_cast<const char*>(lParam) : "";
         if (m_pWidget != nullptr && m_pWidget->isWindow())
@@ -256,7 +258,8 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (LOWORD((uintptr_t)lParam) != 0)
             Invalidate();
         return 0;
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -396,12 +399,22 @@ BOOL CWnd::ShowWindow(int nCmdShow)
         m_dwStyle &= ~WS_VISIBLE;
     switch (nCmdShow)
     {
-    case SW_HIDE: m_pWidget->hide(); break;
-    case SW_SHOWMAXIMIZED: m_pWidget->showMaximized(); break;
+    case SW_HIDE:
+        m_pWidget->hide();
+        break;
+    case SW_SHOWMAXIMIZED:
+        m_pWidget->showMaximized();
+        break;
     case SW_SHOWMINIMIZED:
-    case SW_MINIMIZE: m_pWidget->showMinimized(); break;
-    case SW_RESTORE: m_pWidget->showNormal(); break;
-    default: m_pWidget->show(); break;
+    case SW_MINIMIZE:
+        m_pWidget->showMinimized();
+        break;
+    case SW_RESTORE:
+        m_pWidget->showNormal();
+        break;
+    default:
+        m_pWidget->show();
+        break;
     }
     if (bShow && s_pCapture == this && m_pClient != nullptr)
         m_pClient->grabMouse();
@@ -679,19 +692,32 @@ void CWnd::OnScrollAction(int nBar, int nAction)
     UINT nCode;
     switch (nAction)
     {
-    case QAbstractSlider::SliderSingleStepAdd: nCode = SB_LINEDOWN; break;
-    case QAbstractSlider::SliderSingleStepSub: nCode = SB_LINEUP; break;
-    case QAbstractSlider::SliderPageStepAdd: nCode = SB_PAGEDOWN; break;
-    case QAbstractSlider::SliderPageStepSub: nCode = SB_PAGEUP; break;
-    case QAbstractSlider::SliderToMinimum: nCode = SB_TOP; break;
-    case QAbstractSlider::SliderToMaximum: nCode = SB_BOTTOM; break;
+    case QAbstractSlider::SliderSingleStepAdd:
+        nCode = SB_LINEDOWN;
+        break;
+    case QAbstractSlider::SliderSingleStepSub:
+        nCode = SB_LINEUP;
+        break;
+    case QAbstractSlider::SliderPageStepAdd:
+        nCode = SB_PAGEDOWN;
+        break;
+    case QAbstractSlider::SliderPageStepSub:
+        nCode = SB_PAGEUP;
+        break;
+    case QAbstractSlider::SliderToMinimum:
+        nCode = SB_TOP;
+        break;
+    case QAbstractSlider::SliderToMaximum:
+        nCode = SB_BOTTOM;
+        break;
     case QAbstractSlider::SliderMove:
         // Thumb drags arrive through OnScrollTrack; a move Qt makes on its own
         // (when the thumb is let go) is taken back.
         if (!pBar->isSliderDown())
             pBar->setSliderPosition(state.GetPos());
         return;
-    default: return;
+    default:
+        return;
     }
     // The thumb stays until the program moves it.
     pBar->setSliderPosition(state.GetPos());

@@ -7,7 +7,8 @@ namespace
 {
 std::map<std::string, WNDCLASSINFO>& Classes()
 {
-    static std::map<std::string, WNDCLASSINFO> classes = [] {
+    static std::map<std::string, WNDCLASSINFO> classes = []
+    {
         std::map<std::string, WNDCLASSINFO> initial;
         WNDCLASSINFO info;
         info.strName = DEFAULT_WND_CLASS;

@@ -45,18 +45,24 @@ QScrollBar* CWndWidget::Bar(int nBar)
         // The program moves the thumb; Qt only reports what the user did.
         pBar->setTracking(false);
         pBar->hide();
-        connect(pBar, &QAbstractSlider::actionTriggered, this, [this, nBar](int nAction) {
-            if (m_pOwner != nullptr)
-                m_pOwner->OnScrollAction(nBar, nAction);
-        });
-        connect(pBar, &QAbstractSlider::sliderMoved, this, [this, nBar](int nPosition) {
-            if (m_pOwner != nullptr)
-                m_pOwner->OnScrollTrack(nBar, nPosition);
-        });
-        connect(pBar, &QAbstractSlider::sliderReleased, this, [this, nBar]() {
-            if (m_pOwner != nullptr)
-                m_pOwner->OnScrollReleased(nBar);
-        });
+        connect(pBar, &QAbstractSlider::actionTriggered, this,
+                [this, nBar](int nAction)
+                {
+                    if (m_pOwner != nullptr)
+                        m_pOwner->OnScrollAction(nBar, nAction);
+                });
+        connect(pBar, &QAbstractSlider::sliderMoved, this,
+                [this, nBar](int nPosition)
+                {
+                    if (m_pOwner != nullptr)
+                        m_pOwner->OnScrollTrack(nBar, nPosition);
+                });
+        connect(pBar, &QAbstractSlider::sliderReleased, this,
+                [this, nBar]()
+                {
+                    if (m_pOwner != nullptr)
+                        m_pOwner->OnScrollReleased(nBar);
+                });
         m_pBars[nBar] = pBar;
     }
     return m_pBars[nBar];
@@ -157,10 +163,23 @@ bool CWndClient::ButtonMessages(Qt::MouseButton button, UINT& down, UINT& dblclk
 {
     switch (button)
     {
-    case Qt::LeftButton: down = WM_LBUTTONDOWN; dblclk = WM_LBUTTONDBLCLK; nButton = 1; return true;
-    case Qt::RightButton: down = WM_RBUTTONDOWN; dblclk = WM_RBUTTONDBLCLK; nButton = 2; return true;
-    case Qt::MiddleButton: down = WM_MBUTTONDOWN; dblclk = WM_MBUTTONDBLCLK; nButton = 3; return true;
-    default: return false;
+    case Qt::LeftButton:
+        down = WM_LBUTTONDOWN;
+        dblclk = WM_LBUTTONDBLCLK;
+        nButton = 1;
+        return true;
+    case Qt::RightButton:
+        down = WM_RBUTTONDOWN;
+        dblclk = WM_RBUTTONDBLCLK;
+        nButton = 2;
+        return true;
+    case Qt::MiddleButton:
+        down = WM_MBUTTONDOWN;
+        dblclk = WM_MBUTTONDBLCLK;
+        nButton = 3;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -194,10 +213,18 @@ void CWndClient::mouseReleaseEvent(QMouseEvent* pEvent)
     m_bPressDelivered = false;
     switch (pEvent->button())
     {
-    case Qt::LeftButton: DeliverMouse(pEvent, WM_LBUTTONUP); break;
-    case Qt::RightButton: DeliverMouse(pEvent, WM_RBUTTONUP); break;
-    case Qt::MiddleButton: DeliverMouse(pEvent, WM_MBUTTONUP); break;
-    default: pEvent->accept(); break;
+    case Qt::LeftButton:
+        DeliverMouse(pEvent, WM_LBUTTONUP);
+        break;
+    case Qt::RightButton:
+        DeliverMouse(pEvent, WM_RBUTTONUP);
+        break;
+    case Qt::MiddleButton:
+        DeliverMouse(pEvent, WM_MBUTTONUP);
+        break;
+    default:
+        pEvent->accept();
+        break;
     }
 }
 
@@ -213,8 +240,7 @@ void CWndClient::mouseDoubleClickEvent(QMouseEvent* pEvent)
         pEvent->accept();
         return;
     }
-    const bool bDoubleClicks =
-        m_pOwner != nullptr && (m_pOwner->GetClassStyle() & CS_DBLCLKS) != 0;
+    const bool bDoubleClicks = m_pOwner != nullptr && (m_pOwner->GetClassStyle() & CS_DBLCLKS) != 0;
     if (bDoubleClicks)
         m_pOwner->m_clicks.Reset();
     s_pLastPressed = this;

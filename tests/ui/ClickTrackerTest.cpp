@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace
 {
 struct PressCase
@@ -14,13 +16,15 @@ struct PressCase
     bool bDouble;
 };
 
+void PrintTo(const PressCase& c, std::ostream* pOut)
+{
+    *pOut << c.pszName;
+}
+
 const PressCase kCases[] = {
-    {"same spot at once", 1, 0, 0, 0, true},
-    {"at the time limit", 1, 500, 0, 0, true},
-    {"past the time limit", 1, 501, 0, 0, false},
-    {"inside the box", 1, 100, 2, -2, true},
-    {"outside the box in x", 1, 100, 3, 0, false},
-    {"outside the box in y", 1, 100, 0, -3, false},
+    {"same spot at once", 1, 0, 0, 0, true},       {"at the time limit", 1, 500, 0, 0, true},
+    {"past the time limit", 1, 501, 0, 0, false},  {"inside the box", 1, 100, 2, -2, true},
+    {"outside the box in x", 1, 100, 3, 0, false}, {"outside the box in y", 1, 100, 0, -3, false},
     {"other button", 2, 100, 0, 0, false},
 };
 

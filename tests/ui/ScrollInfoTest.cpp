@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <climits>
 
 namespace
@@ -19,6 +21,11 @@ struct ClampCase
 };
 
 // nPage within [0, nMax - nMin + 1]; nPos within [nMin, nMax - max(nPage - 1, 0)].
+void PrintTo(const ClampCase& c, std::ostream* pOut)
+{
+    *pOut << c.pszName;
+}
+
 const ClampCase kClampCases[] = {
     {"inside", 0, 999, 100, 400, 100, 400, true},
     {"past the end stops at max - page + 1", 0, 999, 100, 950, 100, 900, true},

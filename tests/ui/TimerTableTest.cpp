@@ -17,7 +17,8 @@ struct FakeClock
     CTimerTable MakeTable()
     {
         return CTimerTable(
-            [this](UINT nElapse) {
+            [this](UINT nElapse)
+            {
                 if (bFail)
                     return 0;
                 vecStarted.push_back(nElapse);

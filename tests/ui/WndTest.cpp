@@ -1,6 +1,6 @@
+#include "platform/ui/Wnd.h"
 #include "platform/ui/InputState.h"
 #include "platform/ui/SystemMetrics.h"
-#include "platform/ui/Wnd.h"
 #include "platform/ui/WndClass.h"
 #include "ui/WndTestSupport.h"
 
@@ -13,12 +13,14 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <memory>
 
 namespace
 {
-const std::set<UINT> kButtonMessages = {WM_LBUTTONDOWN, WM_LBUTTONUP,   WM_LBUTTONDBLCLK,
-                                        WM_RBUTTONDOWN, WM_RBUTTONUP,   WM_RBUTTONDBLCLK,
+const std::set<UINT> kButtonMessages = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK,
+                                        WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK,
                                         WM_MBUTTONDOWN, WM_MBUTTONUP};
 
 // A shown top-level window with a child in it, both recording; the child's
@@ -29,8 +31,8 @@ protected:
     void SetUp() override
     {
         CInputState::Reset();
-        ASSERT_TRUE(m_top.Create(nullptr, "top", WS_OVERLAPPED, MakeRect(100, 100, 240, 180),
-                                 nullptr, 0));
+        ASSERT_TRUE(
+            m_top.Create(nullptr, "top", WS_OVERLAPPED, MakeRect(100, 100, 240, 180), nullptr, 0));
         ASSERT_TRUE(m_child.Create(nullptr, "child", WS_CHILD | WS_VISIBLE,
                                    MakeRect(20, 30, 120, 90), &m_top, 41));
         m_top.ShowWindow(SW_SHOW);
@@ -59,17 +61,20 @@ TEST(WndMessageTest, SentMessagesReachTheReceiverSynchronouslyAndInOrder)
     CRecordingWnd first;
     CRecordingWnd second;
     ASSERT_TRUE(first.Create(nullptr, "first", WS_OVERLAPPED, MakeRect(0, 0, 50, 50), nullptr, 0));
-    ASSERT_TRUE(second.Create(nullptr, "second", WS_OVERLAPPED, MakeRect(0, 0, 50, 50), nullptr, 0));
+    ASSERT_TRUE(
+        second.Create(nullptr, "second", WS_OVERLAPPED, MakeRect(0, 0, 50, 50), nullptr, 0));
     first.m_vecMessages.clear();
     second.m_vecMessages.clear();
 
     // A handler that sends on before it answers: the nested message is
     // handled before the sender goes on.
-    first.SetMessageHandler(WM_USER + 2, [&](WPARAM wParam, LPARAM lParam) -> LRESULT {
-        EXPECT_EQ(second.SendMessage(WM_USER + 9, wParam + 1, lParam), 0);
-        EXPECT_EQ(second.m_vecMessages.size(), 1u);
-        return 77;
-    });
+    first.SetMessageHandler(WM_USER + 2,
+                            [&](WPARAM wParam, LPARAM lParam) -> LRESULT
+                            {
+                                EXPECT_EQ(second.SendMessage(WM_USER + 9, wParam + 1, lParam), 0);
+                                EXPECT_EQ(second.m_vecMessages.size(), 1u);
+                                return 77;
+                            });
     EXPECT_EQ(first.SendMessage(WM_USER + 1, 1, 2), 0);
     EXPECT_EQ(first.SendMessage(WM_USER + 2, 10, -3), 77);
     EXPECT_EQ(first.SendMessage(WM_USER + 3), 0);
@@ -129,7 +134,8 @@ TEST(WndCreateTest, CreationSendsCreateSizeAndShowAndFailsCleanly)
 
     CWnd orphan;
     EXPECT_FALSE(orphan.Create(nullptr, "", WS_CHILD, MakeRect(0, 0, 5, 5), nullptr, 1));
-    EXPECT_FALSE(orphan.Create("no such class", "", WS_OVERLAPPED, MakeRect(0, 0, 5, 5), nullptr, 0));
+    EXPECT_FALSE(
+        orphan.Create("no such class", "", WS_OVERLAPPED, MakeRect(0, 0, 5, 5), nullptr, 0));
     EXPECT_FALSE(top.Create(nullptr, "again", WS_OVERLAPPED, MakeRect(0, 0, 5, 5), nullptr, 0));
 }
 
@@ -140,14 +146,18 @@ TEST(WndCreateTest, DestroyingTellsParentThenChildrenAndTakesTheChildren)
     CRecordingWnd child;
     ASSERT_TRUE(top->Create(nullptr, "", WS_OVERLAPPED, MakeRect(0, 0, 100, 100), nullptr, 0));
     ASSERT_TRUE(child.Create(nullptr, "", WS_CHILD, MakeRect(0, 0, 10, 10), top.get(), 3));
-    top->SetMessageHandler(WM_DESTROY, [&](WPARAM, LPARAM) -> LRESULT {
-        vecOrder.push_back("top");
-        return 0;
-    });
-    child.SetMessageHandler(WM_DESTROY, [&](WPARAM, LPARAM) -> LRESULT {
-        vecOrder.push_back("child");
-        return 0;
-    });
+    top->SetMessageHandler(WM_DESTROY,
+                           [&](WPARAM, LPARAM) -> LRESULT
+                           {
+                               vecOrder.push_back("top");
+                               return 0;
+                           });
+    child.SetMessageHandler(WM_DESTROY,
+                            [&](WPARAM, LPARAM) -> LRESULT
+                            {
+                                vecOrder.push_back("child");
+                                return 0;
+                            });
     child.SetTimer(1, 10);
     child.SetCapture();
     EXPECT_EQ(CWnd::GetCapture(), &child);
@@ -171,10 +181,12 @@ TEST(WndCreateTest, DestroyingTellsParentThenChildrenAndTakesTheChildren)
 
 TEST_F(WndFixture, AWindowMayDestroyItselfInItsOwnMouseHandler)
 {
-    m_child.SetMessageHandler(WM_LBUTTONDOWN, [this](WPARAM, LPARAM) -> LRESULT {
-        m_child.DestroyWindow();
-        return 0;
-    });
+    m_child.SetMessageHandler(WM_LBUTTONDOWN,
+                              [this](WPARAM, LPARAM) -> LRESULT
+                              {
+                                  m_child.DestroyWindow();
+                                  return 0;
+                              });
     QTest::mousePress(Window(), Qt::LeftButton, Qt::NoModifier, InChild(5, 5));
     EXPECT_FALSE(m_child.IsWindow());
     QTest::mouseRelease(Window(), Qt::LeftButton, Qt::NoModifier, InChild(5, 5));
@@ -192,6 +204,11 @@ struct MouseCase
     UINT up;
     UINT uHeldFlags;
 };
+
+void PrintTo(const MouseCase& c, std::ostream* pOut)
+{
+    *pOut << c.pszName;
+}
 
 const MouseCase kMouseCases[] = {
     {"left", Qt::LeftButton, Qt::NoModifier, WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON},
@@ -241,7 +258,8 @@ TEST_P(WndMouseTest, PressMoveReleaseBecomeWin32MessagesInClientCoordinates)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WndMouseTest, ::testing::ValuesIn(kMouseCases),
-                         [](const auto& info) {
+                         [](const auto& info)
+                         {
                              std::string name = info.param.pszName;
                              for (char& ch : name)
                                  if (!isalnum((unsigned char)ch))
@@ -279,14 +297,18 @@ TEST_F(WndFixture, CaptureWithoutAButtonKeepsDeliveringMovesOutsideTheClient)
 TEST_F(WndFixture, CaptureTakenAtAPressFollowsTheDragPastTheWindowEdge)
 {
     m_child.m_setIgnored = {WM_SETCURSOR};
-    m_child.SetMessageHandler(WM_LBUTTONDOWN, [this](WPARAM, LPARAM) -> LRESULT {
-        m_child.SetCapture();
-        return 0;
-    });
-    m_child.SetMessageHandler(WM_LBUTTONUP, [](WPARAM, LPARAM) -> LRESULT {
-        CWnd::ReleaseCapture();
-        return 0;
-    });
+    m_child.SetMessageHandler(WM_LBUTTONDOWN,
+                              [this](WPARAM, LPARAM) -> LRESULT
+                              {
+                                  m_child.SetCapture();
+                                  return 0;
+                              });
+    m_child.SetMessageHandler(WM_LBUTTONUP,
+                              [](WPARAM, LPARAM) -> LRESULT
+                              {
+                                  CWnd::ReleaseCapture();
+                                  return 0;
+                              });
     QTest::mousePress(Window(), Qt::LeftButton, Qt::NoModifier, InChild(3, 3));
     QTest::mouseMove(Window(), QPoint(230, 170));
     QTest::mouseRelease(Window(), Qt::LeftButton, Qt::NoModifier, QPoint(230, 170));
@@ -311,8 +333,8 @@ TEST_F(WndFixture, ADoubleClickComesInWin32sOrder)
     std::vector<UINT> vecNumbers;
     for (const auto& m : vecButtons)
         vecNumbers.push_back(m.message);
-    EXPECT_EQ(vecNumbers, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK,
-                                             WM_LBUTTONUP}));
+    EXPECT_EQ(vecNumbers,
+              (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}));
     ASSERT_EQ(vecButtons.size(), 4u);
     EXPECT_EQ(vecButtons[2].wParam, MK_LBUTTON);
     EXPECT_EQ(vecButtons[2].lParam, MakePointLParam(8, 8));
@@ -332,8 +354,8 @@ TEST_F(WndFixture, AClassWithoutDoubleClicksGetsTwoPresses)
 {
     const char* pszClass = AfxRegisterWndClass(0);
     CRecordingWnd plain;
-    ASSERT_TRUE(plain.Create(pszClass, "", WS_CHILD | WS_VISIBLE, MakeRect(150, 10, 60, 60), &m_top,
-                             2));
+    ASSERT_TRUE(
+        plain.Create(pszClass, "", WS_CHILD | WS_VISIBLE, MakeRect(150, 10, 60, 60), &m_top, 2));
     QTest::mouseDClick(Window(), Qt::LeftButton, Qt::NoModifier, QPoint(160, 20));
     std::vector<UINT> vecNumbers;
     for (const auto& m : plain.Only(kButtonMessages))
@@ -346,11 +368,13 @@ TEST_F(WndFixture, TimerFiresWithItsIdUntilKilled)
 {
     int nTicks = 0;
     UINT_PTR nLastId = 999;
-    m_child.SetMessageHandler(WM_TIMER, [&](WPARAM wParam, LPARAM) -> LRESULT {
-        ++nTicks;
-        nLastId = wParam;
-        return 0;
-    });
+    m_child.SetMessageHandler(WM_TIMER,
+                              [&](WPARAM wParam, LPARAM) -> LRESULT
+                              {
+                                  ++nTicks;
+                                  nLastId = wParam;
+                                  return 0;
+                              });
     ASSERT_EQ(m_child.SetTimer(7, 15), 7u);
     EXPECT_TRUE(QTest::qWaitFor([&] { return nTicks >= 2; }, 3000));
     EXPECT_EQ(nLastId, 7u);
@@ -369,11 +393,13 @@ TEST_F(WndFixture, TimerFiresWithItsIdUntilKilled)
 
     // A handler may kill its own timer.
     nTicks = 0;
-    m_child.SetMessageHandler(WM_TIMER, [&](WPARAM wParam, LPARAM) -> LRESULT {
-        ++nTicks;
-        m_child.KillTimer(wParam);
-        return 0;
-    });
+    m_child.SetMessageHandler(WM_TIMER,
+                              [&](WPARAM wParam, LPARAM) -> LRESULT
+                              {
+                                  ++nTicks;
+                                  m_child.KillTimer(wParam);
+                                  return 0;
+                              });
     m_child.SetTimer(3, 10);
     EXPECT_TRUE(QTest::qWaitFor([&] { return nTicks >= 1; }, 3000));
     QTest::qWait(50);
@@ -429,11 +455,14 @@ TEST_F(WndFixture, ScrollBarsFollowTheProgramNotTheUser)
     EXPECT_EQ(scrolled.GetScrollPos(SB_VERT), 450);
     EXPECT_EQ(pBar->value(), 450);
 
-    scrolled.SetMessageHandler(WM_VSCROLL, [&](WPARAM wParam, LPARAM) -> LRESULT {
-        if (LOWORD(wParam) == SB_PAGEUP)
-            scrolled.SetScrollPos(SB_VERT, scrolled.GetScrollPos(SB_VERT) - 150);
-        return 0;
-    });
+    scrolled.SetMessageHandler(WM_VSCROLL,
+                               [&](WPARAM wParam, LPARAM) -> LRESULT
+                               {
+                                   if (LOWORD(wParam) == SB_PAGEUP)
+                                       scrolled.SetScrollPos(SB_VERT,
+                                                             scrolled.GetScrollPos(SB_VERT) - 150);
+                                   return 0;
+                               });
     pBar->triggerAction(QAbstractSlider::SliderPageStepSub);
     EXPECT_EQ(scrolled.GetScrollPos(SB_VERT), 300);
     EXPECT_EQ(pBar->value(), 300);
@@ -469,9 +498,9 @@ TEST_F(WndFixture, KeysBecomeVirtualKeysAndCharacters)
     for (const auto& m : vecKeys)
         vecSeen.push_back({m.message, m.wParam});
     const std::vector<std::pair<UINT, WPARAM>> vecExpected = {
-        {WM_KEYDOWN, 'A'},     {WM_CHAR, 'a'},       {WM_KEYUP, 'A'},
-        {WM_KEYDOWN, VK_ADD},  {WM_CHAR, '+'},       {WM_KEYUP, VK_ADD},
-        {WM_KEYDOWN, VK_SHIFT}, {WM_KEYDOWN, VK_F1}, {WM_KEYUP, VK_F1}, {WM_KEYUP, VK_SHIFT}};
+        {WM_KEYDOWN, 'A'}, {WM_CHAR, 'a'},      {WM_KEYUP, 'A'},        {WM_KEYDOWN, VK_ADD},
+        {WM_CHAR, '+'},    {WM_KEYUP, VK_ADD},  {WM_KEYDOWN, VK_SHIFT}, {WM_KEYDOWN, VK_F1},
+        {WM_KEYUP, VK_F1}, {WM_KEYUP, VK_SHIFT}};
     EXPECT_EQ(vecSeen, vecExpected);
 }
 
