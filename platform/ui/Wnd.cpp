@@ -8,7 +8,7 @@
 #include "platform/ui/WndClass.h"
 #include "platform/ui/WndWidget.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -53,7 +53,9 @@ CWnd::~CWnd()
 BOOL CWnd::Create(const char* pszClassName, const std::string& strWindowName, DWORD dwStyle,
                   const RECT& rect, CWnd* pParentWnd, UINT nID)
 {
-    if (m_pWidget != nullptr || QGuiApplication::instance() == nullptr)
+    // Widgets need the widget application; without it there is no window.
+    if (m_pWidget != nullptr ||
+        qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
         return FALSE;
     WNDCLASSINFO cls;
     if (!FindWndClass(pszClassName, cls))

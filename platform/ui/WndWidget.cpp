@@ -90,6 +90,16 @@ void CWndWidget::closeEvent(QCloseEvent* pEvent)
         m_pOwner->Dispatch(WM_CLOSE, 0, 0);
 }
 
+void CWndWidget::keyPressEvent(QKeyEvent* pEvent)
+{
+    m_pClient->keyPressEvent(pEvent);
+}
+
+void CWndWidget::keyReleaseEvent(QKeyEvent* pEvent)
+{
+    m_pClient->keyReleaseEvent(pEvent);
+}
+
 CWndClient::CWndClient(CWnd* pOwner, QWidget* pParent) : QWidget(pParent), m_pOwner(pOwner)
 {
     setMouseTracking(true);

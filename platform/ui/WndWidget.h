@@ -31,10 +31,15 @@ protected:
     void resizeEvent(QResizeEvent* pEvent) override;
     void paintEvent(QPaintEvent* pEvent) override;
     void closeEvent(QCloseEvent* pEvent) override;
+    // Keys that reach a window with no focused child are the window's own.
+    void keyPressEvent(QKeyEvent* pEvent) override;
+    void keyReleaseEvent(QKeyEvent* pEvent) override;
 };
 
 class CWndClient : public QWidget
 {
+    friend class CWndWidget;
+
 public:
     CWndClient(CWnd* pOwner, QWidget* pParent);
 

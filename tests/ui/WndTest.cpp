@@ -487,6 +487,43 @@ TEST_F(WndFixture, ScrollBarsFollowTheProgramNotTheUser)
     scrolled.DestroyWindow();
 }
 
+TEST_F(WndFixture, ResizingReportsTheClientSizeAndAFlippingHandlerCannotLoop)
+{
+    m_child.MoveWindow(20, 30, 150, 70);
+    auto vecSize = m_child.Only({WM_SIZE});
+    ASSERT_EQ(vecSize.size(), 1u);
+    EXPECT_EQ(vecSize[0].lParam, MAKELPARAM(150, 70));
+    m_child.MoveWindow(20, 30, 150, 70);
+    EXPECT_EQ(m_child.Only({WM_SIZE}).size(), 1u);
+
+    // A handler that shows the bar when the client is wide and hides it when
+    // narrow changes the client size on every call.
+    int nCalls = 0;
+    m_child.SetMessageHandler(WM_SIZE,
+                              [&](WPARAM, LPARAM lParam) -> LRESULT
+                              {
+                                  ++nCalls;
+                                  SCROLLINFO info;
+                                  info.fMask = SIF_RANGE | SIF_PAGE;
+                                  info.nMax = 100;
+                                  info.nPage = GET_X_LPARAM(lParam) >= 150 ? 10 : 200;
+                                  m_child.SetScrollInfo(SB_VERT, &info);
+                                  return 0;
+                              });
+    m_child.MoveWindow(20, 30, 160, 70);
+    EXPECT_GT(nCalls, 1);
+    EXPECT_LE(nCalls, 8);
+}
+
+TEST_F(WndFixture, KeysReachATopLevelWindowWithoutAFocusedChild)
+{
+    QTest::keyClick(m_top.GetWidget(), Qt::Key_Escape);
+    auto vecKeys = m_top.Only({WM_KEYDOWN, WM_KEYUP});
+    ASSERT_EQ(vecKeys.size(), 2u);
+    EXPECT_EQ(vecKeys[0].wParam, (WPARAM)VK_ESCAPE);
+    EXPECT_TRUE(m_child.Only({WM_KEYDOWN}).empty());
+}
+
 TEST_F(WndFixture, KeysBecomeVirtualKeysAndCharacters)
 {
     QWidget* pClient = m_child.GetClientWidget();
