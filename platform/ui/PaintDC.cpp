@@ -13,7 +13,7 @@ CClientDC::CClientDC(CWnd* pWnd) : m_pWnd(pWnd)
         const CTextDC& own = *pWnd->m_pOwnDC;
         SetWindowOrg(own.GetWindowOrg());
         SetViewportOrg(own.GetViewportOrg());
-        SelectObject(own.GetCurrentFont());
+        SelectFontOf(own);
     }
 }
 

@@ -170,6 +170,16 @@ CFont* CTextDC::SelectObject(CFont* pFont)
     return pPrevious;
 }
 
+void CTextDC::SelectFontOf(const CTextDC& other)
+{
+    m_pFont = other.m_pFont;
+    LOGFONT logFont;
+    if (other.m_font.GetLogFont(&logFont))
+        m_font.CreateFontIndirect(&logFont);
+    else
+        m_font.DeleteObject();
+}
+
 SIZE CTextDC::GetTextExtent(const std::string& str) const
 {
     return GetTextExtent(str.data(), (int)std::min<size_t>(str.size(), 0x7FFFFFFF));

@@ -47,6 +47,9 @@ public:
     // null goes back to the default font.
     CFont* SelectObject(CFont* pFont);
     CFont* GetCurrentFont() const { return m_pFont; }
+    // Selects what another context has selected, from its copy (the font
+    // object itself may be gone).
+    void SelectFontOf(const CTextDC& other);
 
     SIZE GetTextExtent(const std::string& str) const;
     SIZE GetTextExtent(const char* pszText, int nCount) const;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace
 {
@@ -178,11 +179,26 @@ TEST(PaintDCTest, AnOwnContextKeepsItsOriginIntoEveryPaint)
     CTextDC* pOwn = wnd.GetDC();
     ASSERT_NE(pOwn, nullptr);
     pOwn->SetWindowOrg(-5, -6);
+    // The own context's font reaches each paint even after the font object
+    // is gone (its description was taken at selection).
+    auto pFont = std::make_unique<CFont>();
+    pFont->CreateFont(-30, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "");
+    pOwn->SelectObject(pFont.get());
+    const LONG nBigHeight = pOwn->GetTextExtent("x").cy;
+    pFont.reset();
+    LONG nPaintHeight = 0;
+    wnd.m_fnDraw = [&nPaintHeight, fnDraw = wnd.m_fnDraw](CPaintDC& dc)
+    {
+        fnDraw(dc);
+        nPaintHeight = dc.GetTextExtent("x").cy;
+    };
     EXPECT_EQ(wnd.GetDC(), pOwn);
     EXPECT_EQ(wnd.GetDC()->GetWindowOrg().x, -5);
     const QImage image = Grab(wnd);
     EXPECT_EQ(PixelAt(image, 5, 6), RGB(255, 0, 0));
     EXPECT_EQ(PixelAt(image, 0, 0), RGB(255, 255, 255));
+    EXPECT_EQ(nPaintHeight, nBigHeight);
+    EXPECT_GE(nPaintHeight, 30);
 
     // A window of an ordinary class starts each paint at the origin.
     CPaintingWnd plain;
