@@ -357,6 +357,24 @@ TEST_F(WndFixture, CaptureTakenAtAPressFollowsTheDragPastTheWindowEdge)
     EXPECT_EQ(m_child.Only({WM_CAPTURECHANGED}).size(), 1u);
 }
 
+TEST(InputStateTest, ButtonsReleasedOverOtherWidgetsAreNoLongerDown)
+{
+    // A widget that is none of the program's windows: the layer still sees
+    // its input, so a tool's timer can tell that the drag is over.
+    QWidget other;
+    other.resize(50, 50);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    CInputState::Reset();
+    QTest::mousePress(other.windowHandle(), Qt::LeftButton, Qt::ControlModifier, QPoint(10, 10));
+    EXPECT_LT(GetKeyState(VK_LBUTTON), 0);
+    EXPECT_LT(GetKeyState(VK_CONTROL), 0);
+    EXPECT_EQ(CInputState::GetMouseKeyFlags(), MK_LBUTTON | MK_CONTROL);
+    QTest::mouseRelease(other.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    EXPECT_EQ(GetKeyState(VK_LBUTTON), 0);
+    EXPECT_EQ(GetKeyState(VK_CONTROL), 0);
+}
+
 TEST_F(WndFixture, ADoubleClickComesInWin32sOrder)
 {
     QTest::mouseDClick(Window(), Qt::LeftButton, Qt::NoModifier, InChild(8, 8));
