@@ -227,22 +227,43 @@ int DpiOf(double dResolution, ResolutionType eUnits)
     return d >= (double)INT_MAX ? INT_MAX : (int)d;
 }
 
-// Exports the image's pixels row by row into the locked buffer.
+// Copies the image's pixels row by row into the locked buffer, 8 bits per
+// channel in B, G, R(, A) order: the same values ExportImagePixels gives
+// for CharPixel, without its generic per-channel dispatch.
 bool ExportInto(Image* pImage, CPixelBuffer* pBuffer, ExceptionInfo* pException)
 {
-    const char* pcMap = pBuffer->m_iFormat == PF_BGRA32 ? "BGRA" : "BGR";
     CBlockLock kLock(pBuffer->m_uiBlock);
     unsigned char* p = kLock.GetPointer(pBuffer->m_pucPixels);
     if (!p)
         return false;
-    const size_t uiRow = (size_t)pBuffer->m_iWidth * pBuffer->m_iBytesPerPixel;
-    if (uiRow == (size_t)pBuffer->m_iStride)
-        return ExportImagePixels(pImage, 0, 0, pBuffer->m_iWidth, pBuffer->m_iHeight, pcMap,
-                                 CharPixel, p, pException) != MagickFalse;
+    const bool bAlpha = pBuffer->m_iFormat == PF_BGRA32;
+    const int iWidth = pBuffer->m_iWidth;
     for (int y = 0; y < pBuffer->m_iHeight; y++)
-        if (ExportImagePixels(pImage, 0, y, pBuffer->m_iWidth, 1, pcMap, CharPixel,
-                              p + (size_t)y * pBuffer->m_iStride, pException) == MagickFalse)
+    {
+        const PixelPacket* pkRow = GetVirtualPixels(pImage, 0, y, (size_t)iWidth, 1, pException);
+        if (!pkRow)
             return false;
+        unsigned char* d = p + (size_t)y * pBuffer->m_iStride;
+        if (bAlpha)
+        {
+            for (int x = 0; x < iWidth; x++, d += 4)
+            {
+                d[0] = ScaleQuantumToChar(GetPixelBlue(pkRow + x));
+                d[1] = ScaleQuantumToChar(GetPixelGreen(pkRow + x));
+                d[2] = ScaleQuantumToChar(GetPixelRed(pkRow + x));
+                d[3] = ScaleQuantumToChar(GetPixelAlpha(pkRow + x));
+            }
+        }
+        else
+        {
+            for (int x = 0; x < iWidth; x++, d += 3)
+            {
+                d[0] = ScaleQuantumToChar(GetPixelBlue(pkRow + x));
+                d[1] = ScaleQuantumToChar(GetPixelGreen(pkRow + x));
+                d[2] = ScaleQuantumToChar(GetPixelRed(pkRow + x));
+            }
+        }
+    }
     return true;
 }
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -58,26 +59,27 @@ void FillRun(unsigned char* p, size_t uiLength, uint32_t uiValue, int iBpp)
 }
 
 // One row of a supported conversion; each pair has its own loop so that the
-// compiler sees fixed pixel sizes.
+// compiler sees fixed pixel sizes. The 24/32-bit loops move whole 32-bit
+// words: every pixel address has four readable and writable bytes (the
+// allocation rule), and a word's spare byte lands on the next pixel, which
+// is written after it.
 void ConvertRow(int iFrom, int iTo, const unsigned char* s, unsigned char* d, int iWidth)
 {
     if (iFrom == PF_BGRA32 && iTo == PF_BGR24)
     {
-        for (int x = 0; x < iWidth; x++, s += 4, d += 3)
-        {
-            d[0] = s[0];
-            d[1] = s[1];
-            d[2] = s[2];
-        }
+        for (int x = 0; x < iWidth - 1; x++, s += 4, d += 3)
+            memcpy(d, s, 4);
+        if (iWidth > 0)
+            memcpy(d, s, 3);
     }
     else if (iFrom == PF_BGR24 && iTo == PF_BGRA32)
     {
         for (int x = 0; x < iWidth; x++, s += 3, d += 4)
         {
-            d[0] = s[0];
-            d[1] = s[1];
-            d[2] = s[2];
-            d[3] = 255;
+            uint32_t w;
+            memcpy(&w, s, 4);
+            w |= 0xFF000000u;
+            memcpy(d, &w, 4);
         }
     }
     else
@@ -223,7 +225,7 @@ bool PixelBufferCreate(CPixelBuffer* pBuffer, int iWidth, int iHeight, int iForm
     }
     else
     {
-        delete[] pBuffer->m_pucPixels;
+        free(pBuffer->m_pucPixels);
     }
     pBuffer->m_pucPixels = nullptr;
     pBuffer->m_iWidth = 0;
@@ -243,10 +245,10 @@ bool PixelBufferCreate(CPixelBuffer* pBuffer, int iWidth, int iHeight, int iForm
     }
     else
     {
-        unsigned char* p = new (std::nothrow) unsigned char[(size_t)iSize];
+        // calloc: large blocks come as fresh zero pages, with no pass to clear them.
+        unsigned char* p = (unsigned char*)calloc((size_t)iSize, 1);
         if (!p)
             return false;
-        memset(p, 0, (size_t)iSize);
         pBuffer->m_pucPixels = p;
     }
     pBuffer->m_iWidth = iWidth;
@@ -298,7 +300,7 @@ void PixelBufferDestroy(CPixelBuffer* pBuffer)
     }
     else if (pBuffer->m_sStorage == PS_HEAP)
     {
-        delete[] pBuffer->m_pucPixels;
+        free(pBuffer->m_pucPixels);
     }
     pBuffer->m_pucPixels = nullptr;
     pBuffer->m_iStride = 0;
