@@ -1,0 +1,78 @@
+#include "engine/core/ClassFactory.h"
+
+#include "engine/core/Control.h"
+#include "engine/core/CustomData.h"
+#include "engine/core/Modifier.h"
+
+#include <map>
+
+namespace
+{
+// Built by the first registration, destroyed at exit.
+std::map<std::string, ClassCreator>& Factory()
+{
+    static std::map<std::string, ClassCreator> s_kFactory;
+    return s_kFactory;
+}
+} // namespace
+
+void ClassFactoryRegister(const char* pcName, ClassCreator pfnCreator)
+{
+    if (pcName)
+        Factory()[pcName] = pfnCreator;
+}
+
+ClassCreator ClassFactoryFind(const char* pcName)
+{
+    if (!pcName)
+        return nullptr;
+    auto it = Factory().find(pcName);
+    return it == Factory().end() ? nullptr : it->second;
+}
+
+bool ClassFactoryContains(const char* pcName)
+{
+    return pcName && Factory().count(pcName) != 0;
+}
+
+std::vector<std::string> ClassFactoryNames()
+{
+    std::vector<std::string> kNames;
+    for (const auto& rkEntry : Factory())
+        kNames.push_back(rkEntry.first);
+    return kNames;
+}
+
+void RegisterEngineClasses()
+{
+    static bool s_bDone = false;
+    if (s_bDone)
+        return;
+    s_bDone = true;
+
+    CObject::RegisterFactory();
+
+    // The engine's registration order. Each class adds its call at its place
+    // in this list when it lands; the numbers are the fixed positions.
+    //  1 CSpatial              2 CNode                 3 CGeometry
+    //  4 CTriMesh              5 CTriMeshUVWMap        6 CShape
+    //  7 CRectangle            8 CCircle               9 CLine
+    // 10 CParticles           11 CLight               12 CPointLight
+    // 13 CRenderState         14 CMaterialBase        15 CMaterial
+    // 16 CStandardMaterial    17 CBlendMaterial       18 CMultiMaterial
+    // 19 CTexture             20 CTextureMap          21 CBlendTex
+    // 22 CMultiTex            23 CImage               24 CAnmImage
+    // 25 CSprite              26 CNormalBumpTex       27 CCamera
+    // 28 CCameraTarget
+    CControl::RegisterFactory(); // 29
+    // 30 CSkinBoneControl     31 CBoneSkinControl     32 CKeyframeControl
+    // 33 CKeyframeClipControl 34 CMorphControl        35 CEditNormalControl
+    // 36 CEditNormalData      37 CConnectControl      38 CConnectData
+    // 39 CMeshSelControl      40 CLightControl        41 CCameraControl
+    // 42 CAnmImageControl     43 CLinkControl         44 CParticleControl
+    CModifier::RegisterFactory(); // 45
+    // 46 CMathModifier        47 CLookAtModifier      48 CBooleanControl
+    // 49 CBillboardNode       50 CTriMeshUVWMapControl
+    CCustomData::RegisterFactory(); // 51
+    // 52 CRawData             53 CAuthorInfo
+}
