@@ -12,7 +12,23 @@
 #include "engine/core/Rectangle.h"
 #include "engine/core/RenderState.h"
 #include "engine/core/TriMesh.h"
+#include "engine/scene/AuthorInfo.h"
+#include "engine/scene/BooleanControl.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/CameraControl.h"
+#include "engine/scene/CameraTarget.h"
+#include "engine/scene/KeyframeClipControl.h"
+#include "engine/scene/KeyframeControl.h"
+#include "engine/scene/Light.h"
+#include "engine/scene/LightControl.h"
 #include "engine/scene/LinkControl.h"
+#include "engine/scene/LookAtModifier.h"
+#include "engine/scene/MathModifier.h"
+#include "engine/scene/ParticleControl.h"
+#include "engine/scene/Particles.h"
+#include "engine/scene/PointLight.h"
+#include "engine/scene/RawData.h"
+#include "engine/scene/TriMeshUVWMapControl.h"
 #include "engine/scene/MaterialBase.h"
 
 #include <map>
@@ -74,7 +90,9 @@ void RegisterEngineClasses()
     CRectangle::RegisterFactory();     // 7
     CCircle::RegisterFactory();        // 8
     CLine::RegisterFactory();          // 9
-    // 10 CParticles           11 CLight               12 CPointLight
+    CParticles::RegisterFactory();     // 10
+    CLight::RegisterFactory();         // 11
+    CPointLight::RegisterFactory();    // 12
     CRenderState::RegisterFactory();  // 13
     CMaterialBase::RegisterFactory(); // 14
     // 15 CMaterial
@@ -83,19 +101,27 @@ void RegisterEngineClasses()
     // 22 CMultiTex
     KD::CImage::RegisterFactory(); // 23
     // 24 CAnmImage            25 CSprite              26 CNormalBumpTex
-    // 27 CCamera              28 CCameraTarget
+    CCamera::RegisterFactory();       // 27
+    CCameraTarget::RegisterFactory(); // 28
     CControl::RegisterFactory(); // 29
-    // 30 CSkinBoneControl     31 CBoneSkinControl     32 CKeyframeControl
-    // 33 CKeyframeClipControl 34 CMorphControl        35 CEditNormalControl
+    // 30 CSkinBoneControl     31 CBoneSkinControl
+    CKeyframeControl::RegisterFactory();     // 32
+    CKeyframeClipControl::RegisterFactory(); // 33
+    // 34 CMorphControl        35 CEditNormalControl
     // 36 CEditNormalData      37 CConnectControl      38 CConnectData
-    // 39 CMeshSelControl      40 CLightControl        41 CCameraControl
+    // 39 CMeshSelControl
+    CLightControl::RegisterFactory();  // 40
+    CCameraControl::RegisterFactory(); // 41
     // 42 CAnmImageControl
     CLinkControl::RegisterFactory(); // 43
-    // 44 CParticleControl
+    CParticleControl::RegisterFactory(); // 44
     CModifier::RegisterFactory(); // 45
-    // 46 CMathModifier        47 CLookAtModifier      48 CBooleanControl
+    CMathModifier::RegisterFactory();   // 46
+    CLookAtModifier::RegisterFactory(); // 47
+    CBooleanControl::RegisterFactory(); // 48
     CBillboardNode::RegisterFactory(); // 49
-    // 50 CTriMeshUVWMapControl
+    CTriMeshUVWMapControl::RegisterFactory(); // 50
     CCustomData::RegisterFactory(); // 51
-    // 52 CRawData             53 CAuthorInfo
+    CRawData::RegisterFactory();    // 52
+    CAuthorInfo::RegisterFactory(); // 53
 }

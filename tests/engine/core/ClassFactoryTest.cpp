@@ -25,8 +25,48 @@ std::vector<std::string> EngineNames()
 
 TEST(ClassFactoryTest, HoldsTheEngineClassesRegisteredSoFar)
 {
-    const std::vector<std::string> kAbstract{"CControl", "CCustomData", "CModifier", "CObject"};
-    const std::vector<std::string> kConcrete{"CImage"};
+    const std::vector<std::string> kAbstract{
+        "CControl",
+        "CCustomData",
+        "CModifier",
+        "CObject",
+        // scene graph
+        "CGeometry",
+        "CMaterialBase",
+        "CRenderState",
+        "CShape",
+        "CSpatial",
+        // scene extensions
+        "CLight",
+    };
+    const std::vector<std::string> kConcrete{
+        "CImage",
+        // scene graph
+        "CBillboardNode",
+        "CCircle",
+        "CLine",
+        "CLinkControl",
+        "CNode",
+        "CRectangle",
+        "CTriMesh",
+        "CTriMeshUVWMap",
+        // scene extensions
+        "CAuthorInfo",
+        "CBooleanControl",
+        "CCamera",
+        "CCameraControl",
+        "CCameraTarget",
+        "CKeyframeClipControl",
+        "CKeyframeControl",
+        "CLightControl",
+        "CLookAtModifier",
+        "CMathModifier",
+        "CParticleControl",
+        "CParticles",
+        "CPointLight",
+        "CRawData",
+        "CTriMeshUVWMapControl",
+    };
     std::vector<std::string> kExpected = kAbstract;
     kExpected.insert(kExpected.end(), kConcrete.begin(), kConcrete.end());
     std::sort(kExpected.begin(), kExpected.end());
