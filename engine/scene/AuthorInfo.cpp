@@ -29,7 +29,10 @@ CAuthorInfo::~CAuthorInfo()
     }
 }
 
-CObject* CAuthorInfo::Clone() const { return new CAuthorInfo(*this); }
+CObject* CAuthorInfo::Clone() const
+{
+    return new CAuthorInfo(*this);
+}
 
 CObject* CAuthorInfo::DeepCopy(CCopyMap& rkMap) const
 {

@@ -20,7 +20,10 @@ CBooleanControl::CBooleanControl(const CBooleanControl& rkSource)
 
 CBooleanControl::~CBooleanControl() = default;
 
-CObject* CBooleanControl::Clone() const { return new CBooleanControl(*this); }
+CObject* CBooleanControl::Clone() const
+{
+    return new CBooleanControl(*this);
+}
 
 CObject* CBooleanControl::DeepCopy(CCopyMap& rkMap) const
 {
@@ -29,7 +32,10 @@ CObject* CBooleanControl::DeepCopy(CCopyMap& rkMap) const
     return CControl::DeepCopy(rkMap);
 }
 
-bool CBooleanControl::Update(float fTime) { return false; }
+bool CBooleanControl::Update(float fTime)
+{
+    return false;
+}
 
 int CBooleanControl::UpdateTransform(float fTime)
 {

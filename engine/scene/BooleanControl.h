@@ -34,7 +34,10 @@ public:
     static void RegisterFactory();
 
     // Appends a key; times are expected ascending.
-    void AddKey(bool bValue, float fTime) { m_kBoolKeys.push_back({(uint8_t)(bValue ? 1 : 0), fTime}); }
+    void AddKey(bool bValue, float fTime)
+    {
+        m_kBoolKeys.push_back({(uint8_t)(bValue ? 1 : 0), fTime});
+    }
 
     int m_iNextKey;
     std::vector<BoolKey> m_kBoolKeys;

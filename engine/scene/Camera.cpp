@@ -8,8 +8,7 @@ KD_IMPLEMENT_RTTI(CCamera, CSpatial)
 
 namespace
 {
-const float g_afDefaultParams[CCamera::PARAM_COUNT] = {1.0f, 2.0f, 1.0f, 0.0f,
-                                                       1.0f, 0.0f, 1.0f};
+const float g_afDefaultParams[CCamera::PARAM_COUNT] = {1.0f, 2.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f};
 } // namespace
 
 void CCamera::RegisterFactory()
@@ -36,9 +35,15 @@ CCamera::CCamera(const CCamera& rkSource)
         m_afCameraParams[i] = rkSource.m_afCameraParams[i];
 }
 
-CCamera::~CCamera() { m_spkTarget = nullptr; }
+CCamera::~CCamera()
+{
+    m_spkTarget = nullptr;
+}
 
-CObject* CCamera::Clone() const { return new CCamera(*this); }
+CObject* CCamera::Clone() const
+{
+    return new CCamera(*this);
+}
 
 bool CCamera::SetTarget(CObject* pkTarget)
 {
@@ -103,7 +108,10 @@ int CCamera::GetMemoryUsed() const
     return CSpatial::GetMemoryUsed() + (int)(sizeof(CCamera) - sizeof(CSpatial));
 }
 
-int CCamera::GetDiskUsed() const { return CSpatial::GetDiskUsed() + 70; }
+int CCamera::GetDiskUsed() const
+{
+    return CSpatial::GetDiskUsed() + 70;
+}
 
 bool CCamera::Update(float fTime)
 {

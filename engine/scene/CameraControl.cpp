@@ -16,7 +16,10 @@ CCameraControl::CCameraControl(const CCameraControl& rkSource) : CVectorKeyContr
 
 CCameraControl::~CCameraControl() = default;
 
-CObject* CCameraControl::Clone() const { return new CCameraControl(*this); }
+CObject* CCameraControl::Clone() const
+{
+    return new CCameraControl(*this);
+}
 
 bool CCameraControl::Update(float fTime)
 {

@@ -15,7 +15,10 @@ CCameraTarget::CCameraTarget(const CCameraTarget& rkSource) : CSpatial(rkSource)
 
 CCameraTarget::~CCameraTarget() = default;
 
-CObject* CCameraTarget::Clone() const { return new CCameraTarget(*this); }
+CObject* CCameraTarget::Clone() const
+{
+    return new CCameraTarget(*this);
+}
 
 CObject* CCameraTarget::DeepCopy(CCopyMap& rkMap) const
 {

@@ -12,18 +12,23 @@ void CKeyframeClipControl::RegisterFactory()
     ClassFactoryRegister(ms_kType.GetName(), &CreateFromStream<CKeyframeClipControl>);
 }
 
-CKeyframeClipControl::CKeyframeClipControl() { m_eRepeatType = RT_CLAMP; }
+CKeyframeClipControl::CKeyframeClipControl()
+{
+    m_eRepeatType = RT_CLAMP;
+}
 
 CKeyframeClipControl::CKeyframeClipControl(const CKeyframeClipControl& rkSource)
-    : CKeyframeControl(rkSource), m_kInstances(rkSource.m_kInstances),
-      m_kClips(rkSource.m_kClips)
+    : CKeyframeControl(rkSource), m_kInstances(rkSource.m_kInstances), m_kClips(rkSource.m_kClips)
 {
     m_eRepeatType = RT_CLAMP;
 }
 
 CKeyframeClipControl::~CKeyframeClipControl() = default;
 
-CObject* CKeyframeClipControl::Clone() const { return new CKeyframeClipControl(*this); }
+CObject* CKeyframeClipControl::Clone() const
+{
+    return new CKeyframeClipControl(*this);
+}
 
 CObject* CKeyframeClipControl::DeepCopy(CCopyMap& rkMap) const
 {
@@ -32,9 +37,15 @@ CObject* CKeyframeClipControl::DeepCopy(CCopyMap& rkMap) const
     return CKeyframeControl::DeepCopy(rkMap);
 }
 
-bool CKeyframeClipControl::Update(float fTime) { return false; }
+bool CKeyframeClipControl::Update(float fTime)
+{
+    return false;
+}
 
-float CKeyframeClipControl::ScaleTime(float fTime) const { return fTime * m_fFrequency + m_fPhase; }
+float CKeyframeClipControl::ScaleTime(float fTime) const
+{
+    return fTime * m_fFrequency + m_fPhase;
+}
 
 int CKeyframeClipControl::FindClipOfKind(int iKind) const
 {

@@ -35,8 +35,8 @@ template <class T> bool ReadRawArray(CStream& rkStream, std::vector<T>& rkArray,
     return rkStream.IsOk();
 }
 
-template <class T> void WriteRawArray(CStream& rkStream, const std::vector<T>& rkArray,
-                                      size_t uiFloats)
+template <class T>
+void WriteRawArray(CStream& rkStream, const std::vector<T>& rkArray, size_t uiFloats)
 {
     rkStream.WriteInt((int32_t)rkArray.size());
     for (const T& rkElement : rkArray)
@@ -60,16 +60,21 @@ CKeyframeControl::CKeyframeControl(const CKeyframeControl& rkSource)
       m_kDefaultMatrix(rkSource.m_kDefaultMatrix), m_kRotationKeys(rkSource.m_kRotationKeys),
       m_kTranslationKeys(rkSource.m_kTranslationKeys), m_kScaleKeys(rkSource.m_kScaleKeys),
       m_kKeyTimes(rkSource.m_kKeyTimes), m_kRotationTimes(rkSource.m_kRotationTimes),
-      m_kTranslationTimes(rkSource.m_kTranslationTimes), m_kScaleTimes(rkSource.m_kScaleTimes),
-      m_aiKeyCache{rkSource.m_aiKeyCache[0], rkSource.m_aiKeyCache[1], rkSource.m_aiKeyCache[2],
-                   rkSource.m_aiKeyCache[3]},
+      m_kTranslationTimes(rkSource.m_kTranslationTimes),
+      m_kScaleTimes(rkSource.m_kScaleTimes), m_aiKeyCache{rkSource.m_aiKeyCache[0],
+                                                          rkSource.m_aiKeyCache[1],
+                                                          rkSource.m_aiKeyCache[2],
+                                                          rkSource.m_aiKeyCache[3]},
       m_iInheritFlags(rkSource.m_iInheritFlags)
 {
 }
 
 CKeyframeControl::~CKeyframeControl() = default;
 
-CObject* CKeyframeControl::Clone() const { return new CKeyframeControl(*this); }
+CObject* CKeyframeControl::Clone() const
+{
+    return new CKeyframeControl(*this);
+}
 
 CObject* CKeyframeControl::DeepCopy(CCopyMap& rkMap) const
 {
@@ -78,7 +83,10 @@ CObject* CKeyframeControl::DeepCopy(CCopyMap& rkMap) const
     return CControl::DeepCopy(rkMap);
 }
 
-bool CKeyframeControl::Update(float fTime) { return false; }
+bool CKeyframeControl::Update(float fTime)
+{
+    return false;
+}
 
 void CKeyframeControl::InterpolateRotation(float fFraction, int iIndex0, int iIndex1,
                                            Matrix3& rkRotation) const
@@ -89,7 +97,8 @@ void CKeyframeControl::InterpolateRotation(float fFraction, int iIndex0, int iIn
         return;
     }
     Quaternion kQ;
-    Quaternion::Slerp(kQ, fFraction, m_kRotationKeys[(size_t)LastIndex(iIndex0, m_kRotationKeys.size())],
+    Quaternion::Slerp(kQ, fFraction,
+                      m_kRotationKeys[(size_t)LastIndex(iIndex0, m_kRotationKeys.size())],
                       m_kRotationKeys[(size_t)LastIndex(iIndex1, m_kRotationKeys.size())]);
     rkRotation = kQ.ToRotationMatrix();
 }
@@ -159,7 +168,10 @@ void CKeyframeControl::Evaluate(float fTime, Matrix3& rkRotation, Vector3& rkTra
     }
 }
 
-int CKeyframeControl::UpdateTransform(float fTime) { return WriteLocalMatrix(fTime); }
+int CKeyframeControl::UpdateTransform(float fTime)
+{
+    return WriteLocalMatrix(fTime);
+}
 
 int CKeyframeControl::WriteLocalMatrix(float fTime)
 {

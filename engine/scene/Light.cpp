@@ -6,7 +6,10 @@
 
 KD_IMPLEMENT_RTTI(CLight, CSpatial)
 
-void CLight::RegisterFactory() { ClassFactoryRegister(ms_kType.GetName(), nullptr); }
+void CLight::RegisterFactory()
+{
+    ClassFactoryRegister(ms_kType.GetName(), nullptr);
+}
 
 CLight::CLight() : m_kRGB(Vector3::ZERO), m_fIntensity(1.0f), m_bLightFlag(true) {}
 
@@ -48,7 +51,10 @@ int CLight::GetMemoryUsed() const
     return CSpatial::GetMemoryUsed() + (int)(sizeof(CLight) - sizeof(CSpatial));
 }
 
-int CLight::GetDiskUsed() const { return CSpatial::GetDiskUsed() + 17; }
+int CLight::GetDiskUsed() const
+{
+    return CSpatial::GetDiskUsed() + 17;
+}
 
 void CLight::Draw(CRenderer* pkRenderer) {}
 

@@ -16,7 +16,10 @@ CLightControl::CLightControl(const CLightControl& rkSource) : CVectorKeyControl(
 
 CLightControl::~CLightControl() = default;
 
-CObject* CLightControl::Clone() const { return new CLightControl(*this); }
+CObject* CLightControl::Clone() const
+{
+    return new CLightControl(*this);
+}
 
 bool CLightControl::Update(float fTime)
 {

@@ -12,7 +12,10 @@ namespace
 {
 static_assert(sizeof(CLookAtModifier::LookAtRecord) == 32, "a record is 8 floats");
 
-Vector3 Translation(const Matrix4& rkM) { return Vector3(rkM[3][0], rkM[3][1], rkM[3][2]); }
+Vector3 Translation(const Matrix4& rkM)
+{
+    return Vector3(rkM[3][0], rkM[3][1], rkM[3][2]);
+}
 
 bool ReadLinkIds(CStream& rkStream, CStreamLink* pkLink, std::vector<CObject*>& rkList)
 {
@@ -51,7 +54,10 @@ CLookAtModifier::CLookAtModifier(const CLookAtModifier& rkSource)
 
 CLookAtModifier::~CLookAtModifier() = default;
 
-CObject* CLookAtModifier::Clone() const { return new CLookAtModifier(*this); }
+CObject* CLookAtModifier::Clone() const
+{
+    return new CLookAtModifier(*this);
+}
 
 CObject* CLookAtModifier::DeepCopy(CCopyMap& rkMap) const
 {
@@ -60,7 +66,10 @@ CObject* CLookAtModifier::DeepCopy(CCopyMap& rkMap) const
     return CModifier::DeepCopy(rkMap);
 }
 
-bool CLookAtModifier::Update(float fTime) { return true; }
+bool CLookAtModifier::Update(float fTime)
+{
+    return true;
+}
 
 void CLookAtModifier::AddRecord(const LookAtRecord& rkRecord, CObject* pkTarget, CObject* pkUp)
 {

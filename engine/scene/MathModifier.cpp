@@ -18,7 +18,10 @@ const float DEGREES_TO_RADIANS = 0.017453292f;
 const float MIN_TURN = 0.000001f;
 const float REST_LIMIT = 0.001f;
 
-Vector3 Translation(const Matrix4& rkM) { return Vector3(rkM[3][0], rkM[3][1], rkM[3][2]); }
+Vector3 Translation(const Matrix4& rkM)
+{
+    return Vector3(rkM[3][0], rkM[3][1], rkM[3][2]);
+}
 
 CSpatial* EntryAt(const std::vector<CObject*>& rkList, size_t uiIndex)
 {
@@ -86,7 +89,10 @@ CMathModifier::CMathModifier(const CMathModifier& rkSource)
 
 CMathModifier::~CMathModifier() = default;
 
-CObject* CMathModifier::Clone() const { return new CMathModifier(*this); }
+CObject* CMathModifier::Clone() const
+{
+    return new CMathModifier(*this);
+}
 
 CObject* CMathModifier::DeepCopy(CCopyMap& rkMap) const
 {
@@ -95,7 +101,10 @@ CObject* CMathModifier::DeepCopy(CCopyMap& rkMap) const
     return CModifier::DeepCopy(rkMap);
 }
 
-bool CMathModifier::Update(float fTime) { return true; }
+bool CMathModifier::Update(float fTime)
+{
+    return true;
+}
 
 void CMathModifier::Reset()
 {
@@ -262,9 +271,9 @@ void CMathModifier::SpringStep(float fTime, size_t uiRecord)
             }
         }
 
-        m_kSpringAccel = Vector3(0.0f, -rkRecord.m_fGravity, 0.0f) +
-                         (m_kSpringVelocity * -rkRecord.m_fDamping - kD * rkRecord.m_fStiffness) /
-                             fMass;
+        m_kSpringAccel =
+            Vector3(0.0f, -rkRecord.m_fGravity, 0.0f) +
+            (m_kSpringVelocity * -rkRecord.m_fDamping - kD * rkRecord.m_fStiffness) / fMass;
 
         if (bTurned)
         {

@@ -29,7 +29,10 @@ void CParticleControl::SetRandomSource(RandomFunction pfnRandom, SeedFunction pf
     s_pfnSeed = pfnSeed ? pfnSeed : &std::srand;
 }
 
-void CParticleControl::ResetRandomSource() { SetRandomSource(nullptr, nullptr); }
+void CParticleControl::ResetRandomSource()
+{
+    SetRandomSource(nullptr, nullptr);
+}
 
 int CParticleControl::DrawRaw()
 {
@@ -43,7 +46,10 @@ float CParticleControl::Draw(float fA, float fB)
     return fA + (fB - fA) * (float)iR * 0.01f;
 }
 
-float CParticleControl::DrawSign() { return (DrawRaw() & 1) ? -1.0f : 1.0f; }
+float CParticleControl::DrawSign()
+{
+    return (DrawRaw() & 1) ? -1.0f : 1.0f;
+}
 
 void CParticleControl::RegisterFactory()
 {
@@ -81,7 +87,10 @@ CParticleControl::CParticleControl(const CParticleControl& rkSource)
 
 CParticleControl::~CParticleControl() = default;
 
-CObject* CParticleControl::Clone() const { return new CParticleControl(*this); }
+CObject* CParticleControl::Clone() const
+{
+    return new CParticleControl(*this);
+}
 
 CObject* CParticleControl::DeepCopy(CCopyMap& rkMap) const
 {
@@ -127,7 +136,10 @@ void CParticleControl::SetVelocityRange(const Vector3& kMax, const Vector3& kMin
     m_kVelocityMin = kMin;
 }
 
-CParticles* CParticleControl::GetParticles() const { return KdDynamicCast<CParticles>(m_pkObject); }
+CParticles* CParticleControl::GetParticles() const
+{
+    return KdDynamicCast<CParticles>(m_pkObject);
+}
 
 void CParticleControl::SetObject(CObject* pkObject)
 {
@@ -191,7 +203,10 @@ bool CParticleControl::Update(float fTime)
     return false;
 }
 
-int CParticleControl::UpdateTransform(float fTime) { return -1; }
+int CParticleControl::UpdateTransform(float fTime)
+{
+    return -1;
+}
 
 void CParticleControl::Emit(int n)
 {
@@ -408,4 +423,7 @@ int CParticleControl::GetMemoryUsed() const
            m_afFallSpeed.GetBytes();
 }
 
-int CParticleControl::GetDiskUsed() const { return CControl::GetDiskUsed() + 168; }
+int CParticleControl::GetDiskUsed() const
+{
+    return CControl::GetDiskUsed() + 168;
+}

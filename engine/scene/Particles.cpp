@@ -20,7 +20,10 @@ CParticles::CParticles(const CParticles& rkSource)
 
 CParticles::~CParticles() = default;
 
-CObject* CParticles::Clone() const { return new CParticles(*this); }
+CObject* CParticles::Clone() const
+{
+    return new CParticles(*this);
+}
 
 bool CParticles::SetParticleQuantity(int n)
 {
@@ -95,4 +98,7 @@ int CParticles::GetMemoryUsed() const
            m_kColors.GetBytes();
 }
 
-int CParticles::GetDiskUsed() const { return CGeometry::GetDiskUsed() + 8; }
+int CParticles::GetDiskUsed() const
+{
+    return CGeometry::GetDiskUsed() + 8;
+}

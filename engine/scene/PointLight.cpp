@@ -22,7 +22,10 @@ CPointLight::CPointLight(const CPointLight& rkSource)
 
 CPointLight::~CPointLight() = default;
 
-CObject* CPointLight::Clone() const { return new CPointLight(*this); }
+CObject* CPointLight::Clone() const
+{
+    return new CPointLight(*this);
+}
 
 CObject* CPointLight::DeepCopy(CCopyMap& rkMap) const
 {
@@ -57,7 +60,10 @@ int CPointLight::GetMemoryUsed() const
     return CLight::GetMemoryUsed() + (int)(sizeof(CPointLight) - sizeof(CLight));
 }
 
-int CPointLight::GetDiskUsed() const { return CLight::GetDiskUsed() + 12; }
+int CPointLight::GetDiskUsed() const
+{
+    return CLight::GetDiskUsed() + 12;
+}
 
 bool CPointLight::Update(float fTime)
 {

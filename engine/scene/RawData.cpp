@@ -32,7 +32,10 @@ CRawData::~CRawData()
     m_pucData = nullptr;
 }
 
-CObject* CRawData::Clone() const { return new CRawData(*this); }
+CObject* CRawData::Clone() const
+{
+    return new CRawData(*this);
+}
 
 CObject* CRawData::DeepCopy(CCopyMap& rkMap) const
 {

@@ -19,7 +19,10 @@ CTriMeshUVWMapControl::CTriMeshUVWMapControl(const CTriMeshUVWMapControl& rkSour
 
 CTriMeshUVWMapControl::~CTriMeshUVWMapControl() = default;
 
-CObject* CTriMeshUVWMapControl::Clone() const { return new CTriMeshUVWMapControl(*this); }
+CObject* CTriMeshUVWMapControl::Clone() const
+{
+    return new CTriMeshUVWMapControl(*this);
+}
 
 bool CTriMeshUVWMapControl::Update(float fTime)
 {

@@ -19,7 +19,10 @@ CObject* CVectorKeyControl::DeepCopy(CCopyMap& rkMap) const
     return CControl::DeepCopy(rkMap);
 }
 
-int CVectorKeyControl::UpdateTransform(float fTime) { return -1; }
+int CVectorKeyControl::UpdateTransform(float fTime)
+{
+    return -1;
+}
 
 bool CVectorKeyControl::FindKeyAt(float fTime, float& rfFraction, int& riIndex0, int& riIndex1)
 {

@@ -1,7 +1,7 @@
 #include "engine/scene/AuthorInfo.h"
 
-#include "engine/core/StreamRoundTrip.h"
 #include "SceneExtTestUtil.h"
+#include "engine/core/StreamRoundTrip.h"
 #include "engine/core/TestClasses.h"
 
 #include <gtest/gtest.h>
@@ -20,15 +20,18 @@ TEST(AuthorInfoTest, SavesAbsentTextsAsLengthZeroAndLoadsBackExactlyThePresentOn
 
     // CCustomData part: 24 + 11 ("CAuthorInfo") + 16 + 7 ("credits").
     EXPECT_EQ(kInfo.GetDiskUsed(), 24 + 11 + 16 + 7 + 20 + 3 + 12);
-    ExpectStreamRoundTrip(kInfo, [](const CAuthorInfo& a, const CAuthorInfo& b) {
-        EXPECT_EQ(b.GetInfo(0), nullptr);
-        EXPECT_STREQ(b.GetInfo(1), "Ada");
-        EXPECT_EQ(b.GetInfo(2), nullptr);
-        EXPECT_STREQ(b.GetInfo(3), "Plennix team");
-        EXPECT_EQ(b.GetInfo(4), nullptr) << "an empty text comes back as none";
-        EXPECT_STREQ(b.GetDataName(), "credits");
-        EXPECT_EQ(b.m_iValueA, 7);
-    });
+    ExpectStreamRoundTrip(kInfo,
+                          [](const CAuthorInfo& a, const CAuthorInfo& b)
+                          {
+                              EXPECT_EQ(b.GetInfo(0), nullptr);
+                              EXPECT_STREQ(b.GetInfo(1), "Ada");
+                              EXPECT_EQ(b.GetInfo(2), nullptr);
+                              EXPECT_STREQ(b.GetInfo(3), "Plennix team");
+                              EXPECT_EQ(b.GetInfo(4), nullptr)
+                                  << "an empty text comes back as none";
+                              EXPECT_STREQ(b.GetDataName(), "credits");
+                              EXPECT_EQ(b.m_iValueA, 7);
+                          });
 }
 
 TEST(AuthorInfoTest, CopiesOwnTheirTextsAndDeepCopiesAreMadeOncePerMap)

@@ -1,9 +1,9 @@
 #include "engine/scene/BooleanControl.h"
 
+#include "SceneExtTestUtil.h"
 #include "engine/core/Node.h"
 #include "engine/core/StreamRoundTrip.h"
 #include "engine/scene/LinkControl.h"
-#include "SceneExtTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -34,10 +34,10 @@ TEST(BooleanControlTest, WritesOnlyWhenTheTimePassesAKey)
         bool bBefore;
         bool bAfter;
     } akSteps[] = {
-        {0.0f, true, true},  // no key passed: unchanged
-        {2.0f, true, false}, // off at 1
-        {4.0f, false, true}, // on at 3
-        {6.0f, true, false}, // off at 5
+        {0.0f, true, true},   // no key passed: unchanged
+        {2.0f, true, false},  // off at 1
+        {4.0f, false, true},  // on at 3
+        {6.0f, true, false},  // off at 5
         {2.0f, false, false}, // back in time: nothing written
         {4.0f, false, true},  // on at 3 again
     };
@@ -73,14 +73,16 @@ TEST(BooleanControlTest, CopyCarriesKeysAndNextKeyStreamCarriesKeysOnly)
     EXPECT_EQ(pkCopy->m_kBoolKeys.size(), 2u);
 
     EXPECT_EQ(kControl.GetDiskUsed(), 24 + 15 + 29 + 4 + 16);
-    ExpectStreamRoundTrip(kControl, [](const CBooleanControl& a, const CBooleanControl& b) {
-        ASSERT_EQ(b.m_kBoolKeys.size(), 2u);
-        EXPECT_EQ(b.m_kBoolKeys[0].m_ucValue, 5);
-        EXPECT_EQ(b.m_kBoolKeys[0].m_fTime, 1.0f);
-        EXPECT_EQ(b.m_kBoolKeys[1].m_ucValue, 0);
-        EXPECT_EQ(b.m_kBoolKeys[1].m_fTime, 2.0f);
-        EXPECT_EQ(b.m_iNextKey, 0);
-    });
+    ExpectStreamRoundTrip(kControl,
+                          [](const CBooleanControl& a, const CBooleanControl& b)
+                          {
+                              ASSERT_EQ(b.m_kBoolKeys.size(), 2u);
+                              EXPECT_EQ(b.m_kBoolKeys[0].m_ucValue, 5);
+                              EXPECT_EQ(b.m_kBoolKeys[0].m_fTime, 1.0f);
+                              EXPECT_EQ(b.m_kBoolKeys[1].m_ucValue, 0);
+                              EXPECT_EQ(b.m_kBoolKeys[1].m_fTime, 2.0f);
+                              EXPECT_EQ(b.m_iNextKey, 0);
+                          });
 }
 
 TEST(BooleanControlTest, RelinkingReachesTheControlsBehindIt)
@@ -104,7 +106,8 @@ TEST(BooleanControlTest, RelinkingReachesTheControlsBehindIt)
     EXPECT_TRUE(spkCopy->RelinkByCopyMap(kMap));
     CNode* pkHolderCopy = KdDynamicCast<CNode>(spkCopy->GetChild(1).Get());
     ASSERT_NE(pkHolderCopy, nullptr);
-    CLinkControl* pkLinkCopy = KdDynamicCast<CLinkControl>(pkHolderCopy->GetFirstControl()->m_spkNext.Get());
+    CLinkControl* pkLinkCopy =
+        KdDynamicCast<CLinkControl>(pkHolderCopy->GetFirstControl()->m_spkNext.Get());
     ASSERT_NE(pkLinkCopy, nullptr);
     EXPECT_EQ(pkLinkCopy->m_kLinkObjects[0], spkCopy->GetChild(0).Get())
         << "the link behind the boolean control points at the copied target";

@@ -1,9 +1,9 @@
 #include "engine/scene/CameraControl.h"
 
+#include "SceneExtTestUtil.h"
 #include "engine/core/StreamRoundTrip.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/PointLight.h"
-#include "SceneExtTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -60,8 +60,10 @@ TEST(CameraControlTest, RoundTripAndDiskSize)
     kControl.AddKeyValue(Vector3(1, 2, 3));
     kControl.AddKeyValue(Vector3(4, 5, 6));
     EXPECT_EQ(kControl.GetDiskUsed(), 24 + 14 + 29 + 8 + 24 + 4);
-    ExpectStreamRoundTrip(kControl, [](const CCameraControl& a, const CCameraControl& b) {
-        EXPECT_EQ(b.m_kKeyValues, a.m_kKeyValues);
-        EXPECT_EQ(b.m_kKeyTimes, a.m_kKeyTimes);
-    });
+    ExpectStreamRoundTrip(kControl,
+                          [](const CCameraControl& a, const CCameraControl& b)
+                          {
+                              EXPECT_EQ(b.m_kKeyValues, a.m_kKeyValues);
+                              EXPECT_EQ(b.m_kKeyTimes, a.m_kKeyTimes);
+                          });
 }

@@ -1,9 +1,9 @@
 #include "engine/scene/Camera.h"
 
+#include "SceneExtTestUtil.h"
 #include "engine/core/Node.h"
 #include "engine/core/StreamRoundTrip.h"
 #include "engine/scene/CameraTarget.h"
-#include "SceneExtTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -52,19 +52,22 @@ TEST(CameraTest, RoundTripKeepsParametersVectorsFlagsAndTarget)
     EXPECT_EQ(spkCamera->GetTarget(), pkTarget);
 
     EXPECT_EQ(spkCamera->GetDiskUsed(), 24 + 7 + 3 + 69 + 70);
-    ExpectStreamRoundTrip(*spkCamera, [](const CCamera& a, const CCamera& b) {
-        for (int i = 0; i < CCamera::PARAM_COUNT; ++i)
-            EXPECT_EQ(b.m_afCameraParams[i], a.m_afCameraParams[i]) << i;
-        EXPECT_EQ(b.m_kLocation, a.m_kLocation);
-        EXPECT_EQ(b.m_kUp, a.m_kUp);
-        EXPECT_EQ(b.m_kDirection, a.m_kDirection);
-        EXPECT_FALSE(b.m_bCameraFlag1);
-        EXPECT_TRUE(b.m_bCameraFlag2);
-        CCameraTarget* pkLoadedTarget = KdDynamicCast<CCameraTarget>(b.GetTarget());
-        ASSERT_NE(pkLoadedTarget, nullptr);
-        EXPECT_STREQ(pkLoadedTarget->GetName(), "aim");
-        EXPECT_EQ(pkLoadedTarget->m_kMatrix, Translation(4, 5, 6));
-    });
+    ExpectStreamRoundTrip(*spkCamera,
+                          [](const CCamera& a, const CCamera& b)
+                          {
+                              for (int i = 0; i < CCamera::PARAM_COUNT; ++i)
+                                  EXPECT_EQ(b.m_afCameraParams[i], a.m_afCameraParams[i]) << i;
+                              EXPECT_EQ(b.m_kLocation, a.m_kLocation);
+                              EXPECT_EQ(b.m_kUp, a.m_kUp);
+                              EXPECT_EQ(b.m_kDirection, a.m_kDirection);
+                              EXPECT_FALSE(b.m_bCameraFlag1);
+                              EXPECT_TRUE(b.m_bCameraFlag2);
+                              CCameraTarget* pkLoadedTarget =
+                                  KdDynamicCast<CCameraTarget>(b.GetTarget());
+                              ASSERT_NE(pkLoadedTarget, nullptr);
+                              EXPECT_STREQ(pkLoadedTarget->GetName(), "aim");
+                              EXPECT_EQ(pkLoadedTarget->m_kMatrix, Translation(4, 5, 6));
+                          });
 
     // A camera without a target saves link id 0 and loads without one.
     SmartPointer<CCamera> spkAlone = new CCamera;
@@ -125,10 +128,12 @@ TEST(CameraTargetTest, IsAPlainSpatialInStreamsAndCopies)
     kTarget.m_kMatrix = Translation(1, 1, 1);
     kTarget.m_bOn = false;
     EXPECT_EQ(kTarget.GetDiskUsed(), 24 + 13 + 69);
-    ExpectStreamRoundTrip(kTarget, [](const CCameraTarget& a, const CCameraTarget& b) {
-        EXPECT_EQ(b.m_kMatrix, a.m_kMatrix);
-        EXPECT_FALSE(b.m_bOn);
-    });
+    ExpectStreamRoundTrip(kTarget,
+                          [](const CCameraTarget& a, const CCameraTarget& b)
+                          {
+                              EXPECT_EQ(b.m_kMatrix, a.m_kMatrix);
+                              EXPECT_FALSE(b.m_bOn);
+                          });
     CCopyMap kMap;
     SmartPointer<CObject> spkFirst = kTarget.DeepCopy(kMap);
     EXPECT_EQ(kTarget.DeepCopy(kMap), spkFirst.Get());

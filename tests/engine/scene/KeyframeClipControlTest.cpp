@@ -1,8 +1,8 @@
 #include "engine/scene/KeyframeClipControl.h"
 
+#include "SceneExtTestUtil.h"
 #include "engine/core/Node.h"
 #include "engine/core/StreamRoundTrip.h"
-#include "SceneExtTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,7 @@ TEST(KeyframeClipControlTest, InstancesAndTheIdleClipMapTheTime)
         float fTime;
         float fControlTime;
     } akCases[] = {
-        {0.0f, 0.0f},  // before the instance: idle
+        {0.0f, 0.0f},   // before the instance: idle
         {12.0f, 27.0f}, // first repeat
         {20.0f, 25.0f}, // second repeat
         {26.0f, 1.0f},  // both repeats done: idle again
@@ -72,23 +72,21 @@ TEST(KeyframeClipControlTest, ClipTimesOfHoldEmptyLongAndInvalidClips)
 {
     CKeyframeClipControl kControl;
     kControl.m_fMinTime = -7.0f;
-    kControl.m_kClips = {Clip(CKeyframeClipControl::CK_HOLD, 3, 9),
-                         Clip(CKeyframeClipControl::CK_LOOP, 4, 4),
-                         Clip(CKeyframeClipControl::CK_LOOP, 6, 2),
-                         Clip(CKeyframeClipControl::CK_LOOP, 0, 0.5f)};
+    kControl.m_kClips = {
+        Clip(CKeyframeClipControl::CK_HOLD, 3, 9), Clip(CKeyframeClipControl::CK_LOOP, 4, 4),
+        Clip(CKeyframeClipControl::CK_LOOP, 6, 2), Clip(CKeyframeClipControl::CK_LOOP, 0, 0.5f)};
     struct Case
     {
         float fTime;
         int iClip;
         float fExpected;
     } akCases[] = {
-        {5.0f, 0, 3.0f},      // hold: its start
-        {100.0f, 1, 4.0f},    // length 0 holds at its start
-        {100.0f, 2, 6.0f},    // negative length holds at its start
-        {1.0e7f, 3, 0.0f},    // far beyond: a remainder, at once
-        {1.25f, 3, 0.25f},
-        {-1.0f, 3, -1.0f},    // negative time lies below the clip
-        {1.0f, 9, -7.0f},     // no such clip: the window's start
+        {5.0f, 0, 3.0f},                      // hold: its start
+        {100.0f, 1, 4.0f},                    // length 0 holds at its start
+        {100.0f, 2, 6.0f},                    // negative length holds at its start
+        {1.0e7f, 3, 0.0f},                    // far beyond: a remainder, at once
+        {1.25f, 3, 0.25f}, {-1.0f, 3, -1.0f}, // negative time lies below the clip
+        {1.0f, 9, -7.0f},                     // no such clip: the window's start
         {1.0f, -1, -7.0f},
     };
     for (const Case& rkCase : akCases)
@@ -155,18 +153,20 @@ TEST(KeyframeClipControlTest, CopiesAreClampedAndRoundTripsKeepClips)
     EXPECT_EQ(pkCopy->m_kClips.size(), 1u);
 
     EXPECT_EQ(kControl.GetDiskUsed(), 24 + 20 + 29 + 97 + 12 + 8 + 48 + 24);
-    ExpectStreamRoundTrip(kControl, [](const CKeyframeClipControl& a,
-                                       const CKeyframeClipControl& b) {
-        ASSERT_EQ(b.m_kClips.size(), 1u);
-        EXPECT_EQ(std::memcmp(b.m_kClips[0].m_aucCarried, a.m_kClips[0].m_aucCarried, 32), 0);
-        EXPECT_EQ(b.m_kClips[0].m_iCarried, 1234);
-        EXPECT_EQ(b.m_kClips[0].m_iKind, CKeyframeClipControl::CK_IDLE);
-        EXPECT_EQ(b.m_kClips[0].m_fEnd, 10.0f);
-        ASSERT_EQ(b.m_kInstances.size(), 2u);
-        EXPECT_EQ(b.m_kInstances[0].m_uiRepeatCount, 4000000000u);
-        EXPECT_EQ(b.m_kInstances[1].m_iClip, -1);
-        EXPECT_EQ(b.m_kInstances[1].m_fStart, 2.5f);
-        EXPECT_EQ(b.m_kTranslationKeys, a.m_kTranslationKeys);
-        EXPECT_EQ(b.m_eRepeatType, CControl::RT_WRAP) << "the stream keeps what was saved";
-    });
+    ExpectStreamRoundTrip(
+        kControl,
+        [](const CKeyframeClipControl& a, const CKeyframeClipControl& b)
+        {
+            ASSERT_EQ(b.m_kClips.size(), 1u);
+            EXPECT_EQ(std::memcmp(b.m_kClips[0].m_aucCarried, a.m_kClips[0].m_aucCarried, 32), 0);
+            EXPECT_EQ(b.m_kClips[0].m_iCarried, 1234);
+            EXPECT_EQ(b.m_kClips[0].m_iKind, CKeyframeClipControl::CK_IDLE);
+            EXPECT_EQ(b.m_kClips[0].m_fEnd, 10.0f);
+            ASSERT_EQ(b.m_kInstances.size(), 2u);
+            EXPECT_EQ(b.m_kInstances[0].m_uiRepeatCount, 4000000000u);
+            EXPECT_EQ(b.m_kInstances[1].m_iClip, -1);
+            EXPECT_EQ(b.m_kInstances[1].m_fStart, 2.5f);
+            EXPECT_EQ(b.m_kTranslationKeys, a.m_kTranslationKeys);
+            EXPECT_EQ(b.m_eRepeatType, CControl::RT_WRAP) << "the stream keeps what was saved";
+        });
 }

@@ -1,9 +1,9 @@
 #include "engine/scene/KeyframeControl.h"
 
+#include "SceneExtTestUtil.h"
 #include "engine/core/EngineMath.h"
 #include "engine/core/Node.h"
 #include "engine/core/StreamRoundTrip.h"
-#include "SceneExtTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,8 @@ void ExpectMatrixNear(const Matrix4& rkActual, const Matrix4& rkExpected, float 
     for (int i = 0; i < 4; ++i)
     {
         for (int j = 0; j < 4; ++j)
-            EXPECT_NEAR(rkActual[i][j], rkExpected[i][j], fTolerance) << "row " << i << " col " << j;
+            EXPECT_NEAR(rkActual[i][j], rkExpected[i][j], fTolerance)
+                << "row " << i << " col " << j;
     }
 }
 
@@ -96,8 +97,8 @@ TEST(KeyframeControlTest, RotationKeysSlerpAndTheDefaultWindowHoldsAtZero)
     Bound kBound;
     CKeyframeControl& rkControl = *kBound.m_pkControl;
     float fHalf = std::sqrt(0.5f);
-    rkControl.m_kRotationKeys = {Quaternion::IDENTITY, Quaternion::FromRotationMatrix(
-                                                           Matrix3(0, 1, 0, -1, 0, 0, 0, 0, 1))};
+    rkControl.m_kRotationKeys = {
+        Quaternion::IDENTITY, Quaternion::FromRotationMatrix(Matrix3(0, 1, 0, -1, 0, 0, 0, 0, 1))};
     ASSERT_NEAR(std::fabs(rkControl.m_kRotationKeys[1].w), fHalf, 1e-6f);
     rkControl.m_kRotationTimes = {0.0f, 1.0f};
 
@@ -220,19 +221,21 @@ TEST(KeyframeControlTest, RoundTripKeepsKeysTimesFlagsAndDefault)
     kControl.m_iInheritFlags = 0x1FF;
     kControl.m_aiKeyCache[2] = 1;
     EXPECT_EQ(kControl.GetDiskUsed(), 24 + 16 + 29 + 97 + 32 + 12 + 36 + 4 * 7);
-    ExpectStreamRoundTrip(kControl, [](const CKeyframeControl& a, const CKeyframeControl& b) {
-        EXPECT_TRUE(b.m_bUseDefaultMatrix);
-        EXPECT_EQ(b.m_kDefaultMatrix, a.m_kDefaultMatrix);
-        EXPECT_EQ(b.m_kRotationKeys, a.m_kRotationKeys);
-        EXPECT_EQ(b.m_kTranslationKeys, a.m_kTranslationKeys);
-        EXPECT_EQ(b.m_kScaleKeys, a.m_kScaleKeys);
-        EXPECT_EQ(b.m_kKeyTimes, a.m_kKeyTimes);
-        EXPECT_EQ(b.m_kRotationTimes, a.m_kRotationTimes);
-        EXPECT_EQ(b.m_kTranslationTimes, a.m_kTranslationTimes);
-        EXPECT_EQ(b.m_kScaleTimes, a.m_kScaleTimes);
-        EXPECT_EQ(b.m_iInheritFlags, 0x1FF);
-        EXPECT_EQ(b.m_aiKeyCache[2], 0) << "caches are not saved";
-    });
+    ExpectStreamRoundTrip(kControl,
+                          [](const CKeyframeControl& a, const CKeyframeControl& b)
+                          {
+                              EXPECT_TRUE(b.m_bUseDefaultMatrix);
+                              EXPECT_EQ(b.m_kDefaultMatrix, a.m_kDefaultMatrix);
+                              EXPECT_EQ(b.m_kRotationKeys, a.m_kRotationKeys);
+                              EXPECT_EQ(b.m_kTranslationKeys, a.m_kTranslationKeys);
+                              EXPECT_EQ(b.m_kScaleKeys, a.m_kScaleKeys);
+                              EXPECT_EQ(b.m_kKeyTimes, a.m_kKeyTimes);
+                              EXPECT_EQ(b.m_kRotationTimes, a.m_kRotationTimes);
+                              EXPECT_EQ(b.m_kTranslationTimes, a.m_kTranslationTimes);
+                              EXPECT_EQ(b.m_kScaleTimes, a.m_kScaleTimes);
+                              EXPECT_EQ(b.m_iInheritFlags, 0x1FF);
+                              EXPECT_EQ(b.m_aiKeyCache[2], 0) << "caches are not saved";
+                          });
 
     // A key count the stream cannot hold is refused.
     CBytes kBytes;

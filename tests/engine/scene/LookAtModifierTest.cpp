@@ -1,11 +1,11 @@
 #include "engine/scene/LookAtModifier.h"
 
+#include "SceneExtTestUtil.h"
 #include "engine/core/EngineMath.h"
 #include "engine/core/Matrix3.h"
 #include "engine/core/Node.h"
 #include "engine/core/StreamRoundTrip.h"
 #include "engine/core/TestClasses.h"
-#include "SceneExtTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -76,8 +76,8 @@ TEST(LookAtModifierTest, AimingFramesOfTheTwoCombinations)
     };
     for (const Case& rkCase : akCases)
     {
-        SCOPED_TRACE(testing::Message() << "aim " << rkCase.fAim << " target x "
-                                        << rkCase.kTarget.x);
+        SCOPED_TRACE(testing::Message()
+                     << "aim " << rkCase.fAim << " target x " << rkCase.kTarget.x);
         Scene kScene;
         kScene.m_pkModifier->AddRecord(Record(rkCase.fAim, rkCase.fUp, 0, 0), kScene.m_pkTarget,
                                        nullptr);
@@ -137,8 +137,8 @@ TEST(LookAtModifierTest, StepsItCannotTakeChangeNothing)
         Scene kScene;
         kScene.PlaceTarget(10, 0, 0);
         CObject* pkTarget = rkCase.pkTarget ? rkCase.pkTarget : kScene.m_pkTarget;
-        kScene.m_pkModifier->AddRecord(Record(rkCase.fAim, rkCase.fUp, rkCase.fSide, 0),
-                                       pkTarget, rkCase.pkUp);
+        kScene.m_pkModifier->AddRecord(Record(rkCase.fAim, rkCase.fUp, rkCase.fSide, 0), pkTarget,
+                                       rkCase.pkUp);
         if (!rkCase.bTarget)
             kScene.m_pkModifier->m_kLookAtTargets.clear();
         kScene.m_pkSelf->m_kWorldMatrix = kTurned;

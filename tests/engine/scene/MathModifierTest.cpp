@@ -1,9 +1,9 @@
 #include "engine/scene/MathModifier.h"
 
+#include "SceneExtTestUtil.h"
 #include "engine/core/Node.h"
 #include "engine/core/StreamRoundTrip.h"
 #include "engine/core/TestClasses.h"
-#include "SceneExtTestUtil.h"
 
 #include <gtest/gtest.h>
 

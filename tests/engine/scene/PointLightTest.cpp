@@ -1,9 +1,9 @@
 #include "engine/scene/PointLight.h"
 
+#include "SceneExtTestUtil.h"
 #include "engine/core/HtmlPage.h"
 #include "engine/core/Node.h"
 #include "engine/core/StreamRoundTrip.h"
-#include "SceneExtTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -40,13 +40,16 @@ TEST(PointLightTest, RoundTripKeepsColourIntensityFlagAndLocation)
     kLight.m_kLocation = Vector3(7, 8, 9);
     kLight.m_kWorldLocation = Vector3(1, 1, 1);
     EXPECT_EQ(kLight.GetDiskUsed(), 24 + 11 + 69 + 17 + 12);
-    ExpectStreamRoundTrip(kLight, [](const CPointLight& a, const CPointLight& b) {
-        EXPECT_EQ(b.m_kRGB, a.m_kRGB);
-        EXPECT_EQ(b.m_fIntensity, 3.5f);
-        EXPECT_FALSE(b.m_bLightFlag);
-        EXPECT_EQ(b.m_kLocation, a.m_kLocation);
-        EXPECT_EQ(b.m_kWorldLocation, Vector3::ZERO) << "not saved: zero until an update";
-    });
+    ExpectStreamRoundTrip(kLight,
+                          [](const CPointLight& a, const CPointLight& b)
+                          {
+                              EXPECT_EQ(b.m_kRGB, a.m_kRGB);
+                              EXPECT_EQ(b.m_fIntensity, 3.5f);
+                              EXPECT_FALSE(b.m_bLightFlag);
+                              EXPECT_EQ(b.m_kLocation, a.m_kLocation);
+                              EXPECT_EQ(b.m_kWorldLocation, Vector3::ZERO)
+                                  << "not saved: zero until an update";
+                          });
 }
 
 TEST(PointLightTest, PageHoldsTheObjectSpatialLightAndPointLightSectionsInOrder)
@@ -58,7 +61,8 @@ TEST(PointLightTest, PageHoldsTheObjectSpatialLightAndPointLightSectionsInOrder)
     for (const auto& rkLine : kPage.GetLines())
         kLines.push_back(rkLine);
 
-    auto Find = [&](const std::string& kLine, size_t uiFrom) {
+    auto Find = [&](const std::string& kLine, size_t uiFrom)
+    {
         for (size_t i = uiFrom; i < kLines.size(); ++i)
         {
             if (kLines[i] == kLine)

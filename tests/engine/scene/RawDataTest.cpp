@@ -1,7 +1,7 @@
 #include "engine/scene/RawData.h"
 
-#include "engine/core/StreamRoundTrip.h"
 #include "SceneExtTestUtil.h"
+#include "engine/core/StreamRoundTrip.h"
 
 #include <gtest/gtest.h>
 
@@ -42,11 +42,13 @@ TEST(RawDataTest, FiveBytesSaveSizePresenceAndBlock)
     EXPECT_NE(rkOut[uiTail + 4] | rkOut[uiTail + 5] | rkOut[uiTail + 6] | rkOut[uiTail + 7], 0);
     EXPECT_EQ(std::memcmp(rkOut.data() + uiTail + 8, aucBlock, 5), 0);
 
-    ExpectStreamRoundTrip(kData, [&](const CRawData& a, const CRawData& b) {
-        ASSERT_EQ(b.m_iSize, 5);
-        ASSERT_NE(b.m_pucData, nullptr);
-        EXPECT_EQ(std::memcmp(b.m_pucData, aucBlock, 5), 0);
-    });
+    ExpectStreamRoundTrip(kData,
+                          [&](const CRawData& a, const CRawData& b)
+                          {
+                              ASSERT_EQ(b.m_iSize, 5);
+                              ASSERT_NE(b.m_pucData, nullptr);
+                              EXPECT_EQ(std::memcmp(b.m_pucData, aucBlock, 5), 0);
+                          });
 }
 
 TEST(RawDataTest, PresenceZeroLeavesNoBlockWhateverTheSize)
@@ -82,10 +84,10 @@ TEST(RawDataTest, RefusesSizesTheStreamCannotHold)
         int32_t iPresent;
         size_t uiBytes;
     } akCases[] = {
-        {6, 1, 5},           // one byte short
-        {0x7FFFFFFF, 1, 2},  // far beyond the stream
-        {-1, 1, 0},          // negative
-        {-5, 0, 0},          // negative without a block
+        {6, 1, 5},          // one byte short
+        {0x7FFFFFFF, 1, 2}, // far beyond the stream
+        {-1, 1, 0},         // negative
+        {-5, 0, 0},         // negative without a block
     };
     for (const Case& rkCase : akCases)
     {

@@ -43,7 +43,10 @@ inline Matrix4 Translation(float fX, float fY, float fZ)
     return Matrix4::Compose(nullptr, &kT, nullptr);
 }
 
-inline Vector3 TranslationOf(const Matrix4& rkM) { return Vector3(rkM[3][0], rkM[3][1], rkM[3][2]); }
+inline Vector3 TranslationOf(const Matrix4& rkM)
+{
+    return Vector3(rkM[3][0], rkM[3][1], rkM[3][2]);
+}
 
 // Little-endian writer for hand-made stream records.
 struct CBytes

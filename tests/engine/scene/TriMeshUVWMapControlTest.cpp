@@ -1,8 +1,8 @@
 #include "engine/scene/TriMeshUVWMapControl.h"
 
+#include "SceneExtTestUtil.h"
 #include "engine/core/StreamRoundTrip.h"
 #include "engine/core/TriMeshUVWMap.h"
-#include "SceneExtTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +71,8 @@ TEST(TriMeshUVWMapControlTest, RoundTrip)
 {
     UVWFixture kFixture;
     ExpectStreamRoundTrip(*kFixture.m_pkControl,
-                          [](const CTriMeshUVWMapControl& a, const CTriMeshUVWMapControl& b) {
+                          [](const CTriMeshUVWMapControl& a, const CTriMeshUVWMapControl& b)
+                          {
                               EXPECT_EQ(b.m_kKeyValues, a.m_kKeyValues);
                               EXPECT_EQ(b.m_kKeyTimes, a.m_kKeyTimes);
                               EXPECT_EQ(b.m_fMaxTime, 10.0f);
