@@ -25,6 +25,8 @@ std::vector<std::string> ClassFactoryNames();
 // explicitly at start-up (and by test programs) before any stream is read.
 void RegisterEngineClasses();
 
+// A concrete class registers it from its RegisterFactory:
+//   ClassFactoryRegister(ms_kType.GetName(), &CreateFromStream<CFoo>);
 // The creator of a concrete class: default-construct, make the link record,
 // read the rest of the record. None when the object could not get an id or
 // the record was bad. A Load that replaced the link's object (an already

@@ -4,6 +4,7 @@
 #include "engine/core/Stream.h"
 
 #include <cmath>
+#include <utility>
 
 KD_IMPLEMENT_RTTI(CControl, CObject)
 
@@ -16,16 +17,31 @@ CControl::CControl()
 CControl::CControl(const CControl& rkSource)
     : CObject(rkSource), m_eRepeatType(rkSource.m_eRepeatType), m_pkObject(nullptr),
       m_fFrequency(rkSource.m_fFrequency), m_fMinTime(rkSource.m_fMinTime),
-      m_fMaxTime(rkSource.m_fMaxTime), m_fPhase(rkSource.m_fPhase),
-      m_bActive(rkSource.m_bActive)
+      m_fMaxTime(rkSource.m_fMaxTime), m_fPhase(rkSource.m_fPhase), m_bActive(rkSource.m_bActive)
 {
 }
 
-CControl::~CControl() { m_spkNext = nullptr; }
+CControl::~CControl()
+{
+    // Free a long chain link by link, not by recursion: a follower that only
+    // this chain holds is detached from its own follower before it goes.
+    SmartPointer<CControl> spkNext = std::move(m_spkNext);
+    while (spkNext && spkNext->GetRefCount() == 1)
+    {
+        SmartPointer<CControl> spkAfter = std::move(spkNext->m_spkNext);
+        spkNext = std::move(spkAfter);
+    }
+}
 
-void CControl::RegisterFactory() { ClassFactoryRegister(ms_kType.GetName(), nullptr); }
+void CControl::RegisterFactory()
+{
+    ClassFactoryRegister(ms_kType.GetName(), nullptr);
+}
 
-CObject* CControl::Clone() const { return nullptr; }
+CObject* CControl::Clone() const
+{
+    return nullptr;
+}
 
 CObject* CControl::DeepCopy(CCopyMap& rkMap) const
 {
@@ -89,9 +105,15 @@ int CControl::GetMemoryUsed() const
     return CObject::GetMemoryUsed() + (int)(sizeof(CControl) - sizeof(CObject));
 }
 
-int CControl::GetDiskUsed() const { return CObject::GetDiskUsed() + 29; }
+int CControl::GetDiskUsed() const
+{
+    return CObject::GetDiskUsed() + 29;
+}
 
-bool CControl::UpdateForRenderer(CRenderer* pkRenderer, float fTime) { return Update(fTime); }
+bool CControl::UpdateForRenderer(CRenderer* pkRenderer, float fTime)
+{
+    return Update(fTime);
+}
 
 CObject* CControl::FindObject(const char* pcName, const CTypeRecord* pkType, bool bAllowDerived)
 {
@@ -123,7 +145,10 @@ bool CControl::RelinkByCopyMap(CCopyMap& rkMap)
     return CObject::RelinkByCopyMap(rkMap);
 }
 
-void CControl::SetObject(CObject* pkObject) { m_pkObject = pkObject; }
+void CControl::SetObject(CObject* pkObject)
+{
+    m_pkObject = pkObject;
+}
 
 float CControl::GetControlTime(float fTime) const
 {

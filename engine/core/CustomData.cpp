@@ -4,6 +4,7 @@
 #include "engine/core/Stream.h"
 
 #include <cstring>
+#include <utility>
 
 KD_IMPLEMENT_RTTI(CCustomData, CObject)
 
@@ -20,10 +21,19 @@ CCustomData::~CCustomData()
 {
     delete[] m_pcName;
     m_pcName = nullptr;
-    m_spkNext = nullptr;
+    // Free a long chain link by link, not by recursion.
+    SmartPointer<CCustomData> spkNext = std::move(m_spkNext);
+    while (spkNext && spkNext->GetRefCount() == 1)
+    {
+        SmartPointer<CCustomData> spkAfter = std::move(spkNext->m_spkNext);
+        spkNext = std::move(spkAfter);
+    }
 }
 
-void CCustomData::RegisterFactory() { ClassFactoryRegister(ms_kType.GetName(), nullptr); }
+void CCustomData::RegisterFactory()
+{
+    ClassFactoryRegister(ms_kType.GetName(), nullptr);
+}
 
 void CCustomData::SetName(const char* pcName, int32_t iValueA)
 {
@@ -31,7 +41,10 @@ void CCustomData::SetName(const char* pcName, int32_t iValueA)
     m_iValueA = iValueA;
 }
 
-CObject* CCustomData::Clone() const { return nullptr; }
+CObject* CCustomData::Clone() const
+{
+    return nullptr;
+}
 
 CObject* CCustomData::DeepCopy(CCopyMap& rkMap) const
 {
@@ -100,8 +113,7 @@ int CCustomData::GetDiskUsed() const
     return CObject::GetDiskUsed() + 16 + (m_pcName ? (int)std::strlen(m_pcName) : 0);
 }
 
-CObject* CCustomData::FindObject(const char* pcName, const CTypeRecord* pkType,
-                                 bool bAllowDerived)
+CObject* CCustomData::FindObject(const char* pcName, const CTypeRecord* pkType, bool bAllowDerived)
 {
     CObject* pkFound = CObject::FindObject(pcName, pkType, bAllowDerived);
     if (!pkFound && m_spkNext)

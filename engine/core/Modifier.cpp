@@ -10,6 +10,12 @@ CModifier::CModifier(const CModifier& rkSource) : CControl(rkSource) {}
 
 CModifier::~CModifier() = default;
 
-CObject* CModifier::Clone() const { return nullptr; }
+CObject* CModifier::Clone() const
+{
+    return nullptr;
+}
 
-void CModifier::RegisterFactory() { ClassFactoryRegister(ms_kType.GetName(), nullptr); }
+void CModifier::RegisterFactory()
+{
+    ClassFactoryRegister(ms_kType.GetName(), nullptr);
+}

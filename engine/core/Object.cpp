@@ -59,7 +59,10 @@ int CObject::AllocateId()
     return INVALID_ID;
 }
 
-int CObject::GetIdCursor() { return s_iIdCursor; }
+int CObject::GetIdCursor()
+{
+    return s_iIdCursor;
+}
 
 bool CObject::IsIdInUse(int iId)
 {
@@ -113,11 +116,20 @@ void CObject::Release()
         delete this;
 }
 
-void CObject::RegisterFactory() { ClassFactoryRegister(ms_kType.GetName(), nullptr); }
+void CObject::RegisterFactory()
+{
+    ClassFactoryRegister(ms_kType.GetName(), nullptr);
+}
 
-const CTypeRecord* CObject::GetType() const { return &ms_kType; }
+const CTypeRecord* CObject::GetType() const
+{
+    return &ms_kType;
+}
 
-CObject* CObject::Clone() const { return nullptr; }
+CObject* CObject::Clone() const
+{
+    return nullptr;
+}
 
 CObject* CObject::DeepCopy(CCopyMap& rkMap) const
 {
@@ -273,8 +285,7 @@ bool CObject::UpdateForRenderer(CRenderer* pkRenderer, float fTime)
 
 bool CObject::Matches(const char* pcName, const CTypeRecord* pkType, bool bAllowDerived) const
 {
-    bool bTypeOk =
-        !pkType || (bAllowDerived ? IsDerived(pkType) : GetType() == pkType);
+    bool bTypeOk = !pkType || (bAllowDerived ? IsDerived(pkType) : GetType() == pkType);
     bool bNameOk = !pcName || (m_pcName && std::strcmp(m_pcName, pcName) == 0);
     return bTypeOk && bNameOk;
 }

@@ -34,7 +34,8 @@ private:
     const CTypeRecord* m_pkBase;
 };
 
-// Inside a class derived from CObject: its type record and GetType.
+// First in the body of a class derived from CObject: its type record and
+// GetType. Members declared right after it are private.
 #define KD_DECLARE_RTTI                                                                            \
 public:                                                                                            \
     static const CTypeRecord ms_kType;                                                             \
@@ -45,8 +46,11 @@ private:
 // In the class's source file, in the class's namespace (KD for CImage):
 // KD_IMPLEMENT_RTTI(CImage, CObject). The record's name is the class name.
 #define KD_IMPLEMENT_RTTI(classname, basename)                                                     \
-    const CTypeRecord classname::ms_kType(#classname, &basename::ms_kType);                       \
-    const CTypeRecord* classname::GetType() const { return &classname::ms_kType; }
+    const CTypeRecord classname::ms_kType(#classname, &basename::ms_kType);                        \
+    const CTypeRecord* classname::GetType() const                                                  \
+    {                                                                                              \
+        return &classname::ms_kType;                                                               \
+    }
 
 // Object id -> copy made for it during one deep copy. Owns nothing.
 class CCopyMap

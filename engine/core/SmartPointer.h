@@ -18,9 +18,7 @@ public:
             m_pkObject->IncRefCount();
     }
     SmartPointer(const SmartPointer& rkOther) : SmartPointer(rkOther.m_pkObject) {}
-    template <class U> SmartPointer(const SmartPointer<U>& rkOther) : SmartPointer(rkOther.Get())
-    {
-    }
+    template <class U> SmartPointer(const SmartPointer<U>& rkOther) : SmartPointer(rkOther.Get()) {}
     SmartPointer(SmartPointer&& rkOther) noexcept : m_pkObject(rkOther.m_pkObject)
     {
         rkOther.m_pkObject = nullptr;

@@ -2,6 +2,7 @@
 
 #include "engine/core/ClassFactory.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -10,13 +11,24 @@
 namespace
 {
 const uint8_t g_aucMagic[4] = {'K', 'D', 'O', 'S'};
-// The smallest possible record: the CObject part with a one-letter type name.
-const size_t MIN_RECORD_SIZE = 25;
+// The smallest possible record: a version 1.0 CObject part with a one-letter
+// type name.
+const size_t MIN_RECORD_SIZE = 17;
+// Work allowed to the cycle check of one load: a fixed part plus a share per
+// record. Streams written by the engine list each object before what it
+// references, so each check ends almost at once; only a hostile order comes
+// near the limit, and it is refused rather than checked quadratically.
+const size_t CYCLE_CHECK_BASE = 200000;
+const size_t CYCLE_CHECK_PER_RECORD = 64;
+// Longest path of owning links a loaded structure may have. Saving, searching
+// and relinking recurse along these links, so a deeper structure could
+// exhaust the stack; no real scene comes near it.
+const int MAX_OWNING_DEPTH = 4096;
 // Files beyond this are refused before reading them whole.
 const long MAX_FILE_SIZE = 0x7FFFFFFF;
 } // namespace
 
-CStream::CStream() : m_uiPosition(0), m_bOk(true) {}
+CStream::CStream() : m_uiPosition(0), m_bOk(true), m_uiCycleWork(0) {}
 
 CStream::~CStream() = default;
 
@@ -27,6 +39,7 @@ void CStream::ClearLinks()
     m_kObjects.clear();
     m_kOwnedEdges.clear();
     m_kPlainEdges.clear();
+    m_uiCycleWork = 0;
 }
 
 void CStream::ResetForRead(const void* pvData, size_t uiSize)
@@ -134,11 +147,20 @@ uint8_t CStream::ReadByte()
     return uc;
 }
 
-void CStream::WriteByte(uint8_t ucValue) { WriteBytes(&ucValue, 1); }
+void CStream::WriteByte(uint8_t ucValue)
+{
+    WriteBytes(&ucValue, 1);
+}
 
-bool CStream::ReadBool() { return ReadByte() != 0; }
+bool CStream::ReadBool()
+{
+    return ReadByte() != 0;
+}
 
-void CStream::WriteBool(bool bValue) { WriteByte(bValue ? 1 : 0); }
+void CStream::WriteBool(bool bValue)
+{
+    WriteByte(bValue ? 1 : 0);
+}
 
 float CStream::ReadFloat()
 {
@@ -211,8 +233,7 @@ int CStream::GetStringDiskUsed(const char* pcText)
 
 bool CStream::CheckCount(int iCount, size_t uiElementSize)
 {
-    if (!m_bOk || iCount < 0 ||
-        (uiElementSize && (size_t)iCount > GetRemaining() / uiElementSize))
+    if (!m_bOk || iCount < 0 || (uiElementSize && (size_t)iCount > GetRemaining() / uiElementSize))
     {
         m_bOk = false;
         return false;
@@ -256,15 +277,16 @@ CObject* CStream::LinkPlain(CStreamLink* pkLink)
     return pkTarget;
 }
 
-bool CStream::Reaches(CObject* pkFrom, CObject* pkTarget) const
+bool CStream::Reaches(CObject* pkFrom, CObject* pkTarget)
 {
+    size_t uiLimit = CYCLE_CHECK_BASE + CYCLE_CHECK_PER_RECORD * m_kLinks.size();
     std::vector<CObject*> kStack{pkFrom};
     std::unordered_set<CObject*> kSeen{pkFrom};
     while (!kStack.empty())
     {
         CObject* pk = kStack.back();
         kStack.pop_back();
-        if (pk == pkTarget)
+        if (pk == pkTarget || ++m_uiCycleWork > uiLimit)
             return true;
         auto it = m_kOwnedEdges.find(pk);
         if (it == m_kOwnedEdges.end())
@@ -284,7 +306,8 @@ CObject* CStream::LinkOwned(CStreamLink* pkLink)
     if (!pkTarget)
         return nullptr;
     CObject* pkHolder = pkLink->m_pkObject;
-    if (Reaches(pkTarget, pkHolder))
+    // A target that owns nothing yet cannot lead back to the holder.
+    if (pkTarget == pkHolder || (m_kOwnedEdges.count(pkTarget) && Reaches(pkTarget, pkHolder)))
     {
         m_bOk = false;
         return nullptr;
@@ -312,7 +335,12 @@ bool CStream::SaveToBuffer(CObject* pkRoot, std::vector<uint8_t>& rkOut)
 
     size_t uiSize = HEADER_SIZE;
     for (CObject* pkObject : m_kObjects)
-        uiSize += (size_t)pkObject->GetDiskUsed();
+    {
+        int iDiskUsed = pkObject->GetDiskUsed();
+        if (iDiskUsed < 0)
+            return false;
+        uiSize += (size_t)iDiskUsed;
+    }
 
     std::vector<CObject*> kObjects = m_kObjects;
     ResetForWrite(uiSize);
@@ -344,6 +372,42 @@ bool CStream::SaveToFile(CObject* pkRoot, const char* pcPath)
     bool bOk = std::fwrite(kBytes.data(), 1, kBytes.size(), pkFile) == kBytes.size();
     bOk = std::fclose(pkFile) == 0 && bOk;
     return bOk;
+}
+
+int CStream::OwningDepth() const
+{
+    // Longest path, counted in objects, over the owning links of the Link
+    // pass; they form no cycle (LinkOwned refuses those). Iterative, so the
+    // measure itself cannot run out of stack.
+    std::unordered_map<const CObject*, int> kDepth;
+    int iDeepest = 0;
+    for (const auto& rkStart : m_kOwnedEdges)
+    {
+        if (kDepth.count(rkStart.first))
+            continue;
+        std::vector<std::pair<CObject*, size_t>> kStack{{rkStart.first, 0}};
+        while (!kStack.empty())
+        {
+            CObject* pk = kStack.back().first;
+            size_t& ruiNext = kStack.back().second;
+            auto it = m_kOwnedEdges.find(pk);
+            size_t uiEdges = it == m_kOwnedEdges.end() ? 0 : it->second.size();
+            if (ruiNext < uiEdges)
+            {
+                CObject* pkChild = it->second[ruiNext++];
+                if (!kDepth.count(pkChild))
+                    kStack.emplace_back(pkChild, 0);
+                continue;
+            }
+            int iDepth = 1;
+            for (size_t i = 0; i < uiEdges; ++i)
+                iDepth = std::max(iDepth, kDepth[it->second[i]] + 1);
+            kDepth[pk] = iDepth;
+            iDeepest = std::max(iDeepest, iDepth);
+            kStack.pop_back();
+        }
+    }
+    return iDeepest;
 }
 
 bool CStream::LoadRecords(std::vector<SmartPointer<CObject>>& kHeld)
@@ -389,6 +453,9 @@ bool CStream::LoadRecords(std::vector<SmartPointer<CObject>>& kHeld)
         if (!m_bOk)
             return false;
     }
+
+    if (OwningDepth() > MAX_OWNING_DEPTH)
+        return false;
 
     // A back link into an object that the root does not keep would dangle
     // once the loader lets go: such a stream is refused.

@@ -131,7 +131,8 @@ public:
     // LinkPlain is for back links that hold no reference. LinkOwned is for
     // every SmartPointer reference: it refuses (error flag, none) a link that
     // would close a cycle of owning references, which could never be freed
-    // and would make chain walks endless.
+    // and would make chain walks endless. Its check has a work limit per load
+    // (far above what an engine-written stream needs); past it the load fails.
     CObject* LinkPlain(CStreamLink* pkLink);
     CObject* LinkOwned(CStreamLink* pkLink);
     template <class T> T* LinkOwnedAs(CStreamLink* pkLink)
@@ -152,7 +153,10 @@ public:
     bool SaveToFile(CObject* pkRoot, const char* pcPath);
     // Reads every record (creators from the class factory), then the Link
     // pass. Returns the first record's object, or none when anything in the
-    // input is wrong; then every object made so far is destroyed. Objects
+    // input is wrong (bad framing or record, unknown or abstract type, an
+    // owning cycle, owning links nested deeper than 4096 objects, a back link
+    // to an object the root does not keep); then every object made so far is
+    // destroyed. Objects
     // the root does not keep are freed, and the link records are dropped.
     // LoadFromFile sets the folder to the file's folder first.
     SmartPointer<CObject> LoadFromBuffer(const void* pvData, size_t uiSize);
@@ -161,8 +165,11 @@ public:
 private:
     bool CanRead(size_t uiSize);
     bool CanWrite(size_t uiSize);
-    bool Reaches(CObject* pkFrom, CObject* pkTarget) const;
+    // Whether pkTarget is reached from pkFrom along owning links (also true
+    // once the cycle check has used up its work for this load).
+    bool Reaches(CObject* pkFrom, CObject* pkTarget);
     void ClearLinks();
+    int OwningDepth() const;
     bool LoadRecords(std::vector<SmartPointer<CObject>>& rkHeld);
 
     CStreamVersion m_kVersion;
@@ -177,4 +184,5 @@ private:
     // to know what the root keeps) and plain back links.
     std::unordered_map<CObject*, std::vector<CObject*>> m_kOwnedEdges;
     std::vector<std::pair<CObject*, CObject*>> m_kPlainEdges;
+    size_t m_uiCycleWork;
 };
