@@ -10,7 +10,10 @@
 
 KD_IMPLEMENT_RTTI(CSpatial, CObject)
 
-void CSpatial::RegisterFactory() { ClassFactoryRegister(ms_kType.GetName(), nullptr); }
+void CSpatial::RegisterFactory()
+{
+    ClassFactoryRegister(ms_kType.GetName(), nullptr);
+}
 
 CSpatial::CSpatial()
     : m_pkParent(nullptr), m_kMatrix(Matrix4::IDENTITY), m_kWorldMatrix(Matrix4::IDENTITY),
@@ -25,7 +28,10 @@ CSpatial::CSpatial(const CSpatial& rkSource)
 {
 }
 
-CSpatial::~CSpatial() { m_kRenderStates.clear(); }
+CSpatial::~CSpatial()
+{
+    m_kRenderStates.clear();
+}
 
 CObject* CSpatial::DeepCopy(CCopyMap& rkMap) const
 {
@@ -165,7 +171,10 @@ bool CSpatial::RelinkByCopyMap(CCopyMap& rkMap)
 
 void CSpatial::Draw(CRenderer* pkRenderer) {}
 
-int CSpatial::UpdateWorldData(float fTime) { return UpdateOwnWorldData(fTime); }
+int CSpatial::UpdateWorldData(float fTime)
+{
+    return UpdateOwnWorldData(fTime);
+}
 
 int CSpatial::UpdateOwnWorldData(float fTime)
 {

@@ -1,10 +1,10 @@
 #include "engine/core/Node.h"
 
+#include "SceneTestUtil.h"
 #include "engine/core/BillboardNode.h"
 #include "engine/core/Rectangle.h"
 #include "engine/core/Renderer.h"
 #include "engine/core/TriMesh.h"
-#include "SceneTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -183,8 +183,8 @@ TEST(NodeCopies, DeepCopyCopiesTheWholeSubtreeWithItsControls)
     CRectangle* pkShape = new CRectangle(1, 2, 3, 4);
     spkRoot->AttachChild(pkChild);
     pkChild->AttachChild(pkShape);
-    CTestControl* pkControl = new CTestControl;
-    CTestControl* pkSecond = new CTestControl;
+    CTestTransformControl* pkControl = new CTestTransformControl;
+    CTestTransformControl* pkSecond = new CTestTransformControl;
     pkShape->AttachControl(pkControl);
     pkShape->AttachControl(pkSecond);
 
