@@ -4,6 +4,7 @@
 #include "engine/core/Matrix4.h"
 #include "engine/core/Node.h"
 #include "engine/core/Rectangle.h"
+#include "engine/core/TestClasses.h"
 #include "engine/core/TriMesh.h"
 #include "engine/core/Vector3.h"
 
@@ -181,6 +182,17 @@ TEST(HtmlPages, ControlsAreLinkedAndTheirPagesWritten)
     EXPECT_TRUE(Contains(kControlPage, "<H1>CObject</H1>"));
     EXPECT_TRUE(Contains(kControlPage, "<TD>" + FormatObjectId(pkFirst->GetObjectId()) + "</TD>"));
     EXPECT_TRUE(kFolder.Exists(pkSecond->GetHtmlFileName(false)));
+
+    // Custom data are neither listed nor written, and write no page of their own.
+    CTestData* pkData = new CTestData;
+    ASSERT_TRUE(kObject.AttachCustomData(pkData));
+    CHtmlPage kAgain;
+    kObject.WriteHTML(kFolder.Path().c_str(), kAgain);
+    EXPECT_EQ(kAgain.GetText(), kText);
+    CHtmlPage kDataPage;
+    pkData->WriteHTML(kFolder.Path().c_str(), kDataPage);
+    EXPECT_TRUE(kDataPage.GetLines().empty());
+    EXPECT_FALSE(kFolder.Exists(pkData->GetHtmlFileName(false)));
 }
 
 TEST(HtmlPages, SpatialTablesAndParentCell)

@@ -82,6 +82,29 @@ TEST(SpatialWorldUpdate, LinkToLaterSiblingIsDeferredAndComposed)
     EXPECT_FALSE(pkB->IsPending());
 }
 
+TEST(SpatialWorldUpdate, ChildOfADeferredParentIsRetriedAfterIt)
+{
+    // Queue N, P, C, T: P waits for its link target T, C for its parent P.
+    SmartPointer<CNode> spkRoot = new CNode;
+    CNode* pkParent = new CNode;
+    CRectangle* pkChild = new CRectangle(0, 0, 1, 1);
+    CNode* pkTarget = new CNode;
+    spkRoot->AttachChild(pkParent);
+    pkParent->AttachChild(pkChild);
+    spkRoot->AttachChild(pkTarget);
+    pkTarget->m_kMatrix = Translation(0, 30, 0);
+    pkParent->m_kMatrix = Translation(2, 0, 0);
+    pkChild->m_kMatrix = Translation(0, 0, 4);
+    LinkTo(pkParent, pkTarget, Matrix4::IDENTITY);
+
+    spkRoot->UpdateSubtree(0.0f, true);
+    EXPECT_EQ(WorldTranslation(pkParent), Vector3(2, 30, 0));
+    EXPECT_EQ(WorldTranslation(pkChild), Vector3(2, 30, 4));
+    EXPECT_EQ(pkChild->WorldXYZBuffer()[2], Vector3(3, 31, 4));
+    for (CObject* pk : std::vector<CObject*>{spkRoot, pkParent, pkChild, pkTarget})
+        EXPECT_FALSE(pk->IsPending());
+}
+
 TEST(SpatialWorldUpdate, MutualLinksStopAtTheRetryLimit)
 {
     SmartPointer<CNode> spkRoot = new CNode;
@@ -247,4 +270,21 @@ TEST(SpatialStream, RenderStatesLoadBackInListOrder)
     ASSERT_TRUE(pkLoadedChild);
     EXPECT_EQ(pkLoadedChild->GetRenderState(0), spkLoaded->GetRenderState(1));
     EXPECT_EQ(spkLoaded->GetDiskUsed(), spkNode->GetDiskUsed());
+}
+
+TEST(SpatialLifetime, ADyingSpatialUnbindsItsControllers)
+{
+    SmartPointer<CTestTransformControl> spkControl = new CTestTransformControl;
+    SmartPointer<CTestTransformControl> spkBehind = new CTestTransformControl;
+    {
+        SmartPointer<CNode> spkNode = new CNode;
+        ASSERT_TRUE(spkNode->AttachControl(spkControl));
+        ASSERT_TRUE(spkNode->AttachControl(spkBehind));
+        EXPECT_EQ(spkBehind->m_pkObject, spkNode.Get());
+    }
+    EXPECT_EQ(spkControl->m_pkObject, nullptr);
+    EXPECT_EQ(spkBehind->m_pkObject, nullptr);
+    // Unbound, they can be attached again.
+    CNode kOther;
+    EXPECT_TRUE(kOther.AttachControl(spkBehind));
 }
