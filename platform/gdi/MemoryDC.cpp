@@ -277,7 +277,7 @@ void CMemoryDC::ThinLine(Coord x0, Coord y0, Coord x1, Coord y1, long long iStyl
 // A pen wider than one pixel along a polyline of device points: every pixel
 // whose centre (nudged a hair right and down, so that a width-2 line covers
 // two rows, not three) lies within half the width of a segment, once.
-void CMemoryDC::WideStroke(const Coord* pPts, int nPoints, long long iStylePos)
+void CMemoryDC::WideStroke(const Coord* pPts, int nPoints, long long iStylePos, const Coord* pFill)
 {
     if (!HasPixels() || nPoints < 2)
         return;
@@ -317,17 +317,25 @@ void CMemoryDC::WideStroke(const Coord* pPts, int nPoints, long long iStylePos)
         iPos += iMajor;
     }
     if (vecSegs.empty())
-        return;
+    {
+        // A figure that shrank to a point still shows the nib; a line of no
+        // length shows nothing.
+        if (pFill == nullptr)
+            return;
+        vecSegs.push_back({(double)pPts[0], (double)pPts[1], 0.0, 0.0, 0.0, 0.0, iStylePos});
+    }
     bool bStyled = m_iPenStyle != PS_SOLID && m_iPenStyle != PS_INSIDEFRAME;
     for (Coord y = t; y <= b; ++y)
     {
         for (Coord x = l; x <= r; ++x)
         {
             double px = (double)x + fNudge, py = (double)y + fNudge;
+            bool bStroked = false;
             for (const Segment& s : vecSegs)
             {
-                double u = ((px - s.ax) * s.ex + (py - s.ay) * s.ey) / s.fLen2;
-                u = std::clamp(u, 0.0, 1.0);
+                double u = 0.0;
+                if (s.fLen2 > 0.0)
+                    u = std::clamp(((px - s.ax) * s.ex + (py - s.ay) * s.ey) / s.fLen2, 0.0, 1.0);
                 double qx = s.ax + u * s.ex - px, qy = s.ay + u * s.ey - py;
                 if (qx * qx + qy * qy > fRadius2)
                     continue;
@@ -335,8 +343,12 @@ void CMemoryDC::WideStroke(const Coord* pPts, int nPoints, long long iStylePos)
                     PlotPenAt(x, y, s.iStart + (long long)(u * s.fMajor), m_iPenWidth);
                 else
                     Plot(x, y, m_kPenColor, GetROP2());
+                bStroked = true;
                 break;
             }
+            if (!bStroked && pFill != nullptr && !m_bBrushHollow && x >= pFill[0] &&
+                y >= pFill[1] && x < pFill[2] && y < pFill[3])
+                Plot(x, y, m_kBrushColor, GetROP2());
         }
     }
 }
@@ -382,14 +394,15 @@ BOOL CMemoryDC::Rectangle(int x1, int y1, int x2, int y2)
             FillDeviceRect(l, t, r - 1, b - 1, m_kBrushColor, GetROP2());
         return TRUE;
     }
-    if (!m_bBrushHollow)
-        FillDeviceRect(l + 1, t + 1, r - 1, b - 1, m_kBrushColor, GetROP2());
     if (m_iPenWidth > 1)
     {
         Coord aPts[] = {l, t, r - 1, t, r - 1, b - 1, l, b - 1, l, t};
-        WideStroke(aPts, 5, 0);
+        Coord aFill[] = {l + 1, t + 1, r - 1, b - 1};
+        WideStroke(aPts, 5, 0, aFill);
         return TRUE;
     }
+    if (!m_bBrushHollow)
+        FillDeviceRect(l + 1, t + 1, r - 1, b - 1, m_kBrushColor, GetROP2());
     // The outline clockwise from the top-left corner, each pixel once, the
     // pen's pattern running on round it.
     long long iPos = 0;

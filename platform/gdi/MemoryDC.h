@@ -6,11 +6,13 @@
 //   half-way between two pixels the upper one (x-major) or the left one
 //   (y-major) is taken.
 // - Rectangle and Ellipse stay inside the box with its right and bottom edges
-//   excluded (for one-pixel pens): the brush fills the inside, the pen draws
+//   excluded (for one-pixel pens; a box given the wrong way round is turned
+//   the right way first): the brush fills the inside, the pen draws
 //   the outline, every pixel touched once so that the mix mode applies once.
 //   With a null pen Rectangle fills one pixel less to the right and bottom.
 // - Pens wider than one pixel draw with a round nib centred on the line (the
-//   outline of a figure is centred on its one-pixel outline).
+//   outline of a figure is centred on its one-pixel outline). PS_INSIDEFRAME
+//   draws as PS_SOLID.
 // - Styled pens (one pixel wide) repeat: dash 18 on 6 off, dot 3 on 3 off,
 //   dash-dot 9/6/3/6, dash-dot-dot 9/3/3/3/3/3; a wider pen stretches the
 //   pattern by its width. With the OPAQUE background mode the gaps are painted
@@ -32,7 +34,8 @@ public:
     ~CMemoryDC() override = default;
 
     // Own pixels: width x height, rows padded to 4 bytes, all bytes 0.
-    // False (and no pixels) for a bad size or depth or when memory runs out.
+    // False for a bad size or depth or when memory runs out; the context
+    // then keeps the pixels it had (so does a refused Attach).
     BOOL Create(int nWidth, int nHeight, int nBitsPerPixel);
     // The caller's pixels, which must outlive the context or its Detach. The
     // stride's magnitude must hold a row; a negative stride walks up in
@@ -79,7 +82,10 @@ private:
     void PlotPen(Coord x, Coord y, bool bOn);
     void PlotPenAt(Coord x, Coord y, long long iPos, int iUnit);
     void ThinLine(Coord x0, Coord y0, Coord x1, Coord y1, long long iStylePos);
-    void WideStroke(const Coord* pPts, int nPoints, long long iStylePos);
+    // pFill, when given, is a device rectangle (l, t, r, b) whose pixels
+    // outside the stroke take the brush, so that no pixel is touched twice.
+    void WideStroke(const Coord* pPts, int nPoints, long long iStylePos,
+                    const Coord* pFill = nullptr);
     Coord ToDeviceX(Coord x) const;
     Coord ToDeviceY(Coord y) const;
 
