@@ -11,6 +11,7 @@
 #include "engine/core/Rectangle.h"
 #include "engine/core/TriMesh.h"
 #include "engine/scene/LinkControl.h"
+#include "platform/gdi/RecordingDC.h"
 
 #include <gtest/gtest.h>
 
@@ -511,4 +512,51 @@ TEST(BitArrayStream, RoundTripAndWordCountsHeldToTheBytesLeft)
         if (rkCase.bOk && !rkCase.iPresent)
             EXPECT_FALSE(kArray.GetBit(0)); // no words: cleared bits
     }
+}
+
+TEST(SceneStream, CorruptedBytesAreRefusedOrGiveAUsableScene)
+{
+    SmartPointer<CNode> spkRoot = new CNode;
+    spkRoot->AttachChild(FullMesh());
+    CNode* pkHolder = new CNode;
+    spkRoot->AttachChild(pkHolder);
+    pkHolder->AttachChild(new CCircle);
+    pkHolder->AttachChild(new CLine);
+    CLinkControl* pkLink = new CLinkControl;
+    pkLink->AddKey(0.0f, spkRoot->GetChild(0), Matrix4::IDENTITY);
+    pkHolder->AttachControl(pkLink);
+    const std::vector<uint8_t> kBytes = Save(spkRoot);
+    ASSERT_FALSE(kBytes.empty());
+
+    // A fixed pseudo-random sequence of single-byte changes past the header.
+    uint32_t uiState = 12345u;
+    auto Next = [&uiState]
+    {
+        uiState = uiState * 1103515245u + 12345u;
+        return uiState >> 8;
+    };
+    int iLoaded = 0;
+    for (int i = 0; i < 1000; ++i)
+    {
+        std::vector<uint8_t> kBroken = kBytes;
+        size_t uiAt = CStream::HEADER_SIZE + Next() % (kBroken.size() - CStream::HEADER_SIZE);
+        static const uint8_t aucValues[] = {0x00, 0x01, 0x7F, 0x80, 0xFF, 0x10};
+        kBroken[uiAt] =
+            (i % 2) ? aucValues[Next() % 6] : (uint8_t)(kBroken[uiAt] ^ (1u << (Next() % 8)));
+        SmartPointer<CObject> spkLoaded = Load(kBroken);
+        CSpatial* pkSpatial = KdDynamicCast<CSpatial>(spkLoaded.Get());
+        if (!pkSpatial)
+            continue;
+        // Whatever loads can be updated, drawn and written without harm.
+        ++iLoaded;
+        pkSpatial->UpdateSubtree(0.0f, true);
+        CRecordingDC kDC;
+        CGDIRenderer kRenderer(&kDC);
+        kRenderer.DrawScene(pkSpatial);
+        CHtmlPage kPage;
+        pkSpatial->WriteHTML("/nonexistent-folder-for-pages/", kPage);
+        EXPECT_FALSE(kPage.GetLines().empty());
+    }
+    // Most changes land in floats and names, which load.
+    EXPECT_GT(iLoaded, 0);
 }
