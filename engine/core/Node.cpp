@@ -17,9 +17,13 @@ void DiscardUnheld(CObject* pkObject)
 }
 } // namespace
 
-void CNode::RegisterFactory() { ClassFactoryRegister(ms_kType.GetName(), &CreateFromStream<CNode>); }
+void CNode::RegisterFactory()
+{
+    ClassFactoryRegister(ms_kType.GetName(), &CreateFromStream<CNode>);
+}
 
-CNode::CNode(int iGrowStep) : m_bFlag0(true), m_bFlag1(true), m_iGrowStep(iGrowStep < 1 ? 1 : iGrowStep)
+CNode::CNode(int iGrowStep)
+    : m_bFlag0(true), m_bFlag1(true), m_iGrowStep(iGrowStep < 1 ? 1 : iGrowStep)
 {
 }
 
@@ -39,7 +43,10 @@ CNode::~CNode()
     m_kChild.clear();
 }
 
-CObject* CNode::Clone() const { return new CNode(*this); }
+CObject* CNode::Clone() const
+{
+    return new CNode(*this);
+}
 
 bool CNode::IsSelfOrAncestor(const CSpatial* pkSpatial) const
 {
@@ -243,7 +250,10 @@ int CNode::GetMemoryUsed() const
            4 * (int)m_kChild.size();
 }
 
-int CNode::GetDiskUsed() const { return CSpatial::GetDiskUsed() + 10 + 4 * (int)m_kChild.size(); }
+int CNode::GetDiskUsed() const
+{
+    return CSpatial::GetDiskUsed() + 10 + 4 * (int)m_kChild.size();
+}
 
 bool CNode::Update(float fTime)
 {
@@ -421,8 +431,7 @@ void CNode::WriteHTML(const char* pcFolder, CHtmlPage& rkPage)
 void CNode::WriteTreeHTML(const char* pcFolder)
 {
     std::string kFolder = pcFolder ? pcFolder : "";
-    const char* pcMeta =
-        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=big5\">";
+    const char* pcMeta = "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=big5\">";
 
     CHtmlPage kIndex;
     kIndex.AddLine("<html>");
