@@ -4,6 +4,8 @@
 #include "engine/core/Matrix4.h"
 #include "engine/core/Stream.h"
 
+#include <vector>
+
 KD_IMPLEMENT_RTTI(CCamera, CSpatial)
 
 namespace
@@ -47,8 +49,19 @@ CObject* CCamera::Clone() const
 
 bool CCamera::SetTarget(CObject* pkTarget)
 {
-    if (pkTarget == this)
-        return false;
+    // A target that holds the camera (the camera itself, or a node above it)
+    // would make a cycle of references that searches never leave and that
+    // is never freed.
+    if (pkTarget)
+    {
+        std::vector<CObject*> kHeld;
+        pkTarget->FindAllObjects(kHeld, nullptr, nullptr, false);
+        for (CObject* pkHeld : kHeld)
+        {
+            if (pkHeld == this)
+                return false;
+        }
+    }
     m_spkTarget = pkTarget;
     return true;
 }

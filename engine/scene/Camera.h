@@ -36,7 +36,7 @@ public:
 
     static void RegisterFactory();
 
-    // The camera itself is refused as its own target (false).
+    // A target that holds the camera, or is the camera, is refused (false).
     bool SetTarget(CObject* pkTarget);
     CObject* GetTarget() const { return m_spkTarget; }
 

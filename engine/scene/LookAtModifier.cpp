@@ -17,6 +17,13 @@ Vector3 Translation(const Matrix4& rkM)
     return Vector3(rkM[3][0], rkM[3][1], rkM[3][2]);
 }
 
+// A record's axis as an integer, truncated; -1 for a value that names no axis
+// (a stream may hold any float there).
+int AxisIndex(float fAxis)
+{
+    return fAxis > -1.0f && fAxis < 3.0f ? (int)fAxis : -1;
+}
+
 bool ReadLinkIds(CStream& rkStream, CStreamLink* pkLink, std::vector<CObject*>& rkList)
 {
     int iCount = rkStream.ReadInt();
@@ -90,9 +97,9 @@ int CLookAtModifier::UpdateTransform(float fTime)
     size_t uiRecord = (size_t)m_iCurrentRecord;
     const LookAtRecord& rkRecord = m_kLookAtRecords[uiRecord];
 
-    int iAim = (int)rkRecord.m_fAimAxis;
-    int iUp = (int)rkRecord.m_fUpAxis;
-    int iSide = (int)rkRecord.m_fSideAxis;
+    int iAim = AxisIndex(rkRecord.m_fAimAxis);
+    int iUp = AxisIndex(rkRecord.m_fUpAxis);
+    int iSide = AxisIndex(rkRecord.m_fSideAxis);
     bool bAimZ = iAim == 2 && iUp == 1;
     bool bAimY = iAim == 1 && iUp == 2;
     if (!bAimZ && !bAimY)

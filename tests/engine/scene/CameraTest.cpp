@@ -49,6 +49,15 @@ TEST(CameraTest, RoundTripKeepsParametersVectorsFlagsAndTarget)
     pkTarget->m_kMatrix = Translation(4, 5, 6);
     ASSERT_TRUE(spkCamera->SetTarget(pkTarget));
     EXPECT_FALSE(spkCamera->SetTarget(spkCamera.Get())) << "its own target is refused";
+    // A node that holds the camera would close a cycle of references.
+    SmartPointer<CNode> spkAbove = new CNode;
+    CNode* pkMiddle = new CNode;
+    spkAbove->AttachChild(pkMiddle);
+    SmartPointer<CCamera> spkHeld = new CCamera;
+    pkMiddle->AttachChild(spkHeld);
+    EXPECT_FALSE(spkHeld->SetTarget(spkAbove));
+    EXPECT_EQ(spkHeld->GetTarget(), nullptr);
+    EXPECT_TRUE(spkHeld->SetTarget(new CCameraTarget));
     EXPECT_EQ(spkCamera->GetTarget(), pkTarget);
 
     EXPECT_EQ(spkCamera->GetDiskUsed(), 24 + 7 + 3 + 69 + 70);

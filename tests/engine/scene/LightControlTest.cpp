@@ -71,3 +71,18 @@ TEST(LightControlTest, DeepCopyGoesWithTheLight)
     EXPECT_EQ(spkCopy->m_kRGB, Vector3(0.5f, 0.0f, 0.5f));
     EXPECT_EQ(kFixture.m_spkLight->m_kRGB, Vector3::ZERO);
 }
+
+TEST(LightControlTest, RoundTrip)
+{
+    LightFixture kFixture;
+    kFixture.m_pkControl->m_eRepeatType = CControl::RT_CYCLE;
+    EXPECT_EQ(kFixture.m_pkControl->GetDiskUsed(), 24 + 13 + 29 + 8 + 24 + 8);
+    ExpectStreamRoundTrip(*kFixture.m_pkControl,
+                          [](const CLightControl& a, const CLightControl& b)
+                          {
+                              EXPECT_EQ(b.m_kKeyValues, a.m_kKeyValues);
+                              EXPECT_EQ(b.m_kKeyTimes, a.m_kKeyTimes);
+                              EXPECT_EQ(b.m_eRepeatType, CControl::RT_CYCLE);
+                              EXPECT_EQ(b.m_fMaxTime, 10.0f);
+                          });
+}
