@@ -3,7 +3,33 @@
 #include "engine/core/Control.h"
 #include "engine/core/Image.h"
 #include "engine/core/CustomData.h"
+#include "engine/core/BillboardNode.h"
+#include "engine/core/Circle.h"
+#include "engine/core/Geometry.h"
+#include "engine/core/Line.h"
 #include "engine/core/Modifier.h"
+#include "engine/core/Node.h"
+#include "engine/core/Rectangle.h"
+#include "engine/core/RenderState.h"
+#include "engine/core/TriMesh.h"
+#include "engine/scene/AuthorInfo.h"
+#include "engine/scene/BooleanControl.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/CameraControl.h"
+#include "engine/scene/CameraTarget.h"
+#include "engine/scene/KeyframeClipControl.h"
+#include "engine/scene/KeyframeControl.h"
+#include "engine/scene/Light.h"
+#include "engine/scene/LightControl.h"
+#include "engine/scene/LinkControl.h"
+#include "engine/scene/LookAtModifier.h"
+#include "engine/scene/MathModifier.h"
+#include "engine/scene/ParticleControl.h"
+#include "engine/scene/Particles.h"
+#include "engine/scene/PointLight.h"
+#include "engine/scene/RawData.h"
+#include "engine/scene/TriMeshUVWMapControl.h"
+#include "engine/scene/MaterialBase.h"
 
 #include <map>
 
@@ -55,26 +81,47 @@ void RegisterEngineClasses()
 
     // The engine's registration order. Each class adds its call at its place
     // in this list when it lands; the numbers are the fixed positions.
-    //  1 CSpatial              2 CNode                 3 CGeometry
-    //  4 CTriMesh              5 CTriMeshUVWMap        6 CShape
-    //  7 CRectangle            8 CCircle               9 CLine
-    // 10 CParticles           11 CLight               12 CPointLight
-    // 13 CRenderState         14 CMaterialBase        15 CMaterial
+    CSpatial::RegisterFactory();  // 1
+    CNode::RegisterFactory();     // 2
+    CGeometry::RegisterFactory(); // 3
+    CTriMesh::RegisterFactory();       // 4
+    CTriMeshUVWMap::RegisterFactory(); // 5
+    CShape::RegisterFactory();         // 6
+    CRectangle::RegisterFactory();     // 7
+    CCircle::RegisterFactory();        // 8
+    CLine::RegisterFactory();          // 9
+    CParticles::RegisterFactory();     // 10
+    CLight::RegisterFactory();         // 11
+    CPointLight::RegisterFactory();    // 12
+    CRenderState::RegisterFactory();  // 13
+    CMaterialBase::RegisterFactory(); // 14
+    // 15 CMaterial
     // 16 CStandardMaterial    17 CBlendMaterial       18 CMultiMaterial
     // 19 CTexture             20 CTextureMap          21 CBlendTex
     // 22 CMultiTex
     KD::CImage::RegisterFactory(); // 23
     // 24 CAnmImage            25 CSprite              26 CNormalBumpTex
-    // 27 CCamera              28 CCameraTarget
+    CCamera::RegisterFactory();       // 27
+    CCameraTarget::RegisterFactory(); // 28
     CControl::RegisterFactory(); // 29
-    // 30 CSkinBoneControl     31 CBoneSkinControl     32 CKeyframeControl
-    // 33 CKeyframeClipControl 34 CMorphControl        35 CEditNormalControl
+    // 30 CSkinBoneControl     31 CBoneSkinControl
+    CKeyframeControl::RegisterFactory();     // 32
+    CKeyframeClipControl::RegisterFactory(); // 33
+    // 34 CMorphControl        35 CEditNormalControl
     // 36 CEditNormalData      37 CConnectControl      38 CConnectData
-    // 39 CMeshSelControl      40 CLightControl        41 CCameraControl
-    // 42 CAnmImageControl     43 CLinkControl         44 CParticleControl
+    // 39 CMeshSelControl
+    CLightControl::RegisterFactory();  // 40
+    CCameraControl::RegisterFactory(); // 41
+    // 42 CAnmImageControl
+    CLinkControl::RegisterFactory(); // 43
+    CParticleControl::RegisterFactory(); // 44
     CModifier::RegisterFactory(); // 45
-    // 46 CMathModifier        47 CLookAtModifier      48 CBooleanControl
-    // 49 CBillboardNode       50 CTriMeshUVWMapControl
+    CMathModifier::RegisterFactory();   // 46
+    CLookAtModifier::RegisterFactory(); // 47
+    CBooleanControl::RegisterFactory(); // 48
+    CBillboardNode::RegisterFactory(); // 49
+    CTriMeshUVWMapControl::RegisterFactory(); // 50
     CCustomData::RegisterFactory(); // 51
-    // 52 CRawData             53 CAuthorInfo
+    CRawData::RegisterFactory();    // 52
+    CAuthorInfo::RegisterFactory(); // 53
 }
