@@ -14,6 +14,15 @@
 #include "engine/core/TriMesh.h"
 #include "engine/scene/LinkControl.h"
 #include "engine/scene/MaterialBase.h"
+#include "engine/scene/BlendMaterial.h"
+#include "engine/scene/BlendTex.h"
+#include "engine/scene/Material.h"
+#include "engine/scene/MultiMaterial.h"
+#include "engine/scene/MultiTex.h"
+#include "engine/scene/NormalBumpTex.h"
+#include "engine/scene/StandardMaterial.h"
+#include "engine/scene/Texture.h"
+#include "engine/scene/TextureMap.h"
 
 #include <map>
 
@@ -77,12 +86,17 @@ void RegisterEngineClasses()
     // 10 CParticles           11 CLight               12 CPointLight
     CRenderState::RegisterFactory();  // 13
     CMaterialBase::RegisterFactory(); // 14
-    // 15 CMaterial
-    // 16 CStandardMaterial    17 CBlendMaterial       18 CMultiMaterial
-    // 19 CTexture             20 CTextureMap          21 CBlendTex
-    // 22 CMultiTex
+    CMaterial::RegisterFactory();         // 15
+    CStandardMaterial::RegisterFactory(); // 16
+    CBlendMaterial::RegisterFactory();    // 17
+    CMultiMaterial::RegisterFactory();    // 18
+    CTexture::RegisterFactory();          // 19
+    CTextureMap::RegisterFactory();       // 20
+    CBlendTex::RegisterFactory();         // 21
+    CMultiTex::RegisterFactory();         // 22
     KD::CImage::RegisterFactory(); // 23
-    // 24 CAnmImage            25 CSprite              26 CNormalBumpTex
+    // 24 CAnmImage            25 CSprite
+    CNormalBumpTex::RegisterFactory(); // 26
     // 27 CCamera              28 CCameraTarget
     CControl::RegisterFactory(); // 29
     // 30 CSkinBoneControl     31 CBoneSkinControl     32 CKeyframeControl
