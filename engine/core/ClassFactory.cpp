@@ -14,6 +14,9 @@
 #include "engine/core/TriMesh.h"
 #include "engine/scene/LinkControl.h"
 #include "engine/scene/MaterialBase.h"
+#include "engine/scene/AnmImage.h"
+#include "engine/scene/AnmImageControl.h"
+#include "engine/scene/Sprite.h"
 #include "engine/scene/BlendMaterial.h"
 #include "engine/scene/BlendTex.h"
 #include "engine/scene/Material.h"
@@ -95,7 +98,8 @@ void RegisterEngineClasses()
     CBlendTex::RegisterFactory();         // 21
     CMultiTex::RegisterFactory();         // 22
     KD::CImage::RegisterFactory(); // 23
-    // 24 CAnmImage            25 CSprite
+    CAnmImage::RegisterFactory(); // 24
+    CSprite::RegisterFactory();   // 25
     CNormalBumpTex::RegisterFactory(); // 26
     // 27 CCamera              28 CCameraTarget
     CControl::RegisterFactory(); // 29
@@ -103,7 +107,7 @@ void RegisterEngineClasses()
     // 33 CKeyframeClipControl 34 CMorphControl        35 CEditNormalControl
     // 36 CEditNormalData      37 CConnectControl      38 CConnectData
     // 39 CMeshSelControl      40 CLightControl        41 CCameraControl
-    // 42 CAnmImageControl
+    CAnmImageControl::RegisterFactory(); // 42
     CLinkControl::RegisterFactory(); // 43
     // 44 CParticleControl
     CModifier::RegisterFactory(); // 45
