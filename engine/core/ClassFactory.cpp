@@ -17,6 +17,14 @@
 #include "engine/scene/AnmImage.h"
 #include "engine/scene/AnmImageControl.h"
 #include "engine/scene/Sprite.h"
+#include "engine/scene/BoneSkinControl.h"
+#include "engine/scene/ConnectControl.h"
+#include "engine/scene/ConnectData.h"
+#include "engine/scene/EditNormalControl.h"
+#include "engine/scene/EditNormalData.h"
+#include "engine/scene/MeshSelControl.h"
+#include "engine/scene/MorphControl.h"
+#include "engine/scene/SkinBoneControl.h"
 #include "engine/scene/BlendMaterial.h"
 #include "engine/scene/BlendTex.h"
 #include "engine/scene/Material.h"
@@ -103,10 +111,16 @@ void RegisterEngineClasses()
     CNormalBumpTex::RegisterFactory(); // 26
     // 27 CCamera              28 CCameraTarget
     CControl::RegisterFactory(); // 29
-    // 30 CSkinBoneControl     31 CBoneSkinControl     32 CKeyframeControl
-    // 33 CKeyframeClipControl 34 CMorphControl        35 CEditNormalControl
-    // 36 CEditNormalData      37 CConnectControl      38 CConnectData
-    // 39 CMeshSelControl      40 CLightControl        41 CCameraControl
+    CSkinBoneControl::RegisterFactory(); // 30
+    CBoneSkinControl::RegisterFactory(); // 31
+    // 32 CKeyframeControl     33 CKeyframeClipControl
+    CMorphControl::RegisterFactory();      // 34
+    CEditNormalControl::RegisterFactory(); // 35
+    CEditNormalData::RegisterFactory();    // 36
+    CConnectControl::RegisterFactory();    // 37
+    CConnectData::RegisterFactory();       // 38
+    CMeshSelControl::RegisterFactory();    // 39
+    // 40 CLightControl        41 CCameraControl
     CAnmImageControl::RegisterFactory(); // 42
     CLinkControl::RegisterFactory(); // 43
     // 44 CParticleControl

@@ -24,3 +24,17 @@ void AddObjectRow(CHtmlPage& rkPage, const char* pcFolder, const char* pcLabel,
     rkPage.AddLine(HtmlCell(true));
     rkPage.AddLine(HtmlRow(true));
 }
+
+CObject* FindRelinkedCopy(const CCopyMap& rkMap, CObject* pkObject)
+{
+    if (!pkObject)
+        return nullptr;
+    if (CObject* pkCopy = rkMap.Find(pkObject->GetObjectId()))
+        return pkCopy;
+    for (const auto& rkEntry : rkMap.GetMap())
+    {
+        if (rkEntry.second == pkObject)
+            return pkObject;
+    }
+    return nullptr;
+}
