@@ -30,7 +30,10 @@ struct CAnmPathCacheOwner
     }
 } g_kAnmPathCacheOwner;
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c)
+{
+    return c == '\\' || c == '/';
+}
 
 // Names inside a stream may come from either kind of system: a name is
 // absolute when it has a drive, starts with two backslashes or with '/'.
@@ -77,8 +80,7 @@ CAnmImage::CAnmImage() : m_pcFileName(nullptr), m_pkLoadLink(nullptr) {}
 
 // No file name; the frames share the source's images.
 CAnmImage::CAnmImage(const CAnmImage& rkSource)
-    : CObject(rkSource), m_pcFileName(nullptr), m_kFrames(rkSource.m_kFrames),
-      m_pkLoadLink(nullptr)
+    : CObject(rkSource), m_pcFileName(nullptr), m_kFrames(rkSource.m_kFrames), m_pkLoadLink(nullptr)
 {
 }
 
@@ -93,7 +95,10 @@ CAnmImage::~CAnmImage()
     delete[] m_pcFileName;
 }
 
-CObject* CAnmImage::Clone() const { return new CAnmImage(*this); }
+CObject* CAnmImage::Clone() const
+{
+    return new CAnmImage(*this);
+}
 
 CObject* CAnmImage::DeepCopy(CCopyMap& rkMap) const
 {
@@ -112,8 +117,7 @@ CObject* CAnmImage::DeepCopy(CCopyMap& rkMap) const
 }
 
 bool CAnmImage::AddFrame(KD::CImage* pkImage, int iTag, int iDelay, int iX, int iY,
-                         unsigned char ucColour0, unsigned char ucColour1,
-                         unsigned char ucColour2)
+                         unsigned char ucColour0, unsigned char ucColour1, unsigned char ucColour2)
 {
     if (!pkImage)
         return false;
@@ -138,7 +142,10 @@ CAnmImage::Frame CAnmImage::GetFrame(int iIndex) const
     return m_kFrames[(size_t)iIndex];
 }
 
-void CAnmImage::SetFileName(const char* pcText) { CObject::CopyString(m_pcFileName, pcText); }
+void CAnmImage::SetFileName(const char* pcText)
+{
+    CObject::CopyString(m_pcFileName, pcText);
+}
 
 void CAnmImage::RegisterImagePath(const char* pcPath, CAnmImage* pkImage)
 {
@@ -276,7 +283,10 @@ void CAnmImage::Save(CStream& rkStream)
     }
 }
 
-int CAnmImage::GetMemoryUsed() const { return CObject::GetMemoryUsed() + 20; }
+int CAnmImage::GetMemoryUsed() const
+{
+    return CObject::GetMemoryUsed() + 20;
+}
 
 int CAnmImage::GetDiskUsed() const
 {

@@ -21,7 +21,10 @@ CAnmImageControl::CAnmImageControl(const CAnmImageControl& rkSource)
 
 CAnmImageControl::~CAnmImageControl() = default;
 
-CObject* CAnmImageControl::Clone() const { return new CAnmImageControl(*this); }
+CObject* CAnmImageControl::Clone() const
+{
+    return new CAnmImageControl(*this);
+}
 
 CObject* CAnmImageControl::DeepCopy(CCopyMap& rkMap) const
 {
@@ -34,7 +37,10 @@ CObject* CAnmImageControl::DeepCopy(CCopyMap& rkMap) const
     return pkCopy;
 }
 
-int CAnmImageControl::UpdateTransform(float fTime) { return -1; }
+int CAnmImageControl::UpdateTransform(float fTime)
+{
+    return -1;
+}
 
 bool CAnmImageControl::UpdateForRenderer(CRenderer* pkRenderer, float fTime)
 {
@@ -101,9 +107,15 @@ void CAnmImageControl::Save(CStream& rkStream)
     rkStream.WriteLinkId(m_spkAnmImage);
 }
 
-int CAnmImageControl::GetMemoryUsed() const { return CControl::GetMemoryUsed() + 8; }
+int CAnmImageControl::GetMemoryUsed() const
+{
+    return CControl::GetMemoryUsed() + 8;
+}
 
-int CAnmImageControl::GetDiskUsed() const { return CControl::GetDiskUsed() + 4; }
+int CAnmImageControl::GetDiskUsed() const
+{
+    return CControl::GetDiskUsed() + 4;
+}
 
 CObject* CAnmImageControl::FindObject(const char* pcName, const CTypeRecord* pkType,
                                       bool bAllowDerived)

@@ -20,7 +20,10 @@ CBlendMaterial::CBlendMaterial(const CBlendMaterial& rkSource)
 
 CBlendMaterial::~CBlendMaterial() = default;
 
-CObject* CBlendMaterial::Clone() const { return new CBlendMaterial(*this); }
+CObject* CBlendMaterial::Clone() const
+{
+    return new CBlendMaterial(*this);
+}
 
 CObject* CBlendMaterial::Member(int i) const
 {
@@ -34,7 +37,10 @@ void CBlendMaterial::SetBlendMaterial(int i, CMaterial* pkMaterial)
     m_aspkMtl[i != 0 ? 1 : 0] = pkMaterial;
 }
 
-void CBlendMaterial::SetBlendMask(CObject* pkMask) { m_spkMask = pkMask; }
+void CBlendMaterial::SetBlendMask(CObject* pkMask)
+{
+    m_spkMask = pkMask;
+}
 
 CObject* CBlendMaterial::DeepCopy(CCopyMap& rkMap) const
 {
@@ -104,9 +110,15 @@ void CBlendMaterial::WriteHTML(const char* pcFolder, CHtmlPage& rkPage)
     HtmlPageWriter::EndTable(rkPage);
 }
 
-int CBlendMaterial::GetMemoryUsed() const { return CMaterialBase::GetMemoryUsed() + 16; }
+int CBlendMaterial::GetMemoryUsed() const
+{
+    return CMaterialBase::GetMemoryUsed() + 16;
+}
 
-int CBlendMaterial::GetDiskUsed() const { return CMaterialBase::GetDiskUsed() + 16; }
+int CBlendMaterial::GetDiskUsed() const
+{
+    return CMaterialBase::GetDiskUsed() + 16;
+}
 
 CObject* CBlendMaterial::FindObject(const char* pcName, const CTypeRecord* pkType,
                                     bool bAllowDerived)

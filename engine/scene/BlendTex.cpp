@@ -4,4 +4,7 @@
 
 KD_IMPLEMENT_RTTI(CBlendTex, CTexture)
 
-void CBlendTex::RegisterFactory() { ClassFactoryRegister(ms_kType.GetName(), nullptr); }
+void CBlendTex::RegisterFactory()
+{
+    ClassFactoryRegister(ms_kType.GetName(), nullptr);
+}

@@ -30,7 +30,10 @@ CBoneSkinControl::CBoneSkinControl(const CBoneSkinControl& rkSource)
 
 CBoneSkinControl::~CBoneSkinControl() = default;
 
-CObject* CBoneSkinControl::Clone() const { return new CBoneSkinControl(*this); }
+CObject* CBoneSkinControl::Clone() const
+{
+    return new CBoneSkinControl(*this);
+}
 
 CObject* CBoneSkinControl::DeepCopy(CCopyMap& rkMap) const
 {
@@ -39,7 +42,10 @@ CObject* CBoneSkinControl::DeepCopy(CCopyMap& rkMap) const
     return CControl::DeepCopy(rkMap);
 }
 
-int CBoneSkinControl::UpdateTransform(float fTime) { return -1; }
+int CBoneSkinControl::UpdateTransform(float fTime)
+{
+    return -1;
+}
 
 void CBoneSkinControl::AddBoneWeight(CNode* pkBone, int iVertex, float fWeight,
                                      const Matrix4& kOffset)
@@ -251,7 +257,10 @@ void CBoneSkinControl::WriteHTML(const char* pcFolder, CHtmlPage& rkPage)
     HtmlPageWriter::EndTable(rkPage);
 }
 
-int CBoneSkinControl::GetMemoryUsed() const { return CControl::GetMemoryUsed() + 48; }
+int CBoneSkinControl::GetMemoryUsed() const
+{
+    return CControl::GetMemoryUsed() + 48;
+}
 
 int CBoneSkinControl::GetDiskUsed() const
 {

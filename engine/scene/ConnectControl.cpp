@@ -20,7 +20,10 @@ CConnectControl::CConnectControl(const CConnectControl& rkSource)
 
 CConnectControl::~CConnectControl() = default;
 
-CObject* CConnectControl::Clone() const { return new CConnectControl(*this); }
+CObject* CConnectControl::Clone() const
+{
+    return new CConnectControl(*this);
+}
 
 CObject* CConnectControl::DeepCopy(CCopyMap& rkMap) const
 {
@@ -43,7 +46,10 @@ int CConnectControl::UpdateTransform(float fTime)
     return -1;
 }
 
-bool CConnectControl::UpdateForRenderer(CRenderer* pkRenderer, float fTime) { return false; }
+bool CConnectControl::UpdateForRenderer(CRenderer* pkRenderer, float fTime)
+{
+    return false;
+}
 
 bool CConnectControl::Update(float fTime)
 {
@@ -91,9 +97,15 @@ void CConnectControl::Save(CStream& rkStream)
     rkStream.WriteLinkId(m_spkData);
 }
 
-int CConnectControl::GetMemoryUsed() const { return CControl::GetMemoryUsed() + 4; }
+int CConnectControl::GetMemoryUsed() const
+{
+    return CControl::GetMemoryUsed() + 4;
+}
 
-int CConnectControl::GetDiskUsed() const { return CControl::GetDiskUsed() + 4; }
+int CConnectControl::GetDiskUsed() const
+{
+    return CControl::GetDiskUsed() + 4;
+}
 
 CObject* CConnectControl::FindObject(const char* pcName, const CTypeRecord* pkType,
                                      bool bAllowDerived)

@@ -25,7 +25,10 @@ CConnectData::CConnectData(const CConnectData& rkSource)
 
 CConnectData::~CConnectData() = default;
 
-CObject* CConnectData::Clone() const { return new CConnectData(*this); }
+CObject* CConnectData::Clone() const
+{
+    return new CConnectData(*this);
+}
 
 CObject* CConnectData::DeepCopy(CCopyMap& rkMap) const
 {
@@ -34,7 +37,10 @@ CObject* CConnectData::DeepCopy(CCopyMap& rkMap) const
     return CObject::DeepCopy(rkMap);
 }
 
-bool CConnectData::UpdateForRenderer(CRenderer* pkRenderer, float fTime) { return false; }
+bool CConnectData::UpdateForRenderer(CRenderer* pkRenderer, float fTime)
+{
+    return false;
+}
 
 bool CConnectData::Update(float fTime)
 {
@@ -161,12 +167,15 @@ void CConnectData::Save(CStream& rkStream)
     }
 }
 
-int CConnectData::GetMemoryUsed() const { return CObject::GetMemoryUsed() + 36; }
+int CConnectData::GetMemoryUsed() const
+{
+    return CObject::GetMemoryUsed() + 36;
+}
 
 int CConnectData::GetDiskUsed() const
 {
-    int iSize = CObject::GetDiskUsed() + 20 +
-                4 * (int)(m_akVertex[0].size() + m_akVertex[1].size()) + 4;
+    int iSize =
+        CObject::GetDiskUsed() + 20 + 4 * (int)(m_akVertex[0].size() + m_akVertex[1].size()) + 4;
     for (const auto& rkLists : m_akNormalLists)
     {
         for (const auto& rkList : rkLists)

@@ -20,7 +20,10 @@ CEditNormalControl::CEditNormalControl(const CEditNormalControl& rkSource)
 
 CEditNormalControl::~CEditNormalControl() = default;
 
-CObject* CEditNormalControl::Clone() const { return new CEditNormalControl(*this); }
+CObject* CEditNormalControl::Clone() const
+{
+    return new CEditNormalControl(*this);
+}
 
 CObject* CEditNormalControl::DeepCopy(CCopyMap& rkMap) const
 {
@@ -33,7 +36,10 @@ CObject* CEditNormalControl::DeepCopy(CCopyMap& rkMap) const
     return pkCopy;
 }
 
-int CEditNormalControl::UpdateTransform(float fTime) { return -1; }
+int CEditNormalControl::UpdateTransform(float fTime)
+{
+    return -1;
+}
 
 bool CEditNormalControl::UpdateForRenderer(CRenderer* pkRenderer, float fTime)
 {
@@ -78,12 +84,18 @@ void CEditNormalControl::Save(CStream& rkStream)
     rkStream.WriteLinkId(m_spkData);
 }
 
-int CEditNormalControl::GetMemoryUsed() const { return CControl::GetMemoryUsed() + 4; }
+int CEditNormalControl::GetMemoryUsed() const
+{
+    return CControl::GetMemoryUsed() + 4;
+}
 
-int CEditNormalControl::GetDiskUsed() const { return CControl::GetDiskUsed() + 4; }
+int CEditNormalControl::GetDiskUsed() const
+{
+    return CControl::GetDiskUsed() + 4;
+}
 
 CObject* CEditNormalControl::FindObject(const char* pcName, const CTypeRecord* pkType,
-                                     bool bAllowDerived)
+                                        bool bAllowDerived)
 {
     CObject* pkFound = CControl::FindObject(pcName, pkType, bAllowDerived);
     if (!pkFound && m_spkData)
@@ -92,7 +104,7 @@ CObject* CEditNormalControl::FindObject(const char* pcName, const CTypeRecord* p
 }
 
 void CEditNormalControl::FindAllObjects(std::vector<CObject*>& rkList, const char* pcName,
-                                     const CTypeRecord* pkType, bool bAllowDerived)
+                                        const CTypeRecord* pkType, bool bAllowDerived)
 {
     CControl::FindAllObjects(rkList, pcName, pkType, bAllowDerived);
     if (m_spkData)

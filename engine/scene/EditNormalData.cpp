@@ -35,7 +35,10 @@ CEditNormalData::CEditNormalData(const CEditNormalData& rkSource)
 
 CEditNormalData::~CEditNormalData() = default;
 
-CObject* CEditNormalData::Clone() const { return new CEditNormalData(*this); }
+CObject* CEditNormalData::Clone() const
+{
+    return new CEditNormalData(*this);
+}
 
 CObject* CEditNormalData::DeepCopy(CCopyMap& rkMap) const
 {

@@ -46,7 +46,10 @@ bool ReadAll(const char* pcPath, std::vector<unsigned char>& rkData)
     return bOk;
 }
 
-uint32_t Le16(const unsigned char* p) { return (uint32_t)p[0] | (uint32_t)p[1] << 8; }
+uint32_t Le16(const unsigned char* p)
+{
+    return (uint32_t)p[0] | (uint32_t)p[1] << 8;
+}
 
 bool IsGif(const std::vector<unsigned char>& kData)
 {
@@ -72,7 +75,8 @@ bool GifWithinLimits(const std::vector<unsigned char>& kData)
         p += 3u << ((d[10] & 7) + 1);
     int iFrames = 0;
     long long iBytes = 0;
-    auto SkipSubBlocks = [&](size_t& rp) {
+    auto SkipSubBlocks = [&](size_t& rp)
+    {
         while (rp < n && d[rp] != 0)
             rp += (size_t)d[rp] + 1;
         rp++;
@@ -123,7 +127,10 @@ bool ExportFrame(Image* pImage, CPixelBuffer* pBuffer, ExceptionInfo* pException
     return true;
 }
 
-unsigned char ColourByte(Quantum q) { return ScaleQuantumToChar(q); }
+unsigned char ColourByte(Quantum q)
+{
+    return ScaleQuantumToChar(q);
+}
 
 bool ReadGifFrames(const std::vector<unsigned char>& kData, int iStorage,
                    std::vector<SMagickFrame>& rkFrames)

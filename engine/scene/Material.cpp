@@ -4,4 +4,7 @@
 
 KD_IMPLEMENT_RTTI(CMaterial, CMaterialBase)
 
-void CMaterial::RegisterFactory() { ClassFactoryRegister(ms_kType.GetName(), nullptr); }
+void CMaterial::RegisterFactory()
+{
+    ClassFactoryRegister(ms_kType.GetName(), nullptr);
+}

@@ -17,7 +17,10 @@ CMeshSelControl::CMeshSelControl(const CMeshSelControl& rkSource)
 
 CMeshSelControl::~CMeshSelControl() = default;
 
-CObject* CMeshSelControl::Clone() const { return new CMeshSelControl(*this); }
+CObject* CMeshSelControl::Clone() const
+{
+    return new CMeshSelControl(*this);
+}
 
 CObject* CMeshSelControl::DeepCopy(CCopyMap& rkMap) const
 {
@@ -26,9 +29,15 @@ CObject* CMeshSelControl::DeepCopy(CCopyMap& rkMap) const
     return CControl::DeepCopy(rkMap);
 }
 
-bool CMeshSelControl::Update(float fTime) { return false; }
+bool CMeshSelControl::Update(float fTime)
+{
+    return false;
+}
 
-int CMeshSelControl::UpdateTransform(float fTime) { return -1; }
+int CMeshSelControl::UpdateTransform(float fTime)
+{
+    return -1;
+}
 
 void CMeshSelControl::Load(CStream& rkStream, CStreamLink* pkLink)
 {

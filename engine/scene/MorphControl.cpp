@@ -26,7 +26,10 @@ CMorphControl::CMorphControl(const CMorphControl& rkSource)
 
 CMorphControl::~CMorphControl() = default;
 
-CObject* CMorphControl::Clone() const { return new CMorphControl(*this); }
+CObject* CMorphControl::Clone() const
+{
+    return new CMorphControl(*this);
+}
 
 CObject* CMorphControl::DeepCopy(CCopyMap& rkMap) const
 {
@@ -47,7 +50,10 @@ void CMorphControl::SetVertexQuantity(int n)
     m_iVertexCount = n;
 }
 
-int CMorphControl::UpdateTransform(float fTime) { return -1; }
+int CMorphControl::UpdateTransform(float fTime)
+{
+    return -1;
+}
 
 bool CMorphControl::UpdateForRenderer(CRenderer* pkRenderer, float fTime)
 {

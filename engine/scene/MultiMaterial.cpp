@@ -17,7 +17,10 @@ CMultiMaterial::CMultiMaterial(const CMultiMaterial& rkSource) : CMaterial(rkSou
 
 CMultiMaterial::~CMultiMaterial() = default;
 
-CObject* CMultiMaterial::Clone() const { return new CMultiMaterial(*this); }
+CObject* CMultiMaterial::Clone() const
+{
+    return new CMultiMaterial(*this);
+}
 
 bool CMultiMaterial::SetSubMaterialQuantity(int n)
 {

@@ -4,4 +4,7 @@
 
 KD_IMPLEMENT_RTTI(CMultiTex, CTexture)
 
-void CMultiTex::RegisterFactory() { ClassFactoryRegister(ms_kType.GetName(), nullptr); }
+void CMultiTex::RegisterFactory()
+{
+    ClassFactoryRegister(ms_kType.GetName(), nullptr);
+}

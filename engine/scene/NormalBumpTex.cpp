@@ -20,7 +20,10 @@ CNormalBumpTex::CNormalBumpTex(const CNormalBumpTex& rkSource)
 
 CNormalBumpTex::~CNormalBumpTex() = default;
 
-CObject* CNormalBumpTex::Clone() const { return new CNormalBumpTex(*this); }
+CObject* CNormalBumpTex::Clone() const
+{
+    return new CNormalBumpTex(*this);
+}
 
 CObject* CNormalBumpTex::DeepCopy(CCopyMap& rkMap) const
 {
@@ -79,9 +82,15 @@ void CNormalBumpTex::Save(CStream& rkStream)
     rkStream.WriteLinkId(m_aspkSubTexture[1]);
 }
 
-int CNormalBumpTex::GetMemoryUsed() const { return CMaterialBase::GetMemoryUsed() + 20; }
+int CNormalBumpTex::GetMemoryUsed() const
+{
+    return CMaterialBase::GetMemoryUsed() + 20;
+}
 
-int CNormalBumpTex::GetDiskUsed() const { return CMaterialBase::GetDiskUsed() + 18; }
+int CNormalBumpTex::GetDiskUsed() const
+{
+    return CMaterialBase::GetDiskUsed() + 18;
+}
 
 CObject* CNormalBumpTex::FindObject(const char* pcName, const CTypeRecord* pkType,
                                     bool bAllowDerived)

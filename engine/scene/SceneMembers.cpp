@@ -14,8 +14,7 @@ void AddObjectLink(CHtmlPage& rkPage, const char* pcFolder, CObject* pkObject)
     HtmlPageWriter::WriteLinkedPage(pcFolder, pkObject);
 }
 
-void AddObjectRow(CHtmlPage& rkPage, const char* pcFolder, const char* pcLabel,
-                  CObject* pkObject)
+void AddObjectRow(CHtmlPage& rkPage, const char* pcFolder, const char* pcLabel, CObject* pkObject)
 {
     rkPage.AddLine(HtmlRow(false));
     rkPage.AddLine(HtmlHeaderCell(false) + pcLabel + HtmlHeaderCell(true));

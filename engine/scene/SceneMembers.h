@@ -31,8 +31,7 @@ void DeepCopyInto(SmartPointer<T>& rspkTarget, const CObject* pkSource, CCopyMap
 void AddObjectLink(CHtmlPage& rkPage, const char* pcFolder, CObject* pkObject);
 
 // A member row whose data cell holds the link line of one object.
-void AddObjectRow(CHtmlPage& rkPage, const char* pcFolder, const char* pcLabel,
-                  CObject* pkObject);
+void AddObjectRow(CHtmlPage& rkPage, const char* pcFolder, const char* pcLabel, CObject* pkObject);
 
 // The copy a relink by copy map puts in place of a plain back link: the copy
 // recorded under the object's id, or the object itself when it already is

@@ -26,7 +26,10 @@ CSkinBoneControl::CSkinBoneControl(const CSkinBoneControl& rkSource) : CControl(
 
 CSkinBoneControl::~CSkinBoneControl() = default;
 
-CObject* CSkinBoneControl::Clone() const { return new CSkinBoneControl(*this); }
+CObject* CSkinBoneControl::Clone() const
+{
+    return new CSkinBoneControl(*this);
+}
 
 CObject* CSkinBoneControl::DeepCopy(CCopyMap& rkMap) const
 {
@@ -35,7 +38,10 @@ CObject* CSkinBoneControl::DeepCopy(CCopyMap& rkMap) const
     return CControl::DeepCopy(rkMap);
 }
 
-int CSkinBoneControl::UpdateTransform(float fTime) { return -1; }
+int CSkinBoneControl::UpdateTransform(float fTime)
+{
+    return -1;
+}
 
 void CSkinBoneControl::AddInfluence(int iVertex, CNode* pkBone, float fWeight,
                                     const Matrix4& kOffset)
@@ -47,7 +53,10 @@ void CSkinBoneControl::AddInfluence(int iVertex, CNode* pkBone, float fWeight,
     m_kInfluences[iVertex].push_back(kInfluence);
 }
 
-void CSkinBoneControl::ClearInfluences() { m_kInfluences.clear(); }
+void CSkinBoneControl::ClearInfluences()
+{
+    m_kInfluences.clear();
+}
 
 std::vector<Vector3>& CSkinBoneControl::SizeScratch(int n)
 {
@@ -166,7 +175,10 @@ void CSkinBoneControl::Save(CStream& rkStream)
     }
 }
 
-int CSkinBoneControl::GetMemoryUsed() const { return CControl::GetMemoryUsed() + 16; }
+int CSkinBoneControl::GetMemoryUsed() const
+{
+    return CControl::GetMemoryUsed() + 16;
+}
 
 int CSkinBoneControl::GetDiskUsed() const
 {

@@ -25,7 +25,10 @@ CSprite::CSprite(const CSprite& rkSource)
 
 CSprite::~CSprite() = default;
 
-CObject* CSprite::Clone() const { return new CSprite(*this); }
+CObject* CSprite::Clone() const
+{
+    return new CSprite(*this);
+}
 
 CObject* CSprite::DeepCopy(CCopyMap& rkMap) const
 {
@@ -78,7 +81,10 @@ int CSprite::GetMemoryUsed() const
     return CObject::GetMemoryUsed() + 33 + (m_spkImage ? m_spkImage->GetMemoryUsed() : 0);
 }
 
-int CSprite::GetDiskUsed() const { return CObject::GetDiskUsed() + 17; }
+int CSprite::GetDiskUsed() const
+{
+    return CObject::GetDiskUsed() + 17;
+}
 
 CObject* CSprite::FindObject(const char* pcName, const CTypeRecord* pkType, bool bAllowDerived)
 {

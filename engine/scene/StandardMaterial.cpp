@@ -8,9 +8,10 @@
 KD_IMPLEMENT_RTTI(CStandardMaterial, CMaterial)
 
 const char* const CStandardMaterial::ms_apcTextureName[TT_MaxTexture] = {
-    "TT_Ambient",     "TT_Diffuse",     "TT_Specular", "TT_Shininess",
-    "TT_ShininessStrength", "TT_SelfIllumination", "TT_Opacity", "TT_FilterColor",
-    "TT_Bump",        "TT_Reflection",  "TT_Refraction", "TT_Displacement"};
+    "TT_Ambient",    "TT_Diffuse",           "TT_Specular",
+    "TT_Shininess",  "TT_ShininessStrength", "TT_SelfIllumination",
+    "TT_Opacity",    "TT_FilterColor",       "TT_Bump",
+    "TT_Reflection", "TT_Refraction",        "TT_Displacement"};
 
 void CStandardMaterial::RegisterFactory()
 {
@@ -20,8 +21,8 @@ void CStandardMaterial::RegisterFactory()
 CStandardMaterial::CStandardMaterial()
     : m_kAmbient(0.2f, 0.2f, 0.2f), m_kDiffuse(0.8f, 0.0f, 0.0f), m_kSpecular(0.5f, 0.5f, 0.5f),
       m_kFilter(0.0f, 0.0f, 0.0f), m_fShininess(0.5f), m_fShineStrength(1.0f), m_fSelfIllum(0.0f),
-      m_fOpacity(1.0f), m_fOpfall(0.0f), m_fWireSize(0.0f), m_fIORefract(0.0f),
-      m_fDimIntens(0.0f), m_fDimMult(0.0f), m_fSoftThresh(0.0f), m_iTextureCount(TT_MaxTexture)
+      m_fOpacity(1.0f), m_fOpfall(0.0f), m_fWireSize(0.0f), m_fIORefract(0.0f), m_fDimIntens(0.0f),
+      m_fDimMult(0.0f), m_fSoftThresh(0.0f), m_iTextureCount(TT_MaxTexture)
 {
 }
 
@@ -40,7 +41,10 @@ CStandardMaterial::CStandardMaterial(const CStandardMaterial& rkSource)
 
 CStandardMaterial::~CStandardMaterial() = default;
 
-CObject* CStandardMaterial::Clone() const { return new CStandardMaterial(*this); }
+CObject* CStandardMaterial::Clone() const
+{
+    return new CStandardMaterial(*this);
+}
 
 CObject* CStandardMaterial::DeepCopy(CCopyMap& rkMap) const
 {

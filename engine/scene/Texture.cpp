@@ -4,4 +4,7 @@
 
 KD_IMPLEMENT_RTTI(CTexture, CMaterialBase)
 
-void CTexture::RegisterFactory() { ClassFactoryRegister(ms_kType.GetName(), nullptr); }
+void CTexture::RegisterFactory()
+{
+    ClassFactoryRegister(ms_kType.GetName(), nullptr);
+}

@@ -20,7 +20,10 @@ CTextureMap::CTextureMap(const CTextureMap& rkSource)
 
 CTextureMap::~CTextureMap() = default;
 
-CObject* CTextureMap::Clone() const { return new CTextureMap(*this); }
+CObject* CTextureMap::Clone() const
+{
+    return new CTextureMap(*this);
+}
 
 CObject* CTextureMap::DeepCopy(CCopyMap& rkMap) const
 {
@@ -72,9 +75,15 @@ void CTextureMap::WriteHTML(const char* pcFolder, CHtmlPage& rkPage)
     HtmlPageWriter::EndTable(rkPage);
 }
 
-int CTextureMap::GetMemoryUsed() const { return CMaterialBase::GetMemoryUsed() + 8; }
+int CTextureMap::GetMemoryUsed() const
+{
+    return CMaterialBase::GetMemoryUsed() + 8;
+}
 
-int CTextureMap::GetDiskUsed() const { return CMaterialBase::GetDiskUsed() + 8; }
+int CTextureMap::GetDiskUsed() const
+{
+    return CMaterialBase::GetDiskUsed() + 8;
+}
 
 CObject* CTextureMap::FindObject(const char* pcName, const CTypeRecord* pkType, bool bAllowDerived)
 {

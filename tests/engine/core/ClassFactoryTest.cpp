@@ -25,8 +25,49 @@ std::vector<std::string> EngineNames()
 
 TEST(ClassFactoryTest, HoldsTheEngineClassesRegisteredSoFar)
 {
-    const std::vector<std::string> kAbstract{"CControl", "CCustomData", "CModifier", "CObject"};
-    const std::vector<std::string> kConcrete{"CImage"};
+    // One name per line, in the registry's order, so that each piece adds its own lines.
+    const std::vector<std::string> kAbstract{
+        "CObject",
+        "CSpatial",
+        "CGeometry",
+        "CShape",
+        "CRenderState",
+        "CMaterialBase",
+        "CMaterial",
+        "CTexture",
+        "CBlendTex",
+        "CMultiTex",
+        "CControl",
+        "CModifier",
+        "CCustomData",
+    };
+    const std::vector<std::string> kConcrete{
+        "CNode",
+        "CTriMesh",
+        "CTriMeshUVWMap",
+        "CRectangle",
+        "CCircle",
+        "CLine",
+        "CStandardMaterial",
+        "CBlendMaterial",
+        "CMultiMaterial",
+        "CTextureMap",
+        "CImage",
+        "CAnmImage",
+        "CSprite",
+        "CNormalBumpTex",
+        "CSkinBoneControl",
+        "CBoneSkinControl",
+        "CMorphControl",
+        "CEditNormalControl",
+        "CEditNormalData",
+        "CConnectControl",
+        "CConnectData",
+        "CMeshSelControl",
+        "CAnmImageControl",
+        "CLinkControl",
+        "CBillboardNode",
+    };
     std::vector<std::string> kExpected = kAbstract;
     kExpected.insert(kExpected.end(), kConcrete.begin(), kConcrete.end());
     std::sort(kExpected.begin(), kExpected.end());

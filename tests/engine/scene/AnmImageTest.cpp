@@ -80,7 +80,8 @@ std::vector<unsigned char> PixelAt(CImage& rkImage, int iX, int iY)
 {
     const CPixelBuffer& rkBuffer = rkImage.m_kPixels;
     CBlockLock kLock(rkBuffer.m_uiBlock);
-    unsigned char* pucRow = kLock.GetPointer(rkBuffer.m_pucPixels) + (size_t)iY * rkBuffer.m_iStride;
+    unsigned char* pucRow =
+        kLock.GetPointer(rkBuffer.m_pucPixels) + (size_t)iY * rkBuffer.m_iStride;
     unsigned char* p = pucRow + (size_t)iX * rkBuffer.m_iBytesPerPixel;
     return std::vector<unsigned char>(p, p + rkBuffer.m_iBytesPerPixel);
 }
@@ -181,19 +182,21 @@ TEST(AnmImageTest, FramesRecordCloneDeepCopyAndControlRoundTrip)
     spkAnm->AddFrame(spkSecond, 5, 20, 3, 4, 6, 5, 4);
     EXPECT_EQ(spkAnm->GetDiskUsed() - spkAnm->CObject::GetDiskUsed(), 4 + 4 + 48);
 
-    ExpectStreamRoundTrip(*spkAnm, [](const CAnmImage& a, const CAnmImage& b) {
-        ASSERT_EQ(b.GetFrameCount(), 2);
-        CAnmImage::Frame kFrame = b.GetFrame(1);
-        EXPECT_EQ(kFrame.m_iTag, 5);
-        EXPECT_EQ(kFrame.m_iDelay, 20);
-        EXPECT_EQ(kFrame.m_iX, 3);
-        EXPECT_EQ(kFrame.m_iY, 4);
-        EXPECT_EQ(kFrame.m_aucColour[0], 6);
-        EXPECT_EQ(kFrame.m_aucColour[2], 4);
-        EXPECT_EQ(kFrame.m_aucColour[3], 0);
-        ASSERT_NE(kFrame.m_spkImage.Get(), nullptr);
-        EXPECT_EQ(kFrame.m_spkImage->m_kPixels.m_iWidth, 3);
-    });
+    ExpectStreamRoundTrip(*spkAnm,
+                          [](const CAnmImage& a, const CAnmImage& b)
+                          {
+                              ASSERT_EQ(b.GetFrameCount(), 2);
+                              CAnmImage::Frame kFrame = b.GetFrame(1);
+                              EXPECT_EQ(kFrame.m_iTag, 5);
+                              EXPECT_EQ(kFrame.m_iDelay, 20);
+                              EXPECT_EQ(kFrame.m_iX, 3);
+                              EXPECT_EQ(kFrame.m_iY, 4);
+                              EXPECT_EQ(kFrame.m_aucColour[0], 6);
+                              EXPECT_EQ(kFrame.m_aucColour[2], 4);
+                              EXPECT_EQ(kFrame.m_aucColour[3], 0);
+                              ASSERT_NE(kFrame.m_spkImage.Get(), nullptr);
+                              EXPECT_EQ(kFrame.m_spkImage->m_kPixels.m_iWidth, 3);
+                          });
 
     spkAnm->SetFileName("named.gif");
     SmartPointer<CObject> spkClone = spkAnm->Clone();
@@ -219,10 +222,12 @@ TEST(AnmImageTest, FramesRecordCloneDeepCopyAndControlRoundTrip)
     EXPECT_EQ(KdDynamicCast<CAnmImageControl>(spkControlClone.Get())->m_spkAnmImage.Get(), nullptr);
     EXPECT_EQ(KdDynamicCast<CAnmImageControl>(spkControlClone.Get())->m_iFrameCache, 1);
 
-    ExpectStreamRoundTrip(kControl, [](const CAnmImageControl& a, const CAnmImageControl& b) {
-        ASSERT_NE(b.m_spkAnmImage.Get(), nullptr);
-        EXPECT_EQ(b.m_spkAnmImage->GetFrameCount(), 2);
-    });
+    ExpectStreamRoundTrip(kControl,
+                          [](const CAnmImageControl& a, const CAnmImageControl& b)
+                          {
+                              ASSERT_NE(b.m_spkAnmImage.Get(), nullptr);
+                              EXPECT_EQ(b.m_spkAnmImage->GetFrameCount(), 2);
+                          });
 }
 
 TEST(AnmImageTest, NamedRecordsResolveBesideTheStreamAndShareOneLoad)
@@ -337,13 +342,15 @@ TEST(SpriteTest, CloneOwnsPixelsAndRecordRoundTrips)
     EXPECT_EQ(KdDynamicCast<CSprite>(spkCopy.Get())->m_spkImage.Get(),
               kMap.Find(kSprite.m_spkImage->GetObjectId()));
 
-    ExpectStreamRoundTrip(kSprite, [](const CSprite& a, const CSprite& b) {
-        EXPECT_EQ(b.m_iSetting1, 9);
-        EXPECT_EQ(b.m_iSetting2, -3);
-        EXPECT_TRUE(b.m_bFlag);
-        EXPECT_EQ(b.m_iSetting3, 42);
-        ASSERT_NE(b.m_spkImage.Get(), nullptr);
-        EXPECT_EQ(b.m_spkImage->m_kPixels.m_iWidth, 2);
-    });
+    ExpectStreamRoundTrip(kSprite,
+                          [](const CSprite& a, const CSprite& b)
+                          {
+                              EXPECT_EQ(b.m_iSetting1, 9);
+                              EXPECT_EQ(b.m_iSetting2, -3);
+                              EXPECT_TRUE(b.m_bFlag);
+                              EXPECT_EQ(b.m_iSetting3, 42);
+                              ASSERT_NE(b.m_spkImage.Get(), nullptr);
+                              EXPECT_EQ(b.m_spkImage->m_kPixels.m_iWidth, 2);
+                          });
     EXPECT_EQ(kSprite.FindObject(nullptr, &CImage::ms_kType, false), kSprite.m_spkImage.Get());
 }

@@ -194,7 +194,8 @@ TEST(MeshSelControlTest, DoesNothingAndKeepsItsSelection)
     EXPECT_EQ(spkMesh->GetUpdateCount(), 0);
     EXPECT_EQ(pkSel->GetDiskUsed() - pkSel->CControl::GetDiskUsed(), 12 + 3 * 4);
 
-    auto kSameBits = [](const CMeshSelControl& a, const CMeshSelControl& b) {
+    auto kSameBits = [](const CMeshSelControl& a, const CMeshSelControl& b)
+    {
         ASSERT_EQ(b.m_kSelection.GetBitCount(), 70);
         ASSERT_EQ(b.m_kSelection.GetWordCount(), 3);
         for (int w = 0; w < 3; ++w)

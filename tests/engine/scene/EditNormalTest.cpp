@@ -22,8 +22,8 @@ struct SWeldScene
         spkRoot = new CNode;
         pkA = MakeTestMesh("meshA", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}},
                            {0, 1, 2, 1, 3, 2}, {0, 1, 2, 3, 4, 5}, 6);
-        pkB = MakeTestMesh("meshB", {{fGap, 0, 0}, {2, 0, 0}, {fGap, 0, 1}}, {0, 1, 2},
-                           {0, 1, 2}, 3);
+        pkB =
+            MakeTestMesh("meshB", {{fGap, 0, 0}, {2, 0, 0}, {fGap, 0, 1}}, {0, 1, 2}, {0, 1, 2}, 3);
         spkRoot->AttachChild(pkA);
         spkRoot->AttachChild(pkB);
         pkData = new CEditNormalData;

@@ -41,9 +41,8 @@ TEST(StandardMaterialTest, NewMaterialSavesDefaultsAndTwelveEmptySlots)
     std::vector<uint8_t> kBytes = SavedBytes(kMaterial);
     size_t uiBase = BasePartSize(kMaterial);
     ASSERT_EQ(kBytes.size(), uiBase + 140);
-    const float afExpected[22] = {0.2f, 0.2f, 0.2f, 0.8f, 0.0f, 0.0f, 0.5f, 0.5f,
-                                  0.5f, 0.0f, 0.0f, 0.0f, 0.5f, 1.0f, 0.0f, 1.0f,
-                                  0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    const float afExpected[22] = {0.2f, 0.2f, 0.2f, 0.8f, 0.0f, 0.0f, 0.5f, 0.5f, 0.5f, 0.0f, 0.0f,
+                                  0.0f, 0.5f, 1.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
     for (int i = 0; i < 22; ++i)
         EXPECT_EQ(FloatAt(kBytes, uiBase + 4 * i), afExpected[i]) << "float " << i;
     EXPECT_EQ(IntAt(kBytes, uiBase + 88), 12);
@@ -65,29 +64,32 @@ TEST(StandardMaterialTest, RoundTripKeepsParametersAndTextures)
     kMaterial.m_aspkTexture[CStandardMaterial::TT_Bump] = new CNormalBumpTex;
     kMaterial.m_aspkTexture[CStandardMaterial::TT_Displacement] = pkMap;
 
-    ExpectStreamRoundTrip(kMaterial, [](const CStandardMaterial& a, const CStandardMaterial& b) {
-        EXPECT_TRUE(b.m_bTwoSided);
-        EXPECT_EQ(a.m_kFilter, b.m_kFilter);
-        EXPECT_EQ(a.m_fSoftThresh, b.m_fSoftThresh);
-        EXPECT_EQ(b.m_iTextureCount, 12);
-        for (int i = 0; i < 12; ++i)
+    ExpectStreamRoundTrip(
+        kMaterial,
+        [](const CStandardMaterial& a, const CStandardMaterial& b)
         {
-            SCOPED_TRACE(i);
-            ASSERT_EQ(a.m_aspkTexture[i] == nullptr, b.m_aspkTexture[i] == nullptr);
-            if (a.m_aspkTexture[i])
+            EXPECT_TRUE(b.m_bTwoSided);
+            EXPECT_EQ(a.m_kFilter, b.m_kFilter);
+            EXPECT_EQ(a.m_fSoftThresh, b.m_fSoftThresh);
+            EXPECT_EQ(b.m_iTextureCount, 12);
+            for (int i = 0; i < 12; ++i)
             {
-                EXPECT_EQ(a.m_aspkTexture[i]->GetType(), b.m_aspkTexture[i]->GetType());
+                SCOPED_TRACE(i);
+                ASSERT_EQ(a.m_aspkTexture[i] == nullptr, b.m_aspkTexture[i] == nullptr);
+                if (a.m_aspkTexture[i])
+                {
+                    EXPECT_EQ(a.m_aspkTexture[i]->GetType(), b.m_aspkTexture[i]->GetType());
+                }
             }
-        }
-        const CTextureMap* pkLoaded =
-            KdDynamicCast<CTextureMap>(b.m_aspkTexture[CStandardMaterial::TT_Diffuse].Get());
-        ASSERT_NE(pkLoaded, nullptr);
-        EXPECT_EQ(pkLoaded->m_iUVWChannel, 2);
-        ASSERT_NE(pkLoaded->m_spkImage.Get(), nullptr);
-        EXPECT_EQ(pkLoaded->m_spkImage->m_kPixels.m_iWidth, 3);
-        EXPECT_EQ(b.m_aspkTexture[CStandardMaterial::TT_Displacement].Get(), pkLoaded)
-            << "one texture in two slots stays one object";
-    });
+            const CTextureMap* pkLoaded =
+                KdDynamicCast<CTextureMap>(b.m_aspkTexture[CStandardMaterial::TT_Diffuse].Get());
+            ASSERT_NE(pkLoaded, nullptr);
+            EXPECT_EQ(pkLoaded->m_iUVWChannel, 2);
+            ASSERT_NE(pkLoaded->m_spkImage.Get(), nullptr);
+            EXPECT_EQ(pkLoaded->m_spkImage->m_kPixels.m_iWidth, 3);
+            EXPECT_EQ(b.m_aspkTexture[CStandardMaterial::TT_Displacement].Get(), pkLoaded)
+                << "one texture in two slots stays one object";
+        });
 }
 
 TEST(StandardMaterialTest, RecordWithFourteenTextureIdsFillsTwelveSlots)
@@ -226,14 +228,17 @@ TEST(MultiMaterialTest, PageLinksOnlySetSlotsAndRoundTripKeepsEmptySlots)
     EXPECT_EQ(CountOf(kText.substr(uiRow), "<A HREF"), 1u);
     EXPECT_TRUE(FileExistsForTest(kDir / pkSub->GetHtmlFileName(false)));
 
-    ExpectStreamRoundTrip(kMulti, [](const CMultiMaterial& a, const CMultiMaterial& b) {
-        ASSERT_EQ(b.GetSubMaterialQuantity(), 3);
-        EXPECT_EQ(b.GetSubMaterial(0), nullptr);
-        EXPECT_EQ(b.GetSubMaterial(2), nullptr);
-        const CStandardMaterial* pkLoaded = KdDynamicCast<CStandardMaterial>(b.GetSubMaterial(1));
-        ASSERT_NE(pkLoaded, nullptr);
-        EXPECT_EQ(pkLoaded->m_fShininess, 0.125f);
-    });
+    ExpectStreamRoundTrip(kMulti,
+                          [](const CMultiMaterial& a, const CMultiMaterial& b)
+                          {
+                              ASSERT_EQ(b.GetSubMaterialQuantity(), 3);
+                              EXPECT_EQ(b.GetSubMaterial(0), nullptr);
+                              EXPECT_EQ(b.GetSubMaterial(2), nullptr);
+                              const CStandardMaterial* pkLoaded =
+                                  KdDynamicCast<CStandardMaterial>(b.GetSubMaterial(1));
+                              ASSERT_NE(pkLoaded, nullptr);
+                              EXPECT_EQ(pkLoaded->m_fShininess, 0.125f);
+                          });
 
     CCopyMap kMap;
     SmartPointer<CObject> spkCopy = kMulti.DeepCopy(kMap);
@@ -269,15 +274,17 @@ TEST(BlendMaterialTest, SettersWalksCopiesAndRecord)
     EXPECT_EQ(kAll[2], pkFirst);
     EXPECT_EQ(kAll[3], pkSecond);
 
-    ExpectStreamRoundTrip(kBlend, [](const CBlendMaterial& a, const CBlendMaterial& b) {
-        EXPECT_EQ(b.m_fBlend, 0.4f);
-        ASSERT_NE(b.m_spkMask.Get(), nullptr);
-        EXPECT_STREQ(b.m_spkMask->GetName(), "mask");
-        ASSERT_NE(b.m_aspkMtl[0].Get(), nullptr);
-        EXPECT_STREQ(b.m_aspkMtl[0]->GetName(), "first");
-        ASSERT_NE(b.m_aspkMtl[1].Get(), nullptr);
-        EXPECT_STREQ(b.m_aspkMtl[1]->GetName(), "second");
-    });
+    ExpectStreamRoundTrip(kBlend,
+                          [](const CBlendMaterial& a, const CBlendMaterial& b)
+                          {
+                              EXPECT_EQ(b.m_fBlend, 0.4f);
+                              ASSERT_NE(b.m_spkMask.Get(), nullptr);
+                              EXPECT_STREQ(b.m_spkMask->GetName(), "mask");
+                              ASSERT_NE(b.m_aspkMtl[0].Get(), nullptr);
+                              EXPECT_STREQ(b.m_aspkMtl[0]->GetName(), "first");
+                              ASSERT_NE(b.m_aspkMtl[1].Get(), nullptr);
+                              EXPECT_STREQ(b.m_aspkMtl[1]->GetName(), "second");
+                          });
 
     SmartPointer<CObject> spkClone = kBlend.Clone();
     CBlendMaterial* pkClone = KdDynamicCast<CBlendMaterial>(spkClone.Get());

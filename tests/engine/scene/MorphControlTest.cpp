@@ -112,7 +112,8 @@ TEST(MorphControlTest, RecordAndCloneKeepOffsetsAndKeys)
     SMorphFixture kFixture;
     CMorphControl& rkMorph = *kFixture.pkMorph;
     EXPECT_EQ(rkMorph.GetDiskUsed() - rkMorph.CControl::GetDiskUsed(), 12 + 24 + 16);
-    auto kCompare = [](const CMorphControl& a, const CMorphControl& b) {
+    auto kCompare = [](const CMorphControl& a, const CMorphControl& b)
+    {
         ASSERT_EQ(b.GetVertexQuantity(), 2);
         EXPECT_EQ(const_cast<CMorphControl&>(b).GetOffsets()[1], Vector3(0.0f, 4.0f, -2.0f));
         EXPECT_EQ(b.m_kKeyTimes, a.m_kKeyTimes);
@@ -122,7 +123,6 @@ TEST(MorphControlTest, RecordAndCloneKeepOffsetsAndKeys)
     SmartPointer<CObject> spkClone = rkMorph.Clone();
     kCompare(rkMorph, *KdDynamicCast<CMorphControl>(spkClone.Get()));
     CMorphControl kEmpty;
-    ExpectStreamRoundTrip(kEmpty, [](const CMorphControl& a, const CMorphControl& b) {
-        EXPECT_EQ(b.GetVertexQuantity(), 0);
-    });
+    ExpectStreamRoundTrip(kEmpty, [](const CMorphControl& a, const CMorphControl& b)
+                          { EXPECT_EQ(b.GetVertexQuantity(), 0); });
 }

@@ -43,7 +43,10 @@ inline std::string ReadTextFile(const std::string& kPath)
     return kText.str();
 }
 
-inline bool FileExistsForTest(const std::string& kPath) { return access(kPath.c_str(), F_OK) == 0; }
+inline bool FileExistsForTest(const std::string& kPath)
+{
+    return access(kPath.c_str(), F_OK) == 0;
+}
 
 inline size_t CountOf(const std::string& kText, const std::string& kNeedle)
 {

@@ -36,14 +36,16 @@ TEST(NormalBumpTexTest, RoundTripCloneAndDeepCopy)
     pkFirst->SetName("normals");
     kBump.m_aspkSubTexture[0] = pkFirst;
     kBump.m_aspkSubTexture[1] = pkFirst;
-    ExpectStreamRoundTrip(kBump, [](const CNormalBumpTex& a, const CNormalBumpTex& b) {
-        EXPECT_TRUE(b.m_abFlag[0]);
-        EXPECT_FALSE(b.m_abFlag[1]);
-        EXPECT_EQ(b.m_afScale[0], 2.5f);
-        ASSERT_NE(b.m_aspkSubTexture[0].Get(), nullptr);
-        EXPECT_STREQ(b.m_aspkSubTexture[0]->GetName(), "normals");
-        EXPECT_EQ(b.m_aspkSubTexture[0].Get(), b.m_aspkSubTexture[1].Get());
-    });
+    ExpectStreamRoundTrip(kBump,
+                          [](const CNormalBumpTex& a, const CNormalBumpTex& b)
+                          {
+                              EXPECT_TRUE(b.m_abFlag[0]);
+                              EXPECT_FALSE(b.m_abFlag[1]);
+                              EXPECT_EQ(b.m_afScale[0], 2.5f);
+                              ASSERT_NE(b.m_aspkSubTexture[0].Get(), nullptr);
+                              EXPECT_STREQ(b.m_aspkSubTexture[0]->GetName(), "normals");
+                              EXPECT_EQ(b.m_aspkSubTexture[0].Get(), b.m_aspkSubTexture[1].Get());
+                          });
     SmartPointer<CObject> spkClone = kBump.Clone();
     CNormalBumpTex* pkClone = KdDynamicCast<CNormalBumpTex>(spkClone.Get());
     EXPECT_FALSE(pkClone->m_abFlag[1]);
@@ -101,11 +103,13 @@ TEST(TextureMapTest, CloneKeepsChannelAndDeepCopiesShareOneImageCopy)
     EXPECT_EQ(pkCopyA->m_spkImage.Get(), pkCopyB->m_spkImage.Get());
     EXPECT_EQ(pkCopyA->m_spkImage->m_kPixels.m_iHeight, 3);
 
-    ExpectStreamRoundTrip(*spkA, [](const CTextureMap& a, const CTextureMap& b) {
-        EXPECT_EQ(b.m_iUVWChannel, 3);
-        ASSERT_NE(b.m_spkImage.Get(), nullptr);
-        EXPECT_EQ(b.m_spkImage->m_kPixels.m_iWidth, 2);
-    });
+    ExpectStreamRoundTrip(*spkA,
+                          [](const CTextureMap& a, const CTextureMap& b)
+                          {
+                              EXPECT_EQ(b.m_iUVWChannel, 3);
+                              ASSERT_NE(b.m_spkImage.Get(), nullptr);
+                              EXPECT_EQ(b.m_spkImage->m_kPixels.m_iWidth, 2);
+                          });
 }
 
 TEST(TextureTest, AbstractAndDeclaredOnlyClassesHaveNullCreators)
@@ -115,7 +119,7 @@ TEST(TextureTest, AbstractAndDeclaredOnlyClassesHaveNullCreators)
         EXPECT_TRUE(ClassFactoryContains(pcName)) << pcName;
         EXPECT_EQ(ClassFactoryFind(pcName), nullptr) << pcName;
     }
-    for (const char* pcName : {"CTextureMap", "CNormalBumpTex", "CStandardMaterial",
-                               "CMultiMaterial", "CBlendMaterial"})
+    for (const char* pcName :
+         {"CTextureMap", "CNormalBumpTex", "CStandardMaterial", "CMultiMaterial", "CBlendMaterial"})
         EXPECT_NE(ClassFactoryFind(pcName), nullptr) << pcName;
 }
