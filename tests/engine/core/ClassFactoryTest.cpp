@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -25,63 +26,58 @@ std::vector<std::string> EngineNames()
 
 TEST(ClassFactoryTest, HoldsTheEngineClassesRegisteredSoFar)
 {
-    // One name per line, in the registry's order, so that each piece adds its own lines.
-    const std::vector<std::string> kAbstract{
-        "CObject",
-        "CSpatial",
-        "CGeometry",
-        "CShape",
-        "CRenderState",
-        "CMaterialBase",
-        "CMaterial",
-        "CTexture",
-        "CBlendTex",
-        "CMultiTex",
-        "CControl",
-        "CModifier",
-        "CCustomData",
+    // Name and whether it has a creator (abstract classes have none); one
+    // class a line, so that each piece adds its own.
+    const std::vector<std::pair<std::string, bool>> kRegistered{
+        {"CBillboardNode", true},
+        {"CCircle", true},
+        {"CControl", false},
+        {"CCustomData", false},
+        {"CGeometry", false},
+        {"CLine", true},
+        {"CLinkControl", true},
+        {"CMaterialBase", false},
+        {"CModifier", false},
+        {"CNode", true},
+        {"CObject", false},
+        {"CRectangle", true},
+        {"CRenderState", false},
+        {"CShape", false},
+        {"CSpatial", false},
+        {"CTriMesh", true},
+        {"CTriMeshUVWMap", true},
+        {"CImage", true},
+        {"CMaterial", false},
+        {"CStandardMaterial", true},
+        {"CBlendMaterial", true},
+        {"CMultiMaterial", true},
+        {"CTexture", false},
+        {"CTextureMap", true},
+        {"CBlendTex", false},
+        {"CMultiTex", false},
+        {"CAnmImage", true},
+        {"CSprite", true},
+        {"CNormalBumpTex", true},
+        {"CSkinBoneControl", true},
+        {"CBoneSkinControl", true},
+        {"CMorphControl", true},
+        {"CEditNormalControl", true},
+        {"CEditNormalData", true},
+        {"CConnectControl", true},
+        {"CConnectData", true},
+        {"CMeshSelControl", true},
+        {"CAnmImageControl", true},
     };
-    const std::vector<std::string> kConcrete{
-        "CNode",
-        "CTriMesh",
-        "CTriMeshUVWMap",
-        "CRectangle",
-        "CCircle",
-        "CLine",
-        "CStandardMaterial",
-        "CBlendMaterial",
-        "CMultiMaterial",
-        "CTextureMap",
-        "CImage",
-        "CAnmImage",
-        "CSprite",
-        "CNormalBumpTex",
-        "CSkinBoneControl",
-        "CBoneSkinControl",
-        "CMorphControl",
-        "CEditNormalControl",
-        "CEditNormalData",
-        "CConnectControl",
-        "CConnectData",
-        "CMeshSelControl",
-        "CAnmImageControl",
-        "CLinkControl",
-        "CBillboardNode",
-    };
-    std::vector<std::string> kExpected = kAbstract;
-    kExpected.insert(kExpected.end(), kConcrete.begin(), kConcrete.end());
+    std::vector<std::string> kExpected;
+    for (const auto& rkEntry : kRegistered)
+        kExpected.push_back(rkEntry.first);
     std::sort(kExpected.begin(), kExpected.end());
     EXPECT_EQ(EngineNames(), kExpected);
-    for (const std::string& rkName : kAbstract)
+    for (const auto& rkEntry : kRegistered)
     {
-        SCOPED_TRACE(rkName);
-        EXPECT_TRUE(ClassFactoryContains(rkName.c_str()));
-        EXPECT_EQ(ClassFactoryFind(rkName.c_str()), nullptr) << "abstract: null creator";
-    }
-    for (const std::string& rkName : kConcrete)
-    {
-        SCOPED_TRACE(rkName);
-        EXPECT_NE(ClassFactoryFind(rkName.c_str()), nullptr);
+        SCOPED_TRACE(rkEntry.first);
+        EXPECT_TRUE(ClassFactoryContains(rkEntry.first.c_str()));
+        EXPECT_EQ(ClassFactoryFind(rkEntry.first.c_str()) != nullptr, rkEntry.second);
     }
     for (const char* pcName : {"CRenderer", "CGDIRenderer", "CBoneMesh", "cobject", "", "CObjec"})
     {
