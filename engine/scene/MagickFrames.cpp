@@ -106,7 +106,7 @@ bool GifWithinLimits(const std::vector<unsigned char>& kData)
             SkipSubBlocks(p);
         }
         else
-            break; // anything else ends the walk, as it ends the decoder
+            p++; // the decoder passes over stray bytes looking for a block, so does the walk
     }
     return iFrames > 0;
 }

@@ -304,14 +304,46 @@ TEST(AnmImageTest, LoaderRefusesWhatItCannotReadAndTakesStillPictures)
     }
     EXPECT_FALSE(MagickReadFrames((kDir / "big.gif").c_str(), PS_HEAP, kFrames));
 
+    // Hand-made GIFs of 1x1 frames: a few are read, one more than an
+    // animation may have is refused by the block walk before decoding.
+    auto WriteFrames = [&](const std::string& kName, int iCount)
+    {
+        std::string kGif("GIF89a\x01\x00\x01\x00\x80\x00\x00", 13);
+        kGif += std::string("\0\0\0\xFF\xFF\xFF", 6); // two-colour table
+        for (int i = 0; i < iCount; ++i)
+            kGif += std::string("\x2C\0\0\0\0\x01\0\x01\0\0\x02\x02\x44\x01\0", 15);
+        kGif += '\x3B';
+        FILE* f = fopen((kDir / kName).c_str(), "wb");
+        fwrite(kGif.data(), 1, kGif.size(), f);
+        fclose(f);
+    };
+    WriteFrames("few.gif", 3);
+    EXPECT_TRUE(MagickReadFrames((kDir / "few.gif").c_str(), PS_HEAP, kFrames));
+    EXPECT_EQ(kFrames.size(), 3u);
+    WriteFrames("many.gif", MAGICK_MAX_FRAMES + 1);
+    EXPECT_FALSE(MagickReadFrames((kDir / "many.gif").c_str(), PS_HEAP, kFrames));
+    EXPECT_TRUE(kFrames.empty());
+
     // A BMP at 40 pixels per centimetre: one frame of 102 dpi.
     SmartPointer<CImage> spkStill = MakeSolidImage(3, 2, PF_BGR24, 0x123456);
-    spkStill->m_kPixels.m_iDpiX = spkStill->m_kPixels.m_iDpiY = 96;
     ASSERT_TRUE(spkStill->SaveFile((kDir / "still.bmp").c_str(), -1));
+    std::string kBmp = ReadTextFile(kDir / "still.bmp");
+    ASSERT_GT(kBmp.size(), 46u);
+    const int32_t iPerMetre = 4000;
+    std::memcpy(&kBmp[38], &iPerMetre, 4);
+    std::memcpy(&kBmp[42], &iPerMetre, 4);
+    {
+        FILE* f = fopen((kDir / "still.bmp").c_str(), "wb");
+        fwrite(kBmp.data(), 1, kBmp.size(), f);
+        fclose(f);
+    }
     SmartPointer<CAnmImage> spkAnm = CAnmImage::LoadFrames((kDir / "still.bmp").c_str(), PS_HEAP);
     ASSERT_NE(spkAnm.Get(), nullptr);
     ASSERT_EQ(spkAnm->GetFrameCount(), 1);
-    EXPECT_EQ(spkAnm->GetFrame(0).m_spkImage->m_kPixels.m_iWidth, 3);
+    const CPixelBuffer& rkStill = spkAnm->GetFrame(0).m_spkImage->m_kPixels;
+    EXPECT_EQ(rkStill.m_iWidth, 3);
+    EXPECT_EQ(rkStill.m_iDpiX, 102);
+    EXPECT_EQ(rkStill.m_iDpiY, 102);
 
     EXPECT_EQ(MagickFrameDpi(40.0, PixelsPerCentimeterResolution), 102);
     EXPECT_EQ(MagickFrameDpi(72.0, PixelsPerInchResolution), 72);
