@@ -24,42 +24,74 @@ std::vector<std::string> EngineNames()
 }
 } // namespace
 
-TEST(ClassFactoryTest, HoldsTheEngineClassesRegisteredSoFar)
+TEST(ClassFactoryTest, HoldsExactlyTheEngineRegistry)
 {
-    // Name and whether it has a creator (abstract classes have none).
-    std::vector<std::pair<std::string, bool>> kRegistered{
-        {"CBillboardNode", true}, {"CCircle", true},       {"CControl", false},
-        {"CCustomData", false},   {"CGeometry", false},    {"CLine", true},
-        {"CLinkControl", true},   {"CMaterialBase", false}, {"CModifier", false},
-        {"CNode", true},          {"CObject", false},      {"CRectangle", true},
-        {"CRenderState", false},  {"CShape", false},       {"CSpatial", false},
-        {"CTriMesh", true},       {"CTriMeshUVWMap", true}};
-    // clang-format off
-    kRegistered.insert(kRegistered.end(), {
-        {"CImage", true},
-        // scene extensions
-        {"CAuthorInfo", true},
-        {"CBooleanControl", true},
-        {"CCamera", true},
-        {"CCameraControl", true},
-        {"CCameraTarget", true},
-        {"CKeyframeClipControl", true},
-        {"CKeyframeControl", true},
-        {"CLight", false},
-        {"CLightControl", true},
-        {"CLookAtModifier", true},
-        {"CMathModifier", true},
-        {"CParticleControl", true},
+    // The engine's whole registry: "CObject" and the 53 classes of the
+    // start-up table, with whether each has a creator (abstract classes have
+    // none).
+    const std::vector<std::pair<std::string, bool>> kRegistered{
+        {"CObject", false},
+        {"CSpatial", false},
+        {"CNode", true},
+        {"CGeometry", false},
+        {"CTriMesh", true},
+        {"CTriMeshUVWMap", true},
+        {"CShape", false},
+        {"CRectangle", true},
+        {"CCircle", true},
+        {"CLine", true},
         {"CParticles", true},
+        {"CLight", false},
         {"CPointLight", true},
-        {"CRawData", true},
+        {"CRenderState", false},
+        {"CMaterialBase", false},
+        {"CMaterial", false},
+        {"CStandardMaterial", true},
+        {"CBlendMaterial", true},
+        {"CMultiMaterial", true},
+        {"CTexture", false},
+        {"CTextureMap", true},
+        {"CBlendTex", false},
+        {"CMultiTex", false},
+        {"CImage", true},
+        {"CAnmImage", true},
+        {"CSprite", true},
+        {"CNormalBumpTex", true},
+        {"CCamera", true},
+        {"CCameraTarget", true},
+        {"CControl", false},
+        {"CSkinBoneControl", true},
+        {"CBoneSkinControl", true},
+        {"CKeyframeControl", true},
+        {"CKeyframeClipControl", true},
+        {"CMorphControl", true},
+        {"CEditNormalControl", true},
+        {"CEditNormalData", true},
+        {"CConnectControl", true},
+        {"CConnectData", true},
+        {"CMeshSelControl", true},
+        {"CLightControl", true},
+        {"CCameraControl", true},
+        {"CAnmImageControl", true},
+        {"CLinkControl", true},
+        {"CParticleControl", true},
+        {"CModifier", false},
+        {"CMathModifier", true},
+        {"CLookAtModifier", true},
+        {"CBooleanControl", true},
+        {"CBillboardNode", true},
         {"CTriMeshUVWMapControl", true},
-    });
-    // clang-format on
-    std::sort(kRegistered.begin(), kRegistered.end());
+        {"CCustomData", false},
+        {"CRawData", true},
+        {"CAuthorInfo", true},
+    };
+    ASSERT_EQ(54u, kRegistered.size());
+    EXPECT_EQ(40, std::count_if(kRegistered.begin(), kRegistered.end(),
+                                [](const auto& rkEntry) { return rkEntry.second; }));
     std::vector<std::string> kExpected;
     for (const auto& rkEntry : kRegistered)
         kExpected.push_back(rkEntry.first);
+    std::sort(kExpected.begin(), kExpected.end());
     EXPECT_EQ(EngineNames(), kExpected);
     for (const auto& rkEntry : kRegistered)
     {

@@ -1,0 +1,10 @@
+#include "engine/scene/Material.h"
+
+#include "engine/core/ClassFactory.h"
+
+KD_IMPLEMENT_RTTI(CMaterial, CMaterialBase)
+
+void CMaterial::RegisterFactory()
+{
+    ClassFactoryRegister(ms_kType.GetName(), nullptr);
+}
