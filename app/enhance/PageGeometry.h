@@ -1,0 +1,189 @@
+#pragma once
+// Page geometry of book photos: on a reduced copy of the loaded picture it
+// finds the page outline, the fold of an open book and the skew; on the full
+// picture it masks the page, lifts the fold shadow and de-skews.
+
+#include "engine/core/PixelBuffer.h"
+#include "platform/win/WinTypes.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// 24-bit pixel rows (blue, green, red) that the geometry code reads or writes
+// in place; the caller keeps the memory.
+struct SBgrView
+{
+    BYTE* m_pucPixels = nullptr;
+    int m_iWidth = 0;
+    int m_iHeight = 0;
+    int m_iStride = 0;
+
+    BYTE* Row(int y) const { return m_pucPixels + (ptrdiff_t)y * m_iStride; }
+    BYTE* At(int x, int y) const { return Row(y) + 3 * x; }
+    bool IsEmpty() const { return !m_pucPixels || m_iWidth <= 0 || m_iHeight <= 0; }
+};
+
+// The rows of a locked 24-bit buffer; false (and an empty view) for any other
+// format or a buffer without pixels.
+bool BgrViewOf(const CPixelBuffer& buffer, const CBlockLock& lock, SBgrView& view);
+
+class CPageGeometry
+{
+public:
+    // Layout codes: which sides of the page run off the picture.
+    enum
+    {
+        LAYOUT_WHOLE = 16,
+        LAYOUT_INTERIOR = 32,
+    };
+    enum
+    {
+        SIDE_TOP,
+        SIDE_RIGHT,
+        SIDE_BOTTOM,
+        SIDE_LEFT
+    };
+
+    CPageGeometry();
+    virtual ~CPageGeometry();
+    CPageGeometry(const CPageGeometry&) = delete;
+    CPageGeometry& operator=(const CPageGeometry&) = delete;
+
+    // Detection copy of a 24-bit picture: up to 10 pixels of near-white margin
+    // trimmed per side, scaled to fit 640 x 480 (480 x 640 when upright).
+    // False when the source is not a 24-bit picture with pixels.
+    bool MakeThumbnail(const CPixelBuffer& source, CPixelBuffer& thumbnail);
+    // Runs the whole detection on the detection copy; always 1.
+    int Detect(const CPixelBuffer& thumbnail);
+    int Detect(const SBgrView& thumbnail);
+    // Results in the coordinates of the picture the detection copy was made
+    // from: points 0..3 the outline, 4..7 the fold band, 8..9 the fold line.
+    void GetDetection(const CPixelBuffer& loaded, POINT points[10], int& outlineFound,
+                      int& foldFound, float& skew) const;
+    void GetDetection(int loadedWidth, int loadedHeight, POINT points[10], int& outlineFound,
+                      int& foldFound, float& skew) const;
+
+    // Margin trims of a picture (left, top, right, bottom), kept for
+    // GetDetection; and the size of the detection copy of a W x H picture.
+    void ComputeTrims(const SBgrView& source);
+    static void ThumbnailSize(int64_t width, int64_t height, int& thumbWidth, int& thumbHeight);
+
+    // Masking, fold shadow and de-skew on full-size 24-bit pictures.
+    // False (nothing written) unless both are 24-bit pictures of one size.
+    bool MaskOutsideQuad(const CPixelBuffer& source, CPixelBuffer& target, const POINT quad[4]);
+    void MaskOutsideQuad(const SBgrView& source, const SBgrView& target, const POINT quad[4]);
+    static int AngleToSide(int angle);
+    void FadeQuadEdge(const SBgrView& source, const SBgrView& target, POINT p, POINT q);
+    void ReduceFoldShadow(CPixelBuffer& image, const POINT foldLine[2], const POINT band[4],
+                          int strength);
+    void ReduceFoldShadow(const SBgrView& image, const POINT foldLine[2], const POINT band[4],
+                          int strength);
+    static void BuildShadowCurve(BYTE curve[256], int a, int b);
+    bool DeskewByDetectedAngle(CPixelBuffer& image, const POINT quad[4], RECT* box);
+    bool DeskewByQuadEdges(CPixelBuffer& image, const POINT quad[4], RECT* box);
+    // The angle (degrees) DeskewByQuadEdges turns by, and the box of a
+    // quadrangle turned by an angle (radians) about the mean of its corners.
+    static float QuadEdgeDeviation(const POINT quad[4]);
+    static RECT TurnedQuadBox(const POINT quad[4], float angle);
+
+    // Results of the last detection, in detection-copy coordinates.
+    int GetLayoutCode() const { return m_iLayout; }
+    float GetSkew() const { return m_fSkew; }
+    void SetSkew(float skew) { m_fSkew = skew; }
+    int IsOutlineFound() const { return m_iOutlineFound; }
+    int IsFoldFound() const { return m_iFoldFound; }
+    const POINT* GetOutline() const { return m_aptOutline; }
+    const POINT* GetFoldBand() const { return m_aptFoldBand; }
+    const POINT* GetFoldLine() const { return m_aptFoldLine; }
+    const RECT& GetEdgeBox() const { return m_rcEdgeBox; }
+    const int* GetTrims() const { return m_aiTrim; }
+
+private:
+    struct SLine
+    {
+        int32_t m_iRho;
+        int32_t m_iTheta;
+        int32_t m_iVotes;
+        int32_t m_iUsed;
+    };
+    struct SBorder
+    {
+        int m_iRho;
+        int m_iTheta;
+    };
+    struct SProfile
+    {
+        int m_iMean; // -1 where no sample fell inside the picture
+        int m_iDeviation;
+    };
+    enum
+    {
+        MAX_LINES = 10000
+    };
+
+    void StripHistogram(const SBgrView& source, const RECT& strip,
+                        unsigned int histogram[3][256]) const;
+    int BrightPercent(const unsigned int histogram[3][256], int64_t pixels) const;
+    void ToGrey();
+    void SobelEdges();
+    void GetNeighbourhood(const BYTE* plane, int x, int y, int out[9]) const;
+    void FindEdgeBounds();
+    void ClassifyBorderLayout();
+    bool IsStripUniform(const RECT& strip) const;
+    void AllocAccumulator();
+    void HoughVote();
+    void FindHoughPeak();
+    void CollectCandidateLines();
+    void MergeCandidateLines();
+    void ChooseBorderLines();
+    void ChooseWholePageLines();
+    void FindExtremeLines(int& pMin, int& pMax, int& qMin, int& qMax) const;
+    bool IntersectCorners();
+    bool AreCornersInside() const;
+    int ChooseReferenceSide() const;
+    void ComputeSkewAngle(int side);
+    void FindFoldAndPage();
+    void RowProfile(std::vector<SProfile>& out, int h, int l, int t, int r, int b) const;
+    void ColumnProfile(std::vector<SProfile>& out, int h, int l, int t, int r, int b) const;
+    bool IsProfileSteady(const std::vector<SProfile>& profile, int index, int limit) const;
+    bool FindFoldLine(bool vertical, const RECT& strip, const RECT& box, int& rho,
+                      int& theta) const;
+    bool FoldBandFromLine(bool vertical, int centre, int rho, int theta, bool fromLine,
+                          const RECT& box, const POINT rotated[4]);
+    bool Intersect(const SBorder& a, const SBorder& b, POINT& at) const;
+    bool IsVertical45(int theta) const { return theta <= 45 || theta >= 135; }
+
+    // Work images of the detection copy: colour (3 bytes a pixel), grey and
+    // edges (one byte a pixel).
+    std::vector<BYTE> m_kColour;
+    std::vector<BYTE> m_kGrey;
+    std::vector<BYTE> m_kEdge;
+    int m_iWidth = 0;
+    int m_iHeight = 0;
+
+    float m_afSin[180];
+    float m_afCos[180];
+
+    std::unique_ptr<uint32_t[]> m_puiAccumulator;
+    int m_iAccumulatorCells = 0;
+    float m_fHalfRange = 0.0f;
+
+    int m_iPeakRho = 0;
+    int m_iPeakTheta = 0;
+    int m_iPeakCell = 0;
+
+    std::unique_ptr<SLine[]> m_pkLines;
+    int m_iLineCount = 0;
+
+    SBorder m_akBorder[4] = {};
+    POINT m_aptOutline[4] = {};
+    POINT m_aptFoldBand[4] = {};
+    POINT m_aptFoldLine[2] = {};
+    float m_fSkew = 0.0f;
+    RECT m_rcEdgeBox = {};
+    int m_iOutlineFound = 0;
+    int m_iFoldFound = 0;
+    int m_iLayout = LAYOUT_WHOLE;
+    int m_aiTrim[4] = {0, 0, 0, 0};
+};
