@@ -497,7 +497,8 @@ void LevelWhiteByBlocksBgr(BYTE** rows, WORD width, WORD height, int blockSize)
             for (int v = 0; v < 256; ++v)
             {
                 int32_t q = FixedMul(v << 16, e);
-                if (q > 0x10000)
+                // A wrapped product only comes from a vanishing level: white.
+                if (q > 0x10000 || q < 0)
                     q = 0x10000;
                 table[v] = (BYTE)(FixedMul(q, 0xff0000) >> 16);
             }

@@ -6,6 +6,10 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 static_assert(std::endian::native == std::endian::little, "pixel words are little-endian");
 
 namespace
@@ -39,13 +43,6 @@ template <int BPP> inline uint32_t Load(const unsigned char* p)
 template <int BPP> inline void Store(unsigned char* p, uint32_t uiWord)
 {
     memcpy(p, &uiWord, BPP);
-}
-
-inline uint32_t LoadAny(const unsigned char* p, int iBpp)
-{
-    uint32_t uiWord = 0;
-    memcpy(&uiWord, p, (size_t)iBpp);
-    return uiWord;
 }
 
 inline int ContextAlpha(const RasterContext& kContext)
@@ -173,8 +170,27 @@ inline bool NearestTap(const Texture& kTex, float fU, float fV, int& iX, int& iY
 template <int BPP> inline void BoxColour(const Texture& kTex, const Taps& k, int aiOut[3])
 {
     const unsigned char* a = kTex.At<BPP>(k.m_iX0, k.m_iY0);
+    if (k.m_iX0 == k.m_iX1 && k.m_iY0 == k.m_iY1)
+    {
+        aiOut[0] = a[0], aiOut[1] = a[1], aiOut[2] = a[2];
+        return;
+    }
+    // (a + b + a + b) >> 2 is (a + b) >> 1: two distinct texels are summed
+    // once.
     const unsigned char* b = kTex.At<BPP>(k.m_iX1, k.m_iY0);
+    if (k.m_iY0 == k.m_iY1)
+    {
+        for (int i = 0; i < 3; i++)
+            aiOut[i] = (a[i] + b[i]) >> 1;
+        return;
+    }
     const unsigned char* c = kTex.At<BPP>(k.m_iX0, k.m_iY1);
+    if (k.m_iX0 == k.m_iX1)
+    {
+        for (int i = 0; i < 3; i++)
+            aiOut[i] = (a[i] + c[i]) >> 1;
+        return;
+    }
     const unsigned char* d = kTex.At<BPP>(k.m_iX1, k.m_iY1);
     for (int i = 0; i < 3; i++)
         aiOut[i] = (a[i] + b[i] + c[i] + d[i]) >> 2;
@@ -267,6 +283,80 @@ template <int F> inline uint32_t Pack(const int aiIn[4])
     return uiWord;
 }
 
+// The channels of the pixel at p. Formats of whole bytes are read byte by
+// byte: the same values as through the word, without assembling one.
+template <int F> inline void ReadChannels(const unsigned char* p, int aiOut[4])
+{
+    if constexpr (F == PF_BGRA32)
+    {
+        aiOut[0] = p[0], aiOut[1] = p[1], aiOut[2] = p[2], aiOut[3] = p[3];
+    }
+    else if constexpr (F == PF_BGR24)
+    {
+        aiOut[0] = p[0], aiOut[1] = p[1], aiOut[2] = p[2], aiOut[3] = 255;
+    }
+    else if constexpr (F == PF_GRAY8)
+    {
+        aiOut[0] = p[0], aiOut[1] = 0, aiOut[2] = 0, aiOut[3] = 255;
+    }
+    else
+    {
+        Channels<F>(Load<BYTES[F]>(p), aiOut);
+    }
+}
+
+template <int F> inline void WriteChannels(unsigned char* p, const int aiIn[4])
+{
+    if constexpr (F == PF_BGRA32 || F == PF_BGR24 || F == PF_GRAY8)
+    {
+        for (int i = 0; i < BYTES[F]; i++)
+            p[i] = (unsigned char)Clamp(aiIn[i], 255);
+    }
+    else
+    {
+        Store<BYTES[F]>(p, Pack<F>(aiIn));
+    }
+}
+
+#if defined(__SSE2__)
+// A texel of 8-bit channels as four 32-bit lanes. A 3-byte texel is read as
+// a word when a fourth byte follows it inside the texture (the fourth lane
+// is then ignored), else byte by byte.
+template <int BPP> inline __m128i TexelLanes(const unsigned char* p, const unsigned char* pucEnd)
+{
+    uint32_t uiWord;
+    if (BPP == 4 || p + 4 <= pucEnd)
+        memcpy(&uiWord, p, 4);
+    else
+        uiWord = (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16;
+    const __m128i kZero = _mm_setzero_si128();
+    const __m128i k = _mm_unpacklo_epi8(_mm_cvtsi32_si128((int)uiWord), kZero);
+    return _mm_unpacklo_epi16(k, kZero);
+}
+
+// The bilinear formula for all channels at once, lane by lane the same
+// single-precision operations in the same order as the scalar form.
+template <int BPP>
+inline void BilinearLanes(const unsigned char* p00, const unsigned char* p10,
+                          const unsigned char* p01, const unsigned char* p11,
+                          const unsigned char* pucEnd, float fx, float fy, unsigned char* pucOut)
+{
+    const __m128i t00 = TexelLanes<BPP>(p00, pucEnd), t10 = TexelLanes<BPP>(p10, pucEnd);
+    const __m128i t01 = TexelLanes<BPP>(p01, pucEnd), t11 = TexelLanes<BPP>(p11, pucEnd);
+    const __m128 kD10 = _mm_cvtepi32_ps(_mm_sub_epi32(t10, t00));
+    const __m128 kD01 = _mm_cvtepi32_ps(_mm_sub_epi32(t01, t00));
+    const __m128 kD11 =
+        _mm_cvtepi32_ps(_mm_sub_epi32(_mm_sub_epi32(_mm_add_epi32(t11, t00), t10), t01));
+    __m128 r = _mm_add_ps(_mm_cvtepi32_ps(t00), _mm_mul_ps(_mm_set1_ps(fx), kD10));
+    r = _mm_add_ps(r, _mm_mul_ps(_mm_set1_ps(fy), kD01));
+    r = _mm_add_ps(r, _mm_mul_ps(_mm_set1_ps(fx * fy), kD11));
+    // Truncation, then saturation to 0..255.
+    const __m128i k16 = _mm_packs_epi32(_mm_cvttps_epi32(r), _mm_setzero_si128());
+    const uint32_t uiOut = (uint32_t)_mm_cvtsi128_si32(_mm_packus_epi16(k16, k16));
+    memcpy(pucOut, &uiOut, BPP);
+}
+#endif
+
 template <int TF, int SF>
 void SpanBilinearPair(const RasterSpan& kSpan, const RasterContext& kContext, unsigned char* pucRow,
                       int iClipWidth, int)
@@ -274,6 +364,8 @@ void SpanBilinearPair(const RasterSpan& kSpan, const RasterContext& kContext, un
     constexpr int TB = BYTES[TF], SB = BYTES[SF];
     const Texture kTex(*kContext.m_pkTexture);
     const float fWidth = (float)kTex.m_iWidth, fHeight = (float)kTex.m_iHeight;
+    const unsigned char* pucEnd = kTex.At<SB>(kTex.m_iWidth, kTex.m_iHeight - 1);
+    (void)pucEnd;
     ForColumns<TB>(kSpan, pucRow, iClipWidth,
                    [&](unsigned char* p, float u, float v)
                    {
@@ -285,11 +377,20 @@ void SpanBilinearPair(const RasterSpan& kSpan, const RasterContext& kContext, un
                        const float fx = u - (float)x, fy = v - (float)y;
                        const int xn = x + 1 < kTex.m_iWidth ? x + 1 : x;
                        const int yn = y + 1 < kTex.m_iHeight ? y + 1 : y;
-                       int t00[4], t10[4], t01[4], t11[4], aiOut[4];
-                       Channels<SF>(Load<SB>(kTex.At<SB>(x, y)), t00);
-                       Channels<SF>(Load<SB>(kTex.At<SB>(xn, y)), t10);
-                       Channels<SF>(Load<SB>(kTex.At<SB>(x, yn)), t01);
-                       Channels<SF>(Load<SB>(kTex.At<SB>(xn, yn)), t11);
+#if defined(__SSE2__)
+                       if constexpr (TF == SF && (TF == PF_BGR24 || TF == PF_BGRA32))
+                       {
+                           BilinearLanes<SB>(kTex.At<SB>(x, y), kTex.At<SB>(xn, y),
+                                             kTex.At<SB>(x, yn), kTex.At<SB>(xn, yn), pucEnd, fx,
+                                             fy, p);
+                           return;
+                       }
+#endif
+                       int t00[4], t10[4], t01[4], t11[4], aiOut[4] = {0, 0, 0, 0};
+                       ReadChannels<SF>(kTex.At<SB>(x, y), t00);
+                       ReadChannels<SF>(kTex.At<SB>(xn, y), t10);
+                       ReadChannels<SF>(kTex.At<SB>(x, yn), t01);
+                       ReadChannels<SF>(kTex.At<SB>(xn, yn), t11);
                        const float fxy = fx * fy;
                        for (int i = 0; i < 4; i++)
                        {
@@ -300,7 +401,7 @@ void SpanBilinearPair(const RasterSpan& kSpan, const RasterContext& kContext, un
                            r = r + fxy * (float)(t11[i] + t00[i] - t10[i] - t01[i]);
                            aiOut[i] = (int)r;
                        }
-                       Store<TB>(p, Pack<TF>(aiOut));
+                       WriteChannels<TF>(p, aiOut);
                    });
 }
 
@@ -325,14 +426,14 @@ void SpanBoxPair(const RasterSpan& kSpan, const RasterContext& kContext, unsigne
                            const int x0 = fx >= BOX_HIGH ? xn : x, x1 = fx <= BOX_LOW ? x : xn;
                            const int y0 = fy >= BOX_HIGH ? yn : y, y1 = fy <= BOX_LOW ? y : yn;
                            int a[4], b[4], c[4], d[4];
-                           Channels<SF>(Load<SB>(kTex.At<SB>(x0, y0)), a);
-                           Channels<SF>(Load<SB>(kTex.At<SB>(x1, y0)), b);
-                           Channels<SF>(Load<SB>(kTex.At<SB>(x0, y1)), c);
-                           Channels<SF>(Load<SB>(kTex.At<SB>(x1, y1)), d);
+                           ReadChannels<SF>(kTex.At<SB>(x0, y0), a);
+                           ReadChannels<SF>(kTex.At<SB>(x1, y0), b);
+                           ReadChannels<SF>(kTex.At<SB>(x0, y1), c);
+                           ReadChannels<SF>(kTex.At<SB>(x1, y1), d);
                            for (int i = 0; i < 4; i++)
                                aiOut[i] = (a[i] + b[i] + c[i] + d[i]) >> 2;
                        }
-                       Store<TB>(p, Pack<TF>(aiOut));
+                       WriteChannels<TF>(p, aiOut);
                    });
 }
 
@@ -351,16 +452,15 @@ void SpanNearestPair(const RasterSpan& kSpan, const RasterContext& kContext, uns
                            Store<TB>(p, 0);
                            return;
                        }
-                       const uint32_t uiTexel = Load<SB>(kTex.At<SB>(x, y));
                        if constexpr (TF == SF)
                        {
-                           Store<TB>(p, uiTexel);
+                           memcpy(p, kTex.At<SB>(x, y), SB);
                        }
                        else
                        {
                            int aiCh[4];
-                           Channels<SF>(uiTexel, aiCh);
-                           Store<TB>(p, Pack<TF>(aiCh));
+                           ReadChannels<SF>(kTex.At<SB>(x, y), aiCh);
+                           WriteChannels<TF>(p, aiCh);
                        }
                    });
 }

@@ -160,14 +160,9 @@ bool PixelBufferRotate(CPixelBuffer* pSource, const float* pfCentre, float fAngl
     return BuildInto(pSource, pTarget,
                      [&](CPixelBuffer* pOut)
                      {
-                         // Re-creating a target at its own shape may only clear it; the fill
-                         // is honoured either way.
-                         const bool bSameShape =
-                             PixelBufferHasPixels(pOut) && pOut->m_iWidth == iWidth &&
-                             pOut->m_iHeight == iHeight && pOut->m_iFormat == pSource->m_iFormat;
+                         // The pixel buffer honours the fill also when the target already
+                         // has this shape.
                          if (!PixelBufferCreate(pOut, iWidth, iHeight, pSource->m_iFormat, uiFill))
-                             return false;
-                         if (bSameShape && uiFill != 0 && !PixelBufferFill(pOut, uiFill))
                              return false;
                          // Full strength: with a zero alpha byte the 32-bit and 16-bit
                          // fillers would leave every pixel as filled.

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -355,5 +357,47 @@ TEST(SpanFillers, ColumnsEndBeforeTheRightEdgeAndStayInTheClip)
         for (unsigned char b : kRow)
             kCovered += b ? '1' : '0';
         EXPECT_EQ(c.pcCovered, kCovered) << c.fLeft << " .. " << c.fRight;
+    }
+}
+
+TEST(SpanFillers, BilinearFollowsTheFormulaAtEverySample)
+{
+    // Random samples over and around random 8-bit textures, against the
+    // formula per channel: t00 + fx(t10 - t00) + fy(t01 - t00)
+    // + fx fy (t11 + t00 - t10 - t01), truncated; outside, the pixel stays.
+    std::mt19937 kRandom(11);
+    std::uniform_real_distribution<float> kU(-1.5f, 8.0f), kV(-1.5f, 6.0f);
+    for (int iFormat : {PF_BGR24, PF_BGRA32, PF_GRAY8})
+    {
+        const int iBpp = Bytes(iFormat);
+        Texture kTexture(7, 5, iFormat);
+        for (unsigned char& b : kTexture.m_kBytes)
+            b = (unsigned char)kRandom();
+        auto texel = [&](int x, int y, int c)
+        { return (int)kTexture.m_kBytes[((size_t)y * 7 + x) * iBpp + c]; };
+        for (int n = 0; n < 3000; n++)
+        {
+            const float u = n < 4 ? (n & 1 ? 6.0f : 6.5f) : kU(kRandom);
+            const float v = n < 4 ? (n & 2 ? 4.0f : 4.5f) : kV(kRandom);
+            const std::vector<unsigned char> kBefore(iBpp, 0xA5);
+            const std::vector<unsigned char> kOut =
+                Sample(RASTER_MODE_BILINEAR, iFormat, kTexture, u, v, kBefore);
+            std::vector<unsigned char> kWant = kBefore;
+            if (u > -1.0f && u < 7.0f && v > -1.0f && v < 5.0f)
+            {
+                const int x = (int)u, y = (int)v, xn = x < 6 ? x + 1 : x, yn = y < 4 ? y + 1 : y;
+                const float fx = u - (float)x, fy = v - (float)y;
+                for (int c = 0; c < iBpp; c++)
+                {
+                    const int t00 = texel(x, y, c), t10 = texel(xn, y, c);
+                    const int t01 = texel(x, yn, c), t11 = texel(xn, yn, c);
+                    float r = (float)t00 + fx * (float)(t10 - t00);
+                    r = r + fy * (float)(t01 - t00);
+                    r = r + fx * fy * (float)(t11 + t00 - t10 - t01);
+                    kWant[c] = (unsigned char)std::min(255, std::max(0, (int)r));
+                }
+            }
+            ASSERT_EQ(kWant, kOut) << "format " << iFormat << " at " << u << ", " << v;
+        }
     }
 }
