@@ -132,10 +132,33 @@ void CQRZVAppView::DestroyTools()
 
 bool CQRZVAppView::CopyPicture(const KD::CImage* from, KD::CImage* to) const
 {
-    if (!from || !to || !from->CopyTo(to))
+    if (!from || !to)
         return false;
-    to->m_kPixels.m_iDpiX = from->m_kPixels.m_iDpiX;
-    to->m_kPixels.m_iDpiY = from->m_kPixels.m_iDpiY;
+    if (from == to)
+        return true;
+    const CPixelBuffer& a = from->m_kPixels;
+    CPixelBuffer& b = to->m_kPixels;
+    // Into a heap picture of the same shape the rows are copied over its own
+    // memory: nothing to allocate, so nothing that can fail half-way.
+    if (a.m_iWidth == b.m_iWidth && a.m_iHeight == b.m_iHeight && a.m_iFormat == b.m_iFormat &&
+        b.m_sStorage == PS_HEAP && b.m_pucPixels && PixelBufferHasPixels(&a))
+    {
+        CBlockLock lock(a.m_uiBlock);
+        const unsigned char* src = lock.GetPointer(a.m_pucPixels);
+        if (src)
+        {
+            const size_t row = (size_t)a.m_iWidth * (size_t)a.m_iBytesPerPixel;
+            for (int y = 0; y < a.m_iHeight; ++y)
+                memcpy(b.m_pucPixels + (size_t)y * b.m_iStride, src + (size_t)y * a.m_iStride, row);
+            b.m_iDpiX = a.m_iDpiX;
+            b.m_iDpiY = a.m_iDpiY;
+            return true;
+        }
+    }
+    if (!from->CopyTo(to))
+        return false;
+    b.m_iDpiX = a.m_iDpiX;
+    b.m_iDpiY = a.m_iDpiY;
     return true;
 }
 
@@ -225,24 +248,25 @@ bool CQRZVAppView::LoadImage(const std::string& path)
     decoded->m_kPixels.m_iDpiY = dpiY;
 
     // Every picture of the new document is made before any of the old ones
-    // goes, so that a load that runs out of memory changes nothing.
+    // goes, so that a load that runs out of memory changes nothing. The
+    // decoded picture itself becomes the loaded one.
     std::unique_ptr<KD::CImage> made[5];
-    for (auto& picture : made)
+    made[0] = std::move(decoded);
+    for (int i = 1; i < 5; ++i)
     {
-        picture.reset(new KD::CImage);
-        if (!CopyPicture(decoded.get(), picture.get()))
+        made[i].reset(new KD::CImage);
+        if (!CopyPicture(made[0].get(), made[i].get()))
         {
             m_nLoadError = LOAD_ERR_TOO_LARGE;
             return false;
         }
     }
     std::unique_ptr<KD::CImage> thumbnail(new KD::CImage);
-    if (!m_pGeometry->MakeThumbnail(decoded->m_kPixels, thumbnail->m_kPixels))
+    if (!m_pGeometry->MakeThumbnail(made[0]->m_kPixels, thumbnail->m_kPixels))
     {
         m_nLoadError = LOAD_ERR_TOO_LARGE;
         return false;
     }
-    decoded.reset();
 
     FreeImages();
     m_pOriginalImage = made[0].release();
