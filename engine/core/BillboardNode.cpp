@@ -9,4 +9,7 @@ void CBillboardNode::RegisterFactory()
     ClassFactoryRegister(ms_kType.GetName(), &CreateFromStream<CBillboardNode>);
 }
 
-CObject* CBillboardNode::Clone() const { return new CBillboardNode(*this); }
+CObject* CBillboardNode::Clone() const
+{
+    return new CBillboardNode(*this);
+}

@@ -10,17 +10,25 @@ void CCircle::RegisterFactory()
     ClassFactoryRegister(ms_kType.GetName(), &CreateFromStream<CCircle>);
 }
 
-CCircle::CCircle() : m_fRadius(0.0f), m_fRadiusInEffect(0.0f) { SetVertexQuantity(1); }
+CCircle::CCircle() : m_fRadius(0.0f), m_fRadiusInEffect(0.0f)
+{
+    SetVertexQuantity(1);
+}
 
 CCircle::CCircle(const CCircle& rkSource)
-    : CShape(rkSource), m_fRadius(rkSource.m_fRadius),
-      m_fRadiusInEffect(rkSource.m_fRadiusInEffect)
+    : CShape(rkSource), m_fRadius(rkSource.m_fRadius), m_fRadiusInEffect(rkSource.m_fRadiusInEffect)
 {
 }
 
-CObject* CCircle::Clone() const { return new CCircle(*this); }
+CObject* CCircle::Clone() const
+{
+    return new CCircle(*this);
+}
 
-int CCircle::GetMemoryUsed() const { return CShape::GetMemoryUsed() + 8; }
+int CCircle::GetMemoryUsed() const
+{
+    return CShape::GetMemoryUsed() + 8;
+}
 
 bool CCircle::Update(float fTime)
 {
@@ -41,6 +49,12 @@ bool CCircle::HitTest(const Vector3& kPoint)
     return (kPoint - m_kWorldXYZ[0]).Length() <= m_fRadiusInEffect;
 }
 
-Vector3 CCircle::GetCenter() { return m_kXYZ.GetQuantity() > 0 ? m_kXYZ[0] : Vector3::ZERO; }
+Vector3 CCircle::GetCenter()
+{
+    return m_kXYZ.GetQuantity() > 0 ? m_kXYZ[0] : Vector3::ZERO;
+}
 
-Vector3 CCircle::GetWorldCenter() { return HasShapeVertices() ? m_kWorldXYZ[0] : Vector3::ZERO; }
+Vector3 CCircle::GetWorldCenter()
+{
+    return HasShapeVertices() ? m_kWorldXYZ[0] : Vector3::ZERO;
+}

@@ -28,11 +28,14 @@ void Vector3Table(CHtmlPage& rkPage, const char* pcCaption, const Vector3Array& 
 }
 } // namespace
 
-void CGeometry::RegisterFactory() { ClassFactoryRegister(ms_kType.GetName(), nullptr); }
+void CGeometry::RegisterFactory()
+{
+    ClassFactoryRegister(ms_kType.GetName(), nullptr);
+}
 
 CGeometry::CGeometry()
-    : m_bStoredFlag(false), m_bNormalsDone(false), m_bTransformed(false),
-      m_bNormalsOnUpdate(true), m_iIndexMapLength(0)
+    : m_bStoredFlag(false), m_bNormalsDone(false), m_bTransformed(false), m_bNormalsOnUpdate(true),
+      m_iIndexMapLength(0)
 {
 }
 
@@ -66,7 +69,10 @@ bool CGeometry::SetVertexQuantity(int n)
     return true;
 }
 
-bool CGeometry::AllocateXYZMtl() { return m_kXYZMtl.Resize(m_kXYZ.GetQuantity()); }
+bool CGeometry::AllocateXYZMtl()
+{
+    return m_kXYZMtl.Resize(m_kXYZ.GetQuantity());
+}
 
 bool CGeometry::SetNormalQuantity(int n)
 {
@@ -79,7 +85,10 @@ bool CGeometry::SetNormalQuantity(int n)
     return true;
 }
 
-bool CGeometry::SetColorQuantity(int n) { return m_kColor.Resize(n); }
+bool CGeometry::SetColorQuantity(int n)
+{
+    return m_kColor.Resize(n);
+}
 
 bool CGeometry::SetIndexMapQuantity(int k)
 {
@@ -95,7 +104,10 @@ bool CGeometry::SetIndexMapQuantity(int k)
     return bOk;
 }
 
-void CGeometry::SetMaterial(CMaterialBase* pkMaterial) { m_spkMaterialBase = pkMaterial; }
+void CGeometry::SetMaterial(CMaterialBase* pkMaterial)
+{
+    m_spkMaterialBase = pkMaterial;
+}
 
 CRenderState* CGeometry::GetRenderStateSlot(int iKind) const
 {

@@ -35,10 +35,22 @@ std::unordered_set<int> s_kWritten;
 int s_iDepth = 0;
 } // namespace
 
-std::string FormatInt(int n) { return Printf("%d", n); }
-std::string FormatUnsigned(unsigned long n) { return Printf("%lu", n); }
-std::string FormatObjectId(unsigned int n) { return Printf("%u", n); }
-std::string FormatBool(bool b) { return b ? "true" : "false"; }
+std::string FormatInt(int n)
+{
+    return Printf("%d", n);
+}
+std::string FormatUnsigned(unsigned long n)
+{
+    return Printf("%lu", n);
+}
+std::string FormatObjectId(unsigned int n)
+{
+    return Printf("%u", n);
+}
+std::string FormatBool(bool b)
+{
+    return b ? "true" : "false";
+}
 
 std::string FormatVector3(const Vector3& kV)
 {
@@ -69,9 +81,18 @@ std::string FormatMatrix(const Matrix4& kM)
     return kText + "]";
 }
 
-std::string HtmlBreak() { return "<BR>"; }
-std::string HtmlRule() { return "<HR>"; }
-std::string HtmlHeading(bool bClose) { return bClose ? "</H1>" : "<H1>"; }
+std::string HtmlBreak()
+{
+    return "<BR>";
+}
+std::string HtmlRule()
+{
+    return "<HR>";
+}
+std::string HtmlHeading(bool bClose)
+{
+    return bClose ? "</H1>" : "<H1>";
+}
 
 std::string HtmlTable(bool bClose, int iBorder)
 {
@@ -80,10 +101,22 @@ std::string HtmlTable(bool bClose, int iBorder)
     return "<TABLE BORDER=\"" + FormatInt(iBorder) + "\"><CAPTION>";
 }
 
-std::string HtmlRow(bool bClose) { return bClose ? "</TR>" : "<TR>"; }
-std::string HtmlHeaderCell(bool bClose) { return bClose ? "</TH>" : "<TH>"; }
-std::string HtmlCell(bool bClose) { return bClose ? "</TD>" : "<TD>"; }
-std::string HtmlComment(bool bClose) { return bClose ? "-->" : "<!--"; }
+std::string HtmlRow(bool bClose)
+{
+    return bClose ? "</TR>" : "<TR>";
+}
+std::string HtmlHeaderCell(bool bClose)
+{
+    return bClose ? "</TH>" : "<TH>";
+}
+std::string HtmlCell(bool bClose)
+{
+    return bClose ? "</TD>" : "<TD>";
+}
+std::string HtmlComment(bool bClose)
+{
+    return bClose ? "-->" : "<!--";
+}
 
 std::string HtmlLink(const std::string& kTarget, const std::string& kText)
 {
@@ -103,12 +136,24 @@ std::string HtmlEscape(const char* pcText)
     {
         switch (*pc)
         {
-        case '&': kOut += "&amp;"; break;
-        case '<': kOut += "&lt;"; break;
-        case '>': kOut += "&gt;"; break;
-        case '"': kOut += "&quot;"; break;
-        case '\'': kOut += "&#39;"; break;
-        default: kOut += *pc; break;
+        case '&':
+            kOut += "&amp;";
+            break;
+        case '<':
+            kOut += "&lt;";
+            break;
+        case '>':
+            kOut += "&gt;";
+            break;
+        case '"':
+            kOut += "&quot;";
+            break;
+        case '\'':
+            kOut += "&#39;";
+            break;
+        default:
+            kOut += *pc;
+            break;
         }
     }
     return kOut;
@@ -142,7 +187,10 @@ void BeginTable(CHtmlPage& rkPage, const char* pcClassName)
     rkPage.AddLine(HtmlTable(false, 3) + HTML_MEMBER_CAPTION);
 }
 
-void EndTable(CHtmlPage& rkPage) { rkPage.AddLine(HtmlTable(true, 0)); }
+void EndTable(CHtmlPage& rkPage)
+{
+    rkPage.AddLine(HtmlTable(true, 0));
+}
 
 void ValueRow(CHtmlPage& rkPage, const char* pcLabel, const std::string& kValue)
 {
@@ -171,7 +219,10 @@ void ArrayElement(CHtmlPage& rkPage, int i, const std::string& kValue)
     rkPage.AddLine(HtmlRow(true));
 }
 
-void EndArray(CHtmlPage& rkPage) { rkPage.AddLine(HtmlTable(true, 0)); }
+void EndArray(CHtmlPage& rkPage)
+{
+    rkPage.AddLine(HtmlTable(true, 0));
+}
 
 void MarkWritten(const CObject* pkObject)
 {

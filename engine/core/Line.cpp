@@ -5,11 +5,20 @@
 
 KD_IMPLEMENT_RTTI(CLine, CShape)
 
-void CLine::RegisterFactory() { ClassFactoryRegister(ms_kType.GetName(), &CreateFromStream<CLine>); }
+void CLine::RegisterFactory()
+{
+    ClassFactoryRegister(ms_kType.GetName(), &CreateFromStream<CLine>);
+}
 
-CLine::CLine() { SetVertexQuantity(2); }
+CLine::CLine()
+{
+    SetVertexQuantity(2);
+}
 
-CObject* CLine::Clone() const { return new CLine(*this); }
+CObject* CLine::Clone() const
+{
+    return new CLine(*this);
+}
 
 void CLine::Draw(CRenderer* pkRenderer)
 {

@@ -5,6 +5,7 @@
 #include "engine/core/Stream.h"
 
 #include <deque>
+#include <exception>
 
 KD_IMPLEMENT_RTTI(CNode, CSpatial)
 
@@ -17,9 +18,13 @@ void DiscardUnheld(CObject* pkObject)
 }
 } // namespace
 
-void CNode::RegisterFactory() { ClassFactoryRegister(ms_kType.GetName(), &CreateFromStream<CNode>); }
+void CNode::RegisterFactory()
+{
+    ClassFactoryRegister(ms_kType.GetName(), &CreateFromStream<CNode>);
+}
 
-CNode::CNode(int iGrowStep) : m_bFlag0(true), m_bFlag1(true), m_iGrowStep(iGrowStep < 1 ? 1 : iGrowStep)
+CNode::CNode(int iGrowStep)
+    : m_bFlag0(true), m_bFlag1(true), m_iGrowStep(iGrowStep < 1 ? 1 : iGrowStep)
 {
 }
 
@@ -39,7 +44,10 @@ CNode::~CNode()
     m_kChild.clear();
 }
 
-CObject* CNode::Clone() const { return new CNode(*this); }
+CObject* CNode::Clone() const
+{
+    return new CNode(*this);
+}
 
 bool CNode::IsSelfOrAncestor(const CSpatial* pkSpatial) const
 {
@@ -104,23 +112,33 @@ SmartPointer<CSpatial> CNode::SetChild(int iIndex, CSpatial* pkChild)
     SmartPointer<CSpatial> spkHold(pkChild);
     if (iIndex < (int)m_kChild.size() && m_kChild[(size_t)iIndex].Get() == pkChild)
         return pkChild;
+    bool bBeyond = iIndex >= (int)m_kChild.size();
+    if (bBeyond)
+    {
+        // An array that cannot grow that far refuses the child, nothing changed.
+        if ((long long)iIndex + m_iGrowStep > MAX_SLOTS)
+            return nullptr;
+        try
+        {
+            m_kChild.resize((size_t)iIndex + (size_t)m_iGrowStep);
+        }
+        catch (const std::exception&)
+        {
+            return nullptr;
+        }
+    }
     if (pkChild)
     {
         if (CNode* pkOld = KdDynamicCast<CNode>(pkChild->m_pkParent))
             pkOld->DetachChild(pkChild);
         pkChild->m_pkParent = this;
     }
-    if (iIndex < (int)m_kChild.size())
-    {
-        SmartPointer<CSpatial> spkPrevious = m_kChild[(size_t)iIndex];
-        if (spkPrevious && spkPrevious->m_pkParent == this)
-            spkPrevious->m_pkParent = nullptr;
-        m_kChild[(size_t)iIndex] = pkChild;
-        return spkPrevious;
-    }
-    m_kChild.resize((size_t)iIndex + (size_t)m_iGrowStep);
+    SmartPointer<CSpatial> spkPrevious = m_kChild[(size_t)iIndex];
+    if (spkPrevious && spkPrevious->m_pkParent == this)
+        spkPrevious->m_pkParent = nullptr;
     m_kChild[(size_t)iIndex] = pkChild;
-    return nullptr;
+    // Beyond the array there was no previous occupant to hand back.
+    return bBeyond ? nullptr : spkPrevious;
 }
 
 CObject* CNode::DeepCopy(CCopyMap& rkMap) const
@@ -243,7 +261,10 @@ int CNode::GetMemoryUsed() const
            4 * (int)m_kChild.size();
 }
 
-int CNode::GetDiskUsed() const { return CSpatial::GetDiskUsed() + 10 + 4 * (int)m_kChild.size(); }
+int CNode::GetDiskUsed() const
+{
+    return CSpatial::GetDiskUsed() + 10 + 4 * (int)m_kChild.size();
+}
 
 bool CNode::Update(float fTime)
 {
@@ -421,8 +442,7 @@ void CNode::WriteHTML(const char* pcFolder, CHtmlPage& rkPage)
 void CNode::WriteTreeHTML(const char* pcFolder)
 {
     std::string kFolder = pcFolder ? pcFolder : "";
-    const char* pcMeta =
-        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=big5\">";
+    const char* pcMeta = "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=big5\">";
 
     CHtmlPage kIndex;
     kIndex.AddLine("<html>");

@@ -10,14 +10,20 @@ void CRectangle::RegisterFactory()
     ClassFactoryRegister(ms_kType.GetName(), &CreateFromStream<CRectangle>);
 }
 
-CRectangle::CRectangle() { SetVertexQuantity(4); }
+CRectangle::CRectangle()
+{
+    SetVertexQuantity(4);
+}
 
 CRectangle::CRectangle(float fLeft, float fTop, float fRight, float fBottom) : CRectangle()
 {
     Set(fLeft, fTop, fRight, fBottom);
 }
 
-CObject* CRectangle::Clone() const { return new CRectangle(*this); }
+CObject* CRectangle::Clone() const
+{
+    return new CRectangle(*this);
+}
 
 void CRectangle::Set(float fLeft, float fTop, float fRight, float fBottom)
 {
@@ -45,7 +51,8 @@ bool CRectangle::HitTest(const Vector3& kPoint)
     {
         const Vector3& rkA = m_kWorldXYZ[i];
         const Vector3& rkB = m_kWorldXYZ[(i + 1) % 4];
-        float fZ = (rkA.x - kPoint.x) * (rkB.y - kPoint.y) - (rkA.y - kPoint.y) * (rkB.x - kPoint.x);
+        float fZ =
+            (rkA.x - kPoint.x) * (rkB.y - kPoint.y) - (rkA.y - kPoint.y) * (rkB.x - kPoint.x);
         if (fZ > 0.0f)
             ++iPositive;
         else if (fZ < 0.0f)

@@ -4,4 +4,7 @@
 
 KD_IMPLEMENT_RTTI(CRenderState, CObject)
 
-void CRenderState::RegisterFactory() { ClassFactoryRegister(ms_kType.GetName(), nullptr); }
+void CRenderState::RegisterFactory()
+{
+    ClassFactoryRegister(ms_kType.GetName(), nullptr);
+}

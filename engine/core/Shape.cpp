@@ -5,7 +5,10 @@
 
 KD_IMPLEMENT_RTTI(CShape, CGeometry)
 
-void CShape::RegisterFactory() { ClassFactoryRegister(ms_kType.GetName(), nullptr); }
+void CShape::RegisterFactory()
+{
+    ClassFactoryRegister(ms_kType.GetName(), nullptr);
+}
 
 CObject* CShape::DeepCopy(CCopyMap& rkMap) const
 {

@@ -10,7 +10,10 @@
 
 KD_IMPLEMENT_RTTI(CSpatial, CObject)
 
-void CSpatial::RegisterFactory() { ClassFactoryRegister(ms_kType.GetName(), nullptr); }
+void CSpatial::RegisterFactory()
+{
+    ClassFactoryRegister(ms_kType.GetName(), nullptr);
+}
 
 CSpatial::CSpatial()
     : m_pkParent(nullptr), m_kMatrix(Matrix4::IDENTITY), m_kWorldMatrix(Matrix4::IDENTITY),
@@ -25,7 +28,19 @@ CSpatial::CSpatial(const CSpatial& rkSource)
 {
 }
 
-CSpatial::~CSpatial() { m_kRenderStates.clear(); }
+CSpatial::~CSpatial()
+{
+    // Controllers held elsewhere must not keep pointing at this object.
+    for (CControl* pkChain : {m_spkControl.Get(), static_cast<CControl*>(m_spkModifier.Get())})
+    {
+        for (CControl* pkControl = pkChain; pkControl; pkControl = pkControl->m_spkNext)
+        {
+            if (pkControl->m_pkObject == this)
+                pkControl->m_pkObject = nullptr;
+        }
+    }
+    m_kRenderStates.clear();
+}
 
 CObject* CSpatial::DeepCopy(CCopyMap& rkMap) const
 {
@@ -165,7 +180,10 @@ bool CSpatial::RelinkByCopyMap(CCopyMap& rkMap)
 
 void CSpatial::Draw(CRenderer* pkRenderer) {}
 
-int CSpatial::UpdateWorldData(float fTime) { return UpdateOwnWorldData(fTime); }
+int CSpatial::UpdateWorldData(float fTime)
+{
+    return UpdateOwnWorldData(fTime);
+}
 
 int CSpatial::UpdateOwnWorldData(float fTime)
 {

@@ -48,7 +48,10 @@ bool CTextTree::Write(FILE* pkFile)
     return true;
 }
 
-bool CTextTree::WriteFile(const std::string& kPath) { return WriteFile(kPath.c_str()); }
+bool CTextTree::WriteFile(const std::string& kPath)
+{
+    return WriteFile(kPath.c_str());
+}
 
 bool CTextTree::WriteFile(const char* pcPath)
 {

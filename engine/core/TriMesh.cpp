@@ -52,7 +52,10 @@ CTriMesh::~CTriMesh()
     m_kAttributeRanges.clear();
 }
 
-CObject* CTriMesh::Clone() const { return new CTriMesh(*this); }
+CObject* CTriMesh::Clone() const
+{
+    return new CTriMesh(*this);
+}
 
 void CTriMesh::Clear()
 {
@@ -88,7 +91,10 @@ CTriMeshUVWMap* CTriMesh::GetUVWMap(int i) const
     return i >= 0 && i < (int)m_apkUVWMap.size() ? m_apkUVWMap[(size_t)i].Get() : nullptr;
 }
 
-void CTriMesh::AddUVWMap(CTriMeshUVWMap* pkMap) { m_apkUVWMap.emplace_back(pkMap); }
+void CTriMesh::AddUVWMap(CTriMeshUVWMap* pkMap)
+{
+    m_apkUVWMap.emplace_back(pkMap);
+}
 
 bool CTriMesh::HasCornerArray(const IntArray& rkArray) const
 {
@@ -209,8 +215,8 @@ void CTriMesh::UpdateNormals()
             const int* aiN = &m_kNormalTriIndex[3 * t];
             bool bValid = true;
             for (int c = 0; c < 3; ++c)
-                bValid = bValid && aiP[c] >= 0 && aiP[c] < iVertices && aiN[c] >= 0 &&
-                         aiN[c] < iNormals;
+                bValid =
+                    bValid && aiP[c] >= 0 && aiP[c] < iVertices && aiN[c] >= 0 && aiN[c] < iNormals;
             if (!bValid)
                 continue;
             const Vector3& rkP0 = m_kWorldXYZ[aiP[0]];

@@ -15,13 +15,15 @@ void CTriMeshUVWMap::RegisterFactory()
 CTriMeshUVWMap::CTriMeshUVWMap() : m_iTriangleQuantity(0) {}
 
 CTriMeshUVWMap::CTriMeshUVWMap(const CTriMeshUVWMap& rkSource)
-    : CObject(rkSource), m_iTriangleQuantity(rkSource.m_iTriangleQuantity),
-      m_kUVW(rkSource.m_kUVW), m_kVertexMap(rkSource.m_kVertexMap),
-      m_kTriIndex(rkSource.m_kTriIndex)
+    : CObject(rkSource), m_iTriangleQuantity(rkSource.m_iTriangleQuantity), m_kUVW(rkSource.m_kUVW),
+      m_kVertexMap(rkSource.m_kVertexMap), m_kTriIndex(rkSource.m_kTriIndex)
 {
 }
 
-CObject* CTriMeshUVWMap::Clone() const { return new CTriMeshUVWMap(*this); }
+CObject* CTriMeshUVWMap::Clone() const
+{
+    return new CTriMeshUVWMap(*this);
+}
 
 CObject* CTriMeshUVWMap::DeepCopy(CCopyMap& rkMap) const
 {
@@ -30,7 +32,10 @@ CObject* CTriMeshUVWMap::DeepCopy(CCopyMap& rkMap) const
     return CObject::DeepCopy(rkMap);
 }
 
-bool CTriMeshUVWMap::SetUVWQuantity(int n) { return m_kUVW.Resize(n); }
+bool CTriMeshUVWMap::SetUVWQuantity(int n)
+{
+    return m_kUVW.Resize(n);
+}
 
 bool CTriMeshUVWMap::SetTriangleQuantity(int t)
 {
@@ -49,7 +54,10 @@ bool CTriMeshUVWMap::SetTriangleQuantity(int t)
     return true;
 }
 
-bool CTriMeshUVWMap::SetVertexMapQuantity(int n) { return m_kVertexMap.Resize(n); }
+bool CTriMeshUVWMap::SetVertexMapQuantity(int n)
+{
+    return m_kVertexMap.Resize(n);
+}
 
 bool CTriMeshUVWMap::HasTriIndex() const
 {

@@ -24,7 +24,10 @@ CLinkControl::CLinkControl(const CLinkControl& rkSource)
 
 CLinkControl::~CLinkControl() = default;
 
-CObject* CLinkControl::Clone() const { return new CLinkControl(*this); }
+CObject* CLinkControl::Clone() const
+{
+    return new CLinkControl(*this);
+}
 
 CObject* CLinkControl::DeepCopy(CCopyMap& rkMap) const
 {
@@ -33,9 +36,15 @@ CObject* CLinkControl::DeepCopy(CCopyMap& rkMap) const
     return CControl::DeepCopy(rkMap);
 }
 
-bool CLinkControl::Update(float fTime) { return false; }
+bool CLinkControl::Update(float fTime)
+{
+    return false;
+}
 
-int CLinkControl::UpdateTransform(float fTime) { return -1; }
+int CLinkControl::UpdateTransform(float fTime)
+{
+    return -1;
+}
 
 void CLinkControl::AddKey(float fTime, CObject* pkTarget, const Matrix4& kOffset)
 {

@@ -6,7 +6,10 @@
 
 KD_IMPLEMENT_RTTI(CMaterialBase, CObject)
 
-void CMaterialBase::RegisterFactory() { ClassFactoryRegister(ms_kType.GetName(), nullptr); }
+void CMaterialBase::RegisterFactory()
+{
+    ClassFactoryRegister(ms_kType.GetName(), nullptr);
+}
 
 CMaterialBase::CMaterialBase(const CMaterialBase& rkSource)
     : CObject(rkSource), m_bTwoSided(rkSource.m_bTwoSided)
@@ -33,6 +36,12 @@ void CMaterialBase::WriteHTML(const char* pcFolder, CHtmlPage& rkPage)
     HtmlPageWriter::EndTable(rkPage);
 }
 
-int CMaterialBase::GetMemoryUsed() const { return CObject::GetMemoryUsed() + 4; }
+int CMaterialBase::GetMemoryUsed() const
+{
+    return CObject::GetMemoryUsed() + 4;
+}
 
-int CMaterialBase::GetDiskUsed() const { return CObject::GetDiskUsed() + 1; }
+int CMaterialBase::GetDiskUsed() const
+{
+    return CObject::GetDiskUsed() + 1;
+}

@@ -1,12 +1,12 @@
 #include "engine/core/GDIRenderer.h"
 
+#include "SceneTestUtil.h"
 #include "engine/core/Circle.h"
 #include "engine/core/Line.h"
 #include "engine/core/Node.h"
 #include "engine/core/Rectangle.h"
 #include "engine/core/TriMesh.h"
 #include "platform/gdi/RecordingDC.h"
-#include "SceneTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +47,7 @@ TEST(GDIRendererDrawing, RectangleIsFourTruncatedMoveLinePairs)
                      {"MoveTo(10,20)", "LineTo(10,70)", "MoveTo(10,70)", "LineTo(110,70)",
                       "MoveTo(110,70)", "LineTo(110,20)", "MoveTo(110,20)", "LineTo(10,20)"},
                      kOldPen));
-    EXPECT_EQ(kDC.GetCurrentPen()->Describe() , kOldPen.substr(13, kOldPen.size() - 14));
+    EXPECT_EQ(kDC.GetCurrentPen()->Describe(), kOldPen.substr(13, kOldPen.size() - 14));
 
     // Negative coordinates truncate toward zero.
     kDC.ClearCalls();
@@ -117,11 +117,10 @@ TEST(GDIRendererDrawing, LineListAndWireframeStayInsideTheirArrays)
     kDC.ClearCalls();
     const int aiIndex[6] = {0, 1, 2, 0, 2, 3};
     kRenderer.DrawWireframe(kMesh.WorldXYZBuffer().Data(), 3, 2, aiIndex);
-    EXPECT_EQ(kDC.GetCallStrings(),
-              Framed(RENDERER_PEN,
-                     {"MoveTo(0,0)", "LineTo(4,0)", "MoveTo(4,0)", "LineTo(4,4)", "MoveTo(4,4)",
-                      "LineTo(0,0)"},
-                     kOldPen));
+    EXPECT_EQ(kDC.GetCallStrings(), Framed(RENDERER_PEN,
+                                           {"MoveTo(0,0)", "LineTo(4,0)", "MoveTo(4,0)",
+                                            "LineTo(4,4)", "MoveTo(4,4)", "LineTo(0,0)"},
+                                           kOldPen));
 
     // Meshes themselves are not drawn by this renderer.
     kDC.ClearCalls();

@@ -1,10 +1,10 @@
 #include "engine/core/Geometry.h"
 #include "engine/core/HtmlPage.h"
 
+#include "SceneTestUtil.h"
 #include "engine/core/Node.h"
 #include "engine/core/Rectangle.h"
 #include "engine/core/TriMesh.h"
-#include "SceneTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +103,7 @@ TEST(GeometryArrays, DiskSizeFollowsWhichArraysArePresent)
 TEST(GeometryMaterial, MaterialIsSearchedCopiedAndWrittenWithTheGeometry)
 {
     SmartPointer<CRectangle> spkShape = new CRectangle;
-    SmartPointer<CTestMaterial> spkMaterial = new CTestMaterial;
+    SmartPointer<CTestMaterialBase> spkMaterial = new CTestMaterialBase;
     spkMaterial->SetName("mat");
     spkMaterial->m_bTwoSided = true;
     spkShape->SetMaterial(spkMaterial);
@@ -122,32 +122,44 @@ TEST(GeometryMaterial, MaterialIsSearchedCopiedAndWrittenWithTheGeometry)
     spkShape->WriteHTML(kFolder.Path().c_str(), kPage);
     std::string kText = kPage.GetText();
     std::string kName = spkMaterial->GetHtmlFileName(false);
-    EXPECT_NE(kText.find("<TH>m_spkMaterialBase</TH>\n<TD>\n" + HtmlLink(kName, kName) +
-                         "<BR>\n</TD>\n"),
-              std::string::npos);
+    EXPECT_NE(
+        kText.find("<TH>m_spkMaterialBase</TH>\n<TD>\n" + HtmlLink(kName, kName) + "<BR>\n</TD>\n"),
+        std::string::npos);
     std::string kMaterialPage = kFolder.Read(kName);
     EXPECT_NE(kMaterialPage.find("<H1>CMaterialBase</H1>"), std::string::npos);
     EXPECT_NE(kMaterialPage.find("<TH>m_bTwoSided</TH>\n<TD>true</TD>"), std::string::npos);
 }
 
-TEST(GeometryMaterial, MaterialLinkIsResolvedOnLoad)
+TEST(GeometryMaterial, MaterialAndIndexMapsComeBackFromAStream)
 {
-    SmartPointer<CRectangle> spkShape = new CRectangle(1, 2, 3, 4);
-    SmartPointer<CTestMaterial> spkMaterial = new CTestMaterial;
-    spkShape->SetMaterial(spkMaterial);
-    std::vector<uint8_t> kRecord = SaveRecord(spkShape);
+    SmartPointer<CNode> spkNode = new CNode;
+    SmartPointer<CTestMaterialBase> spkMaterial = new CTestMaterialBase;
+    spkMaterial->m_bTwoSided = true;
+    for (int i = 0; i < 2; ++i)
+    {
+        CRectangle* pkShape = new CRectangle(1, 2, 3, 4);
+        pkShape->SetMaterial(spkMaterial);
+        spkNode->AttachChild(pkShape);
+    }
+    CRectangle* pkFirst = KdDynamicCast<CRectangle>(spkNode->GetChild(0).Get());
+    ASSERT_TRUE(pkFirst->SetIndexMapQuantity(2));
+    pkFirst->IndexMap(1)[1] = 42;
+    pkFirst->IndexMap(2).Clear(); // a missing map saves its flag only
+    pkFirst->m_bStoredFlag = true;
+    SaveRecord(pkFirst);
 
-    CStream kStream;
-    kStream.ResetForRead(kRecord.data(), kRecord.size());
-    char* pcType = nullptr;
-    kStream.ReadString(pcType);
-    delete[] pcType;
-    SmartPointer<CRectangle> spkLoaded = new CRectangle;
-    CStreamLink* pkLink = kStream.CreateLink(spkLoaded);
-    spkLoaded->Load(kStream, pkLink);
-    ASSERT_TRUE(kStream.IsOk());
-    kStream.InsertLink((uint32_t)CStream::GetLinkId(spkMaterial), kStream.CreateLink(spkMaterial));
-    spkLoaded->Link(kStream, pkLink);
-    EXPECT_EQ(spkLoaded->GetMaterial(), spkMaterial.Get());
-    EXPECT_EQ(spkLoaded->XYZBuffer()[3], Vector3(3, 2, 0));
+    SmartPointer<CNode> spkLoaded = RoundTrip<CNode>(spkNode);
+    ASSERT_TRUE(spkLoaded);
+    CRectangle* pkA = KdDynamicCast<CRectangle>(spkLoaded->GetChild(0).Get());
+    CRectangle* pkB = KdDynamicCast<CRectangle>(spkLoaded->GetChild(1).Get());
+    ASSERT_TRUE(pkA && pkB);
+    ASSERT_TRUE(pkA->GetMaterial());
+    EXPECT_EQ(pkA->GetMaterial(), pkB->GetMaterial());
+    EXPECT_TRUE(pkA->GetMaterial()->m_bTwoSided);
+    EXPECT_EQ(pkA->GetIndexMapLength(), 2);
+    EXPECT_EQ(pkA->IndexMap(1)[1], 42);
+    EXPECT_EQ(pkA->IndexMap(2).GetQuantity(), 0);
+    EXPECT_TRUE(pkA->m_bStoredFlag);
+    EXPECT_EQ(pkA->XYZBuffer()[3], Vector3(3, 2, 0));
+    EXPECT_EQ(pkA->GetDiskUsed(), pkFirst->GetDiskUsed());
 }

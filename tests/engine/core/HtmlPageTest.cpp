@@ -1,11 +1,12 @@
 #include "engine/core/HtmlPage.h"
 
+#include "SceneTestUtil.h"
 #include "engine/core/Matrix4.h"
 #include "engine/core/Node.h"
 #include "engine/core/Rectangle.h"
+#include "engine/core/TestClasses.h"
 #include "engine/core/TriMesh.h"
 #include "engine/core/Vector3.h"
-#include "SceneTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -84,8 +85,7 @@ TEST(HtmlHelpers, TagsAndLinks)
 TEST(HtmlHelpers, NamesAreEscaped)
 {
     EXPECT_EQ(HtmlEscape("<b>\"A&B'"), "&lt;b&gt;&quot;A&amp;B&#39;");
-    EXPECT_EQ(ScriptEscape("a\"b\\c\n</script>"),
-              "a\\x22b\\x5Cc\\x0A\\x3C/script\\x3E");
+    EXPECT_EQ(ScriptEscape("a\"b\\c\n</script>"), "a\\x22b\\x5Cc\\x0A\\x3C/script\\x3E");
     // Big5 bytes pass through unchanged.
     EXPECT_EQ(ScriptEscape("\xA4\xBA"), "\xA4\xBA");
 }
@@ -163,8 +163,8 @@ TEST(HtmlPages, ControlsAreLinkedAndTheirPagesWritten)
     CTempFolder kFolder;
     CObject kObject;
     kObject.SetName("a<b>");
-    CTestControl* pkFirst = new CTestControl;
-    CTestControl* pkSecond = new CTestControl;
+    CTestTransformControl* pkFirst = new CTestTransformControl;
+    CTestTransformControl* pkSecond = new CTestTransformControl;
     ASSERT_TRUE(kObject.AttachControl(pkFirst));
     ASSERT_TRUE(kObject.AttachControl(pkSecond));
 
@@ -172,18 +172,27 @@ TEST(HtmlPages, ControlsAreLinkedAndTheirPagesWritten)
     kObject.WriteHTML(kFolder.Path().c_str(), kPage);
     std::string kText = kPage.GetText();
     EXPECT_TRUE(Contains(kText, "<TD>a&lt;b&gt;</TD>\n"));
-    std::string kLinks = "<TD>\n" + HtmlLink(pkFirst->GetHtmlFileName(false),
-                                             pkFirst->GetHtmlFileName(false)) +
-                         "<BR>\n" +
-                         HtmlLink(pkSecond->GetHtmlFileName(false),
-                                  pkSecond->GetHtmlFileName(false)) +
-                         "<BR>\n</TD>\n";
+    std::string kLinks =
+        "<TD>\n" + HtmlLink(pkFirst->GetHtmlFileName(false), pkFirst->GetHtmlFileName(false)) +
+        "<BR>\n" + HtmlLink(pkSecond->GetHtmlFileName(false), pkSecond->GetHtmlFileName(false)) +
+        "<BR>\n</TD>\n";
     EXPECT_TRUE(Contains(kText, kLinks)) << kText;
     // A control's page is the CObject page.
     std::string kControlPage = kFolder.Read(pkFirst->GetHtmlFileName(false));
     EXPECT_TRUE(Contains(kControlPage, "<H1>CObject</H1>"));
     EXPECT_TRUE(Contains(kControlPage, "<TD>" + FormatObjectId(pkFirst->GetObjectId()) + "</TD>"));
     EXPECT_TRUE(kFolder.Exists(pkSecond->GetHtmlFileName(false)));
+
+    // Custom data are neither listed nor written, and write no page of their own.
+    CTestData* pkData = new CTestData;
+    ASSERT_TRUE(kObject.AttachCustomData(pkData));
+    CHtmlPage kAgain;
+    kObject.WriteHTML(kFolder.Path().c_str(), kAgain);
+    EXPECT_EQ(kAgain.GetText(), kText);
+    CHtmlPage kDataPage;
+    pkData->WriteHTML(kFolder.Path().c_str(), kDataPage);
+    EXPECT_TRUE(kDataPage.GetLines().empty());
+    EXPECT_FALSE(kFolder.Exists(pkData->GetHtmlFileName(false)));
 }
 
 TEST(HtmlPages, SpatialTablesAndParentCell)
@@ -226,7 +235,7 @@ TEST(HtmlPages, SpatialTablesAndParentCell)
 TEST(HtmlPages, SharedObjectPageIsWrittenOnce)
 {
     SmartPointer<CNode> spkRoot = new CNode;
-    SmartPointer<CTestMaterial> spkMaterial = new CTestMaterial;
+    SmartPointer<CTestMaterialBase> spkMaterial = new CTestMaterialBase;
     for (int i = 0; i < 2; ++i)
     {
         CRectangle* pkShape = new CRectangle(0, 0, 1, 1);
@@ -264,15 +273,14 @@ TEST(HtmlPages, TreePagesOfANodeHierarchy)
 
     auto Id = [](CObject* pk) { return FormatObjectId((unsigned)pk->GetObjectId()); };
     auto Page = [](CObject* pk) { return pk->GetHtmlFileName(false); };
-    std::string kScript = "<!--\nNode" + Id(spkRoot) + " = gFld(\"Ro\\x22ot\", \"" +
-                          Page(spkRoot) + " target=mainFrame\");\n" + "Node" + Id(pkA) +
-                          " = insFld(Node" + Id(spkRoot) + ", gFld(\"A\", \"" + Page(pkA) +
-                          " target=mainFrame\"));\n" + "Node" + Id(pkB) + " = insFld(Node" +
-                          Id(spkRoot) + ", gFld(\"NoName\", \"" + Page(pkB) +
-                          " target=mainFrame\"));\n" + "Node" + Id(pkGrandchild) +
-                          " = insFld(Node" + Id(pkA) + ", gFld(\"G\", \"" + Page(pkGrandchild) +
-                          " target=mainFrame\"));\n" + "initializeDocument(Node" + Id(spkRoot) +
-                          ")\n-->\n";
+    std::string kScript =
+        "<!--\nNode" + Id(spkRoot) + " = gFld(\"Ro\\x22ot\", \"" + Page(spkRoot) +
+        " target=mainFrame\");\n" + "Node" + Id(pkA) + " = insFld(Node" + Id(spkRoot) +
+        ", gFld(\"A\", \"" + Page(pkA) + " target=mainFrame\"));\n" + "Node" + Id(pkB) +
+        " = insFld(Node" + Id(spkRoot) + ", gFld(\"NoName\", \"" + Page(pkB) +
+        " target=mainFrame\"));\n" + "Node" + Id(pkGrandchild) + " = insFld(Node" + Id(pkA) +
+        ", gFld(\"G\", \"" + Page(pkGrandchild) + " target=mainFrame\"));\n" +
+        "initializeDocument(Node" + Id(spkRoot) + ")\n-->\n";
     std::string kMeta = "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=big5\">\n";
     std::string kTree = "<html>\n<head>\n<title>\xA4\xBA\xAE\x65</title>\n" + kMeta +
                         "<script language=\"JavaScript\" src=\"TreeView.js\">\n</script>\n"

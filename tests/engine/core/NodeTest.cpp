@@ -1,10 +1,10 @@
 #include "engine/core/Node.h"
 
+#include "SceneTestUtil.h"
 #include "engine/core/BillboardNode.h"
 #include "engine/core/Rectangle.h"
 #include "engine/core/Renderer.h"
 #include "engine/core/TriMesh.h"
-#include "SceneTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +79,10 @@ TEST(NodeChildren, SetChildBeyondTheArrayGrowsByTheGrowStep)
     EXPECT_EQ(pkNew->GetParent(), &kNode);
     SmartPointer<CNode> spkRefused = new CNode;
     EXPECT_FALSE(kNode.SetChild(-1, spkRefused));
+    EXPECT_EQ(spkRefused->GetParent(), nullptr);
+    // An index the array cannot grow to is refused with nothing moved.
+    EXPECT_FALSE(kNode.SetChild(0x7FFFFFFF, spkRefused));
+    EXPECT_EQ(kNode.GetQuantity(), 1);
     EXPECT_EQ(spkRefused->GetParent(), nullptr);
     EXPECT_EQ(kNode.GetQuantity(), 1);
 }
@@ -183,8 +187,8 @@ TEST(NodeCopies, DeepCopyCopiesTheWholeSubtreeWithItsControls)
     CRectangle* pkShape = new CRectangle(1, 2, 3, 4);
     spkRoot->AttachChild(pkChild);
     pkChild->AttachChild(pkShape);
-    CTestControl* pkControl = new CTestControl;
-    CTestControl* pkSecond = new CTestControl;
+    CTestTransformControl* pkControl = new CTestTransformControl;
+    CTestTransformControl* pkSecond = new CTestTransformControl;
     pkShape->AttachControl(pkControl);
     pkShape->AttachControl(pkSecond);
 

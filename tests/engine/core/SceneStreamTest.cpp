@@ -1,5 +1,6 @@
 // Stream records of the scene classes: sizes, round trips, golden bytes and
 // malformed input.
+#include "SceneTestUtil.h"
 #include "engine/core/BillboardNode.h"
 #include "engine/core/BitArray.h"
 #include "engine/core/BoneMesh.h"
@@ -10,7 +11,7 @@
 #include "engine/core/Rectangle.h"
 #include "engine/core/TriMesh.h"
 #include "engine/scene/LinkControl.h"
-#include "SceneTestUtil.h"
+#include "platform/gdi/RecordingDC.h"
 
 #include <gtest/gtest.h>
 
@@ -147,43 +148,42 @@ TEST(SceneStream, EveryConcreteClassSavesItsSizeAndComesBack)
     };
     std::vector<Case> kCases;
 
-    kCases.push_back(
-        {"CNode",
-         []
-         {
-             SmartPointer<CNode> spkNode = new CNode(3);
-             spkNode->SetName("root");
-             spkNode->m_bOn = false;
-             spkNode->m_bFlag1 = false;
-             spkNode->m_kMatrix = Translation(4, 5, 6);
-             spkNode->SetChild(0, new CNode);
-             spkNode->SetChild(5, new CRectangle(1, 2, 3, 4));
-             return SmartPointer<CObject>(spkNode.Get());
-         },
-         [](CObject* pkOriginal, CObject* pkLoaded)
-         {
-             CNode* pkA = KdDynamicCast<CNode>(pkOriginal);
-             CNode* pkB = KdDynamicCast<CNode>(pkLoaded);
-             ASSERT_TRUE(pkB);
-             EXPECT_STREQ(pkB->GetName(), "root");
-             EXPECT_FALSE(pkB->m_bOn);
-             EXPECT_TRUE(pkB->m_bFlag0);
-             EXPECT_FALSE(pkB->m_bFlag1);
-             EXPECT_EQ(pkB->GetGrowStep(), 3);
-             EXPECT_EQ(pkB->m_kMatrix, pkA->m_kMatrix);
-             ASSERT_EQ(pkB->GetQuantity(), pkA->GetQuantity());
-             for (int i = 0; i < pkA->GetQuantity(); ++i)
-             {
-                 ASSERT_EQ(!pkA->GetChild(i), !pkB->GetChild(i)) << i;
-                 if (!pkB->GetChild(i))
-                     continue;
-                 EXPECT_EQ(pkB->GetChild(i)->GetType(), pkA->GetChild(i)->GetType());
-                 EXPECT_EQ(pkB->GetChild(i)->GetParent(), pkB);
-             }
-             CRectangle* pkRect = KdDynamicCast<CRectangle>(pkB->GetChild(5).Get());
-             ASSERT_TRUE(pkRect);
-             EXPECT_EQ(pkRect->XYZBuffer()[2], Vector3(3, 4, 0));
-         }});
+    kCases.push_back({"CNode",
+                      []
+                      {
+                          SmartPointer<CNode> spkNode = new CNode(3);
+                          spkNode->SetName("root");
+                          spkNode->m_bOn = false;
+                          spkNode->m_bFlag1 = false;
+                          spkNode->m_kMatrix = Translation(4, 5, 6);
+                          spkNode->SetChild(0, new CNode);
+                          spkNode->SetChild(5, new CRectangle(1, 2, 3, 4));
+                          return SmartPointer<CObject>(spkNode.Get());
+                      },
+                      [](CObject* pkOriginal, CObject* pkLoaded)
+                      {
+                          CNode* pkA = KdDynamicCast<CNode>(pkOriginal);
+                          CNode* pkB = KdDynamicCast<CNode>(pkLoaded);
+                          ASSERT_TRUE(pkB);
+                          EXPECT_STREQ(pkB->GetName(), "root");
+                          EXPECT_FALSE(pkB->m_bOn);
+                          EXPECT_TRUE(pkB->m_bFlag0);
+                          EXPECT_FALSE(pkB->m_bFlag1);
+                          EXPECT_EQ(pkB->GetGrowStep(), 3);
+                          EXPECT_EQ(pkB->m_kMatrix, pkA->m_kMatrix);
+                          ASSERT_EQ(pkB->GetQuantity(), pkA->GetQuantity());
+                          for (int i = 0; i < pkA->GetQuantity(); ++i)
+                          {
+                              ASSERT_EQ(!pkA->GetChild(i), !pkB->GetChild(i)) << i;
+                              if (!pkB->GetChild(i))
+                                  continue;
+                              EXPECT_EQ(pkB->GetChild(i)->GetType(), pkA->GetChild(i)->GetType());
+                              EXPECT_EQ(pkB->GetChild(i)->GetParent(), pkB);
+                          }
+                          CRectangle* pkRect = KdDynamicCast<CRectangle>(pkB->GetChild(5).Get());
+                          ASSERT_TRUE(pkRect);
+                          EXPECT_EQ(pkRect->XYZBuffer()[2], Vector3(3, 4, 0));
+                      }});
 
     kCases.push_back({"CBillboardNode",
                       []
@@ -202,24 +202,22 @@ TEST(SceneStream, EveryConcreteClassSavesItsSizeAndComesBack)
                       }});
 
     kCases.push_back({"CTriMesh", [] { return SmartPointer<CObject>(FullMesh().Get()); },
-                      [](CObject* pkOriginal, CObject* pkLoaded)
-                      {
+                      [](CObject* pkOriginal, CObject* pkLoaded) {
                           ExpectSameMesh(KdDynamicCast<CTriMesh>(pkOriginal),
                                          KdDynamicCast<CTriMesh>(pkLoaded));
                       }});
 
-    kCases.push_back({"CTriMeshUVWMap",
-                      [] { return SmartPointer<CObject>(FullMesh()->GetUVWMap(0)); },
-                      [](CObject* pkOriginal, CObject* pkLoaded)
-                      {
-                          auto* pkA = KdDynamicCast<CTriMeshUVWMap>(pkOriginal);
-                          auto* pkB = KdDynamicCast<CTriMeshUVWMap>(pkLoaded);
-                          ASSERT_TRUE(pkB);
-                          ExpectSameArray(pkA->UVWBuffer(), pkB->UVWBuffer(), "uvw");
-                          ExpectSameArray(pkA->VertexUVWMap(), pkB->VertexUVWMap(), "map");
-                          ExpectSameArray(pkA->UVWTriIndexBuffer(), pkB->UVWTriIndexBuffer(),
-                                          "corners");
-                      }});
+    kCases.push_back(
+        {"CTriMeshUVWMap", [] { return SmartPointer<CObject>(FullMesh()->GetUVWMap(0)); },
+         [](CObject* pkOriginal, CObject* pkLoaded)
+         {
+             auto* pkA = KdDynamicCast<CTriMeshUVWMap>(pkOriginal);
+             auto* pkB = KdDynamicCast<CTriMeshUVWMap>(pkLoaded);
+             ASSERT_TRUE(pkB);
+             ExpectSameArray(pkA->UVWBuffer(), pkB->UVWBuffer(), "uvw");
+             ExpectSameArray(pkA->VertexUVWMap(), pkB->VertexUVWMap(), "map");
+             ExpectSameArray(pkA->UVWTriIndexBuffer(), pkB->UVWTriIndexBuffer(), "corners");
+         }});
 
     auto ShapeCase = [](const char* pcName, std::function<CShape*()> fnMake)
     {
@@ -330,7 +328,7 @@ TEST(SceneStream, VersionGateAtOnePointOne)
         int iMajor, iMinor;
         bool bChainIds, bLoads;
     } akCases[] = {
-        {1, 0, false, true}, {1, 0, true, false}, {1, 1, true, true},
+        {1, 0, false, true},  {1, 0, true, false}, {1, 1, true, true},
         {1, 1, false, false}, {2, 0, true, true},
     };
     for (const Case& rkCase : akCases)
@@ -498,9 +496,8 @@ TEST(BitArrayStream, RoundTripAndWordCountsHeldToTheBytesLeft)
         int iWordsFollowing;
         bool bOk;
     } akCases[] = {
-        {33, 2, 1, 2, true},          {33, 2, 0, 2, true},
-        {33, 1, 1, 1, false},         {33, 0x40000000, 1, 2, false},
-        {64, 0x40000000, 0, 0, false}, {-1, 0, 0, 0, false},
+        {33, 2, 1, 2, true},           {33, 2, 0, 2, true},           {33, 1, 1, 1, false},
+        {33, 0x40000000, 1, 2, false}, {64, 0x40000000, 0, 0, false}, {-1, 0, 0, 0, false},
     };
     for (const Case& rkCase : akCases)
     {
@@ -515,4 +512,51 @@ TEST(BitArrayStream, RoundTripAndWordCountsHeldToTheBytesLeft)
         if (rkCase.bOk && !rkCase.iPresent)
             EXPECT_FALSE(kArray.GetBit(0)); // no words: cleared bits
     }
+}
+
+TEST(SceneStream, CorruptedBytesAreRefusedOrGiveAUsableScene)
+{
+    SmartPointer<CNode> spkRoot = new CNode;
+    spkRoot->AttachChild(FullMesh());
+    CNode* pkHolder = new CNode;
+    spkRoot->AttachChild(pkHolder);
+    pkHolder->AttachChild(new CCircle);
+    pkHolder->AttachChild(new CLine);
+    CLinkControl* pkLink = new CLinkControl;
+    pkLink->AddKey(0.0f, spkRoot->GetChild(0), Matrix4::IDENTITY);
+    pkHolder->AttachControl(pkLink);
+    const std::vector<uint8_t> kBytes = Save(spkRoot);
+    ASSERT_FALSE(kBytes.empty());
+
+    // A fixed pseudo-random sequence of single-byte changes past the header.
+    uint32_t uiState = 12345u;
+    auto Next = [&uiState]
+    {
+        uiState = uiState * 1103515245u + 12345u;
+        return uiState >> 8;
+    };
+    int iLoaded = 0;
+    for (int i = 0; i < 1000; ++i)
+    {
+        std::vector<uint8_t> kBroken = kBytes;
+        size_t uiAt = CStream::HEADER_SIZE + Next() % (kBroken.size() - CStream::HEADER_SIZE);
+        static const uint8_t aucValues[] = {0x00, 0x01, 0x7F, 0x80, 0xFF, 0x10};
+        kBroken[uiAt] =
+            (i % 2) ? aucValues[Next() % 6] : (uint8_t)(kBroken[uiAt] ^ (1u << (Next() % 8)));
+        SmartPointer<CObject> spkLoaded = Load(kBroken);
+        CSpatial* pkSpatial = KdDynamicCast<CSpatial>(spkLoaded.Get());
+        if (!pkSpatial)
+            continue;
+        // Whatever loads can be updated, drawn and written without harm.
+        ++iLoaded;
+        pkSpatial->UpdateSubtree(0.0f, true);
+        CRecordingDC kDC;
+        CGDIRenderer kRenderer(&kDC);
+        kRenderer.DrawScene(pkSpatial);
+        CHtmlPage kPage;
+        pkSpatial->WriteHTML("/nonexistent-folder-for-pages/", kPage);
+        EXPECT_FALSE(kPage.GetLines().empty());
+    }
+    // Most changes land in floats and names, which load.
+    EXPECT_GT(iLoaded, 0);
 }

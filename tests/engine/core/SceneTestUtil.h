@@ -20,6 +20,74 @@
 #include <string>
 #include <vector>
 
+// Concrete stand-ins for the abstract scene bases, registered under "CTest..."
+// names for the test program (SceneTestUtil.cpp).
+
+// A render state of a chosen kind (saved with it) that resolves to the top entry.
+class CTestRenderState : public CRenderState
+{
+    KD_DECLARE_RTTI
+public:
+    explicit CTestRenderState(int iKind = 0) : m_iKind(iKind) {}
+    int GetStateType() const override { return m_iKind; }
+    CRenderState* Resolve(int iCount, CRenderState* const* apkEntries) override
+    {
+        return apkEntries[iCount - 1];
+    }
+    CObject* Clone() const override { return new CTestRenderState(*this); }
+    void Load(CStream& rkStream, CStreamLink* pkLink) override
+    {
+        CRenderState::Load(rkStream, pkLink);
+        m_iKind = rkStream.ReadInt();
+    }
+    void Save(CStream& rkStream) override
+    {
+        CRenderState::Save(rkStream);
+        rkStream.WriteInt(m_iKind);
+    }
+    int GetDiskUsed() const override { return CRenderState::GetDiskUsed() + 4; }
+
+private:
+    int m_iKind;
+};
+
+// A control that counts its calls and may claim to write the local matrix.
+class CTestTransformControl : public CControl
+{
+    KD_DECLARE_RTTI
+public:
+    explicit CTestTransformControl(bool bWritesLocal = false) : m_bWritesLocal(bWritesLocal) {}
+    bool Update(float) override
+    {
+        ++m_iUpdates;
+        return true;
+    }
+    int UpdateTransform(float) override
+    {
+        ++m_iTransforms;
+        return m_bWritesLocal ? 0 : -1;
+    }
+    CObject* Clone() const override { return new CTestTransformControl(*this); }
+
+    bool m_bWritesLocal;
+    int m_iUpdates = 0;
+    int m_iTransforms = 0;
+};
+
+// A material base that counts how often its page is written.
+class CTestMaterialBase : public CMaterialBase
+{
+    KD_DECLARE_RTTI
+public:
+    CObject* Clone() const override { return new CTestMaterialBase(*this); }
+    void WriteHTML(const char* pcFolder, CHtmlPage& rkPage) override
+    {
+        ++m_iPages;
+        CMaterialBase::WriteHTML(pcFolder, rkPage);
+    }
+    int m_iPages = 0;
+};
+
 namespace SceneTest
 {
 inline std::vector<uint8_t> Save(CObject* pkRoot)
@@ -128,10 +196,7 @@ public:
         kText << kFile.rdbuf();
         return kText.str();
     }
-    bool Exists(const std::string& kName) const
-    {
-        return std::ifstream(m_kPath + kName).good();
-    }
+    bool Exists(const std::string& kName) const { return std::ifstream(m_kPath + kName).good(); }
     int CountFiles() const
     {
         std::string kCommand = "ls -1 '" + m_kPath + "' | wc -l";
@@ -150,54 +215,4 @@ private:
     std::string m_kPath;
 };
 
-// A concrete render state of a chosen kind that resolves to the top entry.
-class CTestState : public CRenderState
-{
-public:
-    explicit CTestState(int iKind) : m_iKind(iKind) {}
-    int GetStateType() const override { return m_iKind; }
-    CRenderState* Resolve(int iCount, CRenderState* const* apkEntries) override
-    {
-        return apkEntries[iCount - 1];
-    }
-    CObject* Clone() const override { return new CTestState(*this); }
-
-private:
-    int m_iKind;
-};
-
-// A control that counts its calls and may claim to write the local matrix.
-class CTestControl : public CControl
-{
-public:
-    explicit CTestControl(bool bWritesLocal = false) : m_bWritesLocal(bWritesLocal) {}
-    bool Update(float) override
-    {
-        ++m_iUpdates;
-        return true;
-    }
-    int UpdateTransform(float) override
-    {
-        ++m_iTransforms;
-        return m_bWritesLocal ? 0 : -1;
-    }
-    CObject* Clone() const override { return new CTestControl(*this); }
-
-    bool m_bWritesLocal;
-    int m_iUpdates = 0;
-    int m_iTransforms = 0;
-};
-
-// A concrete material base that counts how often its page is written.
-class CTestMaterial : public CMaterialBase
-{
-public:
-    CObject* Clone() const override { return new CTestMaterial(*this); }
-    void WriteHTML(const char* pcFolder, CHtmlPage& rkPage) override
-    {
-        ++m_iPages;
-        CMaterialBase::WriteHTML(pcFolder, rkPage);
-    }
-    int m_iPages = 0;
-};
 } // namespace SceneTest

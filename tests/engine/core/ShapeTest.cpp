@@ -1,9 +1,9 @@
+#include "SceneTestUtil.h"
 #include "engine/core/Circle.h"
 #include "engine/core/Line.h"
 #include "engine/core/Node.h"
 #include "engine/core/Rectangle.h"
 #include "engine/core/TriMesh.h"
-#include "SceneTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -57,16 +57,15 @@ TEST(Shapes, HitTests)
         Vector3 kPoint;
         bool bHit;
     } akCases[] = {
-        {&kRect, {60, 45, 0}, true},     {&kRect, {10, 45, 0}, false},
-        {&kRect, {5, 45, 0}, false},     {&kRect, {110, 70, 0}, false},
-        {&kRect, {109.9f, 69.9f, 0}, true},
-        {&kLine, {50, 4.9f, 0}, true},   {&kLine, {50, 5, 0}, false},
-        {&kLine, {0, 1, 0}, false},      {&kLine, {100, 1, 0}, false},
-        {&kLine, {101, 0, 0}, false},    {&kLine, {0, 0, 0}, false},
-        {&kLine, {50, -4.9f, 0}, true},
-        {&kCircle, {10, 0, 0}, true},    {&kCircle, {0, 0, 10}, true},
-        {&kCircle, {7.1f, 7.1f, 0}, false},
-        {&kNeverUpdated, {0, 0, 0}, true}, {&kNeverUpdated, {1, 0, 0}, false},
+        {&kRect, {60, 45, 0}, true},        {&kRect, {10, 45, 0}, false},
+        {&kRect, {5, 45, 0}, false},        {&kRect, {110, 70, 0}, false},
+        {&kRect, {109.9f, 69.9f, 0}, true}, {&kLine, {50, 4.9f, 0}, true},
+        {&kLine, {50, 5, 0}, false},        {&kLine, {0, 1, 0}, false},
+        {&kLine, {100, 1, 0}, false},       {&kLine, {101, 0, 0}, false},
+        {&kLine, {0, 0, 0}, false},         {&kLine, {50, -4.9f, 0}, true},
+        {&kCircle, {10, 0, 0}, true},       {&kCircle, {0, 0, 10}, true},
+        {&kCircle, {7.1f, 7.1f, 0}, false}, {&kNeverUpdated, {0, 0, 0}, true},
+        {&kNeverUpdated, {1, 0, 0}, false},
     };
     for (const Case& rkCase : akCases)
     {

@@ -1,10 +1,10 @@
 #include "engine/core/Spatial.h"
 
+#include "SceneTestUtil.h"
 #include "engine/core/Node.h"
 #include "engine/core/Rectangle.h"
 #include "engine/core/RenderStateStack.h"
 #include "engine/scene/LinkControl.h"
-#include "SceneTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +82,29 @@ TEST(SpatialWorldUpdate, LinkToLaterSiblingIsDeferredAndComposed)
     EXPECT_FALSE(pkB->IsPending());
 }
 
+TEST(SpatialWorldUpdate, ChildOfADeferredParentIsRetriedAfterIt)
+{
+    // Queue N, P, C, T: P waits for its link target T, C for its parent P.
+    SmartPointer<CNode> spkRoot = new CNode;
+    CNode* pkParent = new CNode;
+    CRectangle* pkChild = new CRectangle(0, 0, 1, 1);
+    CNode* pkTarget = new CNode;
+    spkRoot->AttachChild(pkParent);
+    pkParent->AttachChild(pkChild);
+    spkRoot->AttachChild(pkTarget);
+    pkTarget->m_kMatrix = Translation(0, 30, 0);
+    pkParent->m_kMatrix = Translation(2, 0, 0);
+    pkChild->m_kMatrix = Translation(0, 0, 4);
+    LinkTo(pkParent, pkTarget, Matrix4::IDENTITY);
+
+    spkRoot->UpdateSubtree(0.0f, true);
+    EXPECT_EQ(WorldTranslation(pkParent), Vector3(2, 30, 0));
+    EXPECT_EQ(WorldTranslation(pkChild), Vector3(2, 30, 4));
+    EXPECT_EQ(pkChild->WorldXYZBuffer()[2], Vector3(3, 31, 4));
+    for (CObject* pk : std::vector<CObject*>{spkRoot, pkParent, pkChild, pkTarget})
+        EXPECT_FALSE(pk->IsPending());
+}
+
 TEST(SpatialWorldUpdate, MutualLinksStopAtTheRetryLimit)
 {
     SmartPointer<CNode> spkRoot = new CNode;
@@ -89,7 +112,7 @@ TEST(SpatialWorldUpdate, MutualLinksStopAtTheRetryLimit)
     CNode* pkB = new CNode;
     spkRoot->AttachChild(pkA);
     spkRoot->AttachChild(pkB);
-    CTestControl* pkCounter = new CTestControl;
+    CTestTransformControl* pkCounter = new CTestTransformControl;
     LinkTo(pkA, pkB, Matrix4::IDENTITY);
     pkA->AttachControl(pkCounter);
     LinkTo(pkB, pkA, Matrix4::IDENTITY);
@@ -135,12 +158,12 @@ TEST(SpatialWorldUpdate, TwoLocalWritersLeaveTheWorldMatrix)
 {
     SmartPointer<CNode> spkNode = new CNode;
     spkNode->m_kMatrix = Translation(4, 0, 0);
-    CTestControl* pkFirst = new CTestControl(true);
+    CTestTransformControl* pkFirst = new CTestTransformControl(true);
     spkNode->AttachControl(pkFirst);
     spkNode->UpdateSubtree(0.0f, false);
     EXPECT_EQ(WorldTranslation(spkNode), Vector3(4, 0, 0));
 
-    CTestControl* pkSecond = new CTestControl(true);
+    CTestTransformControl* pkSecond = new CTestTransformControl(true);
     spkNode->AttachControl(pkSecond);
     spkNode->m_kMatrix = Translation(8, 0, 0);
     spkNode->UpdateSubtree(0.0f, false);
@@ -154,9 +177,9 @@ TEST(SpatialWorldUpdate, TwoLocalWritersLeaveTheWorldMatrix)
 TEST(SpatialRenderStates, SetReplacesSameKindAndAddsNewKindsAtTheHead)
 {
     SmartPointer<CNode> spkNode = new CNode;
-    SmartPointer<CTestState> spkA = new CTestState(1);
-    SmartPointer<CTestState> spkB = new CTestState(2);
-    SmartPointer<CTestState> spkC = new CTestState(1);
+    SmartPointer<CTestRenderState> spkA = new CTestRenderState(1);
+    SmartPointer<CTestRenderState> spkB = new CTestRenderState(2);
+    SmartPointer<CTestRenderState> spkC = new CTestRenderState(1);
     EXPECT_FALSE(spkNode->SetRenderState(spkA));
     EXPECT_FALSE(spkNode->SetRenderState(spkB));
     EXPECT_EQ(spkNode->GetRenderState(0), spkB.Get());
@@ -174,9 +197,9 @@ TEST(SpatialRenderStates, PropagationFillsGeometrySlotsFromAncestors)
     CRectangle* pkLeaf = new CRectangle(0, 0, 1, 1);
     spkRoot->AttachChild(pkMiddle);
     pkMiddle->AttachChild(pkLeaf);
-    SmartPointer<CTestState> spkRootState = new CTestState(0);
-    SmartPointer<CTestState> spkNear = new CTestState(0);
-    SmartPointer<CTestState> spkOther = new CTestState(3);
+    SmartPointer<CTestRenderState> spkRootState = new CTestRenderState(0);
+    SmartPointer<CTestRenderState> spkNear = new CTestRenderState(0);
+    SmartPointer<CTestRenderState> spkOther = new CTestRenderState(3);
     spkRoot->SetRenderState(spkRootState);
     spkRoot->SetRenderState(spkOther);
     pkMiddle->SetRenderState(spkNear);
@@ -198,10 +221,10 @@ TEST(SpatialRenderStates, PropagationFillsGeometrySlotsFromAncestors)
 TEST(RenderStateStackTest, OverflowIsIgnoredAndItsPopSkipped)
 {
     CRenderStateStack kStack;
-    std::vector<SmartPointer<CTestState>> kStates;
+    std::vector<SmartPointer<CTestRenderState>> kStates;
     for (int i = 0; i < 128; ++i)
     {
-        kStates.emplace_back(new CTestState(4));
+        kStates.emplace_back(new CTestRenderState(4));
         kStack.Push(kStates.back());
     }
     EXPECT_EQ(kStack.GetCount(4), 127);
@@ -219,42 +242,49 @@ TEST(RenderStateStackTest, OverflowIsIgnoredAndItsPopSkipped)
     EXPECT_EQ(kStack.GetEntry(4, 127), nullptr);
 
     // A state of no valid kind is ignored both ways.
-    SmartPointer<CTestState> spkBad = new CTestState(9);
+    SmartPointer<CTestRenderState> spkBad = new CTestRenderState(9);
     kStack.Push(spkBad);
     kStack.Pop(spkBad);
     EXPECT_EQ(kStack.GetCount(4), 126);
     // Popping an empty kind keeps its count at 0.
-    SmartPointer<CTestState> spkOtherKind = new CTestState(5);
+    SmartPointer<CTestRenderState> spkOtherKind = new CTestRenderState(5);
     kStack.Pop(spkOtherKind);
     EXPECT_EQ(kStack.GetCount(5), 0);
 }
 
 TEST(SpatialStream, RenderStatesLoadBackInListOrder)
 {
-    // No concrete render state is registered, so the record is read and
-    // linked by hand against the original states.
     SmartPointer<CNode> spkNode = new CNode;
-    SmartPointer<CTestState> spkFirst = new CTestState(1);
-    SmartPointer<CTestState> spkSecond = new CTestState(2);
-    spkNode->SetRenderState(spkSecond);
-    spkNode->SetRenderState(spkFirst);
-    std::vector<uint8_t> kRecord = SaveRecord(spkNode);
+    spkNode->SetRenderState(new CTestRenderState(2));
+    spkNode->SetRenderState(new CTestRenderState(5));
+    CNode* pkChild = new CNode;
+    pkChild->SetRenderState(spkNode->GetRenderState(1)); // shared with the parent
+    spkNode->AttachChild(pkChild);
 
-    CStream kStream;
-    kStream.ResetForRead(kRecord.data(), kRecord.size());
-    char* pcType = nullptr;
-    kStream.ReadString(pcType);
-    EXPECT_STREQ(pcType, "CNode");
-    delete[] pcType;
-    SmartPointer<CNode> spkLoaded = new CNode;
-    CStreamLink* pkLink = kStream.CreateLink(spkLoaded);
-    spkLoaded->Load(kStream, pkLink);
-    ASSERT_TRUE(kStream.IsOk());
-    EXPECT_EQ(kStream.GetRemaining(), 0u);
-    for (CObject* pk : std::vector<CObject*>{spkFirst, spkSecond})
-        kStream.InsertLink((uint32_t)CStream::GetLinkId(pk), kStream.CreateLink(pk));
-    spkLoaded->Link(kStream, pkLink);
+    SmartPointer<CNode> spkLoaded = RoundTrip<CNode>(spkNode);
+    ASSERT_TRUE(spkLoaded);
     ASSERT_EQ(spkLoaded->GetRenderStateCount(), 2);
-    EXPECT_EQ(spkLoaded->GetRenderState(0), spkFirst.Get());
-    EXPECT_EQ(spkLoaded->GetRenderState(1), spkSecond.Get());
+    EXPECT_EQ(spkLoaded->GetRenderState(0)->GetStateType(), 5);
+    EXPECT_EQ(spkLoaded->GetRenderState(1)->GetStateType(), 2);
+    CSpatial* pkLoadedChild = spkLoaded->GetChild(0);
+    ASSERT_TRUE(pkLoadedChild);
+    EXPECT_EQ(pkLoadedChild->GetRenderState(0), spkLoaded->GetRenderState(1));
+    EXPECT_EQ(spkLoaded->GetDiskUsed(), spkNode->GetDiskUsed());
+}
+
+TEST(SpatialLifetime, ADyingSpatialUnbindsItsControllers)
+{
+    SmartPointer<CTestTransformControl> spkControl = new CTestTransformControl;
+    SmartPointer<CTestTransformControl> spkBehind = new CTestTransformControl;
+    {
+        SmartPointer<CNode> spkNode = new CNode;
+        ASSERT_TRUE(spkNode->AttachControl(spkControl));
+        ASSERT_TRUE(spkNode->AttachControl(spkBehind));
+        EXPECT_EQ(spkBehind->m_pkObject, spkNode.Get());
+    }
+    EXPECT_EQ(spkControl->m_pkObject, nullptr);
+    EXPECT_EQ(spkBehind->m_pkObject, nullptr);
+    // Unbound, they can be attached again.
+    CNode kOther;
+    EXPECT_TRUE(kOther.AttachControl(spkBehind));
 }

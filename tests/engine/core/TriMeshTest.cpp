@@ -1,7 +1,7 @@
 #include "engine/core/TriMesh.h"
 
-#include "engine/core/Node.h"
 #include "SceneTestUtil.h"
+#include "engine/core/Node.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "engine/scene/LinkControl.h"
 
 #include "engine/core/Node.h"
-#include "engine/core/Stream.h"
 #include "engine/core/SceneTestUtil.h"
+#include "engine/core/Stream.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +24,8 @@ TEST(LinkControlKeys, EarlierKeyHoldsBetweenKeys)
         float fTime;
         CObject* pkTarget;
         float fOffsetX;
-    } akCases[] = {{-5.0f, &kA, 1}, {0.0f, &kA, 1},  {5.0f, &kA, 1},  {9.99f, &kA, 1},
-                   {10.0f, &kB, 2}, {50.0f, &kB, 2}, {3.0f, &kA, 1},  {10.5f, &kB, 2}};
+    } akCases[] = {{-5.0f, &kA, 1}, {0.0f, &kA, 1},  {5.0f, &kA, 1}, {9.99f, &kA, 1},
+                   {10.0f, &kB, 2}, {50.0f, &kB, 2}, {3.0f, &kA, 1}, {10.5f, &kB, 2}};
     for (const Case& rkCase : akCases)
     {
         EXPECT_EQ(kLink.GetObjectAt(rkCase.fTime), rkCase.pkTarget) << rkCase.fTime;
@@ -75,8 +75,7 @@ TEST(LinkControlRelink, ByNameRefusesTargetsInsideTheBoundObject)
     ASSERT_TRUE(pkHolder->AttachControl(pkLink));
 
     EXPECT_TRUE(pkLink->RelinkByName(spkRoot));
-    EXPECT_EQ(pkLink->m_kLinkObjects,
-              (std::vector<CObject*>{nullptr, nullptr, nullptr, pkOther}));
+    EXPECT_EQ(pkLink->m_kLinkObjects, (std::vector<CObject*>{nullptr, nullptr, nullptr, pkOther}));
 }
 
 TEST(LinkControlRelink, ThroughACopyMapFollowsCopiedTargetsOnly)
