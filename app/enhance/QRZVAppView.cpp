@@ -284,7 +284,7 @@ bool CQRZVAppView::LoadImage(const std::string& path)
     if (m_kHosts.m_pDocument)
         m_kHosts.m_pDocument->ClearReopenFlag();
 
-    ShowLoadedPicture(m_pWorkingImage);
+    ShowLoadedPicture(m_pWorkingImage, true);
     if (!m_bWhiteboard)
     {
         DetectBook();
@@ -308,13 +308,14 @@ bool CQRZVAppView::LoadImage(const std::string& path)
     return true;
 }
 
-void CQRZVAppView::ShowLoadedPicture(KD::CImage* picture)
+void CQRZVAppView::ShowLoadedPicture(KD::CImage* picture, bool loaded)
 {
     IDisplayTarget* display = m_kHosts.m_pDisplay;
     if (!display || !picture)
         return;
     display->ResetHistory();
-    display->ActivateSecondaryTool();
+    if (loaded)
+        display->ActivateSecondaryTool();
     display->SetImage(picture, TRUE);
     const int w = picture->m_kPixels.m_iWidth, h = picture->m_kPixels.m_iHeight;
     display->SetCanvasSize(w, h, 0);
@@ -351,6 +352,7 @@ bool CQRZVAppView::SaveImage(const std::string& path)
     if (path.empty() || !m_pWorkingImage || m_bPipelineRunning)
         return false;
     m_bDiskFull = 0;
+    m_nDiskCheck = 0;
     const std::string ext = LowerExtension(path);
     const CPixelBuffer& px = m_pWorkingImage->m_kPixels;
     const uint64_t pixels =
@@ -375,7 +377,8 @@ bool CQRZVAppView::SaveImage(const std::string& path)
     else
         return false;
     const std::string folder = FolderOf(path);
-    if (CheckDiskSpace(folder, std::max(need, written)) != 0)
+    m_nDiskCheck = CheckDiskSpace(folder, std::max(need, written));
+    if (m_nDiskCheck != 0)
     {
         m_bDiskFull = 1;
         return false;
@@ -440,7 +443,7 @@ bool CQRZVAppView::ShowStartPicture()
         return false;
     FreeImages();
     m_pOriginalImage = picture.release();
-    ShowLoadedPicture(m_pOriginalImage);
+    ShowLoadedPicture(m_pOriginalImage, false);
     return true;
 }
 

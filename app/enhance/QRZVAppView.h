@@ -192,6 +192,9 @@ public:
     int m_nLoadError = LOAD_ERR_NONE;
     int m_bModified = 0;
     int m_bDiskFull = 0;
+    // The last free-space check of a save: 1 too little space, -1 the query
+    // failed (both also set m_bDiskFull), 0 otherwise.
+    int m_nDiskCheck = 0;
     int m_bImageLoaded = 0;
     std::string m_kPath;
     CFileStatus m_kFileStatus;
@@ -236,7 +239,7 @@ private:
     static SmartPointer<CNode> MakeMeshNode(int vertices);
     void DestroyTools();
     CViewTool* ToolOfStyle(int style) const;
-    void ShowLoadedPicture(KD::CImage* picture);
+    void ShowLoadedPicture(KD::CImage* picture, bool loaded);
     bool ApplyColours(KD::CImage* picture, bool always = false);
     bool CopyPicture(const KD::CImage* from, KD::CImage* to) const;
     void UpdateStatus(KD::CImage* picture);

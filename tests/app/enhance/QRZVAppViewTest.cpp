@@ -272,6 +272,7 @@ TEST(ViewSave, FreeSpaceNeeds)
         const std::string path = folder / c.name;
         EXPECT_FALSE(rig.View().SaveImage(path));
         EXPECT_EQ(1, rig.View().m_bDiskFull);
+        EXPECT_EQ(1, rig.View().m_nDiskCheck);
         EXPECT_EQ(0, writes);
         EXPECT_EQ(folder.Path(), askedFolder);
         free = c.need + 1;
@@ -286,6 +287,7 @@ TEST(ViewSave, FreeSpaceNeeds)
     EXPECT_EQ(-1, rig.View().CheckDiskSpace(folder.Path(), 1));
     EXPECT_FALSE(rig.View().SaveImage(folder / "q.jpg"));
     EXPECT_EQ(1, rig.View().m_bDiskFull);
+    EXPECT_EQ(-1, rig.View().m_nDiskCheck); // told apart from too little space
     rig.View().SetFreeSpaceQuery(nullptr);
     EXPECT_FALSE(rig.View().SaveImage(folder / "q.png"));
     EXPECT_EQ(0, rig.View().m_bDiskFull);
@@ -372,7 +374,8 @@ TEST(ViewStartPicture, EachModeShowsItsOwn)
         EXPECT_EQ(nullptr, view.m_pWorkingImage);
         EXPECT_EQ(nullptr, view.m_pResultImage);
         EXPECT_EQ(view.m_pOriginalImage, rig.m_kDisplay.m_pShown);
-        EXPECT_EQ("ZoomToFit", rig.m_kDisplay.m_kLog.back());
+        EXPECT_EQ((std::vector<std::string>{"ResetHistory", "SetImage", "ZoomToFit"}),
+                  rig.m_kDisplay.m_kLog);
         // Nothing to save or to process.
         EXPECT_FALSE(view.SaveImage("/tmp/never.jpg"));
         EXPECT_FALSE(view.Rotate(true));
