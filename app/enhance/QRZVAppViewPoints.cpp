@@ -201,10 +201,21 @@ bool CQRZVAppView::MaskBoardRegion()
     ReadBoardQuad();
     if (!m_pOriginalImage)
         return false;
-    // The result must have the loaded picture's size before the mask writes it.
+    const CPixelBuffer& from = m_pOriginalImage->m_kPixels;
+    // The mask writes every pixel of a result of the loaded picture's shape;
+    // any other result is replaced only once a new one is made.
+    if (m_pResultImage && m_pResultImage->m_kPixels.m_iWidth == from.m_iWidth &&
+        m_pResultImage->m_kPixels.m_iHeight == from.m_iHeight &&
+        m_pResultImage->m_kPixels.m_iFormat == from.m_iFormat &&
+        m_pGeometry->MaskOutsideQuad(from, m_pResultImage->m_kPixels, m_ptQuad))
+    {
+        m_pResultImage->m_kPixels.m_iDpiX = from.m_iDpiX;
+        m_pResultImage->m_kPixels.m_iDpiY = from.m_iDpiY;
+        return true;
+    }
     std::unique_ptr<KD::CImage> masked(new KD::CImage);
     if (!m_pOriginalImage->CopyTo(masked.get()) ||
-        !m_pGeometry->MaskOutsideQuad(m_pOriginalImage->m_kPixels, masked->m_kPixels, m_ptQuad))
+        !m_pGeometry->MaskOutsideQuad(from, masked->m_kPixels, m_ptQuad))
         return false;
     delete m_pResultImage;
     m_pResultImage = masked.release();

@@ -110,6 +110,17 @@ TEST(ProcessBoard, EachTemplateWhitensTheBoardAndKeepsTheStrokes)
         ASSERT_TRUE(CQRZVAppView::SetMeshPoints(view.m_pQuadMesh, BOARD_QUAD, 0, 4));
         ASSERT_TRUE(view.NextPictures());
         EXPECT_EQ(BOARD_QUAD[2].x, view.m_ptQuad[2].x);
+        // Next and Reset of the options show the loaded picture masked to the board.
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            if (pass == 1)
+                ASSERT_TRUE(view.ResetOptionsPictures());
+            EXPECT_EQ(0, memcmp(PixelAt(view.m_pOriginalImage, 400, 300),
+                                PixelAt(view.m_pResultImage, 400, 300), 3));
+            EXPECT_EQ(255, PixelAt(view.m_pResultImage, 20, 580)[0]);
+            EXPECT_EQ(255, PixelAt(view.m_pResultImage, 790, 10)[1]);
+            EXPECT_NE(255, PixelAt(view.m_pOriginalImage, 790, 10)[1]);
+        }
         const BoardEnhanceOptions o = BoardOptionsFromControls(templ.m_kControls);
         ASSERT_TRUE(
             view.ProcessBoard(o.m_nBrightness, o.m_nBackground, o.m_nDetail, o.m_bThickerStrokes));
