@@ -112,3 +112,37 @@ TEST(ImageHeader, RefusesWhatIsNotAPictureHeader)
     SImageHeader h;
     EXPECT_FALSE(ReadImageHeader((folder / "missing.jpg").c_str(), h));
 }
+
+TEST(ImageHeader, DamagedHeadersNeverReadPastTheFile)
+{
+    CTempFolder folder;
+    ASSERT_TRUE(WritePicture(folder / "a.jpg", 20, 10, Gradient()));
+    ASSERT_TRUE(WritePicture(folder / "a.gif", 20, 10, Gradient()));
+    ASSERT_TRUE(WritePicture(folder / "a.bmp", 20, 10, Gradient()));
+    uint32_t state = 12345;
+    auto next = [&state]()
+    {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    for (const char* name : {"a.jpg", "a.gif", "a.bmp"})
+    {
+        const std::string good = ReadBytes(folder / name).substr(0, 700);
+        for (int round = 0; round < 300; ++round)
+        {
+            std::string bad = good;
+            for (int k = 0; k < 3; ++k)
+                bad[next() % std::min<size_t>(bad.size(), 64 + round)] = (char)next();
+            bad.resize(next() % (bad.size() + 1));
+            const std::string path = folder / "bad";
+            ASSERT_TRUE(WriteBytes(path, bad));
+            SImageHeader h;
+            if (ReadImageHeader(path.c_str(), h))
+            {
+                EXPECT_GT(h.m_iWidth, 0);
+                EXPECT_GT(h.m_iHeight, 0);
+                EXPECT_NE(IMAGE_HEADER_NONE, h.m_iType);
+            }
+        }
+    }
+}
