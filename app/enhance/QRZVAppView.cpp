@@ -1,0 +1,807 @@
+// The view's pictures: loading, saving, the start picture, showing, zoom,
+// quarter turns, dropped files, the print-area copy and what each panel step
+// does to the pictures.
+
+#include "app/enhance/QRZVAppView.h"
+
+#include "app/enhance/ImageHeader.h"
+#include "app/enhance/PageGeometry.h"
+#include "app/enhance/StartPictures.h"
+#include "app/shell/ExifReader.h"
+#include "app/shell/Localization.h"
+#include "engine/core/Image.h"
+#include "engine/core/Node.h"
+#include "engine/core/WarpQuad.h"
+#include "platform/win/SystemPaths.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+
+std::string LowerExtension(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return std::string();
+    std::string ext = path.substr(dot);
+    for (char& c : ext)
+        c = (char)std::tolower((unsigned char)c);
+    return ext;
+}
+
+std::string FileNameOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+bool IsFolder(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Deletes the old picture of a slot and puts the new one in.
+void Replace(KD::CImage*& slot, KD::CImage* picture)
+{
+    delete slot;
+    slot = picture;
+}
+
+} // namespace
+
+CQRZVAppView::CQRZVAppView(bool whiteboardMode, const SHosts& hosts)
+    : m_pGeometry(new CPageGeometry), m_bWhiteboard(whiteboardMode), m_kHosts(hosts)
+{
+    m_kFreeSpace = [](const std::string& folder, uint64_t& bytes)
+    { return Platform::GetFreeDiskSpace(folder, bytes); };
+    m_kMemory = []() { return Platform::GetAvailableMemory(); };
+    m_kWriter = [](KD::CImage* picture, const std::string& path, int quality)
+    { return picture->SaveFile(path.c_str(), quality); };
+    if (m_kHosts.m_pLocalization)
+        m_kHosts.m_pLocalization->AddListener(this);
+}
+
+CQRZVAppView::~CQRZVAppView()
+{
+    if (m_kHosts.m_pLocalization)
+        m_kHosts.m_pLocalization->RemoveListener(this);
+    FreeImages();
+}
+
+void CQRZVAppView::OnChangeLanguage()
+{
+    // The view shows no texts of its own; the title follows the next load.
+}
+
+std::string CQRZVAppView::ModeTitle() const
+{
+    const char* key = m_bWhiteboard ? "ID_EDIT_ZV" : "ID_EDIT_QR";
+    return m_kHosts.m_pLocalization ? m_kHosts.m_pLocalization->GetString(key) : std::string(key);
+}
+
+void CQRZVAppView::FreeImages()
+{
+    Replace(m_pOriginalImage, nullptr);
+    Replace(m_pResultImage, nullptr);
+    Replace(m_pWorkingImage, nullptr);
+    Replace(m_pThumbnailImage, nullptr);
+    Replace(m_pProcessedImage, nullptr);
+    Replace(m_pCommittedImage, nullptr);
+    Replace(m_pPrintAreaImage, nullptr);
+    DestroyTools();
+    m_pQuadMesh = nullptr;
+    m_pClosedBookMesh = nullptr;
+    m_pFoldMesh = nullptr;
+}
+
+void CQRZVAppView::DestroyTools()
+{
+    CViewTool* tools[3] = {m_pQuadTool, m_pClosedBookTool, m_pFoldTool};
+    m_pQuadTool = m_pClosedBookTool = m_pFoldTool = nullptr;
+    IDisplayTarget* display = m_kHosts.m_pDisplay;
+    if (!display)
+        return;
+    bool any = false;
+    for (CViewTool* tool : tools)
+        any = any || tool;
+    if (any)
+        display->SetPrimaryTool(nullptr);
+    for (CViewTool* tool : tools)
+        if (tool)
+            display->DestroyTool(tool);
+}
+
+bool CQRZVAppView::CopyPicture(const KD::CImage* from, KD::CImage* to) const
+{
+    if (!from || !to)
+        return false;
+    if (from == to)
+        return true;
+    const CPixelBuffer& a = from->m_kPixels;
+    CPixelBuffer& b = to->m_kPixels;
+    // Into a heap picture of the same shape the rows are copied over its own
+    // memory: nothing to allocate, so nothing that can fail half-way.
+    if (a.m_iWidth == b.m_iWidth && a.m_iHeight == b.m_iHeight && a.m_iFormat == b.m_iFormat &&
+        b.m_sStorage == PS_HEAP && b.m_pucPixels && PixelBufferHasPixels(&a))
+    {
+        CBlockLock lock(a.m_uiBlock);
+        const unsigned char* src = lock.GetPointer(a.m_pucPixels);
+        if (src)
+        {
+            const size_t row = (size_t)a.m_iWidth * (size_t)a.m_iBytesPerPixel;
+            for (int y = 0; y < a.m_iHeight; ++y)
+                memcpy(b.m_pucPixels + (size_t)y * b.m_iStride, src + (size_t)y * a.m_iStride, row);
+            b.m_iDpiX = a.m_iDpiX;
+            b.m_iDpiY = a.m_iDpiY;
+            return true;
+        }
+    }
+    if (!from->CopyTo(to))
+        return false;
+    b.m_iDpiX = a.m_iDpiX;
+    b.m_iDpiY = a.m_iDpiY;
+    return true;
+}
+
+bool CQRZVAppView::HasEnoughMemory() const
+{
+    const uint64_t bytes = (m_kMemory ? m_kMemory() : 0) / 1024 * 1024;
+    return bytes > LOW_MEMORY_BYTES;
+}
+
+void CQRZVAppView::MemoryNotice()
+{
+    if (m_kHosts.m_pMessages)
+        m_kHosts.m_pMessages->ShowMessage("ID_MESSAGE_MEMORYLOW", {ModeTitle()}, "ID_TITTLE_NAME",
+                                          MB_OK | MB_ICONEXCLAMATION);
+}
+
+// ---------------------------------------------------------------------------
+// Loading
+
+bool CQRZVAppView::LoadImage(const std::string& path)
+{
+    if (path.empty() || m_bPipelineRunning)
+        return false;
+    m_nLoadError = LOAD_ERR_NONE;
+    const std::string ext = LowerExtension(path);
+    if (ext != ".jpg" && ext != ".jpeg" && ext != ".bmp" && ext != ".gif")
+    {
+        m_nLoadError = LOAD_ERR_FORMAT;
+        return false;
+    }
+    CFileStatus status;
+    if (!CFileStatus::GetStatus(path, status))
+    {
+        m_nLoadError = LOAD_ERR_FORMAT;
+        return false;
+    }
+    // The size is judged from the header, before any pixel memory is taken.
+    SImageHeader header;
+    if (!ReadImageHeader(path.c_str(), header) || header.m_iWidth <= 0 || header.m_iHeight <= 0)
+    {
+        m_nLoadError = LOAD_ERR_FORMAT;
+        return false;
+    }
+    if (header.m_iWidth * header.m_iHeight > MAX_PIXELS)
+    {
+        m_nLoadError = LOAD_ERR_TOO_LARGE;
+        return false;
+    }
+    const bool reopening = m_kHosts.m_pDocument && m_kHosts.m_pDocument->IsReopeningSaved();
+    if (path != m_kPath && !reopening && !HasEnoughMemory())
+        MemoryNotice();
+
+    std::unique_ptr<KD::CImage> decoded(new KD::CImage);
+    if (!decoded->LoadFile(path.c_str()))
+    {
+        m_nLoadError = LOAD_ERR_FORMAT;
+        return false;
+    }
+    const int64_t w = decoded->m_kPixels.m_iWidth, h = decoded->m_kPixels.m_iHeight;
+    if (w * h == 0)
+    {
+        m_nLoadError = LOAD_ERR_FORMAT;
+        return false;
+    }
+    if (w * h > MAX_PIXELS)
+    {
+        m_nLoadError = LOAD_ERR_TOO_LARGE;
+        return false;
+    }
+    int dpiX = decoded->m_kPixels.m_iDpiX, dpiY = decoded->m_kPixels.m_iDpiY;
+    CExifReader exif;
+    if (exif.Read(path) == 1)
+    {
+        dpiX = exif.GetXResolution();
+        dpiY = exif.GetYResolution();
+    }
+    if (dpiX < 1)
+        dpiX = 96;
+    if (dpiY < 1)
+        dpiY = 96;
+    if (decoded->m_kPixels.m_iFormat != PF_BGR24 && !decoded->ConvertFormat(PF_BGR24, nullptr))
+    {
+        m_nLoadError = LOAD_ERR_CONVERT;
+        return false;
+    }
+    decoded->m_kPixels.m_iDpiX = dpiX;
+    decoded->m_kPixels.m_iDpiY = dpiY;
+
+    // Every picture of the new document is made before any of the old ones
+    // goes, so that a load that runs out of memory changes nothing. The
+    // decoded picture itself becomes the loaded one.
+    std::unique_ptr<KD::CImage> made[5];
+    made[0] = std::move(decoded);
+    for (int i = 1; i < 5; ++i)
+    {
+        made[i].reset(new KD::CImage);
+        if (!CopyPicture(made[0].get(), made[i].get()))
+        {
+            m_nLoadError = LOAD_ERR_TOO_LARGE;
+            return false;
+        }
+    }
+    std::unique_ptr<KD::CImage> thumbnail(new KD::CImage);
+    if (!m_pGeometry->MakeThumbnail(made[0]->m_kPixels, thumbnail->m_kPixels))
+    {
+        m_nLoadError = LOAD_ERR_TOO_LARGE;
+        return false;
+    }
+
+    FreeImages();
+    m_pOriginalImage = made[0].release();
+    m_pResultImage = made[1].release();
+    m_pWorkingImage = made[2].release();
+    m_pProcessedImage = made[3].release();
+    m_pCommittedImage = made[4].release();
+    m_pThumbnailImage = thumbnail.release();
+    m_kFileStatus = status;
+    m_kPath = path;
+    m_iPictureWidth = (int)w;
+    m_iPictureHeight = (int)h;
+    m_bModified = 0;
+    m_bPrintAreaSet = 0;
+    if (m_kHosts.m_pDocument)
+        m_kHosts.m_pDocument->ClearReopenFlag();
+
+    ShowLoadedPicture(m_pWorkingImage, true);
+    if (!m_bWhiteboard)
+    {
+        DetectBook();
+        InitBookPoints();
+        CreateBookMeshes();
+        CreateBookTools();
+    }
+    else
+    {
+        SetDefaultBoardQuad();
+        CreateBoardQuadMesh();
+        CreateBoardQuadTool();
+    }
+    if (m_kHosts.m_pFrame)
+    {
+        m_kHosts.m_pFrame->SetWindowTitle(FileNameOf(path) + " - " + ModeTitle());
+        m_kHosts.m_pFrame->SetDocumentLoaded(TRUE);
+    }
+    m_bImageLoaded = 1;
+    UpdateStatus(m_pOriginalImage);
+    return true;
+}
+
+void CQRZVAppView::ShowLoadedPicture(KD::CImage* picture, bool loaded)
+{
+    IDisplayTarget* display = m_kHosts.m_pDisplay;
+    if (!display || !picture)
+        return;
+    display->ResetHistory();
+    if (loaded)
+        display->ActivateSecondaryTool();
+    display->SetImage(picture, TRUE);
+    const int w = picture->m_kPixels.m_iWidth, h = picture->m_kPixels.m_iHeight;
+    display->SetCanvasSize(w, h, 0);
+    const int cw = m_rcClient.right - m_rcClient.left, ch = m_rcClient.bottom - m_rcClient.top;
+    if (w > cw || h > ch)
+        display->ZoomToFit(nullptr, nullptr);
+    else
+    {
+        const float one = 1.0f;
+        display->SetZoom(&one);
+    }
+}
+
+void CQRZVAppView::UpdateStatus(KD::CImage* picture)
+{
+    if (m_kHosts.m_pFrame && picture)
+        m_kHosts.m_pFrame->UpdateStatusBar(
+            m_kFileStatus, picture, m_kHosts.m_pDisplay ? m_kHosts.m_pDisplay->GetZoom() : 1.0f);
+}
+
+// ---------------------------------------------------------------------------
+// Saving
+
+int CQRZVAppView::CheckDiskSpace(const std::string& folder, uint64_t bytesNeeded) const
+{
+    uint64_t free = 0;
+    if (!m_kFreeSpace || !m_kFreeSpace(folder, free))
+        return -1;
+    return free > bytesNeeded ? 0 : 1;
+}
+
+bool CQRZVAppView::SaveImage(const std::string& path)
+{
+    if (path.empty() || !m_pWorkingImage || m_bPipelineRunning)
+        return false;
+    m_bDiskFull = 0;
+    m_nDiskCheck = 0;
+    const std::string ext = LowerExtension(path);
+    const CPixelBuffer& px = m_pWorkingImage->m_kPixels;
+    const uint64_t pixels =
+        (uint64_t)std::max(px.m_iWidth, 0) * (uint64_t)std::max(px.m_iHeight, 0);
+    // The fixed need of each type, and a bound on the file as written.
+    uint64_t need, written;
+    if (ext == ".jpg" || ext == ".jpeg")
+    {
+        need = 8ull << 20;
+        written = pixels * 3 + 65536;
+    }
+    else if (ext == ".bmp")
+    {
+        need = 17500000;
+        written = 54 + (((uint64_t)px.m_iWidth * 3 + 3) & ~3ull) * (uint64_t)px.m_iHeight;
+    }
+    else if (ext == ".gif")
+    {
+        need = 6ull << 20;
+        written = pixels * 3 / 2 + 65536;
+    }
+    else
+        return false;
+    const std::string folder = FolderOf(path);
+    m_nDiskCheck = CheckDiskSpace(folder, std::max(need, written));
+    if (m_nDiskCheck != 0)
+    {
+        m_bDiskFull = 1;
+        return false;
+    }
+    // Written beside the target under a temporary name with the same
+    // extension, and put in its place only when the whole file was written.
+    static unsigned s_uiSerial = 0;
+    char tag[64];
+    snprintf(tag, sizeof(tag), ".plennix-%d-%u", (int)getpid(), ++s_uiSerial);
+    const std::string temp =
+        (folder == "/" ? std::string() : folder) + "/" + FileNameOf(path) + tag + ext;
+    const bool written_ok = m_kWriter && m_kWriter(m_pWorkingImage, temp, m_iJpegQuality);
+    if (!written_ok || rename(temp.c_str(), path.c_str()) != 0)
+    {
+        unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Start picture
+
+bool CQRZVAppView::ReadRawPicture(KD::CImage* image, const BYTE* data, size_t size)
+{
+    if (!image || !data || size < 16)
+        return false;
+    auto le32 = [data](size_t at)
+    {
+        return (uint32_t)data[at] | ((uint32_t)data[at + 1] << 8) | ((uint32_t)data[at + 2] << 16) |
+               ((uint32_t)data[at + 3] << 24);
+    };
+    const uint32_t w = le32(0), h = le32(4), format = le32(12);
+    if (format != PF_BGR24 || w == 0 || h == 0 || (uint64_t)w * h > (uint64_t)MAX_PIXELS)
+        return false;
+    const uint64_t rowBytes = (uint64_t)w * 3;
+    if (16 + rowBytes * h > size)
+        return false;
+    KD::CImage made;
+    if (!made.Create((int)w, (int)h, PF_BGR24))
+        return false;
+    {
+        CBlockLock lock(made.m_kPixels.m_uiBlock);
+        BYTE* pixels = lock.GetPointer(made.m_kPixels.m_pucPixels);
+        if (!pixels)
+            return false;
+        for (uint32_t y = 0; y < h; ++y)
+            memcpy(pixels + (size_t)y * made.m_kPixels.m_iStride, data + 16 + y * rowBytes,
+                   (size_t)rowBytes);
+    }
+    return made.CopyTo(image);
+}
+
+bool CQRZVAppView::ShowStartPicture()
+{
+    if (m_bPipelineRunning)
+        return false;
+    size_t size = 0;
+    const BYTE* data = GetStartPicture(m_bWhiteboard ? IDR_START_BOARD : IDR_START_BOOK, size);
+    std::unique_ptr<KD::CImage> picture(new KD::CImage);
+    if (!ReadRawPicture(picture.get(), data, size))
+        return false;
+    FreeImages();
+    m_pOriginalImage = picture.release();
+    ShowLoadedPicture(m_pOriginalImage, false);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Showing and the pump
+
+void CQRZVAppView::ShowImage(int which)
+{
+    KD::CImage* picture = which == IMAGE_ORIGINAL  ? m_pOriginalImage
+                          : which == IMAGE_RESULT  ? m_pResultImage
+                          : which == IMAGE_WORKING ? m_pWorkingImage
+                                                   : nullptr;
+    IDisplayTarget* display = m_kHosts.m_pDisplay;
+    if (!picture || !display)
+        return;
+    display->SetImage(picture, TRUE);
+    if (!(m_kHosts.m_pFrame && m_kHosts.m_pFrame->m_bColorDialogOpen))
+    {
+        display->Redraw(nullptr);
+        display->SetPrimaryTool(nullptr);
+    }
+}
+
+bool CQRZVAppView::ResetResult()
+{
+    if (!m_pOriginalImage)
+        return false;
+    if (!m_pResultImage)
+        m_pResultImage = new KD::CImage;
+    return CopyPicture(m_pOriginalImage, m_pResultImage);
+}
+
+bool CQRZVAppView::CommitProcessed()
+{
+    if (!m_pProcessedImage)
+        return false;
+    if (!m_pWorkingImage)
+        m_pWorkingImage = new KD::CImage;
+    return CopyPicture(m_pProcessedImage, m_pWorkingImage);
+}
+
+void CQRZVAppView::PumpMessages()
+{
+    IEventPump* pump = m_kHosts.m_pPump;
+    if (pump && !pump->PumpPending(m_bPipelineRunning))
+        pump->PostQuit();
+}
+
+bool CQRZVAppView::ApplyColours(KD::CImage* picture, bool always)
+{
+    IMainFrame* frame = m_kHosts.m_pFrame;
+    if (!frame || !picture)
+        return true;
+    if (!always && !HasColorChange(frame->m_kColor))
+        return true;
+    return frame->ApplyColorSettings(picture);
+}
+
+// ---------------------------------------------------------------------------
+// What the panel steps do to the pictures
+
+bool CQRZVAppView::OpenPanelPictures()
+{
+    if (!CopyPicture(m_pOriginalImage, m_pWorkingImage))
+        return false;
+    const bool done = ApplyColours(m_pWorkingImage);
+    ShowImage(IMAGE_WORKING);
+    return done;
+}
+
+bool CQRZVAppView::ResetPointsPictures()
+{
+    bool done = CopyPicture(m_pProcessedImage, m_pCommittedImage);
+    done = ResetResult() && done;
+    done = CopyPicture(m_pOriginalImage, m_pWorkingImage) && done;
+    done = ApplyColours(m_pWorkingImage) && done;
+    ShowImage(IMAGE_WORKING);
+    return done;
+}
+
+bool CQRZVAppView::NextPictures()
+{
+    bool done = m_bWhiteboard ? MaskBoardRegion() : ResetResult();
+    done = done && ApplyColours(m_pResultImage);
+    ShowImage(IMAGE_RESULT);
+    return done;
+}
+
+bool CQRZVAppView::ResetOptionsPictures()
+{
+    bool done = ResetResult();
+    if (m_bWhiteboard)
+        done = done && MaskBoardRegion();
+    done = done && ApplyColours(m_pResultImage);
+    ShowImage(IMAGE_RESULT);
+    return done;
+}
+
+bool CQRZVAppView::PreviousPictures()
+{
+    bool done = CopyPicture(m_pOriginalImage, m_pWorkingImage);
+    done = done && ApplyColours(m_pWorkingImage);
+    ShowImage(IMAGE_WORKING);
+    return done;
+}
+
+bool CQRZVAppView::OkPictures()
+{
+    bool done = CommitProcessed();
+    done = done && ApplyColours(m_pWorkingImage);
+    ShowImage(IMAGE_WORKING);
+    done = CopyPicture(m_pProcessedImage, m_pCommittedImage) && done;
+    done = ResetResult() && done;
+    m_bModified = 1;
+    return done;
+}
+
+bool CQRZVAppView::CancelPictures()
+{
+    IMainFrame* frame = m_kHosts.m_pFrame;
+    const bool committed = frame && frame->m_bResultCommitted;
+    const bool ran = frame && frame->m_bProcessRan;
+    bool done;
+    if (!committed)
+        done = CopyPicture(m_pOriginalImage, m_pWorkingImage);
+    else if (ran)
+        done = CopyPicture(m_pCommittedImage, m_pWorkingImage) &&
+               CopyPicture(m_pCommittedImage, m_pProcessedImage);
+    else
+        done = CopyPicture(m_pProcessedImage, m_pWorkingImage);
+    done = done && ApplyColours(m_pWorkingImage);
+    ShowImage(IMAGE_WORKING);
+    return done;
+}
+
+bool CQRZVAppView::Rotate(bool clockwise)
+{
+    IMainFrame* frame = m_kHosts.m_pFrame;
+    if (!m_pOriginalImage || !m_bImageLoaded || !frame)
+        return false;
+    if (m_bPipelineRunning)
+    {
+        m_kHeld.push_back([this, clockwise]() { Rotate(clockwise); });
+        return false;
+    }
+    // Every picture is turned into a copy first, so that a failure leaves
+    // all of them (and the points) as they were.
+    KD::CImage* pictures[5] = {m_pOriginalImage, m_pResultImage, m_pWorkingImage, m_pProcessedImage,
+                               m_pCommittedImage};
+    std::unique_ptr<KD::CImage> turned[5];
+    for (int i = 0; i < 5; ++i)
+    {
+        if (!pictures[i])
+            continue;
+        turned[i].reset(new KD::CImage);
+        if (!PixelBufferRotate90(&pictures[i]->m_kPixels, !clockwise, &turned[i]->m_kPixels))
+        {
+            MemoryNotice();
+            return false;
+        }
+        turned[i]->m_kPixels.m_iDpiX = pictures[i]->m_kPixels.m_iDpiY;
+        turned[i]->m_kPixels.m_iDpiY = pictures[i]->m_kPixels.m_iDpiX;
+    }
+    Replace(m_pOriginalImage, turned[0].release());
+    Replace(m_pResultImage, turned[1].release());
+    Replace(m_pWorkingImage, turned[2].release());
+    Replace(m_pProcessedImage, turned[3].release());
+    Replace(m_pCommittedImage, turned[4].release());
+
+    frame->m_nRotateDirection = clockwise ? 1 : 0;
+    frame->m_nRotation += clockwise ? 1 : -1;
+    if (frame->m_nRotation == 4 || frame->m_nRotation == -4)
+        frame->m_nRotation = 0;
+
+    const KD::CImage* from = m_pOriginalImage;
+    if (frame->m_bResultCommitted && frame->m_bProcessRan && frame->m_bCancelled)
+        from = m_pCommittedImage;
+    else if (frame->m_bResultCommitted)
+        from = m_pProcessedImage;
+    bool done = CopyPicture(from, m_pWorkingImage);
+    done = ApplyColours(m_pWorkingImage, true) && done;
+    if (IDisplayTarget* display = m_kHosts.m_pDisplay)
+    {
+        display->SetImage(m_pWorkingImage, TRUE);
+        display->SetCanvasSize(m_pWorkingImage->m_kPixels.m_iWidth,
+                               m_pWorkingImage->m_kPixels.m_iHeight, 0);
+        display->ShowScrollBars(TRUE);
+    }
+    UpdateZoomCommands();
+    if (m_kHosts.m_pPrintArea)
+        m_kHosts.m_pPrintArea->ClearAreas();
+    if (m_bWhiteboard)
+        RotateBoardPoints();
+    else
+        RotateBookPoints();
+    m_bModified = 1;
+    m_bPrintAreaSet = 0;
+    return done;
+}
+
+// ---------------------------------------------------------------------------
+// Zoom and size
+
+void CQRZVAppView::ZoomStep(int in)
+{
+    IDisplayTarget* display = m_kHosts.m_pDisplay;
+    if (!display)
+        return;
+    if (in == 1)
+        display->ZoomIn();
+    else
+        display->ZoomOut();
+    UpdateZoomCommands();
+    UpdateStatus(m_pWorkingImage ? m_pWorkingImage : m_pOriginalImage);
+}
+
+void CQRZVAppView::ZoomActualSize()
+{
+    if (IDisplayTarget* display = m_kHosts.m_pDisplay)
+    {
+        const float one = 1.0f;
+        display->SetZoom(&one);
+    }
+    UpdateStatus(m_pWorkingImage ? m_pWorkingImage : m_pOriginalImage);
+}
+
+void CQRZVAppView::ZoomToFit()
+{
+    if (IDisplayTarget* display = m_kHosts.m_pDisplay)
+        display->ZoomToFit(nullptr, nullptr);
+    UpdateStatus(m_pWorkingImage ? m_pWorkingImage : m_pOriginalImage);
+}
+
+void CQRZVAppView::UpdateZoomCommands()
+{
+    IMainFrame* frame = m_kHosts.m_pFrame;
+    IDisplayTarget* display = m_kHosts.m_pDisplay;
+    if (!frame || !display)
+        return;
+    const int percent = (int)(display->GetZoom() * 100.0f + 0.5f);
+    frame->m_bZoomInEnabled = percent < 1600 ? 1 : 0;
+    frame->m_bZoomOutEnabled = percent > 10 ? 1 : 0;
+    const int zw = display->GetZoomedWidth(), zh = display->GetZoomedHeight();
+    const int cw = m_rcClient.right - m_rcClient.left, ch = m_rcClient.bottom - m_rcClient.top;
+    const bool larger = zw > cw || zh > ch;
+    // Fitted: inside the client area and touching it in one direction.
+    const bool fitted = !larger && (zw == cw || zh == ch);
+    frame->m_bActualSizeEnabled = percent != 100 ? 1 : 0;
+    frame->m_bFitEnabled = fitted ? 0 : 1;
+    frame->m_bHandEnabled = larger ? 1 : 0;
+}
+
+void CQRZVAppView::OnSize(int width, int height)
+{
+    IMainFrame* frame = m_kHosts.m_pFrame;
+    m_rcClient = {0, 0, std::max(width, 0), std::max(height, 0)};
+    if (!frame || !frame->IsCreated())
+        return;
+    if (IDisplayTarget* display = m_kHosts.m_pDisplay)
+    {
+        display->MoveWindow(m_rcClient);
+        display->ShowScrollBars(display->GetZoomedWidth() > m_rcClient.right ||
+                                display->GetZoomedHeight() > m_rcClient.bottom);
+    }
+    frame->m_rcDisplay = m_rcClient;
+    if (m_bImageLoaded)
+    {
+        UpdateZoomCommands();
+        UpdateStatus(m_pWorkingImage);
+    }
+    frame->RecalcLayout();
+}
+
+// ---------------------------------------------------------------------------
+// Dropped files and the print area
+
+void CQRZVAppView::OnDropFiles(const std::vector<std::string>& paths)
+{
+    IDocumentHost* document = m_kHosts.m_pDocument;
+    IMessageService* messages = m_kHosts.m_pMessages;
+    if (!document || paths.empty())
+        return;
+    document->BringToForeground();
+    if (m_bDropBusy)
+        return;
+    const bool panelOpen = m_kHosts.m_pFrame && m_kHosts.m_pFrame->m_bPanelShown;
+    if (panelOpen || m_bPipelineRunning)
+    {
+        m_bDropBusy = 1;
+        if (messages)
+            messages->ShowMessage("ID_MESSAGE_MODTHREAD", {}, "ID_TITTLE_NAME",
+                                  MB_OK | MB_ICONINFORMATION);
+        m_bDropBusy = 0;
+        return;
+    }
+    if (paths.size() > 1 && messages)
+    {
+        m_bDropBusy = 1;
+        messages->ShowMessage("ID_MESSAGE_FILEMOREOPEN", {}, "ID_TITTLE_NAME",
+                              MB_OK | MB_ICONINFORMATION);
+        m_bDropBusy = 0;
+    }
+    const std::string& path = paths.front();
+    if (IsFolder(path))
+    {
+        document->OpenFileDialogAt(path);
+        return;
+    }
+    if (m_bModified && !document->SaveModified())
+        return;
+    if (path != document->GetPathName())
+        document->OpenDocumentFile(path);
+    else
+        document->ReopenDocument(path);
+}
+
+bool CQRZVAppView::SetPrintArea(const RECT& area)
+{
+    if (!m_pWorkingImage)
+        return false;
+    const float w = (float)m_pWorkingImage->m_kPixels.m_iWidth;
+    const float h = (float)m_pWorkingImage->m_kPixels.m_iHeight;
+    if (w <= 0 || h <= 0)
+        return false;
+    m_bPrintAreaSet = 1;
+    m_rcPrintArea = area;
+    const float l = (float)area.left / w, t = (float)area.top / h;
+    const float r = (float)area.right / w, b = (float)area.bottom / h;
+    // Top-left, bottom-left, bottom-right, top-right.
+    const float corners[8] = {l, t, l, b, r, b, r, t};
+    memcpy(m_afPrintCorners, corners, sizeof(corners));
+    std::unique_ptr<KD::CImage> cut(new KD::CImage);
+    if (!PixelBufferWarpQuad(&m_pWorkingImage->m_kPixels, corners, true, &cut->m_kPixels))
+        return false;
+    if (m_pOriginalImage)
+    {
+        cut->m_kPixels.m_iDpiX = m_pOriginalImage->m_kPixels.m_iDpiX;
+        cut->m_kPixels.m_iDpiY = m_pOriginalImage->m_kPixels.m_iDpiY;
+    }
+    Replace(m_pPrintAreaImage, cut.release());
+    return true;
+}
+
+LRESULT CQRZVAppView::DefWindowProc(UINT message, WPARAM, LPARAM)
+{
+    IPrintAreaTool* tool = m_kHosts.m_pPrintArea;
+    if (message == WM_TOOL_LBUTTONDOWN)
+    {
+        if (m_kHosts.m_pDisplay)
+            m_kHosts.m_pDisplay->SetLayerHidden(FALSE, TRUE);
+        if (tool)
+            tool->ClearAreas();
+    }
+    else if (message == WM_TOOL_LBUTTONUP && tool)
+    {
+        const std::vector<RECT> areas = tool->GetAreas();
+        if (!areas.empty())
+            SetPrintArea(areas.back());
+    }
+    return 0;
+}

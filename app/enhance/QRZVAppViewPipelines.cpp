@@ -1,0 +1,343 @@
+// The book and whiteboard pipelines. Both build from the loaded picture into
+// a picture of their own and replace the result only when every step worked.
+
+#include "app/enhance/QRZVAppView.h"
+
+#include "app/enhance/BoardKernels.h"
+#include "app/enhance/PageGeometry.h"
+#include "engine/core/ColorOperations.h"
+#include "engine/core/Image.h"
+#include "engine/core/WarpQuad.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace
+{
+
+bool SamePoints(const POINT* a, const POINT* b, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (a[i].x != b[i].x || a[i].y != b[i].y)
+            return false;
+    return true;
+}
+
+int64_t SquaredLength(POINT a, POINT b)
+{
+    return (int64_t)(b.x - a.x) * (b.x - a.x) + (int64_t)(b.y - a.y) * (b.y - a.y);
+}
+
+} // namespace
+
+void CQRZVAppView::Progress(int bar, int text, int position, int percent)
+{
+    IProgressTarget* progress = m_kHosts.m_pProgress;
+    if (progress)
+        progress->SetProgressPos(bar, position);
+    PumpMessages();
+    if (progress && percent >= 0)
+    {
+        char buffer[16];
+        snprintf(buffer, sizeof(buffer), "%d%%", percent);
+        progress->SetProgressText(text, buffer);
+    }
+}
+
+void CQRZVAppView::EndPipeline()
+{
+    m_bPipelineRunning = false;
+    if (m_kHosts.m_pProgress)
+        m_kHosts.m_pProgress->EndWaitCursor();
+    // What the pump held back runs now, in the order it came.
+    std::vector<std::function<void()>> held;
+    held.swap(m_kHeld);
+    for (auto& run : held)
+        run();
+}
+
+bool CQRZVAppView::FailPipeline()
+{
+    MemoryNotice();
+    // The panel shows the loaded picture; Ok would commit that, not an older run.
+    ResetResult();
+    if (m_pOriginalImage)
+    {
+        if (!m_pProcessedImage)
+            m_pProcessedImage = new KD::CImage;
+        CopyPicture(m_pOriginalImage, m_pProcessedImage);
+    }
+    ShowImage(IMAGE_RESULT);
+    EndPipeline();
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Book
+
+bool CQRZVAppView::ProcessBook(bool shadowReduction, int strength, bool deskew, bool crop,
+                               bool autoResize, int style)
+{
+    if (!m_pOriginalImage || m_bPipelineRunning)
+        return false;
+    m_bPipelineRunning = true;
+    IProgressTarget* progress = m_kHosts.m_pProgress;
+    if (progress)
+    {
+        progress->BeginWaitCursor();
+        progress->SetProgressRange(IDC_BOOK_PROGRESS, 0, 50);
+        progress->SetProgressPos(IDC_BOOK_PROGRESS, 0);
+    }
+    // 1.
+    Progress(IDC_BOOK_PROGRESS, IDC_BOOK_PROGRESS_TEXT, 10, 20);
+    // 2.
+    std::unique_ptr<KD::CImage> work(new KD::CImage);
+    if (!CopyPicture(m_pOriginalImage, work.get()))
+        return FailPipeline();
+    CPixelBuffer& px = work->m_kPixels;
+    // 3.
+    if (shadowReduction && IsBookStyle(style))
+    {
+        if (style != BOOK_STYLE_FOLD_ONLY &&
+            !m_pGeometry->MaskOutsideQuad(m_pOriginalImage->m_kPixels, px, m_ptQuad))
+            return FailPipeline();
+        if (style != BOOK_STYLE_CLOSED)
+        {
+            if (!(m_bFoldDetected && SamePoints(m_ptFoldBand, m_ptDetected + 4, 4)))
+            {
+                // The line through the midpoints of the band's two short sides.
+                const POINT* b = m_ptFoldBand;
+                if (SquaredLength(b[1], b[2]) < SquaredLength(b[0], b[1]))
+                {
+                    m_ptFoldLine[0] = {(b[1].x + b[2].x) >> 1, (b[1].y + b[2].y) >> 1};
+                    m_ptFoldLine[1] = {(b[0].x + b[3].x) >> 1, (b[0].y + b[3].y) >> 1};
+                }
+                else
+                {
+                    m_ptFoldLine[0] = {(b[0].x + b[1].x) >> 1, (b[0].y + b[1].y) >> 1};
+                    m_ptFoldLine[1] = {(b[2].x + b[3].x) >> 1, (b[2].y + b[3].y) >> 1};
+                }
+            }
+            // In place on 24-bit rows; it has nothing to allocate.
+            if (px.m_iFormat != PF_BGR24)
+                return FailPipeline();
+            m_pGeometry->ReduceFoldShadow(px, m_ptFoldLine, m_ptFoldBand, strength);
+        }
+    }
+    // 4. The page box: the outline's bounds, clamped into the picture.
+    Progress(IDC_BOOK_PROGRESS, IDC_BOOK_PROGRESS_TEXT, 20, 40);
+    RECT box = {m_ptQuad[0].x, m_ptQuad[0].y, m_ptQuad[0].x, m_ptQuad[0].y};
+    for (const POINT& p : m_ptQuad)
+    {
+        box.left = std::min(box.left, p.x);
+        box.top = std::min(box.top, p.y);
+        box.right = std::max(box.right, p.x);
+        box.bottom = std::max(box.bottom, p.y);
+    }
+    box.left = std::max(box.left, 0);
+    box.top = std::max(box.top, 0);
+    box.right = std::min(box.right, px.m_iWidth - 1);
+    box.bottom = std::min(box.bottom, px.m_iHeight - 1);
+    // 5.
+    Progress(IDC_BOOK_PROGRESS, IDC_BOOK_PROGRESS_TEXT, 30, 60);
+    // 6.
+    if (deskew)
+    {
+        const bool asDetected = SamePoints(m_ptQuad, m_ptDetected, 4);
+        const bool turned = asDetected ? m_pGeometry->DeskewByDetectedAngle(px, m_ptQuad, &box)
+                                       : m_pGeometry->DeskewByQuadEdges(px, m_ptQuad, &box);
+        if (!turned)
+            return FailPipeline();
+    }
+    // 7. A box reduced to nothing has nothing to cut out.
+    if (crop && px.m_iWidth > 1 && px.m_iHeight > 1 && box.right > box.left && box.bottom > box.top)
+    {
+        const float w1 = (float)(px.m_iWidth - 1), h1 = (float)(px.m_iHeight - 1);
+        const float l = (float)box.left / w1, t = (float)box.top / h1;
+        const float r = (float)box.right / w1, b = (float)box.bottom / h1;
+        const float corners[8] = {l, t, l, b, r, b, r, t};
+        if (!PixelBufferWarpQuad(&px, corners, true, nullptr))
+            return FailPipeline();
+    }
+    // 8. Scaled back onto a white canvas of the loaded picture's size.
+    Progress(IDC_BOOK_PROGRESS, IDC_BOOK_PROGRESS_TEXT, 40, 80);
+    if (autoResize)
+    {
+        const int wo = m_pOriginalImage->m_kPixels.m_iWidth;
+        const int ho = m_pOriginalImage->m_kPixels.m_iHeight;
+        const int w = px.m_iWidth, h = px.m_iHeight;
+        const float s = std::min((float)wo / (float)w, (float)ho / (float)h);
+        const int w2 = std::max(1, (int)(s * (float)w + 0.5f));
+        const int h2 = std::max(1, (int)(s * (float)h + 0.5f));
+        if (!work->Resize(w2, h2, nullptr))
+            return FailPipeline();
+        std::unique_ptr<KD::CImage> canvas(new KD::CImage);
+        if (!PixelBufferCreate(&canvas->m_kPixels, wo, ho, PF_BGR24, 0xFFFFFFFFu) ||
+            !canvas->Blit((wo - w2) / 2, (ho - h2) / 2, work.get(), 0, 0, w2, h2))
+            return FailPipeline();
+        canvas->m_kPixels.m_iDpiX = px.m_iDpiX;
+        canvas->m_kPixels.m_iDpiY = px.m_iDpiY;
+        work = std::move(canvas);
+    }
+    // 9. The snapshot is taken before the colour settings.
+    std::unique_ptr<KD::CImage> processed(new KD::CImage);
+    if (!CopyPicture(work.get(), processed.get()))
+        return FailPipeline();
+    // 10.
+    if (!ApplyColours(work.get()))
+        return FailPipeline();
+    delete m_pResultImage;
+    m_pResultImage = work.release();
+    delete m_pProcessedImage;
+    m_pProcessedImage = processed.release();
+    // 11.
+    ShowImage(IMAGE_RESULT);
+    UpdateStatus(m_pResultImage);
+    // 12.
+    Progress(IDC_BOOK_PROGRESS, IDC_BOOK_PROGRESS_TEXT, 50, 100);
+    EndPipeline();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Whiteboard
+
+int CQRZVAppView::BackgroundThreshold(int background)
+{
+    return (int)(295.0 - ((double)background * 2.75 + 20.0));
+}
+
+int CQRZVAppView::DetailThreshold(int detail)
+{
+    return (int)((double)detail * 2.55);
+}
+
+bool CQRZVAppView::ProcessBoard(int brightness, int background, int detail, bool thickerStrokes)
+{
+    if (!m_pOriginalImage || m_bPipelineRunning)
+        return false;
+    m_bPipelineRunning = true;
+    if (m_kHosts.m_pProgress)
+        m_kHosts.m_pProgress->BeginWaitCursor();
+    // 1.
+    std::unique_ptr<KD::CImage> work(new KD::CImage);
+    if (!CopyPicture(m_pOriginalImage, work.get()))
+        return FailPipeline();
+    CPixelBuffer& px = work->m_kPixels;
+    // 2. The kernels see the rows bottom row first.
+    {
+        if (px.m_iFormat != PF_BGR24)
+            return FailPipeline();
+        CBlockLock lock(px.m_uiBlock);
+        BYTE* pixels = lock.GetPointer(px.m_pucPixels);
+        if (!pixels)
+            return FailPipeline();
+        std::unique_ptr<BYTE*[]> rows(new (std::nothrow) BYTE*[(size_t)px.m_iHeight]);
+        if (!rows)
+            return FailPipeline();
+        for (int i = 0; i < px.m_iHeight; ++i)
+            rows[(size_t)i] = pixels + (size_t)(px.m_iHeight - 1 - i) * px.m_iStride;
+        const BYTE* curve = thickerStrokes ? GetStrokeCurves() + 2 * 256 : nullptr;
+        if (FilterBoardImage(rows.get(), px.m_iWidth, px.m_iHeight, 0, 5, curve,
+                             BackgroundThreshold(background), DetailThreshold(detail), 0) != 1)
+            return FailPipeline();
+    }
+    // 3. Darkening is weakened to 30 %.
+    const int b = brightness < 0 ? (int)((double)brightness * 0.3) : brightness;
+    if (!PixelBufferHueSaturation(&px, 0.0f, (float)b * 0.01f, 0.0f, 0.0f, nullptr, nullptr, true))
+        return FailPipeline();
+    // 4.
+    if (!m_pGeometry->MaskOutsideQuad(px, px, m_ptQuad))
+        return FailPipeline();
+    // 5.
+    std::unique_ptr<KD::CImage> processed(new KD::CImage);
+    if (!CopyPicture(work.get(), processed.get()))
+        return FailPipeline();
+    // 6.
+    if (!ApplyColours(work.get()))
+        return FailPipeline();
+    delete m_pResultImage;
+    m_pResultImage = work.release();
+    delete m_pProcessedImage;
+    m_pProcessedImage = processed.release();
+    // 7.
+    ShowImage(IMAGE_RESULT);
+    EndPipeline();
+    return true;
+}
+
+int CQRZVAppView::FilterBoardImage(BYTE** rows, int width, int height, int mode, int flags,
+                                   const BYTE* strokeCurve, int backgroundThreshold,
+                                   int detailThreshold, int byteOrder)
+{
+    (void)mode;
+    (void)byteOrder; // always blue, green, red
+    // The kernels address rows and columns as unsigned 16-bit values.
+    if (!rows || width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF)
+        return 0;
+    const WORD w = (WORD)width, h = (WORD)height;
+    IProgressTarget* progress = m_kHosts.m_pProgress;
+    if (progress)
+    {
+        progress->SetProgressRange(IDC_BOARD_PROGRESS, 0, 100);
+        progress->SetProgressPos(IDC_BOARD_PROGRESS, 0);
+    }
+    Progress(IDC_BOARD_PROGRESS, IDC_BOARD_PROGRESS_TEXT, 10, 10);
+    // 1.
+    Progress(IDC_BOARD_PROGRESS, IDC_BOARD_PROGRESS_TEXT, 20, 20);
+    ApplyDarkenCurve(rows, w, h);
+    // 2.
+    Progress(IDC_BOARD_PROGRESS, IDC_BOARD_PROGRESS_TEXT, 30, 30);
+    if (flags & (1 | 4))
+        RankFilter2x2(rows, w, h);
+    Sharpen3x3(rows, w, h);
+    // 3.
+    Progress(IDC_BOARD_PROGRESS, IDC_BOARD_PROGRESS_TEXT, 40, 40);
+    GreyWorldBalance(rows, w, h);
+    // 4.
+    Progress(IDC_BOARD_PROGRESS, IDC_BOARD_PROGRESS_TEXT, 50, 50);
+    LevelWhiteByBlocksBgr(rows, w, h, width < 640 ? 7 : 15);
+    // 5.
+    Progress(IDC_BOARD_PROGRESS, IDC_BOARD_PROGRESS_TEXT, 60, 60);
+    ApplyContrastCurve(rows, w, h);
+    if (strokeCurve)
+        ApplyCurve(rows, w, h, strokeCurve);
+    // 6. Detail: red and green above the threshold become white.
+    Progress(IDC_BOARD_PROGRESS, IDC_BOARD_PROGRESS_TEXT, 70, 70);
+    for (int i = 0; i < height; ++i)
+    {
+        BYTE* p = rows[i];
+        for (int x = 0; x < width; ++x, p += 3)
+            if (p[2] > detailThreshold && p[1] > detailThreshold)
+                p[0] = p[1] = p[2] = 255;
+    }
+    // 7. Background: the threshold is lower near the picture's edges.
+    Progress(IDC_BOARD_PROGRESS, IDC_BOARD_PROGRESS_TEXT, 80, 80);
+    for (int i = 0; i < height; ++i)
+    {
+        BYTE* p = rows[i];
+        const bool edgeRow = i < 100 || i > height - 100;
+        const bool innerRow = i >= 200 && i <= height - 200;
+        for (int x = 0; x < width; ++x, p += 3)
+        {
+            int t;
+            if (edgeRow || x < 100 || x > width - 100)
+                t = backgroundThreshold - 20;
+            else if (innerRow && x >= 200 && x <= width - 200)
+                t = backgroundThreshold;
+            else
+                t = backgroundThreshold - 5;
+            if (p[0] > t && p[1] > t && p[2] > t)
+                p[0] = p[1] = p[2] = 255;
+        }
+    }
+    // 8.
+    Progress(IDC_BOARD_PROGRESS, IDC_BOARD_PROGRESS_TEXT, 90, 90);
+    if (flags & (1 | 2))
+        ApplyCurve(rows, w, h, GetStrokeCurves());
+    // 9.
+    Progress(IDC_BOARD_PROGRESS, IDC_BOARD_PROGRESS_TEXT, 100, 100);
+    return 1;
+}

@@ -1,0 +1,169 @@
+// The view's whole road on a 4000x3000 JPEG photo: load (with detection in
+// book mode), the pipeline with every option on, save as JPEG at quality
+// 90; for the book and for the whiteboard. Beside it ImageMagick's command
+// line doing only the decode and the encode of the same file. Each reports
+// the process's peak resident memory so far; run them one at a time
+// (--benchmark_filter) for each one's own peak.
+
+#include "app/enhance/QRZVAppView.h"
+#include "platform/win/PictureHeap.h"
+#include "tests/app/enhance/PageScene.h"
+#include "tests/app/enhance/ViewDoubles.h"
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace
+{
+constexpr int W = 4000, H = 3000;
+
+const std::string& Folder()
+{
+    static std::string s_kFolder;
+    if (s_kFolder.empty())
+    {
+        char dir[] = "/tmp/ViewBenchXXXXXX";
+        s_kFolder = mkdtemp(dir);
+    }
+    return s_kFolder;
+}
+
+// A photo of an open book, tilted, on a table.
+const std::string& BookPhoto()
+{
+    static std::string s_kPath;
+    if (s_kPath.empty())
+    {
+        s_kPath = Folder() + "/book.jpg";
+        SPageScene s;
+        s.m_iWidth = W, s.m_iHeight = H;
+        s.m_dCentreX = W / 2.0, s.m_dCentreY = H / 2.0;
+        s.m_dHalfWidth = 1750, s.m_dHalfHeight = 1125;
+        s.m_dAngle = -4, s.m_dGutter = 0, s.m_dScale = 6.25;
+        KD::CImage photo;
+        photo.Create(W, H, PF_BGR24);
+        s.Render(photo.m_kPixels.m_pucPixels, photo.m_kPixels.m_iStride);
+        photo.SaveFile(s_kPath.c_str(), 90);
+    }
+    return s_kPath;
+}
+
+// A whiteboard with strokes, lit unevenly, on a wall.
+const std::string& BoardPhoto()
+{
+    static std::string s_kPath;
+    if (s_kPath.empty())
+    {
+        s_kPath = Folder() + "/board.jpg";
+        KD::CImage photo;
+        photo.Create(W, H, PF_BGR24);
+        for (int y = 0; y < H; ++y)
+        {
+            unsigned char* row =
+                photo.m_kPixels.m_pucPixels + (size_t)y * photo.m_kPixels.m_iStride;
+            for (int x = 0; x < W; ++x)
+            {
+                unsigned char* p = row + 3 * x;
+                const bool board = x > 250 && x < W - 250 && y > 200 && y < H - 250;
+                int v = board ? 236 - (x + y) * 40 / (W + H) : 140;
+                if (board && ((y % 150) < 12 && (x / 40) % 5 != 0 && x > 500 && x < W - 800))
+                    v = 40;
+                p[0] = (unsigned char)(v - 8), p[1] = (unsigned char)(v - 2),
+                p[2] = (unsigned char)v;
+            }
+        }
+        photo.SaveFile(s_kPath.c_str(), 90);
+    }
+    return s_kPath;
+}
+
+void ReportPeak(benchmark::State& state, int who = RUSAGE_SELF)
+{
+    rusage usage;
+    getrusage(who, &usage);
+    state.counters["peak_MB"] = (double)usage.ru_maxrss / 1024.0;
+}
+
+void BM_BookRoad(benchmark::State& state)
+{
+    const std::string in = BookPhoto(), out = Folder() + "/book_out.jpg";
+    for (auto _ : state)
+    {
+        SViewRig rig(false, 1200, 800);
+        CQRZVAppView& view = rig.View();
+        view.SetJpegQuality(90);
+        if (!view.LoadImage(in) ||
+            !view.ProcessBook(true, 50, true, true, true, view.GetBookStyle()) ||
+            !view.OkPictures() || !view.SaveImage(out))
+            state.SkipWithError("the book road failed");
+    }
+    ReportPeak(state);
+}
+BENCHMARK(BM_BookRoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_BoardRoad(benchmark::State& state)
+{
+    const std::string in = BoardPhoto(), out = Folder() + "/board_out.jpg";
+    for (auto _ : state)
+    {
+        SViewRig rig(true, 1200, 800);
+        CQRZVAppView& view = rig.View();
+        view.SetJpegQuality(90);
+        if (!view.LoadImage(in) || !view.NextPictures() || !view.ProcessBoard(0, 20, 80, true) ||
+            !view.OkPictures() || !view.SaveImage(out))
+            state.SkipWithError("the whiteboard road failed");
+    }
+    ReportPeak(state);
+}
+BENCHMARK(BM_BoardRoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ImageMagick's command line, decode and encode only. Its peak memory is
+// taken by /usr/bin/time when it is there (a forked child's own figure
+// would start from this process's size).
+void BM_ConvertCommandLine(benchmark::State& state)
+{
+    const std::string in = state.range(0) ? BoardPhoto() : BookPhoto();
+    const bool timed = access("/usr/bin/time", X_OK) == 0;
+    const std::string peakFile = Folder() + "/convert_peak.txt";
+    const std::string cmd = (timed ? "/usr/bin/time -f %M -o " + peakFile + " " : std::string()) +
+                            "convert " + in + " -quality 90 " + Folder() + "/convert_out.jpg";
+    long peakKb = 0;
+    for (auto _ : state)
+    {
+        if (system(cmd.c_str()) != 0)
+            state.SkipWithError("convert failed");
+        if (FILE* f = timed ? fopen(peakFile.c_str(), "r") : nullptr)
+        {
+            long kb = 0;
+            if (fscanf(f, "%ld", &kb) == 1 && kb > peakKb)
+                peakKb = kb;
+            fclose(f);
+        }
+    }
+    if (timed)
+        state.counters["peak_MB"] = (double)peakKb / 1024.0;
+}
+BENCHMARK(BM_ConvertCommandLine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+// The program keeps picture memory in its heap (Platform::KeepPictureMemory
+// at start-up); PLENNIX_DEFAULT_HEAP=1 measures the allocator's defaults.
+int main(int argc, char** argv)
+{
+    const char* plain = getenv("PLENNIX_DEFAULT_HEAP");
+    if (!(plain && *plain == '1'))
+        Platform::KeepPictureMemory();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,148 @@
+#include "app/enhance/ImageHeader.h"
+
+#include "PictureFiles.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+std::string Be16(int v)
+{
+    return std::string{(char)(v >> 8), (char)(v & 0xFF)};
+}
+std::string Le16(int v)
+{
+    return std::string{(char)(v & 0xFF), (char)(v >> 8)};
+}
+std::string Le32(uint32_t v)
+{
+    return Le16((int)(v & 0xFFFF)) + Le16((int)(v >> 16));
+}
+} // namespace
+
+TEST(ImageHeader, SizesOfWrittenFilesWhateverTheirName)
+{
+    CTempFolder folder;
+    const struct
+    {
+        const char* name;
+        int type;
+    } files[] = {
+        {"a.jpg", IMAGE_HEADER_JPEG}, {"a.bmp", IMAGE_HEADER_BMP}, {"a.gif", IMAGE_HEADER_GIF}};
+    for (const auto& f : files)
+    {
+        ASSERT_TRUE(WritePicture(folder / f.name, 37, 21, Gradient()));
+        // The kind comes from the bytes, as the decoder tells it.
+        const std::string renamed = folder / (std::string(f.name) + ".png");
+        ASSERT_TRUE(WriteBytes(renamed, ReadBytes(folder / f.name)));
+        for (const std::string& path : {folder / f.name, renamed})
+        {
+            SImageHeader h;
+            ASSERT_TRUE(ReadImageHeader(path.c_str(), h)) << path;
+            EXPECT_EQ(f.type, h.m_iType);
+            EXPECT_EQ(37, h.m_iWidth);
+            EXPECT_EQ(21, h.m_iHeight);
+        }
+    }
+}
+
+TEST(ImageHeader, CraftedHeaders)
+{
+    CTempFolder folder;
+    // Each header ends with the last byte the probe needs.
+    // JPEG: fill bytes, an APP0 and a restart marker before a progressive frame header.
+    const std::string jpeg = std::string("\xFF\xD8\xFF\xFF\xE0", 5) + Be16(6) + "JFIF" +
+                             std::string("\xFF\xD0\xFF\xC2", 4) + Be16(11) + "\x08" + Be16(3500) +
+                             Be16(5001);
+    // BMP: a top-down picture (negative height).
+    const std::string bmp =
+        "BM" + Le32(0) + Le32(0) + Le32(54) + Le32(40) + Le32(640) + Le32((uint32_t)-480);
+    // GIF: a global colour table and an extension before the first frame.
+    const std::string gif = "GIF89a" + Le16(10) + Le16(10) + "\x81" + std::string("\0\0", 2) +
+                            std::string(12, '\x7F') + std::string("\x21\xF9\x04", 3) +
+                            std::string(4, '\0') + std::string("\0\x2C", 2) + Le16(0) + Le16(0) +
+                            Le16(300) + Le16(200) + std::string("\0", 1);
+    const struct
+    {
+        std::string bytes;
+        int type;
+        int64_t w, h;
+    } cases[] = {{jpeg, IMAGE_HEADER_JPEG, 5001, 3500},
+                 {bmp, IMAGE_HEADER_BMP, 640, 480},
+                 {gif, IMAGE_HEADER_GIF, 300, 200}};
+    for (const auto& c : cases)
+    {
+        const std::string path = folder / "crafted";
+        ASSERT_TRUE(WriteBytes(path, c.bytes));
+        SImageHeader h;
+        ASSERT_TRUE(ReadImageHeader(path.c_str(), h));
+        EXPECT_EQ(c.type, h.m_iType);
+        EXPECT_EQ(c.w, h.m_iWidth);
+        EXPECT_EQ(c.h, h.m_iHeight);
+        // Every cut-off header is refused cleanly.
+        for (size_t n = 0; n < c.bytes.size() - 1; ++n)
+        {
+            ASSERT_TRUE(WriteBytes(path, c.bytes.substr(0, n)));
+            EXPECT_FALSE(ReadImageHeader(path.c_str(), h)) << n;
+        }
+    }
+}
+
+TEST(ImageHeader, RefusesWhatIsNotAPictureHeader)
+{
+    CTempFolder folder;
+    const std::string cases[] = {
+        "",
+        "PNG\r\n",
+        std::string("\xFF\xD8\xFF\xDA", 4) + Be16(8) + "xxxxxx", // data first
+        std::string("\xFF\xD8\xFF\xE0", 4) + Be16(1),            // length too short
+        std::string("\xFF\xD8\xFF\xC0", 4) + Be16(11) + "\x08" + Be16(0) + Be16(10) + "xxx",
+        "BM" + Le32(0) + Le32(0) + Le32(54) + Le32(7) + Le32(10) + Le32(10), // odd info size
+        "BM" + Le32(0) + Le32(0) + Le32(54) + Le32(40) + Le32(0) + Le32(10),
+        "GIF89a" + Le16(1) + Le16(1) + std::string("\0\0\0\x3B", 4), // trailer, no frame
+    };
+    for (const std::string& bytes : cases)
+    {
+        const std::string path = folder / "bad";
+        ASSERT_TRUE(WriteBytes(path, bytes));
+        SImageHeader h;
+        EXPECT_FALSE(ReadImageHeader(path.c_str(), h));
+        EXPECT_EQ(IMAGE_HEADER_NONE, h.m_iType);
+    }
+    SImageHeader h;
+    EXPECT_FALSE(ReadImageHeader((folder / "missing.jpg").c_str(), h));
+}
+
+TEST(ImageHeader, DamagedHeadersNeverReadPastTheFile)
+{
+    CTempFolder folder;
+    ASSERT_TRUE(WritePicture(folder / "a.jpg", 20, 10, Gradient()));
+    ASSERT_TRUE(WritePicture(folder / "a.gif", 20, 10, Gradient()));
+    ASSERT_TRUE(WritePicture(folder / "a.bmp", 20, 10, Gradient()));
+    uint32_t state = 12345;
+    auto next = [&state]()
+    {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    for (const char* name : {"a.jpg", "a.gif", "a.bmp"})
+    {
+        const std::string good = ReadBytes(folder / name).substr(0, 700);
+        for (int round = 0; round < 300; ++round)
+        {
+            std::string bad = good;
+            for (int k = 0; k < 3; ++k)
+                bad[next() % std::min<size_t>(bad.size(), 64 + round)] = (char)next();
+            bad.resize(next() % (bad.size() + 1));
+            const std::string path = folder / "bad";
+            ASSERT_TRUE(WriteBytes(path, bad));
+            SImageHeader h;
+            if (ReadImageHeader(path.c_str(), h))
+            {
+                EXPECT_GT(h.m_iWidth, 0);
+                EXPECT_GT(h.m_iHeight, 0);
+                EXPECT_NE(IMAGE_HEADER_NONE, h.m_iType);
+            }
+        }
+    }
+}
