@@ -363,6 +363,9 @@ _Image* MagickMakeImage(const CPixelBuffer* pBuffer)
     {
         pImage->x_resolution = pBuffer->m_iDpiX;
         pImage->y_resolution = pBuffer->m_iDpiY;
+        // The values are dots per inch; left undefined, a JPEG would carry
+        // them as a bare aspect ratio and read back as 300 dpi.
+        pImage->units = PixelsPerInchResolution;
     }
     return pImage;
 }

@@ -372,6 +372,22 @@ TEST_F(MagickIOTest, OnlyTwentyFourAndThirtyTwoBitPicturesReachTheLibrary)
     EXPECT_TRUE(pImage->matte);
     EXPECT_EQ(pImage->x_resolution, 150.0);
     EXPECT_EQ(pImage->y_resolution, 75.0);
+    EXPECT_EQ(pImage->units, PixelsPerInchResolution);
     DestroyImage(pImage);
     EXPECT_FALSE(MagickWriteFile(&m_kA, (m_kDir + "/no/such/dir.bmp").c_str(), -1));
+}
+
+TEST_F(MagickIOTest, WrittenFilesKeepTheirDotsPerInch)
+{
+    for (const char* pcName : {"dpi.jpg", "dpi.bmp"})
+    {
+        SCOPED_TRACE(pcName);
+        MakeQuadrants(m_kA, PF_BGR24, PS_HEAP);
+        m_kA.m_iDpiX = 150;
+        m_kA.m_iDpiY = 72;
+        ASSERT_TRUE(MagickWriteFile(&m_kA, Path(pcName).c_str(), 90));
+        ASSERT_TRUE(MagickReadFile(&m_kB, Path(pcName).c_str()));
+        EXPECT_EQ(150, m_kB.m_iDpiX);
+        EXPECT_EQ(72, m_kB.m_iDpiY);
+    }
 }
