@@ -4,6 +4,7 @@
 
 #include "engine/core/BlockStore.h"
 #include "engine/core/Image.h"
+#include "platform/win/PictureHeap.h"
 
 #include <benchmark/benchmark.h>
 
@@ -72,4 +73,15 @@ void BM_ConvertCommandResize(benchmark::State& rkState)
 BENCHMARK(BM_ConvertCommandResize)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // As the program does at start-up, unless the allocator's defaults are
+    // asked for.
+    const char* pcDefault = getenv("PLENNIX_DEFAULT_HEAP");
+    if (!pcDefault || *pcDefault != '1')
+        Platform::KeepPictureMemory();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
