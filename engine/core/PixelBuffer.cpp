@@ -1,0 +1,630 @@
+#include "engine/core/PixelBuffer.h"
+
+#include "engine/core/BlockStore.h"
+#include "engine/core/MagickIO.h"
+#include "platform/zoom/Zoom.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <new>
+
+namespace
+{
+// A stride or an allocation must stay within what an int32 can hold.
+constexpr int64_t PIXEL_MAX_BYTES = 0x7FFFFFFF;
+
+bool HasFilePart(uint32_t uiBlock)
+{
+    return uiBlock > 0x10000;
+}
+
+int64_t StrideOf(int64_t iWidth, int iBytesPerPixel, bool bAlign)
+{
+    int64_t iStride = iWidth * iBytesPerPixel;
+    return bAlign ? (iStride + 3) & ~(int64_t)3 : iStride;
+}
+
+// An empty buffer with the target's storage mode, alignment and dpi, into
+// which an in-place operation builds its result.
+CPixelBuffer ShellOf(const CPixelBuffer* pLike)
+{
+    CPixelBuffer kShell;
+    kShell.m_sStorage = pLike->m_sStorage == PS_TEMPFILE ? PS_TEMPFILE : PS_HEAP;
+    kShell.m_sAlignRows = pLike->m_sAlignRows;
+    kShell.m_iDpiX = pLike->m_iDpiX;
+    kShell.m_iDpiY = pLike->m_iDpiY;
+    return kShell;
+}
+
+// Makes the result of an in-place operation the buffer's picture. An owned
+// buffer takes over the result's memory; a borrowed one can only take a
+// result of its own shape, copied into its memory.
+bool AdoptResult(CPixelBuffer* pBuffer, CPixelBuffer* pResult)
+{
+    if (pBuffer->m_sStorage == PS_EXTERNAL)
+    {
+        bool bDone = pBuffer->m_iWidth == pResult->m_iWidth &&
+                     pBuffer->m_iHeight == pResult->m_iHeight &&
+                     pBuffer->m_iFormat == pResult->m_iFormat && PixelBufferCopy(pBuffer, pResult);
+        PixelBufferDestroy(pResult);
+        return bDone;
+    }
+    PixelBufferDestroy(pBuffer);
+    pBuffer->m_iWidth = pResult->m_iWidth;
+    pBuffer->m_iHeight = pResult->m_iHeight;
+    pBuffer->m_iBytesPerPixel = pResult->m_iBytesPerPixel;
+    pBuffer->m_iFormat = pResult->m_iFormat;
+    pBuffer->m_pucPixels = pResult->m_pucPixels;
+    pBuffer->m_iStride = pResult->m_iStride;
+    pBuffer->m_sStorage = pResult->m_sStorage;
+    pBuffer->m_sAlignRows = pResult->m_sAlignRows;
+    pBuffer->m_uiBlock = pResult->m_uiBlock;
+    pBuffer->m_iLockCount = 0;
+    pResult->m_pucPixels = nullptr;
+    pResult->m_uiBlock = 0;
+    PixelBufferUnlockAll(pResult);
+    return true;
+}
+
+// Runs op(source, target); in place it builds into a temporary first.
+template <class F> bool RunInto(CPixelBuffer* pSource, CPixelBuffer* pTarget, F kOp)
+{
+    if (pTarget && pTarget != pSource)
+        return kOp(pSource, pTarget);
+    CPixelBuffer kResult = ShellOf(pSource);
+    if (!kOp(pSource, &kResult))
+    {
+        PixelBufferDestroy(&kResult);
+        return false;
+    }
+    return AdoptResult(pSource, &kResult);
+}
+
+// Writes the value's first iBpp little-endian bytes at p and repeats them
+// by doubling copies over uiLength bytes.
+void FillRun(unsigned char* p, size_t uiLength, uint32_t uiValue, int iBpp)
+{
+    if (uiLength == 0)
+        return;
+    unsigned char aucValue[4] = {(unsigned char)uiValue, (unsigned char)(uiValue >> 8),
+                                 (unsigned char)(uiValue >> 16), (unsigned char)(uiValue >> 24)};
+    size_t uiDone = std::min<size_t>((size_t)iBpp, uiLength);
+    memcpy(p, aucValue, uiDone);
+    while (uiDone < uiLength)
+    {
+        size_t n = std::min(uiDone, uiLength - uiDone);
+        memcpy(p + uiDone, p, n);
+        uiDone += n;
+    }
+}
+
+bool ConvertPairSupported(int iFrom, int iTo)
+{
+    return (iFrom == PF_BGRA32 && (iTo == PF_BGR24 || iTo == PF_RGB565)) ||
+           (iFrom == PF_BGR24 && (iTo == PF_BGRA32 || iTo == PF_RGB565));
+}
+} // namespace
+
+int PixelFormatBytes(int iFormat)
+{
+    static const int s_aiBytes[6] = {4, 3, 2, 2, 2, 1};
+    return iFormat >= 0 && iFormat < 6 ? s_aiBytes[iFormat] : 0;
+}
+
+// ---------------------------------------------------------------------------
+// CBlockLock
+
+CBlockLock::CBlockLock(uint32_t uiBlock)
+    : m_uiBlock(uiBlock), m_pucMapped(nullptr), m_bLocked(false)
+{
+    if (HasFilePart(uiBlock))
+    {
+        m_pucMapped = (unsigned char*)BlockLock(uiBlock);
+        m_bLocked = m_pucMapped != nullptr;
+    }
+}
+
+CBlockLock::~CBlockLock()
+{
+    Unlock();
+}
+
+void CBlockLock::Unlock()
+{
+    if (m_bLocked)
+        BlockUnlock(m_uiBlock);
+    m_bLocked = false;
+    m_pucMapped = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Creation and storage
+
+int64_t PixelBufferAllocationSize(const CPixelBuffer* pBuffer)
+{
+    if (!pBuffer)
+        return 0;
+    return (int64_t)pBuffer->m_iHeight * pBuffer->m_iStride - pBuffer->m_iBytesPerPixel + 4;
+}
+
+bool PixelBufferCreate(CPixelBuffer* pBuffer, int iWidth, int iHeight, int iFormat, uint32_t uiFill)
+{
+    if (!pBuffer || iFormat < 0 || iFormat > 5 || iWidth < 0 || iHeight < 0)
+        return false;
+    const int iBpp = PixelFormatBytes(iFormat);
+    const int64_t iStride = StrideOf(iWidth, iBpp, pBuffer->m_sAlignRows != 0);
+    const int64_t iSize = (int64_t)iHeight * iStride - iBpp + 4;
+    if (iStride > PIXEL_MAX_BYTES || iSize > PIXEL_MAX_BYTES)
+        return false;
+
+    PixelBufferUnlockAll(pBuffer);
+
+    if (iWidth == pBuffer->m_iWidth && iHeight == pBuffer->m_iHeight &&
+        iFormat == pBuffer->m_iFormat && PixelBufferHasPixels(pBuffer))
+    {
+        if ((int64_t)pBuffer->m_iHeight * pBuffer->m_iStride < 1)
+            return false;
+        if (uiFill != 0)
+            return PixelBufferFill(pBuffer, uiFill);
+        CBlockLock kLock(pBuffer->m_uiBlock);
+        unsigned char* p = kLock.GetPointer(pBuffer->m_pucPixels);
+        if (!p)
+            return false;
+        memset(p, 0, (size_t)pBuffer->m_iHeight * pBuffer->m_iStride);
+        return true;
+    }
+    if (pBuffer->m_sStorage == PS_EXTERNAL)
+        return false;
+
+    // Release the old pixels first; a failure below leaves the buffer empty.
+    if (pBuffer->m_sStorage == PS_TEMPFILE)
+    {
+        if (HasFilePart(pBuffer->m_uiBlock))
+            BlockFree(pBuffer->m_uiBlock);
+        pBuffer->m_uiBlock = 0;
+    }
+    else
+    {
+        delete[] pBuffer->m_pucPixels;
+    }
+    pBuffer->m_pucPixels = nullptr;
+    pBuffer->m_iWidth = 0;
+    pBuffer->m_iHeight = 0;
+    pBuffer->m_iBytesPerPixel = 0;
+    pBuffer->m_iFormat = 0;
+    pBuffer->m_iStride = 0;
+    if (iSize <= 0)
+        return false;
+
+    if (pBuffer->m_sStorage == PS_TEMPFILE)
+    {
+        uint32_t uiBlock = 0;
+        if (!BlockAlloc((uint64_t)iSize, uiBlock)) // zero-filled
+            return false;
+        pBuffer->m_uiBlock = uiBlock;
+    }
+    else
+    {
+        unsigned char* p = new (std::nothrow) unsigned char[(size_t)iSize];
+        if (!p)
+            return false;
+        memset(p, 0, (size_t)iSize);
+        pBuffer->m_pucPixels = p;
+    }
+    pBuffer->m_iWidth = iWidth;
+    pBuffer->m_iHeight = iHeight;
+    pBuffer->m_iFormat = iFormat;
+    pBuffer->m_iBytesPerPixel = iBpp;
+    pBuffer->m_iStride = (int32_t)iStride;
+    if (uiFill != 0)
+        PixelBufferFill(pBuffer, uiFill);
+    return true;
+}
+
+CPixelBuffer* PixelBufferWrap(CPixelBuffer* pBuffer, int iWidth, int iHeight, int iFormat,
+                              int iAlignRows, unsigned char* pucPixels)
+{
+    if (!pBuffer)
+        return nullptr;
+    const int iBpp = PixelFormatBytes(iFormat);
+    const int64_t iStride = StrideOf(iWidth < 0 ? 0 : iWidth, iBpp, iAlignRows != 0);
+    pBuffer->m_iWidth = iWidth;
+    pBuffer->m_iHeight = iHeight;
+    pBuffer->m_iFormat = iFormat;
+    pBuffer->m_iBytesPerPixel = iBpp;
+    pBuffer->m_sAlignRows = (int16_t)iAlignRows;
+    pBuffer->m_iStride = iStride > PIXEL_MAX_BYTES ? 0 : (int32_t)iStride;
+    pBuffer->m_sStorage = PS_EXTERNAL;
+    pBuffer->m_iDpiX = 96;
+    pBuffer->m_iDpiY = 96;
+    pBuffer->m_pucPixels = pucPixels;
+    pBuffer->m_uiBlock = 0;
+    pBuffer->m_iLockCount = 0;
+    return pBuffer;
+}
+
+void PixelBufferDestroy(CPixelBuffer* pBuffer)
+{
+    if (!pBuffer)
+        return;
+    PixelBufferUnlockAll(pBuffer);
+    pBuffer->m_iWidth = 0;
+    pBuffer->m_iHeight = 0;
+    pBuffer->m_iBytesPerPixel = 0;
+    pBuffer->m_iFormat = 0;
+    if (pBuffer->m_sStorage == PS_TEMPFILE)
+    {
+        if (HasFilePart(pBuffer->m_uiBlock))
+            BlockFree(pBuffer->m_uiBlock);
+        pBuffer->m_uiBlock = 0;
+    }
+    else if (pBuffer->m_sStorage == PS_HEAP)
+    {
+        delete[] pBuffer->m_pucPixels;
+    }
+    pBuffer->m_pucPixels = nullptr;
+    pBuffer->m_iStride = 0;
+}
+
+bool PixelBufferHasPixels(const CPixelBuffer* pBuffer)
+{
+    return pBuffer && (pBuffer->m_pucPixels ||
+                       (pBuffer->m_sStorage == PS_TEMPFILE && HasFilePart(pBuffer->m_uiBlock)));
+}
+
+unsigned char* PixelBufferLock(CPixelBuffer* pBuffer)
+{
+    if (!pBuffer)
+        return nullptr;
+    pBuffer->m_iLockCount++;
+    return (unsigned char*)BlockLock(pBuffer->m_uiBlock);
+}
+
+void PixelBufferUnlockAll(CPixelBuffer* pBuffer)
+{
+    if (!pBuffer)
+        return;
+    while (pBuffer->m_iLockCount > 0)
+    {
+        pBuffer->m_iLockCount--;
+        BlockUnlock(pBuffer->m_uiBlock);
+    }
+}
+
+bool PixelBufferSetStorage(CPixelBuffer* pBuffer, int iStorage)
+{
+    if (!pBuffer || (iStorage != PS_HEAP && iStorage != PS_TEMPFILE))
+        return false;
+    if (pBuffer->m_sStorage == iStorage)
+        return true;
+    if (!PixelBufferHasPixels(pBuffer))
+    {
+        pBuffer->m_sStorage = (int16_t)iStorage;
+        return true;
+    }
+    // Copy into the new mode first; the old pixels go only once it worked.
+    CPixelBuffer kMoved = ShellOf(pBuffer);
+    kMoved.m_sStorage = (int16_t)iStorage;
+    if (!PixelBufferCopy(&kMoved, pBuffer))
+    {
+        PixelBufferDestroy(&kMoved);
+        return false;
+    }
+    PixelBufferDestroy(pBuffer);
+    pBuffer->m_sStorage = (int16_t)iStorage;
+    return AdoptResult(pBuffer, &kMoved);
+}
+
+bool PixelBufferCopy(CPixelBuffer* pTarget, const CPixelBuffer* pSource)
+{
+    if (!pTarget || !pSource)
+        return false;
+    if (pTarget == pSource)
+        return true;
+    if (!PixelBufferHasPixels(pSource))
+        return false;
+    if (!PixelBufferCreate(pTarget, pSource->m_iWidth, pSource->m_iHeight, pSource->m_iFormat, 0))
+        return false;
+    CBlockLock kSrcLock(pSource->m_uiBlock);
+    CBlockLock kDstLock(pTarget->m_uiBlock);
+    const unsigned char* pSrc = kSrcLock.GetPointer(pSource->m_pucPixels);
+    unsigned char* pDst = kDstLock.GetPointer(pTarget->m_pucPixels);
+    if (!pSrc || !pDst)
+        return false;
+    const size_t uiRow = (size_t)pSource->m_iWidth * pSource->m_iBytesPerPixel;
+    for (int y = 0; y < pSource->m_iHeight; y++)
+        memcpy(pDst + (size_t)y * pTarget->m_iStride, pSrc + (size_t)y * pSource->m_iStride, uiRow);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Pixel operations
+
+bool PixelBufferBlit(CPixelBuffer* pTarget, int iDstX, int iDstY, const CPixelBuffer* pSource,
+                     int iSrcX, int iSrcY, int iWidth, int iHeight)
+{
+    if (!PixelBufferHasPixels(pTarget) || !PixelBufferHasPixels(pSource) ||
+        pTarget->m_iFormat != pSource->m_iFormat)
+        return false;
+    if (iDstX >= pTarget->m_iWidth || iDstY >= pTarget->m_iHeight || iSrcX >= pSource->m_iWidth ||
+        iSrcY >= pSource->m_iHeight)
+        return true;
+    // Per axis: step both starts inward by the larger negative overhang,
+    // then limit the count to what both buffers have left.
+    int64_t iDx = iDstX, iSx = iSrcX, iW = iWidth;
+    int64_t iShift = std::max<int64_t>(iDx < 0 ? -iDx : 0, iSx < 0 ? -iSx : 0);
+    iDx += iShift;
+    iSx += iShift;
+    iW -= iShift;
+    iW = std::min({iW, (int64_t)pTarget->m_iWidth - iDx, (int64_t)pSource->m_iWidth - iSx});
+    int64_t iDy = iDstY, iSy = iSrcY, iH = iHeight;
+    iShift = std::max<int64_t>(iDy < 0 ? -iDy : 0, iSy < 0 ? -iSy : 0);
+    iDy += iShift;
+    iSy += iShift;
+    iH -= iShift;
+    iH = std::min({iH, (int64_t)pTarget->m_iHeight - iDy, (int64_t)pSource->m_iHeight - iSy});
+    if (iW <= 0 || iH <= 0)
+        return true;
+
+    CBlockLock kSrcLock(pSource->m_uiBlock);
+    CBlockLock kDstLock(pTarget->m_uiBlock);
+    const unsigned char* pSrc = kSrcLock.GetPointer(pSource->m_pucPixels);
+    unsigned char* pDst = kDstLock.GetPointer(pTarget->m_pucPixels);
+    if (!pSrc || !pDst)
+        return false;
+    const int iBpp = pSource->m_iBytesPerPixel;
+    pSrc += iSy * pSource->m_iStride + iSx * iBpp;
+    pDst += iDy * pTarget->m_iStride + iDx * iBpp;
+    const size_t uiRow = (size_t)iW * iBpp;
+    if (pSource == pTarget && pSrc < pDst)
+    {
+        for (int64_t y = iH - 1; y >= 0; y--)
+            memmove(pDst + y * pTarget->m_iStride, pSrc + y * pSource->m_iStride, uiRow);
+    }
+    else
+    {
+        for (int64_t y = 0; y < iH; y++)
+            memmove(pDst + y * pTarget->m_iStride, pSrc + y * pSource->m_iStride, uiRow);
+    }
+    return true;
+}
+
+bool PixelBufferConvert(CPixelBuffer* pSource, int iFormat, CPixelBuffer* pTarget)
+{
+    if (!PixelBufferHasPixels(pSource) || iFormat < 0 || iFormat > 5)
+        return false;
+    const bool bInPlace = !pTarget || pTarget == pSource;
+    if (iFormat == pSource->m_iFormat)
+        return bInPlace ? true : PixelBufferCopy(pTarget, pSource);
+    if (!ConvertPairSupported(pSource->m_iFormat, iFormat))
+        return false;
+    return RunInto(
+        pSource, pTarget,
+        [iFormat](CPixelBuffer* pSrcBuf, CPixelBuffer* pDstBuf)
+        {
+            if (!PixelBufferCreate(pDstBuf, pSrcBuf->m_iWidth, pSrcBuf->m_iHeight, iFormat, 0))
+                return false;
+            CBlockLock kSrcLock(pSrcBuf->m_uiBlock);
+            CBlockLock kDstLock(pDstBuf->m_uiBlock);
+            const unsigned char* pSrc = kSrcLock.GetPointer(pSrcBuf->m_pucPixels);
+            unsigned char* pDst = kDstLock.GetPointer(pDstBuf->m_pucPixels);
+            if (!pSrc || !pDst)
+                return false;
+            const int iSb = pSrcBuf->m_iBytesPerPixel, iDb = pDstBuf->m_iBytesPerPixel;
+            for (int y = 0; y < pSrcBuf->m_iHeight; y++)
+            {
+                const unsigned char* s = pSrc + (size_t)y * pSrcBuf->m_iStride;
+                unsigned char* d = pDst + (size_t)y * pDstBuf->m_iStride;
+                for (int x = 0; x < pSrcBuf->m_iWidth; x++, s += iSb, d += iDb)
+                {
+                    if (iFormat == PF_RGB565)
+                    {
+                        // 5 bits of red, 6 of green, 5 of blue, little-endian.
+                        unsigned int w = (unsigned int)(s[2] >> 3) << 11 |
+                                         (unsigned int)(s[1] >> 2) << 5 | (unsigned int)(s[0] >> 3);
+                        d[0] = (unsigned char)w;
+                        d[1] = (unsigned char)(w >> 8);
+                    }
+                    else
+                    {
+                        d[0] = s[0];
+                        d[1] = s[1];
+                        d[2] = s[2];
+                        if (iFormat == PF_BGRA32)
+                            d[3] = 255;
+                    }
+                }
+            }
+            return true;
+        });
+}
+
+bool PixelBufferFill(CPixelBuffer* pBuffer, uint32_t uiValue)
+{
+    if (!PixelBufferHasPixels(pBuffer))
+        return false;
+    CBlockLock kLock(pBuffer->m_uiBlock);
+    unsigned char* p = kLock.GetPointer(pBuffer->m_pucPixels);
+    if (!p || pBuffer->m_iHeight <= 0 || pBuffer->m_iStride <= 0)
+        return p != nullptr;
+    const size_t uiRow = (size_t)pBuffer->m_iWidth * pBuffer->m_iBytesPerPixel;
+    const size_t uiStride = (size_t)pBuffer->m_iStride;
+    if (uiRow == uiStride)
+    {
+        FillRun(p, uiStride * pBuffer->m_iHeight, uiValue, pBuffer->m_iBytesPerPixel);
+        return true;
+    }
+    FillRun(p, uiStride, uiValue, pBuffer->m_iBytesPerPixel);
+    for (int y = 1; y < pBuffer->m_iHeight; y++)
+        memcpy(p + y * uiStride, p, uiStride);
+    return true;
+}
+
+bool PixelBufferFillRect(CPixelBuffer* pBuffer, uint32_t uiValue, int iLeft, int iTop, int iRight,
+                         int iBottom)
+{
+    if (!PixelBufferHasPixels(pBuffer))
+        return false;
+    const int x0 = std::max(iLeft, 0), x1 = std::min(iRight, pBuffer->m_iWidth);
+    const int y0 = std::max(iTop, 0), y1 = std::min(iBottom, pBuffer->m_iHeight);
+    if (x0 >= x1 || y0 >= y1)
+        return true;
+    CBlockLock kLock(pBuffer->m_uiBlock);
+    unsigned char* p = kLock.GetPointer(pBuffer->m_pucPixels);
+    if (!p)
+        return false;
+    const int iBpp = pBuffer->m_iBytesPerPixel;
+    const size_t uiStride = (size_t)pBuffer->m_iStride;
+    unsigned char* pFirst = p + (size_t)y0 * uiStride + (size_t)x0 * iBpp;
+    const size_t uiRow = (size_t)(x1 - x0) * iBpp;
+    FillRun(pFirst, uiRow, uiValue, iBpp);
+    for (int y = y0 + 1; y < y1; y++)
+        memcpy(pFirst + (size_t)(y - y0) * uiStride, pFirst, uiRow);
+    return true;
+}
+
+bool PixelBufferResizeNearest(CPixelBuffer* pSource, int iWidth, int iHeight, CPixelBuffer* pTarget)
+{
+    if (!PixelBufferHasPixels(pSource) || iWidth < 1 || iHeight < 1)
+        return false;
+    return RunInto(pSource, pTarget,
+                   [iWidth, iHeight](CPixelBuffer* pSrcBuf, CPixelBuffer* pDst)
+                   {
+                       if (!PixelBufferCreate(pDst, iWidth, iHeight, pSrcBuf->m_iFormat, 0))
+                           return false;
+                       CBlockLock kSrcLock(pSrcBuf->m_uiBlock);
+                       CBlockLock kDstLock(pDst->m_uiBlock);
+                       const unsigned char* pSrc = kSrcLock.GetPointer(pSrcBuf->m_pucPixels);
+                       unsigned char* pOut = kDstLock.GetPointer(pDst->m_pucPixels);
+                       if (!pSrc || !pOut)
+                           return false;
+                       // Integer steps with fraction carries: target (i, j) takes source
+                       // (floor(i * stepX), floor(j * stepY)) up to float rounding.
+                       const int iBpp = pSrcBuf->m_iBytesPerPixel;
+                       const double dStepX = (double)pSrcBuf->m_iWidth / iWidth;
+                       const int iIntX = (int)dStepX;
+                       const float fFracX = (float)(dStepX - iIntX);
+                       const float fStepY = (float)((double)pSrcBuf->m_iHeight / iHeight);
+                       const int iIntY = (int)fStepY;
+                       const float fFracY = fStepY - (float)iIntY;
+                       const unsigned char* pRow = pSrc;
+                       float fAccY = 0.0f;
+                       for (int j = 0; j < iHeight; j++)
+                       {
+                           const unsigned char* s = pRow;
+                           unsigned char* d = pOut + (size_t)j * pDst->m_iStride;
+                           float fAccX = 0.0f;
+                           for (int i = 0; i < iWidth; i++, d += iBpp)
+                           {
+                               memcpy(d, s, iBpp);
+                               s += (size_t)iIntX * iBpp;
+                               fAccX += fFracX;
+                               if (fAccX >= 1.0f)
+                               {
+                                   s += iBpp;
+                                   fAccX -= 1.0f;
+                               }
+                           }
+                           pRow += (size_t)iIntY * pSrcBuf->m_iStride;
+                           fAccY += fFracY;
+                           if (fAccY >= 1.0f)
+                           {
+                               pRow += pSrcBuf->m_iStride;
+                               fAccY -= 1.0f;
+                           }
+                       }
+                       return true;
+                   });
+}
+
+bool PixelBufferResize(CPixelBuffer* pSource, int iWidth, int iHeight, CPixelBuffer* pTarget)
+{
+    if (!PixelBufferHasPixels(pSource) || iWidth <= 0 || iHeight <= 0)
+        return false;
+    if (iWidth == pSource->m_iWidth && iHeight == pSource->m_iHeight)
+        return PixelBufferCopy(pTarget ? pTarget : pSource, pSource);
+    // Only 24- and 32-bit pictures resample; the others cannot reach 24 bits.
+    if (pSource->m_iFormat != PF_BGR24 && pSource->m_iFormat != PF_BGRA32)
+        return false;
+    return RunInto(pSource, pTarget,
+                   [iWidth, iHeight](CPixelBuffer* pSrcBuf, CPixelBuffer* pDst)
+                   {
+                       if (pSrcBuf->m_iFormat == PF_BGRA32)
+                           return MagickZoom(pSrcBuf, iWidth, iHeight, pDst);
+                       if (!PixelBufferCreate(pDst, iWidth, iHeight, PF_BGR24, 0))
+                           return false;
+                       CBlockLock kSrcLock(pSrcBuf->m_uiBlock);
+                       CBlockLock kDstLock(pDst->m_uiBlock);
+                       const unsigned char* pSrc = kSrcLock.GetPointer(pSrcBuf->m_pucPixels);
+                       unsigned char* pOut = kDstLock.GetPointer(pDst->m_pucPixels);
+                       return ZoomResample(pSrcBuf->m_iWidth, pSrcBuf->m_iHeight, 3, pSrc, iWidth,
+                                           iHeight, pOut, pSrcBuf->m_iStride, pDst->m_iStride) != 0;
+                   });
+}
+
+bool PixelBufferRotate90(CPixelBuffer* pSource, bool bCounterClockwise, CPixelBuffer* pTarget)
+{
+    if (!PixelBufferHasPixels(pSource))
+        return false;
+    return RunInto(pSource, pTarget,
+                   [bCounterClockwise](CPixelBuffer* pSrcBuf, CPixelBuffer* pDst)
+                   {
+                       const int iW = pSrcBuf->m_iWidth, iH = pSrcBuf->m_iHeight;
+                       if (!PixelBufferCreate(pDst, iH, iW, pSrcBuf->m_iFormat, 0))
+                           return false;
+                       CBlockLock kSrcLock(pSrcBuf->m_uiBlock);
+                       CBlockLock kDstLock(pDst->m_uiBlock);
+                       const unsigned char* pSrc = kSrcLock.GetPointer(pSrcBuf->m_pucPixels);
+                       unsigned char* pOut = kDstLock.GetPointer(pDst->m_pucPixels);
+                       if (!pSrc || !pOut)
+                           return false;
+                       const int iBpp = pSrcBuf->m_iBytesPerPixel;
+                       for (int y = 0; y < iH; y++)
+                       {
+                           const unsigned char* s = pSrc + (size_t)y * pSrcBuf->m_iStride;
+                           for (int x = 0; x < iW; x++, s += iBpp)
+                           {
+                               // Counter-clockwise: (x, y) -> column y, row W-1-x;
+                               // clockwise: (x, y) -> column H-1-y, row x.
+                               int iCol = bCounterClockwise ? y : iH - 1 - y;
+                               int iRow = bCounterClockwise ? iW - 1 - x : x;
+                               memcpy(pOut + (size_t)iRow * pDst->m_iStride + (size_t)iCol * iBpp,
+                                      s, iBpp);
+                           }
+                       }
+                       return true;
+                   });
+}
+
+bool PixelBufferLoadFile(CPixelBuffer* pBuffer, const char* pcPath)
+{
+    if (!pBuffer || !pcPath)
+        return false;
+    return MagickReadFile(pBuffer, pcPath);
+}
+
+bool PixelBufferSaveFile(CPixelBuffer* pBuffer, const char* pcPath, int iQuality)
+{
+    if (!pBuffer || !pcPath)
+        return false;
+    return MagickWriteFile(pBuffer, pcPath, iQuality);
+}
+
+int ZoomResample(int iSrcWidth, int iSrcHeight, int iChannels, const unsigned char* pucSrc,
+                 int iDstWidth, int iDstHeight, unsigned char* pucDst, int iSrcStride,
+                 int iDstStride)
+{
+    if (!pucSrc || !pucDst)
+        return 0;
+    const int64_t iSrcRow = (int64_t)iSrcWidth * iChannels;
+    const int64_t iDstRow = (int64_t)iDstWidth * iChannels;
+    if (iSrcRow > INT_MAX || iDstRow > INT_MAX)
+        return 0;
+    Platform::ZoomPicture kSrc{iSrcWidth, iSrcHeight, iChannels,
+                               iSrcStride > 0 ? iSrcStride : (int)iSrcRow,
+                               const_cast<unsigned char*>(pucSrc)};
+    Platform::ZoomPicture kDst{iDstWidth, iDstHeight, iChannels,
+                               iDstStride > 0 ? iDstStride : (int)iDstRow, pucDst};
+    return Platform::ZoomTriangle(kSrc, kDst) ? 1 : 0;
+}

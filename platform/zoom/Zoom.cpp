@@ -1,0 +1,200 @@
+#include "platform/zoom/Zoom.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace Platform
+{
+namespace
+{
+// Weights are fixed point with 14 fraction bits; a row of weights sums to
+// exactly one, so a flat picture stays flat and the same size is a copy.
+constexpr int ZOOM_BITS = 14;
+constexpr int32_t ZOOM_ONE = 1 << ZOOM_BITS;
+constexpr int32_t ZOOM_HALF = ZOOM_ONE / 2;
+
+struct SContributions
+{
+    std::vector<int> kFirst;       // first source index per target index
+    std::vector<int> kCount;       // taps per target index
+    std::vector<int32_t> kWeights; // iTaps per target index
+    int iTaps = 0;
+};
+
+// Triangle filter of radius max(1, scale) centred on the target pixel's
+// centre mapped into the source; taps outside the source are dropped and
+// the rest normalised.
+bool BuildContributions(int iSrc, int iDst, SContributions& kC)
+{
+    const double dScale = (double)iSrc / (double)iDst;
+    const double dSupport = std::max(1.0, dScale);
+    const double dTaps = 2.0 * std::ceil(dSupport) + 3.0;
+    if (dTaps > (double)(1 << 24) || (double)iDst * dTaps > (double)(1u << 31))
+        return false;
+    kC.iTaps = (int)dTaps;
+    kC.kFirst.assign(iDst, 0);
+    kC.kCount.assign(iDst, 0);
+    kC.kWeights.assign((size_t)iDst * kC.iTaps, 0);
+    std::vector<double> kW(kC.iTaps);
+    for (int i = 0; i < iDst; i++)
+    {
+        const double dCentre = (i + 0.5) * dScale - 0.5;
+        int iLo = std::max(0, (int)std::floor(dCentre - dSupport));
+        int iHi = std::min(iSrc - 1, (int)std::ceil(dCentre + dSupport));
+        double dSum = 0.0;
+        int iFirst = -1, iLast = -1;
+        for (int j = iLo; j <= iHi; j++)
+        {
+            double w = 1.0 - std::fabs((j - dCentre) / dSupport);
+            if (w <= 0.0)
+                continue;
+            if (iFirst < 0)
+                iFirst = j;
+            iLast = j;
+            kW[j - iLo] = w;
+            dSum += w;
+        }
+        int32_t* pW = &kC.kWeights[(size_t)i * kC.iTaps];
+        if (iFirst < 0 || dSum <= 0.0)
+        {
+            // Cannot happen for a centre inside the source; keep a copy.
+            kC.kFirst[i] = std::clamp((int)std::lround(dCentre), 0, iSrc - 1);
+            kC.kCount[i] = 1;
+            pW[0] = ZOOM_ONE;
+            continue;
+        }
+        kC.kFirst[i] = iFirst;
+        kC.kCount[i] = iLast - iFirst + 1;
+        int32_t iTotal = 0;
+        int iBest = 0;
+        for (int k = 0; k < kC.kCount[i]; k++)
+        {
+            double w = kW[iFirst + k - iLo];
+            kW[iFirst + k - iLo] = 0.0;
+            pW[k] = (int32_t)std::lround(w / dSum * ZOOM_ONE);
+            iTotal += pW[k];
+            if (pW[k] > pW[iBest])
+                iBest = k;
+        }
+        pW[iBest] += ZOOM_ONE - iTotal;
+        for (int j = iLo; j <= iHi; j++)
+            kW[j - iLo] = 0.0;
+    }
+    return true;
+}
+
+inline unsigned char ToByte(int32_t iAcc)
+{
+    int32_t v = (iAcc + ZOOM_HALF) >> ZOOM_BITS;
+    return (unsigned char)(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+
+template <int CH>
+void HorizontalPass(const unsigned char* pucIn, size_t uiInStride, int iRows,
+                    const SContributions& kC, int iDstWidth, unsigned char* pucOut,
+                    size_t uiOutStride)
+{
+    for (int y = 0; y < iRows; y++)
+    {
+        const unsigned char* pRow = pucIn + (size_t)y * uiInStride;
+        unsigned char* pOut = pucOut + (size_t)y * uiOutStride;
+        for (int x = 0; x < iDstWidth; x++)
+        {
+            const int32_t* pW = &kC.kWeights[(size_t)x * kC.iTaps];
+            const unsigned char* p = pRow + (size_t)kC.kFirst[x] * CH;
+            int32_t aiAcc[CH] = {};
+            for (int k = 0, n = kC.kCount[x]; k < n; k++, p += CH)
+                for (int c = 0; c < CH; c++)
+                    aiAcc[c] += pW[k] * p[c];
+            for (int c = 0; c < CH; c++)
+                pOut[(size_t)x * CH + c] = ToByte(aiAcc[c]);
+        }
+    }
+}
+
+void HorizontalPassAny(int iCh, const unsigned char* pucIn, size_t uiInStride, int iRows,
+                       const SContributions& kC, int iDstWidth, unsigned char* pucOut,
+                       size_t uiOutStride)
+{
+    switch (iCh)
+    {
+    case 1:
+        HorizontalPass<1>(pucIn, uiInStride, iRows, kC, iDstWidth, pucOut, uiOutStride);
+        break;
+    case 2:
+        HorizontalPass<2>(pucIn, uiInStride, iRows, kC, iDstWidth, pucOut, uiOutStride);
+        break;
+    case 3:
+        HorizontalPass<3>(pucIn, uiInStride, iRows, kC, iDstWidth, pucOut, uiOutStride);
+        break;
+    default:
+        HorizontalPass<4>(pucIn, uiInStride, iRows, kC, iDstWidth, pucOut, uiOutStride);
+        break;
+    }
+}
+
+// Whole rows at a time, so the inner loop runs over contiguous bytes.
+void VerticalPass(const unsigned char* pucIn, size_t uiInStride, size_t uiRowBytes,
+                  const SContributions& kC, int iDstHeight, unsigned char* pucOut,
+                  size_t uiOutStride)
+{
+    std::vector<int32_t> kAcc(uiRowBytes);
+    int32_t* pAcc = kAcc.data();
+    for (int y = 0; y < iDstHeight; y++)
+    {
+        std::fill(kAcc.begin(), kAcc.end(), 0);
+        const int32_t* pW = &kC.kWeights[(size_t)y * kC.iTaps];
+        for (int k = 0, n = kC.kCount[y]; k < n; k++)
+        {
+            const unsigned char* pRow = pucIn + (size_t)(kC.kFirst[y] + k) * uiInStride;
+            const int32_t w = pW[k];
+            for (size_t i = 0; i < uiRowBytes; i++)
+                pAcc[i] += w * pRow[i];
+        }
+        unsigned char* pOut = pucOut + (size_t)y * uiOutStride;
+        for (size_t i = 0; i < uiRowBytes; i++)
+            pOut[i] = ToByte(pAcc[i]);
+    }
+}
+} // namespace
+
+bool ZoomTriangle(const ZoomPicture& kSrc, const ZoomPicture& kDst)
+{
+    const int iCh = kSrc.iChannels;
+    if (!kSrc.pucPixels || !kDst.pucPixels || iCh < 1 || iCh > 4 || kDst.iChannels != iCh ||
+        kSrc.iWidth < 1 || kSrc.iHeight < 1 || kDst.iWidth < 1 || kDst.iHeight < 1)
+        return false;
+    if ((int64_t)kSrc.iStride < (int64_t)kSrc.iWidth * iCh ||
+        (int64_t)kDst.iStride < (int64_t)kDst.iWidth * iCh)
+        return false;
+
+    SContributions kH, kV;
+    if (!BuildContributions(kSrc.iWidth, kDst.iWidth, kH) ||
+        !BuildContributions(kSrc.iHeight, kDst.iHeight, kV))
+        return false;
+
+    // The pass that reduces the row count goes first, so that the costlier
+    // horizontal pass runs over as few rows as possible.
+    if (kDst.iHeight < kSrc.iHeight)
+    {
+        const size_t uiMid = (size_t)kSrc.iWidth * iCh;
+        std::vector<unsigned char> kMid(uiMid * kDst.iHeight);
+        VerticalPass(kSrc.pucPixels, (size_t)kSrc.iStride, uiMid, kV, kDst.iHeight, kMid.data(),
+                     uiMid);
+        HorizontalPassAny(iCh, kMid.data(), uiMid, kDst.iHeight, kH, kDst.iWidth, kDst.pucPixels,
+                          (size_t)kDst.iStride);
+    }
+    else
+    {
+        const size_t uiMid = (size_t)kDst.iWidth * iCh;
+        std::vector<unsigned char> kMid(uiMid * kSrc.iHeight);
+        HorizontalPassAny(iCh, kSrc.pucPixels, (size_t)kSrc.iStride, kSrc.iHeight, kH, kDst.iWidth,
+                          kMid.data(), uiMid);
+        VerticalPass(kMid.data(), uiMid, uiMid, kV, kDst.iHeight, kDst.pucPixels,
+                     (size_t)kDst.iStride);
+    }
+    return true;
+}
+} // namespace Platform

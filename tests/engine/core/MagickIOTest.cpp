@@ -1,0 +1,377 @@
+#include "engine/core/MagickIO.h"
+
+#include "engine/core/BlockStore.h"
+#include "platform/win/SystemPaths.h"
+
+#include <gtest/gtest.h>
+#include <magick/MagickCore.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<unsigned char> ReadBytes(const std::string& kPath)
+{
+    std::vector<unsigned char> k;
+    FILE* f = fopen(kPath.c_str(), "rb");
+    if (!f)
+        return k;
+    int c;
+    while ((c = fgetc(f)) != EOF)
+        k.push_back((unsigned char)c);
+    fclose(f);
+    return k;
+}
+
+void WriteBytes(const std::string& kPath, const std::vector<unsigned char>& k)
+{
+    FILE* f = fopen(kPath.c_str(), "wb");
+    ASSERT_TRUE(f);
+    if (!k.empty())
+        fwrite(k.data(), 1, k.size(), f);
+    fclose(f);
+}
+
+void Put16(std::vector<unsigned char>& k, uint32_t v)
+{
+    k.push_back((unsigned char)v);
+    k.push_back((unsigned char)(v >> 8));
+}
+void Put32(std::vector<unsigned char>& k, uint32_t v)
+{
+    Put16(k, v & 0xFFFF);
+    Put16(k, v >> 16);
+}
+
+// A 24-bit bottom-up BMP with the given pixels per metre; pixel (x, y) is
+// (B, G, R) = (x * 20, y * 20, 200).
+std::vector<unsigned char> MakeBmp(int32_t iW, int32_t iH, uint32_t uiPpm, bool bPixels = true)
+{
+    const uint32_t uiRow = ((uint32_t)iW * 3 + 3) & ~3u;
+    const uint32_t uiData = bPixels ? uiRow * (uint32_t)std::abs(iH) : 0;
+    std::vector<unsigned char> k = {'B', 'M'};
+    Put32(k, 54 + uiData);
+    Put32(k, 0);
+    Put32(k, 54);
+    Put32(k, 40);
+    Put32(k, (uint32_t)iW);
+    Put32(k, (uint32_t)iH);
+    Put16(k, 1);
+    Put16(k, 24);
+    Put32(k, 0);
+    Put32(k, uiData);
+    Put32(k, uiPpm);
+    Put32(k, uiPpm);
+    Put32(k, 0);
+    Put32(k, 0);
+    if (!bPixels)
+        return k;
+    for (int y = std::abs(iH) - 1; y >= 0; y--)
+    {
+        for (int x = 0; x < iW; x++)
+        {
+            k.push_back((unsigned char)(x * 20));
+            k.push_back((unsigned char)(y * 20));
+            k.push_back(200);
+        }
+        for (uint32_t i = (uint32_t)iW * 3; i < uiRow; i++)
+            k.push_back(0);
+    }
+    return k;
+}
+
+std::vector<unsigned char> Rows(const CPixelBuffer& k)
+{
+    std::vector<unsigned char> kOut;
+    CBlockLock kLock(k.m_uiBlock);
+    const unsigned char* p = kLock.GetPointer(k.m_pucPixels);
+    for (int y = 0; p && y < k.m_iHeight; y++)
+        kOut.insert(kOut.end(), p + (size_t)y * k.m_iStride,
+                    p + (size_t)y * k.m_iStride + (size_t)k.m_iWidth * k.m_iBytesPerPixel);
+    return kOut;
+}
+
+// A picture of four flat quadrants in few colours, so that every coder
+// keeps it (JPEG nearly).
+void MakeQuadrants(CPixelBuffer& k, int iFormat, int iStorage)
+{
+    k.m_sStorage = (int16_t)iStorage;
+    k.m_sAlignRows = 1;
+    ASSERT_TRUE(PixelBufferCreate(&k, 32, 16, iFormat, 0));
+    const uint32_t auiColour[4] = {0xFF2040C0, 0x80E0E0E0, 0x40104010, 0xFFC08020};
+    for (int q = 0; q < 4; q++)
+        PixelBufferFillRect(&k, auiColour[q], (q % 2) * 16, (q / 2) * 8, (q % 2) * 16 + 16,
+                            (q / 2) * 8 + 8);
+}
+
+class MagickIOTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_kDir = Platform::GetTempFolder() + "kdmagickXXXXXX";
+        ASSERT_TRUE(mkdtemp(m_kDir.data()));
+    }
+    void TearDown() override
+    {
+        for (CPixelBuffer* p : {&m_kA, &m_kB})
+            PixelBufferDestroy(p);
+        std::string kCmd = "rm -rf '" + m_kDir + "'";
+        ASSERT_EQ(system(kCmd.c_str()), 0);
+    }
+    std::string Path(const char* pcName) const { return m_kDir + "/" + pcName; }
+
+    std::string m_kDir;
+    CPixelBuffer m_kA, m_kB;
+};
+} // namespace
+
+TEST_F(MagickIOTest, WritesAndReadsBackEachCoder)
+{
+    struct
+    {
+        const char* pcName;
+        int iStorage;
+        int iTolerance;
+        const char* pcMagic;
+    } akCases[] = {
+        {"a.bmp", PS_HEAP, 0, "BM"},           {"b.BMP", PS_TEMPFILE, 0, "BM"},
+        {"c.gif", PS_HEAP, 0, "GIF8"},         {"d.Gif", PS_TEMPFILE, 0, "GIF8"},
+        {"e.jpg", PS_HEAP, 6, "\xFF\xD8\xFF"}, {"f.jpeg", PS_TEMPFILE, 6, "\xFF\xD8\xFF"},
+        {"g.JPE", PS_HEAP, 6, "\xFF\xD8\xFF"},
+    };
+    for (const auto& c : akCases)
+    {
+        CPixelBuffer kSrc, kBack;
+        MakeQuadrants(kSrc, PF_BGR24, c.iStorage);
+        const std::string kPath = Path(c.pcName);
+        ASSERT_TRUE(PixelBufferSaveFile(&kSrc, kPath.c_str(), 95)) << c.pcName;
+        auto kFile = ReadBytes(kPath);
+        ASSERT_GE(kFile.size(), 4u);
+        EXPECT_EQ(memcmp(kFile.data(), c.pcMagic, strlen(c.pcMagic)), 0) << c.pcName;
+
+        kBack.m_sStorage = (int16_t)c.iStorage;
+        ASSERT_TRUE(PixelBufferLoadFile(&kBack, kPath.c_str())) << c.pcName;
+        EXPECT_EQ(kBack.m_iFormat, PF_BGR24) << c.pcName;
+        EXPECT_EQ(kBack.m_iWidth, 32);
+        EXPECT_EQ(kBack.m_iHeight, 16);
+        EXPECT_EQ(kBack.m_sStorage, c.iStorage);
+        auto kA = Rows(kSrc), kB = Rows(kBack);
+        ASSERT_EQ(kA.size(), kB.size());
+        int iWorst = 0;
+        for (size_t i = 0; i < kA.size(); i++)
+            iWorst = std::max(iWorst, std::abs((int)kA[i] - (int)kB[i]));
+        EXPECT_LE(iWorst, c.iTolerance) << c.pcName;
+        PixelBufferDestroy(&kSrc);
+        PixelBufferDestroy(&kBack);
+    }
+}
+
+TEST_F(MagickIOTest, AlphaChannelReadsAsBgra32)
+{
+    MakeQuadrants(m_kA, PF_BGRA32, PS_HEAP);
+    const std::string kPath = Path("alpha.bmp");
+    ASSERT_TRUE(MagickWriteFile(&m_kA, kPath.c_str(), -1));
+    ASSERT_TRUE(MagickReadFile(&m_kB, kPath.c_str()));
+    EXPECT_EQ(m_kB.m_iFormat, PF_BGRA32);
+    EXPECT_EQ(m_kB.m_iBytesPerPixel, 4);
+    EXPECT_EQ(Rows(m_kB), Rows(m_kA));
+}
+
+TEST_F(MagickIOTest, ResolutionComesInDotsPerInch)
+{
+    struct
+    {
+        uint32_t uiPpm;
+        int iDpi;
+    } akCases[] = {
+        {4000, 102}, // 40 per cm: 40 x 2.54 + 0.5 = 102.1
+        {3780, 96},  // 37.8 per cm: 96.5
+        {11811, 300},
+    };
+    for (const auto& c : akCases)
+    {
+        const std::string kPath = Path("res.bmp");
+        WriteBytes(kPath, MakeBmp(3, 2, c.uiPpm));
+        ASSERT_TRUE(MagickReadFile(&m_kA, kPath.c_str()));
+        EXPECT_EQ(m_kA.m_iDpiX, c.iDpi) << c.uiPpm;
+        EXPECT_EQ(m_kA.m_iDpiY, c.iDpi) << c.uiPpm;
+    }
+    // The pixels of the hand-made file, top row first.
+    EXPECT_EQ(Rows(m_kA), (std::vector<unsigned char>{0, 0, 200, 20, 0, 200, 40, 0, 200, 0, 20, 200,
+                                                      20, 20, 200, 40, 20, 200}));
+    // GIF has no resolution: undefined units read as 300.
+    MakeQuadrants(m_kB, PF_BGR24, PS_HEAP);
+    ASSERT_TRUE(MagickWriteFile(&m_kB, Path("res.gif").c_str(), -1));
+    ASSERT_TRUE(MagickReadFile(&m_kA, Path("res.gif").c_str()));
+    EXPECT_EQ(m_kA.m_iDpiX, 300);
+    EXPECT_EQ(m_kA.m_iDpiY, 300);
+}
+
+TEST_F(MagickIOTest, NegativeQualityWritesAtTheLibraryDefault)
+{
+    MakeQuadrants(m_kA, PF_BGR24, PS_HEAP);
+    ASSERT_TRUE(MagickWriteFile(&m_kA, Path("d.jpg").c_str(), -1));
+    ASSERT_TRUE(MagickWriteFile(&m_kA, Path("q92.jpg").c_str(), 92)); // ImageMagick's default
+    ASSERT_TRUE(MagickWriteFile(&m_kA, Path("q10.jpg").c_str(), 10));
+    auto kDefault = ReadBytes(Path("d.jpg"));
+    EXPECT_EQ(kDefault, ReadBytes(Path("q92.jpg")));
+    EXPECT_NE(kDefault, ReadBytes(Path("q10.jpg")));
+}
+
+TEST_F(MagickIOTest, PathsAreTakenLiterally)
+{
+    MakeQuadrants(m_kA, PF_BGR24, PS_HEAP);
+    char acCwd[4096];
+    ASSERT_TRUE(getcwd(acCwd, sizeof(acCwd)));
+    ASSERT_EQ(chdir(m_kDir.c_str()), 0);
+    ASSERT_TRUE(MagickWriteFile(&m_kA, "pic.bmp", -1));
+
+    // A coder prefix or a frame suffix names a file that does not exist.
+    EXPECT_FALSE(MagickReadFile(&m_kB, "bmp:pic.bmp"));
+    EXPECT_FALSE(MagickReadFile(&m_kB, "pic.bmp[0]"));
+    EXPECT_FALSE(MagickReadFile(&m_kB, "BMP:pic"));
+
+    // Written, the prefix is part of the name and the extension picks the coder.
+    ASSERT_TRUE(MagickWriteFile(&m_kA, "gif:out.bmp", -1));
+    auto kOut = ReadBytes("gif:out.bmp");
+    ASSERT_GE(kOut.size(), 2u);
+    EXPECT_EQ(kOut[0], 'B');
+    EXPECT_FALSE(FileExists("out.bmp"));
+    ASSERT_TRUE(MagickReadFile(&m_kB, "gif:out.bmp"));
+    EXPECT_EQ(Rows(m_kB), Rows(m_kA));
+
+    // Other extensions, or none, are refused and write nothing.
+    for (const char* pcName : {"out.png", "out.jpg[0]", "out", "out.tif", "jpg", "dir.jpg/out"})
+    {
+        EXPECT_FALSE(MagickWriteFile(&m_kA, pcName, -1)) << pcName;
+        EXPECT_FALSE(FileExists(pcName)) << pcName;
+    }
+    ASSERT_EQ(chdir(acCwd), 0);
+}
+
+TEST_F(MagickIOTest, RefusesWhatIsNotACleanBmpJpegOrGif)
+{
+    MakeQuadrants(m_kA, PF_BGR24, PS_HEAP);
+    {
+        // Noise, so that the JPEG's scan data is well past its headers.
+        CPixelBuffer kNoise;
+        ASSERT_TRUE(PixelBufferCreate(&kNoise, 64, 64, PF_BGR24, 0));
+        unsigned char* p = kNoise.m_pucPixels;
+        uint32_t uiSeed = 1;
+        for (int i = 0; i < 64 * 64 * 3; i++)
+            p[i] = (unsigned char)((uiSeed = uiSeed * 1664525u + 1013904223u) >> 24);
+        ASSERT_TRUE(MagickWriteFile(&kNoise, Path("ok.jpg").c_str(), 80));
+        PixelBufferDestroy(&kNoise);
+    }
+    ASSERT_TRUE(MagickWriteFile(&m_kA, Path("ok.gif").c_str(), -1));
+    ASSERT_TRUE(MagickWriteFile(&m_kA, Path("ok.bmp").c_str(), -1));
+    auto kJpeg = ReadBytes(Path("ok.jpg"));
+    auto kGif = ReadBytes(Path("ok.gif"));
+    auto kBmp = ReadBytes(Path("ok.bmp"));
+
+    // A PNG renamed .jpg, made by the library itself.
+    {
+        Image* pImage = MagickMakeImage(&m_kA);
+        ASSERT_TRUE(pImage);
+        ImageInfo* pInfo = AcquireImageInfo();
+        ExceptionInfo* pEx = AcquireExceptionInfo();
+        CopyMagickString(pInfo->magick, "PNG", MaxTextExtent);
+        CopyMagickString(pImage->magick, "PNG", MaxTextExtent);
+        size_t n = 0;
+        void* pBlob = ImageToBlob(pInfo, pImage, &n, pEx);
+        std::vector<unsigned char> kPng = {0x89, 'P',  'N', 'G', 0x0D, 0x0A,
+                                           0x1A, 0x0A, 0,   0,   0,    13};
+        if (pBlob)
+            kPng.assign((unsigned char*)pBlob, (unsigned char*)pBlob + n);
+        RelinquishMagickMemory(pBlob);
+        DestroyImageInfo(pInfo);
+        DestroyExceptionInfo(pEx);
+        DestroyImage(pImage);
+        WriteBytes(Path("png.jpg"), kPng);
+    }
+
+    std::vector<unsigned char> kBadBmp = MakeBmp(3, 2, 0);
+    kBadBmp[18] = kBadBmp[19] = kBadBmp[20] = 0xFF;
+    kBadBmp[21] = 0x7F; // width 0x7FFFFFFF
+    struct
+    {
+        const char* pcName;
+        std::vector<unsigned char> kBytes;
+    } akCases[] = {
+        {"trunc.bmp", std::vector<unsigned char>(kBmp.begin(), kBmp.begin() + kBmp.size() / 2)},
+        {"trunc.jpg", std::vector<unsigned char>(kJpeg.begin(), kJpeg.begin() + kJpeg.size() / 2)},
+        {"trunc.gif", std::vector<unsigned char>(kGif.begin(), kGif.begin() + kGif.size() / 2)},
+        {"head.jpg", std::vector<unsigned char>(kJpeg.begin(), kJpeg.begin() + 20)},
+        {"huge.bmp", kBadBmp},
+        {"wide.bmp", MakeBmp(30000, 30000, 0, false)}, // beyond what a buffer holds
+        {"nodata.bmp", MakeBmp(4000, 3000, 0, false)}, // header only
+        {"negative.bmp", MakeBmp(-5, 3, 0)},
+        {"zero.bmp", MakeBmp(0, 3, 0)},
+        {"empty.jpg", {}},
+        {"text.bmp", {'h', 'e', 'l', 'l', 'o'}},
+        {"b.jpg", {'B'}},
+    };
+    for (const auto& c : akCases)
+        WriteBytes(Path(c.pcName), c.kBytes);
+
+    // A failed read leaves the caller's picture as it was.
+    MakeQuadrants(m_kB, PF_BGR24, PS_TEMPFILE);
+    const auto kBefore = Rows(m_kB);
+    for (const auto& c : akCases)
+    {
+        EXPECT_FALSE(MagickReadFile(&m_kB, Path(c.pcName).c_str())) << c.pcName;
+        EXPECT_EQ(Rows(m_kB), kBefore) << c.pcName;
+    }
+    EXPECT_FALSE(MagickReadFile(&m_kB, Path("png.jpg").c_str()));
+    EXPECT_FALSE(MagickReadFile(&m_kB, Path("missing.bmp").c_str()));
+    EXPECT_FALSE(MagickReadFile(&m_kB, m_kDir.c_str()));
+    EXPECT_FALSE(PixelBufferLoadFile(&m_kB, nullptr));
+    EXPECT_EQ(Rows(m_kB), kBefore);
+
+    // Whole JPEG and GIF files with bytes after their end are still pictures.
+    for (auto* pk : {&kJpeg, &kGif})
+        pk->insert(pk->end(), {'t', 'a', 'i', 'l'});
+    WriteBytes(Path("tail.jpg"), kJpeg);
+    WriteBytes(Path("tail.gif"), kGif);
+    EXPECT_TRUE(MagickReadFile(&m_kB, Path("tail.jpg").c_str()));
+    EXPECT_EQ(m_kB.m_iWidth, 64);
+    EXPECT_TRUE(MagickReadFile(&m_kB, Path("tail.gif").c_str()));
+    EXPECT_EQ(m_kB.m_iWidth, 32);
+}
+
+TEST_F(MagickIOTest, OnlyTwentyFourAndThirtyTwoBitPicturesReachTheLibrary)
+{
+    for (int iFormat : {PF_RGB565, PF_RGB555, PF_RGB444, PF_GRAY8})
+    {
+        CPixelBuffer k;
+        ASSERT_TRUE(PixelBufferCreate(&k, 4, 4, iFormat, 0));
+        EXPECT_EQ(MagickMakeImage(&k), nullptr) << iFormat;
+        EXPECT_FALSE(MagickWriteFile(&k, Path("x.bmp").c_str(), -1)) << iFormat;
+        PixelBufferDestroy(&k);
+    }
+    EXPECT_EQ(MagickMakeImage(nullptr), nullptr);
+    EXPECT_EQ(MagickMakeImage(&m_kA), nullptr); // no pixels
+    EXPECT_FALSE(MagickWriteFile(&m_kA, Path("x.bmp").c_str(), -1));
+    EXPECT_FALSE(FileExists(Path("x.bmp").c_str()));
+
+    MakeQuadrants(m_kA, PF_BGRA32, PS_TEMPFILE);
+    m_kA.m_iDpiX = 150;
+    m_kA.m_iDpiY = 75;
+    Image* pImage = MagickMakeImage(&m_kA);
+    ASSERT_TRUE(pImage);
+    EXPECT_EQ(pImage->columns, 32u);
+    EXPECT_EQ(pImage->rows, 16u);
+    EXPECT_TRUE(pImage->matte);
+    EXPECT_EQ(pImage->x_resolution, 150.0);
+    EXPECT_EQ(pImage->y_resolution, 75.0);
+    DestroyImage(pImage);
+    EXPECT_FALSE(MagickWriteFile(&m_kA, (m_kDir + "/no/such/dir.bmp").c_str(), -1));
+}
