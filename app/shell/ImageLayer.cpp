@@ -21,7 +21,10 @@ int TruncToInt(float f)
     return (int)f;
 }
 
-int Clamp255(int i) { return i < 0 ? 0 : (i > 255 ? 255 : i); }
+int Clamp255(int i)
+{
+    return i < 0 ? 0 : (i > 255 ? 255 : i);
+}
 
 // One sample over a target channel: a = 0 keeps the target, a = 255 takes
 // the source, otherwise the target moves (a + 1) / 256 of the way.
@@ -51,7 +54,10 @@ struct CStepper
     }
 };
 
-int StorageOf(const CPixelBuffer& k) { return k.m_sStorage == PS_TEMPFILE ? PS_TEMPFILE : PS_HEAP; }
+int StorageOf(const CPixelBuffer& k)
+{
+    return k.m_sStorage == PS_TEMPFILE ? PS_TEMPFILE : PS_HEAP;
+}
 } // namespace
 
 int LayerSupersampling(float fZoom)
@@ -64,12 +70,10 @@ int LayerSupersampling(float fZoom)
     return n < 1 ? 1 : n;
 }
 
-bool LayerDrawScaled(CPixelBuffer* pTarget, const POINT& ptOrigin, float fZoom,
-                     const RECT* pRect, CPixelBuffer* pSource, int iPlaceX, int iPlaceY,
-                     int iAlpha)
+bool LayerDrawScaled(CPixelBuffer* pTarget, const POINT& ptOrigin, float fZoom, const RECT* pRect,
+                     CPixelBuffer* pSource, int iPlaceX, int iPlaceY, int iAlpha)
 {
-    if (!pTarget || !pSource || pTarget->m_iFormat != PF_BGR24 ||
-        !PixelBufferHasPixels(pTarget))
+    if (!pTarget || !pSource || pTarget->m_iFormat != PF_BGR24 || !PixelBufferHasPixels(pTarget))
         return false;
     if (!(fZoom > 0.0f) || !std::isfinite(fZoom))
         return false;
@@ -196,7 +200,10 @@ CImageLayer::CImageLayer(int iStorage)
     m_kImage.m_sStorage = (int16_t)(iStorage == PS_TEMPFILE ? PS_TEMPFILE : PS_HEAP);
 }
 
-CImageLayer::~CImageLayer() { PixelBufferDestroy(&m_kImage); }
+CImageLayer::~CImageLayer()
+{
+    PixelBufferDestroy(&m_kImage);
+}
 
 bool CImageLayer::CopyInto(CImageLayer* pLayer) const
 {
@@ -252,8 +259,8 @@ bool CImageLayer::CompositeInto(CPixelBuffer* pComposite, const RECT* pRect, boo
     const int iOpacity1 = m_ucOpacity + 1;
     for (int64_t y = iT; y < iB; y++)
     {
-        const unsigned char* s = pSrc + (size_t)(y - m_iY) * m_kImage.m_iStride +
-                                 (size_t)(iL - m_iX) * iSrcBpp;
+        const unsigned char* s =
+            pSrc + (size_t)(y - m_iY) * m_kImage.m_iStride + (size_t)(iL - m_iX) * iSrcBpp;
         unsigned char* d = pDst + (size_t)y * pComposite->m_iStride + (size_t)iL * 4;
         for (int64_t x = iL; x < iR; x++, s += iSrcBpp, d += 4)
         {
@@ -269,7 +276,8 @@ bool CImageLayer::CompositeInto(CPixelBuffer* pComposite, const RECT* pRect, boo
             const int uv = u * v;
             const int iAlpha1 = v + u - (uv >> 8);
             for (int c = 0; c < 3; c++)
-                d[c] = (unsigned char)Clamp255((v * d[c] + u * s[c] - ((uv * d[c]) >> 8)) / iAlpha1);
+                d[c] =
+                    (unsigned char)Clamp255((v * d[c] + u * s[c] - ((uv * d[c]) >> 8)) / iAlpha1);
             d[3] = (unsigned char)Clamp255(iAlpha1 - 1);
         }
     }
@@ -305,14 +313,23 @@ bool CImageLayer::SetImage(CPixelBuffer* pImage)
     return PixelBufferConvert(pImage, PF_BGRA32, &m_kImage);
 }
 
-void CImageLayer::LockImage() { PixelBufferLock(&m_kImage); }
+void CImageLayer::LockImage()
+{
+    PixelBufferLock(&m_kImage);
+}
 
-void CImageLayer::UnlockImage() { PixelBufferUnlockAll(&m_kImage); }
+void CImageLayer::UnlockImage()
+{
+    PixelBufferUnlockAll(&m_kImage);
+}
 
 // ---------------------------------------------------------------------------
 // CBackgroundLayer
 
-CBackgroundLayer::CBackgroundLayer(int iStorage) : CImageLayer(iStorage) { m_iId = -1; }
+CBackgroundLayer::CBackgroundLayer(int iStorage) : CImageLayer(iStorage)
+{
+    m_iId = -1;
+}
 
 std::unique_ptr<CImageLayer> CBackgroundLayer::Clone() const
 {

@@ -86,6 +86,5 @@ int LayerSupersampling(float fZoom);
 // source (32-bit BGRA or 24-bit BGR) is placed at (iPlaceX, iPlaceY) canvas
 // pixels times the zoom and blended over the 24-bit target. iAlpha is the
 // weight of every sample, or -1 to weight each by its pixel's alpha.
-bool LayerDrawScaled(CPixelBuffer* pTarget, const POINT& ptOrigin, float fZoom,
-                     const RECT* pRect, CPixelBuffer* pSource, int iPlaceX, int iPlaceY,
-                     int iAlpha);
+bool LayerDrawScaled(CPixelBuffer* pTarget, const POINT& ptOrigin, float fZoom, const RECT* pRect,
+                     CPixelBuffer* pSource, int iPlaceX, int iPlaceY, int iAlpha);

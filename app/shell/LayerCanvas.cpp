@@ -28,7 +28,10 @@ CImageLayer* CLayerCanvas::GetLayer(int iIndex) const
     return m_kLayers[iIndex].get();
 }
 
-CImageLayer* CLayerCanvas::Current() const { return GetLayer(m_iCurrent); }
+CImageLayer* CLayerCanvas::Current() const
+{
+    return GetLayer(m_iCurrent);
+}
 
 void CLayerCanvas::LockCurrent()
 {

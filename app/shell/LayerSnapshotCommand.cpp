@@ -42,7 +42,10 @@ const CImageLayer* CLayerSnapshotCommand::FindLayer(int iId) const
     return nullptr;
 }
 
-bool CLayerSnapshotCommand::RefersToLayer(int iId) const { return FindLayer(iId) != nullptr; }
+bool CLayerSnapshotCommand::RefersToLayer(int iId) const
+{
+    return FindLayer(iId) != nullptr;
+}
 
 bool CLayerSnapshotCommand::GetStoredSize(int& iWidth, int& iHeight) const
 {
@@ -96,8 +99,8 @@ void CLayerSnapshotCommand::OnDropped()
         pHistory->SwapWithFirst(this);
 }
 
-bool CLayerSnapshotCommand::Restore(std::vector<std::unique_ptr<CImageLayer>> kLayers,
-                                    int iWidth, int iHeight, int iCurrentId)
+bool CLayerSnapshotCommand::Restore(std::vector<std::unique_ptr<CImageLayer>> kLayers, int iWidth,
+                                    int iHeight, int iCurrentId)
 {
     CLayerCanvas* pCanvas = m_pkHost->GetCanvas();
     if (!pCanvas)

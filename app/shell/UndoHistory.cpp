@@ -2,7 +2,10 @@
 
 CUndoHistory::CUndoHistory(int iLimit) : m_iLimit(iLimit < 1 ? 1 : iLimit) {}
 
-CUndoHistory::~CUndoHistory() { DeleteFrom(m_pkFirst); }
+CUndoHistory::~CUndoHistory()
+{
+    DeleteFrom(m_pkFirst);
+}
 
 void CUndoHistory::DeleteFrom(CUndoCommand* pCommand)
 {

@@ -38,7 +38,8 @@ inline BufferPtr MakeBuffer(int iWidth, int iHeight, int iFormat, int iStorage =
             for (int x = 0; x < iWidth; x++)
             {
                 Pixel k = kFill(x, y);
-                unsigned char* d = pPixels + (size_t)y * p->m_iStride + (size_t)x * p->m_iBytesPerPixel;
+                unsigned char* d =
+                    pPixels + (size_t)y * p->m_iStride + (size_t)x * p->m_iBytesPerPixel;
                 for (int c = 0; c < p->m_iBytesPerPixel; c++)
                     d[c] = (unsigned char)k[c];
             }
@@ -77,7 +78,10 @@ inline Pixel Rgb(const CPixelBuffer& k, int x, int y)
     return kOut;
 }
 
-inline Pixel Grey(int v, int a = 0) { return Pixel{v, v, v, a}; }
+inline Pixel Grey(int v, int a = 0)
+{
+    return Pixel{v, v, v, a};
+}
 
 inline const char* StorageName(const ::testing::TestParamInfo<int>& kInfo)
 {

@@ -28,8 +28,8 @@ protected:
     void AddLayer(int iId, int iWidth, int iHeight, Pixel kColour)
     {
         auto pLayer = std::make_unique<CImageLayer>(GetParam());
-        BufferPtr p = MakeBuffer(iWidth, iHeight, PF_BGRA32, PS_HEAP,
-                                 [&](int, int) { return kColour; });
+        BufferPtr p =
+            MakeBuffer(iWidth, iHeight, PF_BGRA32, PS_HEAP, [&](int, int) { return kColour; });
         ASSERT_TRUE(pLayer->SetImage(p.get()));
         pLayer->m_iId = iId;
         ASSERT_TRUE(m_pCanvas->AppendLayer(std::move(pLayer)));
