@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -87,8 +88,15 @@ bool ReadWholeFile(const char* pcPath, std::vector<unsigned char>& kData)
     bOk = bOk && iSize > 0 && iSize <= MAGICK_MAX_FILE_BYTES && fseek(f, 0, SEEK_SET) == 0;
     if (bOk)
     {
-        kData.resize((size_t)iSize);
-        bOk = fread(kData.data(), 1, kData.size(), f) == kData.size();
+        try
+        {
+            kData.resize((size_t)iSize);
+            bOk = fread(kData.data(), 1, kData.size(), f) == kData.size();
+        }
+        catch (const std::bad_alloc&)
+        {
+            bOk = false;
+        }
     }
     fclose(f);
     return bOk;
@@ -314,7 +322,14 @@ _Image* MagickMakeImage(const CPixelBuffer* pBuffer)
     std::vector<unsigned char> kPacked;
     if (uiRow != (size_t)pBuffer->m_iStride)
     {
-        kPacked.resize(uiRow * pBuffer->m_iHeight);
+        try
+        {
+            kPacked.resize(uiRow * pBuffer->m_iHeight);
+        }
+        catch (const std::bad_alloc&)
+        {
+            return nullptr;
+        }
         for (int y = 0; y < pBuffer->m_iHeight; y++)
             memcpy(kPacked.data() + y * uiRow, p + (size_t)y * pBuffer->m_iStride, uiRow);
         p = kPacked.data();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace Platform
@@ -160,7 +161,9 @@ void VerticalPass(const unsigned char* pucIn, size_t uiInStride, size_t uiRowByt
 }
 } // namespace
 
-bool ZoomTriangle(const ZoomPicture& kSrc, const ZoomPicture& kDst)
+namespace
+{
+bool ZoomTriangleUnguarded(const ZoomPicture& kSrc, const ZoomPicture& kDst)
 {
     const int iCh = kSrc.iChannels;
     if (!kSrc.pucPixels || !kDst.pucPixels || iCh < 1 || iCh > 4 || kDst.iChannels != iCh ||
@@ -196,5 +199,19 @@ bool ZoomTriangle(const ZoomPicture& kSrc, const ZoomPicture& kDst)
                      (size_t)kDst.iStride);
     }
     return true;
+}
+} // namespace
+
+bool ZoomTriangle(const ZoomPicture& kSrc, const ZoomPicture& kDst)
+{
+    // Work buffers grow with the sizes; running out of memory is a refusal.
+    try
+    {
+        return ZoomTriangleUnguarded(kSrc, kDst);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
 }
 } // namespace Platform
