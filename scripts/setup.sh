@@ -9,7 +9,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libmagickcore-6.q16-dev imagemagick
-  qt6-base-dev
+  qt6-base-dev fonts-dejavu-core
   libasound2-dev
   binutils
 )

@@ -3,7 +3,17 @@
 #include "engine/core/Control.h"
 #include "engine/core/Image.h"
 #include "engine/core/CustomData.h"
+#include "engine/core/BillboardNode.h"
+#include "engine/core/Circle.h"
+#include "engine/core/Geometry.h"
+#include "engine/core/Line.h"
 #include "engine/core/Modifier.h"
+#include "engine/core/Node.h"
+#include "engine/core/Rectangle.h"
+#include "engine/core/RenderState.h"
+#include "engine/core/TriMesh.h"
+#include "engine/scene/LinkControl.h"
+#include "engine/scene/MaterialBase.h"
 
 #include <map>
 
@@ -55,11 +65,19 @@ void RegisterEngineClasses()
 
     // The engine's registration order. Each class adds its call at its place
     // in this list when it lands; the numbers are the fixed positions.
-    //  1 CSpatial              2 CNode                 3 CGeometry
-    //  4 CTriMesh              5 CTriMeshUVWMap        6 CShape
-    //  7 CRectangle            8 CCircle               9 CLine
+    CSpatial::RegisterFactory();  // 1
+    CNode::RegisterFactory();     // 2
+    CGeometry::RegisterFactory(); // 3
+    CTriMesh::RegisterFactory();       // 4
+    CTriMeshUVWMap::RegisterFactory(); // 5
+    CShape::RegisterFactory();         // 6
+    CRectangle::RegisterFactory();     // 7
+    CCircle::RegisterFactory();        // 8
+    CLine::RegisterFactory();          // 9
     // 10 CParticles           11 CLight               12 CPointLight
-    // 13 CRenderState         14 CMaterialBase        15 CMaterial
+    CRenderState::RegisterFactory();  // 13
+    CMaterialBase::RegisterFactory(); // 14
+    // 15 CMaterial
     // 16 CStandardMaterial    17 CBlendMaterial       18 CMultiMaterial
     // 19 CTexture             20 CTextureMap          21 CBlendTex
     // 22 CMultiTex
@@ -71,10 +89,13 @@ void RegisterEngineClasses()
     // 33 CKeyframeClipControl 34 CMorphControl        35 CEditNormalControl
     // 36 CEditNormalData      37 CConnectControl      38 CConnectData
     // 39 CMeshSelControl      40 CLightControl        41 CCameraControl
-    // 42 CAnmImageControl     43 CLinkControl         44 CParticleControl
+    // 42 CAnmImageControl
+    CLinkControl::RegisterFactory(); // 43
+    // 44 CParticleControl
     CModifier::RegisterFactory(); // 45
     // 46 CMathModifier        47 CLookAtModifier      48 CBooleanControl
-    // 49 CBillboardNode       50 CTriMeshUVWMapControl
+    CBillboardNode::RegisterFactory(); // 49
+    // 50 CTriMeshUVWMapControl
     CCustomData::RegisterFactory(); // 51
     // 52 CRawData             53 CAuthorInfo
 }

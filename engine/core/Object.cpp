@@ -3,6 +3,7 @@
 #include "engine/core/ClassFactory.h"
 #include "engine/core/Control.h"
 #include "engine/core/CustomData.h"
+#include "engine/core/HtmlPage.h"
 #include "engine/core/Modifier.h"
 #include "engine/core/Stream.h"
 
@@ -215,11 +216,29 @@ void CObject::Save(CStream& rkStream)
     rkStream.WriteLinkId(m_spkCustomData);
 }
 
-// Pages come with the HTML page writer.
+// Only nodes write the scene-tree pages.
 void CObject::WriteTreeHTML(const char* pcFolder) {}
 
-// Pages come with the HTML page writer.
-void CObject::WriteHTML(const char* pcFolder, CHtmlPage& rkPage) {}
+void CObject::WriteHTML(const char* pcFolder, CHtmlPage& rkPage)
+{
+    HtmlPageWriter::MarkWritten(this);
+    HtmlPageWriter::BeginTable(rkPage, "CObject");
+    HtmlPageWriter::ValueRow(rkPage, HTML_LABEL_NAME, m_pcName ? HtmlEscape(m_pcName) : "NoName");
+
+    rkPage.AddLine(HtmlRow(false));
+    rkPage.AddLine(HtmlHeaderCell(false) + HTML_LABEL_CONTROLS + HtmlHeaderCell(true));
+    rkPage.AddLine(HtmlCell(false));
+    for (CControl* pkControl = m_spkControl; pkControl; pkControl = pkControl->m_spkNext)
+    {
+        rkPage.AddLine(HtmlPageWriter::LinkLine(pkControl) + HtmlBreak());
+        HtmlPageWriter::WriteLinkedPage(pcFolder, pkControl);
+    }
+    rkPage.AddLine(HtmlCell(true));
+    rkPage.AddLine(HtmlRow(true));
+
+    HtmlPageWriter::ValueRow(rkPage, HTML_LABEL_ID, FormatObjectId((unsigned int)m_iObjectId));
+    HtmlPageWriter::EndTable(rkPage);
+}
 
 int CObject::GetMemoryUsed() const
 {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -25,22 +26,23 @@ std::vector<std::string> EngineNames()
 
 TEST(ClassFactoryTest, HoldsTheEngineClassesRegisteredSoFar)
 {
-    const std::vector<std::string> kAbstract{"CControl", "CCustomData", "CModifier", "CObject"};
-    const std::vector<std::string> kConcrete{"CImage"};
-    std::vector<std::string> kExpected = kAbstract;
-    kExpected.insert(kExpected.end(), kConcrete.begin(), kConcrete.end());
-    std::sort(kExpected.begin(), kExpected.end());
+    // Name and whether it has a creator (abstract classes have none).
+    const std::vector<std::pair<std::string, bool>> kRegistered{
+        {"CBillboardNode", true}, {"CCircle", true},       {"CControl", false},
+        {"CCustomData", false},   {"CGeometry", false},    {"CImage", true},
+        {"CLine", true},          {"CLinkControl", true},  {"CMaterialBase", false},
+        {"CModifier", false},     {"CNode", true},         {"CObject", false},
+        {"CRectangle", true},     {"CRenderState", false}, {"CShape", false},
+        {"CSpatial", false},      {"CTriMesh", true},      {"CTriMeshUVWMap", true}};
+    std::vector<std::string> kExpected;
+    for (const auto& rkEntry : kRegistered)
+        kExpected.push_back(rkEntry.first);
     EXPECT_EQ(EngineNames(), kExpected);
-    for (const std::string& rkName : kAbstract)
+    for (const auto& rkEntry : kRegistered)
     {
-        SCOPED_TRACE(rkName);
-        EXPECT_TRUE(ClassFactoryContains(rkName.c_str()));
-        EXPECT_EQ(ClassFactoryFind(rkName.c_str()), nullptr) << "abstract: null creator";
-    }
-    for (const std::string& rkName : kConcrete)
-    {
-        SCOPED_TRACE(rkName);
-        EXPECT_NE(ClassFactoryFind(rkName.c_str()), nullptr);
+        SCOPED_TRACE(rkEntry.first);
+        EXPECT_TRUE(ClassFactoryContains(rkEntry.first.c_str()));
+        EXPECT_EQ(ClassFactoryFind(rkEntry.first.c_str()) != nullptr, rkEntry.second);
     }
     for (const char* pcName : {"CRenderer", "CGDIRenderer", "CBoneMesh", "cobject", "", "CObjec"})
     {

@@ -1,0 +1,90 @@
+#pragma once
+// The layers of the display window's canvas. A layer is a picture placed on
+// the canvas at an offset, with an opacity and a hidden flag. Plain layers
+// hold 32-bit BGRA pixels with per-pixel alpha; the background layer holds
+// 24-bit BGR pixels and is weighted by its opacity alone.
+//
+// Layer pixels are kept in a CPixelBuffer; the engine image wraps one of
+// these, so callers holding an image pass its pixel buffer.
+
+#include "engine/core/PixelBuffer.h"
+#include "platform/win/WinTypes.h"
+
+#include <memory>
+
+class CImageLayer
+{
+public:
+    // Layers live in temporary-file storage unless told otherwise.
+    explicit CImageLayer(int iStorage = PS_TEMPFILE);
+    virtual ~CImageLayer();
+    CImageLayer(const CImageLayer&) = delete;
+    CImageLayer& operator=(const CImageLayer&) = delete;
+
+    // Same flags, offset, opacity, id and a copy of the pixels, in the same
+    // storage mode. NULL when the pixels cannot be copied.
+    virtual std::unique_ptr<CImageLayer> Clone() const;
+
+    // Composites the layer at native scale onto a 32-bit BGRA composite at
+    // the layer's offset, clipped to the composite and to the rect (canvas
+    // pixels, right and bottom exclusive) when one is given. False when the
+    // composite is not a 32-bit picture.
+    virtual bool DrawInto(CPixelBuffer* pComposite, const RECT* pRect);
+
+    // Draws the layer into a 24-bit BGR target whose pixel (tx, ty) shows the
+    // zoomed-canvas pixel (origin x + tx, origin y + ty), limited to the rect
+    // (zoomed-canvas pixels) when one is given. False for a target that is
+    // not 24-bit or a zoom that is not above 0.
+    virtual bool DrawScaled(CPixelBuffer* pTarget, const POINT& ptOrigin, float fZoom,
+                            const RECT* pRect);
+
+    // Stores a copy of the picture in the layer's own format. False, with
+    // the layer unchanged, for a picture without pixels or of a format that
+    // does not convert; false with the layer empty when memory runs out.
+    virtual bool SetImage(CPixelBuffer* pImage);
+
+    virtual bool IsBackground() const { return false; }
+
+    // Keeps the pixels mapped while the layer is the canvas's current one.
+    void LockImage();
+    void UnlockImage();
+    bool IsImageLocked() const { return m_kImage.m_iLockCount > 0; }
+
+    bool m_bHidden = false;
+    BYTE m_ucOpacity = 255;
+    int m_iX = 0;
+    int m_iY = 0;
+    CPixelBuffer m_kImage;
+    int m_iId = 0;
+
+protected:
+    // Copies flags, offset, opacity, id and pixels into a fresh layer.
+    bool CopyInto(CImageLayer* pLayer) const;
+    bool CompositeInto(CPixelBuffer* pComposite, const RECT* pRect, bool bPixelAlpha);
+    bool DrawScaledWith(CPixelBuffer* pTarget, const POINT& ptOrigin, float fZoom,
+                        const RECT* pRect, bool bPixelAlpha);
+};
+
+class CBackgroundLayer : public CImageLayer
+{
+public:
+    explicit CBackgroundLayer(int iStorage = PS_TEMPFILE);
+
+    std::unique_ptr<CImageLayer> Clone() const override;
+    bool DrawInto(CPixelBuffer* pComposite, const RECT* pRect) override;
+    bool DrawScaled(CPixelBuffer* pTarget, const POINT& ptOrigin, float fZoom,
+                    const RECT* pRect) override;
+    bool SetImage(CPixelBuffer* pImage) override;
+    bool IsBackground() const override { return true; }
+};
+
+// Samples per target pixel along each axis when a picture is drawn at the
+// zoom: the integer part of 1.9 source pixels per target pixel, 1 to 16.
+int LayerSupersampling(float fZoom);
+
+// Scaled drawing shared by the layers and the canvas's composites: the
+// source (32-bit BGRA or 24-bit BGR) is placed at (iPlaceX, iPlaceY) canvas
+// pixels times the zoom and blended over the 24-bit target. iAlpha is the
+// weight of every sample, or -1 to weight each by its pixel's alpha.
+bool LayerDrawScaled(CPixelBuffer* pTarget, const POINT& ptOrigin, float fZoom, const RECT* pRect,
+                     CPixelBuffer* pSource, int iPlaceX, int iPlaceY, int iAlpha);

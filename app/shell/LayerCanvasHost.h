@@ -1,0 +1,22 @@
+#pragma once
+// What a canvas command needs of the window that shows the canvas: the
+// display window implements it. Commands restore the stack through the
+// canvas and let the window apply the size, the current layer and redraw.
+
+#include "platform/win/WinTypes.h"
+
+class CLayerCanvas;
+
+class CLayerCanvasHost
+{
+public:
+    virtual ~CLayerCanvasHost() = default;
+
+    virtual CLayerCanvas* GetCanvas() = 0;
+    // The layers are shifted by the anchor and the canvas takes the size.
+    virtual BOOL SetCanvasSize(int iWidth, int iHeight, int iAnchor) = 0;
+    // FALSE when no layer has the id.
+    virtual BOOL SelectLayer(int iId) = 0;
+    // Renders the rectangle again (all when NULL).
+    virtual void Redraw(const RECT* pRect) = 0;
+};

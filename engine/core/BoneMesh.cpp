@@ -1,0 +1,3 @@
+#include "engine/core/BoneMesh.h"
+
+KD_IMPLEMENT_RTTI(CBoneMesh, CTriMesh)

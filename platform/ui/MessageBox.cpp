@@ -1,0 +1,107 @@
+#include "platform/ui/MessageBox.h"
+
+#include "platform/ui/QtBridge.h"
+#include "platform/ui/Wnd.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QWidget>
+
+#include <utility>
+#include <vector>
+
+namespace
+{
+MessageBoxResponder& Responder()
+{
+    static MessageBoxResponder responder;
+    return responder;
+}
+
+struct ButtonChoice
+{
+    QMessageBox::StandardButton kButton;
+    int nId;
+};
+
+std::vector<ButtonChoice> ButtonsOf(UINT nType)
+{
+    switch (nType & MB_TYPEMASK)
+    {
+    case MB_OKCANCEL:
+        return {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
+    case MB_ABORTRETRYIGNORE:
+        return {{QMessageBox::Abort, IDABORT},
+                {QMessageBox::Retry, IDRETRY},
+                {QMessageBox::Ignore, IDIGNORE}};
+    case MB_YESNOCANCEL:
+        return {
+            {QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+    case MB_YESNO:
+        return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
+    case MB_RETRYCANCEL:
+        return {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
+    default:
+        return {{QMessageBox::Ok, IDOK}};
+    }
+}
+
+QMessageBox::Icon IconOf(UINT nType)
+{
+    switch (nType & MB_ICONMASK)
+    {
+    case MB_ICONHAND:
+        return QMessageBox::Critical;
+    case MB_ICONQUESTION:
+        return QMessageBox::Question;
+    case MB_ICONEXCLAMATION:
+        return QMessageBox::Warning;
+    case MB_ICONASTERISK:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+} // namespace
+
+MessageBoxResponder SetMessageBoxResponder(MessageBoxResponder responder)
+{
+    return std::exchange(Responder(), std::move(responder));
+}
+
+int MessageBox(CWnd* pOwner, const std::string& strText, const std::string& strCaption, UINT nType)
+{
+    const std::string strTitle = strCaption.empty() ? std::string("Error") : strCaption;
+    if (Responder())
+        return Responder()(strText, strTitle, nType);
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
+        return 0;
+
+    QWidget* pParent = nullptr;
+    if (pOwner != nullptr && pOwner->GetWidget() != nullptr)
+        pParent = pOwner->GetWidget()->window();
+    QMessageBox box(IconOf(nType), ToQString(strTitle), ToQString(strText), QMessageBox::NoButton,
+                    pParent);
+    const std::vector<ButtonChoice> vecButtons = ButtonsOf(nType);
+    int nEscapeId = vecButtons.size() == 1 ? vecButtons[0].nId : 0;
+    for (const ButtonChoice& choice : vecButtons)
+    {
+        QPushButton* pButton = box.addButton(choice.kButton);
+        if (choice.nId == IDCANCEL)
+        {
+            box.setEscapeButton(pButton);
+            nEscapeId = IDCANCEL;
+        }
+    }
+    if (vecButtons.size() == 1)
+        box.setEscapeButton(box.button(vecButtons[0].kButton));
+    box.exec();
+    QAbstractButton* pClicked = box.clickedButton();
+    for (const ButtonChoice& choice : vecButtons)
+    {
+        if (pClicked != nullptr && pClicked == box.button(choice.kButton))
+            return choice.nId;
+    }
+    return nEscapeId != 0 ? nEscapeId : vecButtons.back().nId;
+}

@@ -1,0 +1,28 @@
+#include "platform/ui/PaintDC.h"
+
+#include "platform/ui/Wnd.h"
+
+CClientDC::CClientDC(CWnd* pWnd) : m_pWnd(pWnd)
+{
+    if (pWnd == nullptr)
+        return;
+    pWnd->AttachPaintBuffer(*this);
+    // A window of its own context starts every context where it left off.
+    if ((pWnd->GetClassStyle() & CS_OWNDC) && pWnd->m_pOwnDC)
+    {
+        const CTextDC& own = *pWnd->m_pOwnDC;
+        SetWindowOrg(own.GetWindowOrg());
+        SetViewportOrg(own.GetViewportOrg());
+        SelectFontOf(own);
+    }
+}
+
+CPaintDC::CPaintDC(CWnd* pWnd) : CClientDC(pWnd)
+{
+    if (pWnd == nullptr)
+        return;
+    if (pWnd->m_bInPaint)
+        m_rcPaint = pWnd->m_rcPaint;
+    else
+        pWnd->GetClientRect(&m_rcPaint);
+}

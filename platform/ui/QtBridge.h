@@ -1,0 +1,38 @@
+#pragma once
+// Inside the window layer only: the conversions between the program's Win32
+// vocabulary and Qt. Nothing outside platform/ui includes this header.
+
+#include "platform/ui/Cursor.h"
+#include "platform/ui/Messages.h"
+
+#include <QCursor>
+#include <QFont>
+#include <QString>
+#include <Qt>
+
+#include <string>
+
+class QWidget;
+class CFont;
+
+// MK_ flags of buttons held and of Shift and Ctrl.
+UINT ToMouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+// Updates CInputState from an input event's state.
+void NoteInput(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+// The virtual key of a Qt key (0 when none fits); the keypad's digits and
+// operators become the VK_NUMPAD keys.
+int ToVirtualKey(int nQtKey, Qt::KeyboardModifiers modifiers);
+
+QString ToQString(const std::string& str);
+std::string FromQString(const QString& str);
+
+// The Qt shape of a cursor; a null cursor is the blank one.
+QCursor ToQCursor(HCURSOR hCursor);
+// The widget whose pointer SetCursor shapes.
+void SetCursorTarget(QWidget* pWidget);
+QWidget* GetCursorTarget();
+// Drops the Qt objects behind the cursors before the application goes.
+void ReleaseQtCursors();
+
+// The Qt font of a CFont, or the layer's default font for null or empty.
+QFont ToQFont(const CFont* pFont);

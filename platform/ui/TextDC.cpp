@@ -1,0 +1,245 @@
+#include "platform/ui/TextDC.h"
+
+#include "platform/ui/QtBridge.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+
+#include <cstring>
+#include <vector>
+
+namespace
+{
+QString TextOf(const char* pszText, int nCount)
+{
+    if (pszText == nullptr)
+        return QString();
+    // A count past a terminating zero stops at the zero.
+    size_t nLength = nCount < 0 ? std::strlen(pszText) : strnlen(pszText, (size_t)nCount);
+    return QString::fromUtf8(pszText, (qsizetype)nLength);
+}
+
+int QtFlags(UINT nFormat)
+{
+    int nFlags = 0;
+    if (nFormat & DT_CENTER)
+        nFlags |= Qt::AlignHCenter;
+    else if (nFormat & DT_RIGHT)
+        nFlags |= Qt::AlignRight;
+    else
+        nFlags |= Qt::AlignLeft;
+    if ((nFormat & DT_SINGLELINE) && (nFormat & DT_VCENTER))
+        nFlags |= Qt::AlignVCenter;
+    else if ((nFormat & DT_SINGLELINE) && (nFormat & DT_BOTTOM))
+        nFlags |= Qt::AlignBottom;
+    else
+        nFlags |= Qt::AlignTop;
+    if (nFormat & DT_SINGLELINE)
+        nFlags |= Qt::TextSingleLine;
+    else if (nFormat & DT_WORDBREAK)
+        nFlags |= Qt::TextWordWrap;
+    if (nFormat & DT_EXPANDTABS)
+        nFlags |= Qt::TextExpandTabs;
+    if (!(nFormat & DT_NOPREFIX))
+        nFlags |= Qt::TextShowMnemonic;
+    if (nFormat & DT_NOCLIP)
+        nFlags |= Qt::TextDontClip;
+    return nFlags;
+}
+
+QColor ToQColor(COLORREF kColor)
+{
+    return QColor(GetRValue(kColor), GetGValue(kColor), GetBValue(kColor));
+}
+
+int DrawTextWith(CDC* pDC, const QFont& font, const char* pszText, int nCount, RECT* pRect,
+                 UINT nFormat)
+{
+    if (pDC == nullptr || pszText == nullptr || pRect == nullptr)
+        return 0;
+    QString text = TextOf(pszText, nCount);
+    QFontMetrics metrics(font);
+    const int nFlags = QtFlags(nFormat);
+
+    if (nFormat & DT_CALCRECT)
+    {
+        // Win32: one line sets the right edge to the text; several lines keep
+        // the width (widened for a word that does not fit) and set the bottom.
+        const bool bWrap = !(nFormat & DT_SINGLELINE) && (nFormat & DT_WORDBREAK);
+        int nWidth = bWrap ? std::max<LONG>(pRect->right - pRect->left, 1) : 0x3FFFFFFF;
+        QRect bound = metrics.boundingRect(QRect(0, 0, nWidth, 0x3FFFFFFF),
+                                           nFlags & ~(Qt::AlignVCenter | Qt::AlignBottom) &
+                                               ~Qt::AlignHCenter & ~Qt::AlignRight,
+                                           text);
+        int nHeight = text.isEmpty() ? metrics.height() : bound.height();
+        pRect->right = pRect->left + (text.isEmpty() ? 0 : bound.width());
+        pRect->bottom = pRect->top + nHeight;
+        return nHeight;
+    }
+
+    DCSurface surface;
+    if (!pDC->GetSurface(surface) || surface.pBits == nullptr ||
+        (surface.nBitsPerPixel != 24 && surface.nBitsPerPixel != 32))
+        return 0;
+
+    POINT corners[2] = {{pRect->left, pRect->top}, {pRect->right, pRect->bottom}};
+    pDC->LPtoDP(corners, 2);
+    QRect target(QPoint(corners[0].x, corners[0].y), QPoint(corners[1].x - 1, corners[1].y - 1));
+
+    if ((nFormat & DT_END_ELLIPSIS) && target.width() > 0)
+    {
+        // Each line is cut to the width with "..." at its end.
+        QStringList lines = text.split(QLatin1Char('\n'));
+        for (QString& line : lines)
+            line = metrics.elidedText(line, Qt::ElideRight, target.width(),
+                                      nFlags & Qt::TextShowMnemonic);
+        text = lines.join(QLatin1Char('\n'));
+    }
+
+    const QImage::Format kFormat =
+        surface.nBitsPerPixel == 24 ? QImage::Format_BGR888 : QImage::Format_RGB32;
+    const long long iRowBytes = (long long)surface.nWidth * (surface.nBitsPerPixel / 8);
+    // Qt wants top-down rows on 4-byte boundaries; other rows go through a
+    // copy.
+    const bool bDirect = surface.nStride > 0 && surface.nStride % 4 == 0 &&
+                         reinterpret_cast<uintptr_t>(surface.pBits) % 4 == 0;
+    QImage image;
+    if (bDirect)
+    {
+        image = QImage(surface.pBits, surface.nWidth, surface.nHeight, surface.nStride, kFormat);
+    }
+    else
+    {
+        image = QImage(surface.nWidth, surface.nHeight, kFormat);
+        if (image.isNull())
+            return 0;
+        for (int y = 0; y < surface.nHeight; ++y)
+            std::memcpy(image.scanLine(y), surface.pBits + (long long)y * surface.nStride,
+                        (size_t)iRowBytes);
+    }
+
+    QRect bound;
+    {
+        QPainter painter(&image);
+        painter.setFont(font);
+        bound = painter.boundingRect(target, nFlags, text);
+        if (pDC->GetBkMode() == OPAQUE)
+        {
+            QRect fill = (nFormat & DT_NOCLIP) ? bound : bound.intersected(target);
+            painter.fillRect(fill, ToQColor(pDC->GetBkColor()));
+        }
+        painter.setPen(ToQColor(pDC->GetTextColor()));
+        painter.drawText(target, nFlags, text);
+    }
+
+    if (!bDirect)
+    {
+        for (int y = 0; y < surface.nHeight; ++y)
+            std::memcpy(surface.pBits + (long long)y * surface.nStride, image.constScanLine(y),
+                        (size_t)iRowBytes);
+    }
+
+    if (text.isEmpty())
+        return 0;
+    if ((nFormat & DT_SINGLELINE) && (nFormat & (DT_VCENTER | DT_BOTTOM)))
+        return bound.bottom() + 1 - target.top();
+    return bound.height();
+}
+
+int DefaultDrawText(CDC* pDC, const char* pszText, int nCount, RECT* pRect, UINT nFormat)
+{
+    return DrawTextWith(pDC, ToQFont(nullptr), pszText, nCount, pRect, nFormat);
+}
+} // namespace
+
+void InstallTextService()
+{
+    CDC::SetDrawTextHook(&DefaultDrawText);
+}
+
+CFont* CTextDC::SelectObject(CFont* pFont)
+{
+    CFont* pPrevious = m_pFont;
+    m_pFont = pFont;
+    LOGFONT logFont;
+    if (pFont != nullptr && pFont->GetLogFont(&logFont))
+        m_font.CreateFontIndirect(&logFont);
+    else
+        m_font.DeleteObject();
+    return pPrevious;
+}
+
+void CTextDC::SelectFontOf(const CTextDC& other)
+{
+    m_pFont = other.m_pFont;
+    LOGFONT logFont;
+    if (other.m_font.GetLogFont(&logFont))
+        m_font.CreateFontIndirect(&logFont);
+    else
+        m_font.DeleteObject();
+}
+
+SIZE CTextDC::GetTextExtent(const std::string& str) const
+{
+    return GetTextExtent(str.data(), (int)std::min<size_t>(str.size(), 0x7FFFFFFF));
+}
+
+SIZE CTextDC::GetTextExtent(const char* pszText, int nCount) const
+{
+    QFontMetrics metrics(ToQFont(&m_font));
+    QString text = TextOf(pszText, nCount);
+    return SIZE{(LONG)metrics.horizontalAdvance(text), (LONG)metrics.height()};
+}
+
+BOOL CTextDC::GetTextMetrics(TEXTMETRIC* pMetrics) const
+{
+    if (pMetrics == nullptr)
+        return FALSE;
+    QFont font = ToQFont(&m_font);
+    QFontMetrics metrics(font);
+    pMetrics->tmAscent = metrics.ascent();
+    pMetrics->tmDescent = metrics.descent();
+    pMetrics->tmHeight = metrics.ascent() + metrics.descent();
+    pMetrics->tmInternalLeading = std::max(0, pMetrics->tmHeight - font.pixelSize());
+    pMetrics->tmExternalLeading = std::max(0, metrics.leading());
+    pMetrics->tmAveCharWidth = metrics.averageCharWidth();
+    pMetrics->tmMaxCharWidth = metrics.maxWidth();
+    pMetrics->tmWeight = font.weight();
+    return TRUE;
+}
+
+int CTextDC::GetDeviceCaps(int nIndex) const
+{
+    switch (nIndex)
+    {
+    case LOGPIXELSX:
+    case LOGPIXELSY:
+        return UI_LOGPIXELS;
+    case HORZRES:
+        return GetWidth();
+    case VERTRES:
+        return GetHeight();
+    case BITSPIXEL:
+        return GetBitsPerPixel();
+    default:
+        return 0;
+    }
+}
+
+int CTextDC::DrawText(const char* pszText, int nCount, RECT* pRect, UINT nFormat)
+{
+    return DrawTextWith(this, ToQFont(&m_font), pszText, nCount, pRect, nFormat);
+}
+
+int CTextDC::DrawText(const std::string& str, RECT* pRect, UINT nFormat)
+{
+    return DrawText(str.data(), (int)std::min<size_t>(str.size(), 0x7FFFFFFF), pRect, nFormat);
+}
+
+BOOL CTextDC::TextOut(int x, int y, const std::string& str)
+{
+    RECT rect = {x, y, x, y};
+    DrawText(str, &rect, DT_SINGLELINE | DT_NOCLIP | DT_NOPREFIX | DT_LEFT | DT_TOP);
+    return TRUE;
+}

@@ -1,0 +1,359 @@
+#include "platform/ui/WndWidget.h"
+
+#include "platform/ui/InputState.h"
+#include "platform/ui/QtBridge.h"
+#include "platform/ui/TextDC.h"
+#include "platform/ui/TimerTable.h"
+#include "platform/ui/Wnd.h"
+
+#include <QCloseEvent>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// The window whose client last took a press, for the double-click rule.
+QPointer<CWndClient> s_pLastPressed;
+} // namespace
+
+CWndWidget::CWndWidget(CWnd* pOwner, QWidget* pParent, Qt::WindowFlags flags)
+    : QWidget(pParent, flags), m_pOwner(pOwner)
+{
+    m_pClient = new CWndClient(pOwner, this);
+}
+
+CWndWidget::~CWndWidget()
+{
+    // Deleted by Qt with a parent the program did not destroy through the
+    // layer: the window is gone all the same.
+    if (m_pOwner != nullptr)
+        m_pOwner->Unlink();
+}
+
+QScrollBar* CWndWidget::Bar(int nBar)
+{
+    if (m_pBars[nBar].isNull())
+    {
+        auto* pBar = new QScrollBar(nBar == 0 ? Qt::Horizontal : Qt::Vertical, this);
+        // The program moves the thumb; Qt only reports what the user did.
+        pBar->setTracking(false);
+        pBar->hide();
+        connect(pBar, &QAbstractSlider::actionTriggered, this,
+                [this, nBar](int nAction)
+                {
+                    if (m_pOwner != nullptr)
+                        m_pOwner->OnScrollAction(nBar, nAction);
+                });
+        connect(pBar, &QAbstractSlider::sliderMoved, this,
+                [this, nBar](int nPosition)
+                {
+                    if (m_pOwner != nullptr)
+                        m_pOwner->OnScrollTrack(nBar, nPosition);
+                });
+        connect(pBar, &QAbstractSlider::sliderReleased, this,
+                [this, nBar]()
+                {
+                    if (m_pOwner != nullptr)
+                        m_pOwner->OnScrollReleased(nBar);
+                });
+        m_pBars[nBar] = pBar;
+    }
+    return m_pBars[nBar];
+}
+
+void CWndWidget::resizeEvent(QResizeEvent* pEvent)
+{
+    QWidget::resizeEvent(pEvent);
+    if (m_pOwner != nullptr)
+        m_pOwner->LayoutClient();
+}
+
+void CWndWidget::paintEvent(QPaintEvent* pEvent)
+{
+    // Only the corner between two scroll bars shows through.
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().window());
+}
+
+void CWndWidget::closeEvent(QCloseEvent* pEvent)
+{
+    // The program decides: WM_CLOSE destroys the window unless handled.
+    pEvent->ignore();
+    if (m_pOwner != nullptr)
+        m_pOwner->Dispatch(WM_CLOSE, 0, 0);
+}
+
+void CWndWidget::keyPressEvent(QKeyEvent* pEvent)
+{
+    m_pClient->keyPressEvent(pEvent);
+}
+
+void CWndWidget::keyReleaseEvent(QKeyEvent* pEvent)
+{
+    m_pClient->keyReleaseEvent(pEvent);
+}
+
+CWndClient::CWndClient(CWnd* pOwner, QWidget* pParent) : QWidget(pParent), m_pOwner(pOwner)
+{
+    setMouseTracking(true);
+    // As on Win32, a click does not move the focus; SetFocus does.
+    setFocusPolicy(Qt::NoFocus);
+    // Every pixel comes from the paint buffer.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+void CWndClient::paintEvent(QPaintEvent* pEvent)
+{
+    QPointer<CWndClient> guard(this);
+    CWnd* pOwner = m_pOwner;
+    if (pOwner == nullptr)
+        return;
+    pOwner->EnsurePaintBuffer();
+    // A paint the program did not ask for (the window was shown or exposed)
+    // erases, as the system's invalidation does.
+    const bool bErase = pOwner->m_bErasePending || !pOwner->m_bUpdatePending;
+    pOwner->m_bErasePending = false;
+    pOwner->m_bUpdatePending = false;
+    const QRect area = pEvent->rect();
+    pOwner->m_rcPaint = {area.left(), area.top(), area.right() + 1, area.bottom() + 1};
+    if (bErase)
+    {
+        CTextDC* pDC = pOwner->GetDC();
+        pOwner->Dispatch(WM_ERASEBKGND, (WPARAM)pDC, 0);
+        if (guard.isNull() || m_pOwner == nullptr)
+            return;
+    }
+    pOwner->m_bInPaint = true;
+    pOwner->Dispatch(WM_PAINT, 0, 0);
+    if (guard.isNull() || m_pOwner == nullptr)
+        return;
+    pOwner->m_bInPaint = false;
+    pOwner->m_rcPaint = {0, 0, width(), height()};
+    if (pOwner->m_vecPaint.empty())
+        return;
+    // The one transfer of the paint: the buffer's rows are B, G, R bytes.
+    QImage image(pOwner->m_vecPaint.data(), pOwner->m_nPaintWidth, pOwner->m_nPaintHeight,
+                 pOwner->m_nPaintStride, QImage::Format_BGR888);
+    QPainter painter(this);
+    painter.drawImage(QPoint(0, 0), image);
+}
+
+void CWndClient::DeliverMouse(QMouseEvent* pEvent, UINT message)
+{
+    pEvent->accept();
+    NoteInput(pEvent->buttons(), pEvent->modifiers());
+    SetCursorTarget(this);
+    CWnd* pOwner = m_pOwner;
+    if (pOwner == nullptr)
+        return;
+    QPointer<CWndClient> guard(this);
+    const QPointF position = pEvent->position();
+    const int x = (int)std::floor(position.x());
+    const int y = (int)std::floor(position.y());
+    const UINT uFlags = ToMouseKeyFlags(pEvent->buttons(), pEvent->modifiers());
+    if (CWnd::GetCapture() == nullptr)
+    {
+        pOwner->Dispatch(WM_SETCURSOR, (WPARAM)pOwner, MAKELPARAM((WORD)HTCLIENT, (WORD)message));
+        if (guard.isNull() || m_pOwner != pOwner)
+            return;
+    }
+    pOwner->Dispatch(message, uFlags, MakePointLParam(x, y));
+}
+
+bool CWndClient::ButtonMessages(Qt::MouseButton button, UINT& down, UINT& dblclk,
+                                int& nButton) const
+{
+    switch (button)
+    {
+    case Qt::LeftButton:
+        down = WM_LBUTTONDOWN;
+        dblclk = WM_LBUTTONDBLCLK;
+        nButton = 1;
+        return true;
+    case Qt::RightButton:
+        down = WM_RBUTTONDOWN;
+        dblclk = WM_RBUTTONDBLCLK;
+        nButton = 2;
+        return true;
+    case Qt::MiddleButton:
+        down = WM_MBUTTONDOWN;
+        dblclk = WM_MBUTTONDBLCLK;
+        nButton = 3;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CWndClient::mousePressEvent(QMouseEvent* pEvent)
+{
+    UINT down;
+    UINT dblclk;
+    int nButton;
+    if (!ButtonMessages(pEvent->button(), down, dblclk, nButton))
+    {
+        pEvent->accept();
+        return;
+    }
+    UINT message = down;
+    if (m_pOwner != nullptr && (m_pOwner->GetClassStyle() & CS_DBLCLKS))
+    {
+        if (s_pLastPressed != this)
+            m_pOwner->m_clicks.Reset();
+        const QPointF position = pEvent->position();
+        if (m_pOwner->m_clicks.Press(nButton, (unsigned long)pEvent->timestamp(),
+                                     (int)std::floor(position.x()), (int)std::floor(position.y())))
+            message = dblclk;
+    }
+    s_pLastPressed = this;
+    m_bPressDelivered = true;
+    DeliverMouse(pEvent, message);
+}
+
+void CWndClient::mouseReleaseEvent(QMouseEvent* pEvent)
+{
+    m_bPressDelivered = false;
+    switch (pEvent->button())
+    {
+    case Qt::LeftButton:
+        DeliverMouse(pEvent, WM_LBUTTONUP);
+        break;
+    case Qt::RightButton:
+        DeliverMouse(pEvent, WM_RBUTTONUP);
+        break;
+    case Qt::MiddleButton:
+        DeliverMouse(pEvent, WM_MBUTTONUP);
+        break;
+    default:
+        pEvent->accept();
+        break;
+    }
+}
+
+void CWndClient::mouseDoubleClickEvent(QMouseEvent* pEvent)
+{
+    UINT down;
+    UINT dblclk;
+    int nButton;
+    // Qt either follows the second press with this event (the press was
+    // judged already) or sends this event in place of the second press.
+    if (m_bPressDelivered || !ButtonMessages(pEvent->button(), down, dblclk, nButton))
+    {
+        pEvent->accept();
+        return;
+    }
+    const bool bDoubleClicks = m_pOwner != nullptr && (m_pOwner->GetClassStyle() & CS_DBLCLKS) != 0;
+    if (bDoubleClicks)
+        m_pOwner->m_clicks.Reset();
+    s_pLastPressed = this;
+    m_bPressDelivered = true;
+    DeliverMouse(pEvent, bDoubleClicks ? dblclk : down);
+}
+
+void CWndClient::mouseMoveEvent(QMouseEvent* pEvent)
+{
+    DeliverMouse(pEvent, WM_MOUSEMOVE);
+}
+
+void CWndClient::wheelEvent(QWheelEvent* pEvent)
+{
+    pEvent->accept();
+    NoteInput(pEvent->buttons(), pEvent->modifiers());
+    CWnd* pOwner = m_pOwner;
+    if (pOwner == nullptr)
+        return;
+    const int nDelta = std::clamp(pEvent->angleDelta().y(), -32768, 32767);
+    if (nDelta == 0)
+        return;
+    const QPointF global = pEvent->globalPosition();
+    const UINT uFlags = ToMouseKeyFlags(pEvent->buttons(), pEvent->modifiers());
+    pOwner->Dispatch(WM_MOUSEWHEEL, MAKEWPARAM((WORD)uFlags, (WORD)(SHORT)nDelta),
+                     MakePointLParam((int)std::floor(global.x()), (int)std::floor(global.y())));
+}
+
+void CWndClient::keyPressEvent(QKeyEvent* pEvent)
+{
+    pEvent->accept();
+    const Qt::KeyboardModifiers modifiers = pEvent->modifiers();
+    CInputState::SetModifiers((modifiers & Qt::ShiftModifier) != 0,
+                              (modifiers & Qt::ControlModifier) != 0,
+                              (modifiers & Qt::AltModifier) != 0);
+    const int nVirtKey = ToVirtualKey(pEvent->key(), pEvent->modifiers());
+    QPointer<CWndClient> guard(this);
+    CWnd* pOwner = m_pOwner;
+    if (nVirtKey != 0)
+    {
+        CInputState::SetKeyDown(nVirtKey, true);
+        if (pOwner == nullptr)
+            return;
+        // lParam: repeat count 1; bit 30 when the key was down already.
+        LPARAM lParam = 1 | (pEvent->isAutoRepeat() ? (1 << 30) : 0);
+        pOwner->Dispatch(WM_KEYDOWN, (WPARAM)nVirtKey, lParam);
+        if (guard.isNull() || m_pOwner != pOwner)
+            return;
+    }
+    if (pOwner == nullptr)
+        return;
+    const QString text = pEvent->text();
+    for (char32_t ch : text.toUcs4())
+    {
+        pOwner->Dispatch(WM_CHAR, (WPARAM)ch, 1);
+        if (guard.isNull() || m_pOwner != pOwner)
+            return;
+    }
+}
+
+void CWndClient::keyReleaseEvent(QKeyEvent* pEvent)
+{
+    pEvent->accept();
+    if (pEvent->isAutoRepeat())
+        return;
+    const int nVirtKey = ToVirtualKey(pEvent->key(), pEvent->modifiers());
+    if (nVirtKey == 0)
+        return;
+    CInputState::SetKeyDown(nVirtKey, false);
+    if (m_pOwner != nullptr)
+        m_pOwner->Dispatch(WM_KEYUP, (WPARAM)nVirtKey, (LPARAM)(1u | (1u << 30) | (1u << 31)));
+}
+
+void CWndClient::focusInEvent(QFocusEvent* pEvent)
+{
+    if (m_pOwner == nullptr)
+        return;
+    CWnd* pPrevious = CWnd::s_pFocus;
+    CWnd::s_pFocus = m_pOwner;
+    m_pOwner->Dispatch(WM_SETFOCUS, (WPARAM)pPrevious, 0);
+}
+
+void CWndClient::focusOutEvent(QFocusEvent* pEvent)
+{
+    if (m_pOwner == nullptr)
+        return;
+    if (CWnd::s_pFocus == m_pOwner)
+        CWnd::s_pFocus = nullptr;
+    m_pOwner->Dispatch(WM_KILLFOCUS, 0, 0);
+}
+
+void CWndClient::timerEvent(QTimerEvent* pEvent)
+{
+    CWnd* pOwner = m_pOwner;
+    UINT_PTR nIDEvent = 0;
+    if (pOwner == nullptr || !pOwner->m_pTimers ||
+        !pOwner->m_pTimers->FindByHandle(pEvent->timerId(), nIDEvent))
+        return;
+    pOwner->Dispatch(WM_TIMER, nIDEvent, 0);
+}
+
+bool CWndClient::focusNextPrevChild(bool bNext)
+{
+    // Tab is a key like any other for the program's windows.
+    return false;
+}

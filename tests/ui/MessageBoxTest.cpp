@@ -1,0 +1,86 @@
+#include "platform/ui/MessageBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace
+{
+// Presses a button of the box once it is up, from the box's own loop; a box
+// that never shows up fails the test instead of hanging it.
+void PressWhenShown(std::function<void(QMessageBox*)> fnPress, int nTriesLeft = 200)
+{
+    QTimer::singleShot(10,
+                       [fnPress, nTriesLeft]
+                       {
+                           auto* pBox =
+                               qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                           if (pBox != nullptr)
+                               fnPress(pBox);
+                           else if (nTriesLeft > 0)
+                               PressWhenShown(fnPress, nTriesLeft - 1);
+                           else
+                               ADD_FAILURE() << "no message box was shown";
+                       });
+}
+
+TEST(MessageBoxTest, TheResponderAnswersInPlaceOfTheBox)
+{
+    std::string strSeenText;
+    std::string strSeenCaption;
+    UINT nSeenType = 0;
+    auto previous = SetMessageBoxResponder(
+        [&](const std::string& strText, const std::string& strCaption, UINT nType)
+        {
+            strSeenText = strText;
+            strSeenCaption = strCaption;
+            nSeenType = nType;
+            return IDNO;
+        });
+    EXPECT_EQ(MessageBox(nullptr, "Save changes?", "", MB_YESNO | MB_ICONQUESTION), IDNO);
+    EXPECT_EQ(strSeenText, "Save changes?");
+    EXPECT_EQ(strSeenCaption, "Error");
+    EXPECT_EQ(nSeenType, MB_YESNO | MB_ICONQUESTION);
+    SetMessageBoxResponder(previous);
+}
+
+TEST(MessageBoxTest, TheBoxAnswersTheIdOfThePressedButton)
+{
+    struct Case
+    {
+        UINT nType;
+        QMessageBox::StandardButton kPress;
+        int nExpected;
+    };
+    const Case kCases[] = {
+        {MB_OK | MB_ICONINFORMATION, QMessageBox::Ok, IDOK},
+        {MB_YESNOCANCEL, QMessageBox::No, IDNO},
+        {MB_YESNO | MB_ICONEXCLAMATION, QMessageBox::Yes, IDYES},
+        {MB_RETRYCANCEL, QMessageBox::Retry, IDRETRY},
+    };
+    for (const Case& c : kCases)
+    {
+        PressWhenShown(
+            [&c](QMessageBox* pBox)
+            {
+                EXPECT_EQ(pBox->windowTitle().toStdString(), "Plennix");
+                if (QAbstractButton* pButton = pBox->button(c.kPress))
+                    pButton->click();
+                else
+                    pBox->reject();
+            });
+        EXPECT_EQ(MessageBox(nullptr, "Text", "Plennix", c.nType), c.nExpected) << c.nType;
+    }
+
+    // Closing answers Cancel where there is one.
+    PressWhenShown([](QMessageBox* pBox) { pBox->reject(); });
+    EXPECT_EQ(MessageBox(nullptr, "Text", "Plennix", MB_OKCANCEL), IDCANCEL);
+    PressWhenShown([](QMessageBox* pBox) { pBox->reject(); });
+    EXPECT_EQ(MessageBox(nullptr, "Text", "Plennix", MB_OK), IDOK);
+}
+} // namespace
