@@ -72,7 +72,7 @@ void BM_Scroll100ActualSize(benchmark::State& kState)
     }
 }
 
-// Keeps each run's time per iteration beside the console output.
+// Keeps each run's time per iteration, in seconds.
 class CRatioReporter : public benchmark::ConsoleReporter
 {
 public:
