@@ -5,6 +5,7 @@
 #include "engine/core/Stream.h"
 
 #include <deque>
+#include <exception>
 
 KD_IMPLEMENT_RTTI(CNode, CSpatial)
 
@@ -111,23 +112,33 @@ SmartPointer<CSpatial> CNode::SetChild(int iIndex, CSpatial* pkChild)
     SmartPointer<CSpatial> spkHold(pkChild);
     if (iIndex < (int)m_kChild.size() && m_kChild[(size_t)iIndex].Get() == pkChild)
         return pkChild;
+    bool bBeyond = iIndex >= (int)m_kChild.size();
+    if (bBeyond)
+    {
+        // An array that cannot grow that far refuses the child, nothing changed.
+        if ((long long)iIndex + m_iGrowStep > MAX_SLOTS)
+            return nullptr;
+        try
+        {
+            m_kChild.resize((size_t)iIndex + (size_t)m_iGrowStep);
+        }
+        catch (const std::exception&)
+        {
+            return nullptr;
+        }
+    }
     if (pkChild)
     {
         if (CNode* pkOld = KdDynamicCast<CNode>(pkChild->m_pkParent))
             pkOld->DetachChild(pkChild);
         pkChild->m_pkParent = this;
     }
-    if (iIndex < (int)m_kChild.size())
-    {
-        SmartPointer<CSpatial> spkPrevious = m_kChild[(size_t)iIndex];
-        if (spkPrevious && spkPrevious->m_pkParent == this)
-            spkPrevious->m_pkParent = nullptr;
-        m_kChild[(size_t)iIndex] = pkChild;
-        return spkPrevious;
-    }
-    m_kChild.resize((size_t)iIndex + (size_t)m_iGrowStep);
+    SmartPointer<CSpatial> spkPrevious = m_kChild[(size_t)iIndex];
+    if (spkPrevious && spkPrevious->m_pkParent == this)
+        spkPrevious->m_pkParent = nullptr;
     m_kChild[(size_t)iIndex] = pkChild;
-    return nullptr;
+    // Beyond the array there was no previous occupant to hand back.
+    return bBeyond ? nullptr : spkPrevious;
 }
 
 CObject* CNode::DeepCopy(CCopyMap& rkMap) const

@@ -52,9 +52,13 @@ public:
     // Empties every slot holding the child. False for none.
     bool DetachChild(CSpatial* pkChild);
     SmartPointer<CSpatial> GetChild(int iIndex) const;
+    // The most slots SetChild grows the array to.
+    static constexpr int MAX_SLOTS = 1 << 24;
+
     // Puts a child into a slot and returns the previous occupant. Beyond the
-    // array it grows to index + grow step. A negative index, this node or an
-    // ancestor is refused (none returned, nothing changed).
+    // array it grows to index + grow step. A negative index, growth past
+    // MAX_SLOTS, this node or an ancestor is refused (none returned, nothing
+    // changed).
     SmartPointer<CSpatial> SetChild(int iIndex, CSpatial* pkChild);
     int GetQuantity() const { return (int)m_kChild.size(); }
     int GetGrowStep() const { return m_iGrowStep; }

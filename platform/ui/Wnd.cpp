@@ -111,6 +111,19 @@ BOOL CWnd::Create(const char* pszClassName, const std::string& strWindowName, DW
 
     LayoutClient();
 
+    if (!bChild)
+    {
+        MINMAXINFO limits;
+        Dispatch(WM_GETMINMAXINFO, 0, (LPARAM)&limits);
+        if (m_pWidget == nullptr)
+            return FALSE;
+        if (limits.ptMinTrackSize.x > 0 || limits.ptMinTrackSize.y > 0)
+            m_pWidget->setMinimumSize(std::max<LONG>(0, limits.ptMinTrackSize.x),
+                                      std::max<LONG>(0, limits.ptMinTrackSize.y));
+        if (limits.ptMaxTrackSize.x > 0 && limits.ptMaxTrackSize.y > 0)
+            m_pWidget->setMaximumSize(limits.ptMaxTrackSize.x, limits.ptMaxTrackSize.y);
+    }
+
     CREATESTRUCT cs;
     cs.x = rect.left;
     cs.y = rect.top;

@@ -63,6 +63,16 @@ struct CREATESTRUCT
     class CWnd* pParent = nullptr;
 };
 
+// WM_GETMINMAXINFO's lParam: a top-level window's size limits (0: none).
+struct MINMAXINFO
+{
+    POINT ptReserved = {0, 0};
+    POINT ptMaxSize = {0, 0};
+    POINT ptMaxPosition = {0, 0};
+    POINT ptMinTrackSize = {0, 0};
+    POINT ptMaxTrackSize = {0, 0};
+};
+
 class CWnd
 {
 public:
@@ -75,7 +85,8 @@ public:
 
     // Creation. A WS_CHILD window needs a created parent and lies at rect in
     // its client area; any other window is top-level at rect on the screen
-    // (owned by the parent when one is given). The class name is one
+    // (owned by the parent when one is given) and first gets WM_GETMINMAXINFO,
+    // whose tracking sizes bound what the user can resize it to. The class name is one
     // registered in WndClass.h, null for the default class. WM_CREATE (lParam:
     // a CREATESTRUCT) answering -1 fails the creation; then WM_SIZE, and with
     // WS_VISIBLE the window is shown (WM_SHOWWINDOW). FALSE when the window

@@ -101,8 +101,10 @@ TEST(WndCreateTest, CreationSendsCreateSizeAndShowAndFailsCleanly)
     CRecordingWnd top;
     ASSERT_TRUE(top.Create(nullptr, "top", WS_OVERLAPPED | WS_VISIBLE, MakeRect(10, 10, 200, 100),
                            nullptr, 0));
-    ASSERT_GE(top.m_vecMessages.size(), 3u);
-    EXPECT_EQ(top.m_vecMessages[0].message, (UINT)WM_CREATE);
+    const std::vector<UINT> vecNumbers = top.Numbers();
+    ASSERT_GE(vecNumbers.size(), 4u);
+    EXPECT_EQ(std::vector<UINT>(vecNumbers.begin(), vecNumbers.begin() + 4),
+              (std::vector<UINT>{WM_GETMINMAXINFO, WM_CREATE, WM_SIZE, WM_SHOWWINDOW}));
     auto vecSize = top.Only({WM_SIZE});
     ASSERT_EQ(vecSize.size(), 1u);
     EXPECT_EQ(GET_X_LPARAM(vecSize[0].lParam), 200);
@@ -137,6 +139,35 @@ TEST(WndCreateTest, CreationSendsCreateSizeAndShowAndFailsCleanly)
     EXPECT_FALSE(
         orphan.Create("no such class", "", WS_OVERLAPPED, MakeRect(0, 0, 5, 5), nullptr, 0));
     EXPECT_FALSE(top.Create(nullptr, "again", WS_OVERLAPPED, MakeRect(0, 0, 5, 5), nullptr, 0));
+}
+
+TEST(WndCreateTest, ATopLevelWindowTakesItsSizeLimitsAndDecidesOnClosing)
+{
+    CRecordingWnd top;
+    top.SetMessageHandler(WM_GETMINMAXINFO,
+                          [](WPARAM, LPARAM lParam) -> LRESULT
+                          {
+                              reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {320, 240};
+                              return 0;
+                          });
+    ASSERT_TRUE(top.Create(nullptr, "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, MakeRect(0, 0, 400, 300),
+                           nullptr, 0));
+    EXPECT_EQ(top.m_vecMessages[0].message, (UINT)WM_GETMINMAXINFO);
+    EXPECT_EQ(top.GetWidget()->minimumSize(), QSize(320, 240));
+
+    // Closing asks the window: a handler may refuse, the default destroys.
+    bool bRefuse = true;
+    top.SetMessageHandler(WM_CLOSE,
+                          [&](WPARAM wParam, LPARAM lParam) -> LRESULT
+                          { return bRefuse ? 0 : top.DefWindowProc(WM_CLOSE, wParam, lParam); });
+    top.GetWidget()->close();
+    EXPECT_TRUE(top.IsWindow());
+    bRefuse = false;
+    top.GetWidget()->close();
+    QTest::qWait(1);
+    EXPECT_FALSE(top.IsWindow());
+    EXPECT_EQ(top.Only({WM_CLOSE}).size(), 2u);
+    EXPECT_EQ(top.Only({WM_DESTROY}).size(), 1u);
 }
 
 TEST(WndCreateTest, DestroyingTellsParentThenChildrenAndTakesTheChildren)
@@ -326,6 +357,24 @@ TEST_F(WndFixture, CaptureTakenAtAPressFollowsTheDragPastTheWindowEdge)
     EXPECT_EQ(m_child.Only({WM_CAPTURECHANGED}).size(), 1u);
 }
 
+TEST(InputStateTest, ButtonsReleasedOverOtherWidgetsAreNoLongerDown)
+{
+    // A widget that is none of the program's windows: the layer still sees
+    // its input, so a tool's timer can tell that the drag is over.
+    QWidget other;
+    other.resize(50, 50);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    CInputState::Reset();
+    QTest::mousePress(other.windowHandle(), Qt::LeftButton, Qt::ControlModifier, QPoint(10, 10));
+    EXPECT_LT(GetKeyState(VK_LBUTTON), 0);
+    EXPECT_LT(GetKeyState(VK_CONTROL), 0);
+    EXPECT_EQ(CInputState::GetMouseKeyFlags(), MK_LBUTTON | MK_CONTROL);
+    QTest::mouseRelease(other.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    EXPECT_EQ(GetKeyState(VK_LBUTTON), 0);
+    EXPECT_EQ(GetKeyState(VK_CONTROL), 0);
+}
+
 TEST_F(WndFixture, ADoubleClickComesInWin32sOrder)
 {
     QTest::mouseDClick(Window(), Qt::LeftButton, Qt::NoModifier, InChild(8, 8));
@@ -513,6 +562,19 @@ TEST_F(WndFixture, ResizingReportsTheClientSizeAndAFlippingHandlerCannotLoop)
     m_child.MoveWindow(20, 30, 160, 70);
     EXPECT_GT(nCalls, 1);
     EXPECT_LE(nCalls, 8);
+}
+
+TEST_F(WndFixture, FocusIsTheProgramsToMove)
+{
+    // A click does not take the focus.
+    QTest::mouseClick(Window(), Qt::LeftButton, Qt::NoModifier, InChild(5, 5));
+    EXPECT_NE(CWnd::GetFocus(), &m_child);
+    CWnd* pBefore = CWnd::GetFocus();
+    EXPECT_EQ(m_child.SetFocus(), pBefore);
+    EXPECT_EQ(CWnd::GetFocus(), &m_child);
+    EXPECT_EQ(m_top.SetFocus(), &m_child);
+    m_child.DestroyWindow();
+    EXPECT_EQ(CWnd::GetFocus(), &m_top);
 }
 
 TEST_F(WndFixture, KeysReachATopLevelWindowWithoutAFocusedChild)

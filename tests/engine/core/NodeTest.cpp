@@ -80,6 +80,10 @@ TEST(NodeChildren, SetChildBeyondTheArrayGrowsByTheGrowStep)
     SmartPointer<CNode> spkRefused = new CNode;
     EXPECT_FALSE(kNode.SetChild(-1, spkRefused));
     EXPECT_EQ(spkRefused->GetParent(), nullptr);
+    // An index the array cannot grow to is refused with nothing moved.
+    EXPECT_FALSE(kNode.SetChild(0x7FFFFFFF, spkRefused));
+    EXPECT_EQ(kNode.GetQuantity(), 1);
+    EXPECT_EQ(spkRefused->GetParent(), nullptr);
     EXPECT_EQ(kNode.GetQuantity(), 1);
 }
 
