@@ -2,10 +2,12 @@
 
 #include "app/shell/PrintAreaTool.h"
 #include "app/shell/QuadEditTool.h"
+#include "app/shell/ResourceLibrary.h"
 #include "engine/core/Image.h"
 #include "engine/core/Node.h"
 #include "engine/core/TriMesh.h"
 #include "platform/ui/InputState.h"
+#include "platform/ui/MessageBox.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -153,6 +155,67 @@ TEST_F(DisplayWndTest, ShowsThePictureAsTheCanvasRendersIt)
     m_pkDisplay->ClientToCanvas(&kPoint);
     EXPECT_EQ(kPoint.x, 45);
     EXPECT_EQ(kPoint.y, 102);
+}
+
+TEST_F(DisplayWndTest, ZoomCommandsFitAndResizing)
+{
+    // 333 by 250 fits 400 by 300 at 1.2; one step in from there is 1.5.
+    ShowPicture(333, 250, 1.0f);
+    EXPECT_FLOAT_EQ(m_pkDisplay->ZoomToFit(nullptr, nullptr), 1.2f);
+    EXPECT_FLOAT_EQ(m_pkDisplay->GetZoom(), 1.2f);
+    m_pkDisplay->ZoomIn();
+    EXPECT_EQ(m_pkDisplay->GetZoom(), 1.5f);
+    m_pkDisplay->ZoomOut();
+    m_pkDisplay->ZoomOut();
+    EXPECT_EQ(m_pkDisplay->GetZoom(), 0.9f);
+    const float fMax = 1.0f;
+    m_pkDisplay->ZoomToFit(nullptr, &fMax);
+    EXPECT_EQ(m_pkDisplay->GetZoom(), 1.0f);
+    const float fHuge = 20.0f;
+    m_pkDisplay->SetZoom(&fHuge);
+    EXPECT_EQ(m_pkDisplay->GetZoom(), 16.0f);
+
+    // A fit below the smallest step is answered as computed and set clamped.
+    ShowPicture(8000, 50, 1.0f);
+    EXPECT_FLOAT_EQ(m_pkDisplay->ZoomToFit(nullptr, nullptr), 0.05f);
+    EXPECT_FLOAT_EQ(m_pkDisplay->GetZoom(), 0.1f);
+
+    // A new window size re-lays the view and the bitmaps.
+    ShowPicture(300, 200, 1.0f);
+    m_pkDisplay->MoveWindow(10, 10, 320, 260);
+    EXPECT_EQ(m_pkDisplay->GetView().GetWindowWidth(), 320);
+    EXPECT_EQ(m_pkDisplay->GetView().GetImageRect().left, 10);
+    EXPECT_EQ(m_pkDisplay->GetView().GetImageRect().top, 30);
+    ExpectShowsTheCanvas();
+
+    // The history holds the snapshot of the last picture as its base.
+    EXPECT_EQ(m_pkDisplay->GetCount(), 1);
+    ASSERT_NE(m_pkDisplay->GetFirst(), nullptr);
+    EXPECT_EQ(m_pkDisplay->GetFirst()->GetType(), 2);
+}
+
+TEST(DisplayWndCreationTest, AMissingResourceLibraryIsToldAndCreationGoesOn)
+{
+    std::vector<UINT> kBoxes;
+    auto kPrevious = SetMessageBoxResponder(
+        [&](const std::string&, const std::string&, UINT uiType)
+        {
+            kBoxes.push_back(uiType);
+            return IDOK;
+        });
+    FreeResourceLibrary();
+    {
+        CDisplayWnd kDisplay(nullptr, RECT{0, 0, 100, 80}, nullptr, 2);
+        EXPECT_TRUE(kDisplay.IsWindow());
+    }
+    EXPECT_EQ(kBoxes, (std::vector<UINT>{MB_ICONINFORMATION}));
+    EXPECT_TRUE(LoadResourceLibrary(PLENNIX_BIN_DIR));
+    kBoxes.clear();
+    {
+        CDisplayWnd kDisplay(nullptr, RECT{0, 0, 100, 80}, nullptr, 2);
+    }
+    EXPECT_TRUE(kBoxes.empty());
+    SetMessageBoxResponder(kPrevious);
 }
 
 TEST_F(DisplayWndTest, ScrollBarsScrollAndTellTheParent)
