@@ -1,11 +1,13 @@
 #include "app/shell/ui/DisplayWnd.h"
 
+#include "app/res/KDResource.h"
 #include "app/shell/PrintAreaTool.h"
 #include "app/shell/QuadEditTool.h"
 #include "app/shell/ResourceLibrary.h"
 #include "engine/core/Image.h"
 #include "engine/core/Node.h"
 #include "engine/core/TriMesh.h"
+#include "platform/ui/Cursor.h"
 #include "platform/ui/InputState.h"
 #include "platform/ui/MessageBox.h"
 
@@ -289,6 +291,28 @@ TEST_F(DisplayWndTest, DraggingACornerMarkerMovesTheVertexByTheDragOverTheZoom)
     EXPECT_EQ(qGreen(kCentre), 0);
     EXPECT_EQ(m_pkDisplay->SetPrimaryTool(nullptr), &kTool);
     EXPECT_EQ(kTool.GetDisplay(), nullptr);
+}
+
+TEST_F(DisplayWndTest, TheHandToolInTheSecondarySlotPansWithItsOwnCursor)
+{
+    ShowPicture(900, 700, 1.0f);
+    const int iStart = 100;
+    m_pkDisplay->ScrollTo(&iStart, &iStart, TRUE);
+    m_pkDisplay->UseHandTool();
+    EXPECT_EQ(m_pkDisplay->GetSecondaryTool(), m_pkDisplay->GetHandTool());
+    m_pkDisplay->ActivateSecondaryTool();
+
+    QWindow* pkWindow = m_kParent.GetWidget()->windowHandle();
+    QTest::mouseMove(pkWindow, QPoint(200, 150));
+    QTest::mousePress(pkWindow, Qt::LeftButton, Qt::NoModifier, QPoint(200, 150));
+    // The cursor comes from the resource library.
+    EXPECT_EQ(GetCursorId(GetCursor()), (UINT)IDC_KD_HAND);
+    EXPECT_FALSE(IsStandardCursor(GetCursor()));
+    QTest::mouseMove(pkWindow, QPoint(170, 130));
+    QTest::mouseRelease(pkWindow, Qt::LeftButton, Qt::NoModifier, QPoint(170, 130));
+    EXPECT_EQ(m_pkDisplay->GetView().GetScrollPos(SB_HORZ), 130);
+    EXPECT_EQ(m_pkDisplay->GetView().GetScrollPos(SB_VERT), 120);
+    ExpectShowsTheCanvas();
 }
 
 TEST_F(DisplayWndTest, ReleasingOutsideTheWindowStopsTheAutoScroll)
