@@ -1,0 +1,30 @@
+#pragma once
+// Pans the view with the left button: the zoomed-canvas point under the
+// pointer stays under it. It never auto-scrolls.
+
+#include "app/shell/ViewTool.h"
+
+class CHandTool : public CViewTool
+{
+public:
+    CHandTool();
+
+    void OnLButtonDown(UINT uiFlags, int iX, int iY) override;
+    void OnLButtonUp(UINT uiFlags, int iX, int iY) override;
+    void OnRButtonDown(UINT uiFlags, int iX, int iY) override {}
+    void OnRButtonUp(UINT uiFlags, int iX, int iY) override {}
+    void OnMouseMove(UINT uiFlags, int iX, int iY) override;
+    void OnAttach() override;
+    void OnDetach() override;
+
+    bool IsPanning() const { return m_bPanning; }
+    UINT GetCursorId() const { return m_uiCursor; }
+
+private:
+    void StartPan(int iX, int iY);
+
+    UINT m_uiCursor;
+    bool m_bPanning = false;
+    POINT m_kStartOrigin = {0, 0};
+    POINT m_kStartMouse = {0, 0};
+};

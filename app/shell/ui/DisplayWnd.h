@@ -1,0 +1,139 @@
+#pragma once
+// The scrolled, zoomable child window that shows a picture. It keeps the
+// picture in a layered canvas, renders the visible part of the zoomed canvas
+// into an off-screen bitmap (CDisplayView) and paints it with the tools'
+// drawings on top in one transfer. Mouse input goes to the active tool; every
+// message above WM_USER that reaches the window, the tools' notices
+// included, is passed on to its parent. The window also is the undo history
+// of its canvas.
+
+#include "app/shell/DisplayHost.h"
+#include "app/shell/DisplayView.h"
+#include "app/shell/HandTool.h"
+#include "app/shell/LayerCanvasHost.h"
+#include "app/shell/ToolMessages.h"
+#include "app/shell/UndoHistory.h"
+#include "app/shell/ViewTool.h"
+#include "app/shell/ZoomTool.h"
+#include "platform/ui/Wnd.h"
+
+namespace KD
+{
+class CImage;
+}
+
+class CDisplayWnd : public CWnd, public CUndoHistory, public CLayerCanvasHost, public CDisplayHost
+{
+public:
+    // The window's class and text.
+    static constexpr const char* WINDOW_CLASS = "KDDisplayWnd";
+    static constexpr const char* WINDOW_TEXT = "KDWnd";
+
+    // A child of the parent at the rectangle (a top-level window when there
+    // is no parent), painted with the background colour (black when none)
+    // where the picture does not reach; undoLimit bounds the history.
+    CDisplayWnd(CWnd* pParent, const RECT& rkRect, const COLORREF* pBackground, int iUndoLimit);
+    ~CDisplayWnd() override;
+
+    // Picture and layers.
+    // A 24-bit copy of the image becomes the background layer (hidden when
+    // not visible); FALSE when the copy could not be made.
+    BOOL SetImage(KD::CImage* pImage, BOOL bVisible);
+    void DeleteLayer(int iId);
+    BOOL SelectLayer(int iId) override;
+    void SetLayerHidden(BOOL bHidden, BOOL bRedraw);
+    CPixelBuffer* GetLayerImage();
+    // FALSE for a negative size or when the canvas could not allocate what
+    // the size needs.
+    BOOL SetCanvasSize(int iWidth, int iHeight, int iAnchor) override;
+    CLayerCanvas* GetCanvas() override { return &m_kView.GetCanvas(); }
+
+    // Zoom.
+    int GetZoomedWidth() const override { return m_kView.GetZoomedWidth(); }
+    int GetZoomedHeight() const override { return m_kView.GetZoomedHeight(); }
+    float GetZoom() const override { return m_kView.GetZoom(); }
+    static float GetNextZoomIn(float fZoom) { return CDisplayView::GetNextZoomIn(fZoom); }
+    static float GetNextZoomOut(float fZoom) { return CDisplayView::GetNextZoomOut(fZoom); }
+    static float GetMaxZoom() { return CDisplayView::GetMaxZoom(); }
+    static float GetMinZoom() { return CDisplayView::GetMinZoom(); }
+    void SetZoom(const float* pZoom);
+    void ZoomIn();
+    void ZoomOut();
+    // Sets the fit zoom (clamped to the steps' range) and answers the fit as
+    // computed; a limit that is null or not above 0 is not applied.
+    float ZoomToFit(const float* pMinZoom, const float* pMaxZoom);
+    float ComputeFitZoom(int iCanvasWidth, int iCanvasHeight, float fMinZoom, float fMaxZoom) const;
+
+    // Scrolling.
+    void ScrollTo(const int* pX, const int* pY, BOOL bFull) override;
+    void SetZoomAndScroll(float fZoom, int iX, int iY) override;
+    // One SB_ request on SB_HORZ or SB_VERT; TRUE when the position moved.
+    BOOL Scroll(int iBar, UINT uiCode, int iPosition);
+    void ShowScrollBars(BOOL bShow);
+
+    void GetImageRect(float fZoom, int* pX, int* pY, int* pWidth, int* pHeight) const override;
+    void ClientToCanvas(POINT* pPoint) const override;
+
+    // Tools. The setters answer the slot's previous tool, detached.
+    CViewTool* SetPrimaryTool(CViewTool* pkTool);
+    CViewTool* SetSecondaryTool(CViewTool* pkTool);
+    void UseHandTool();
+    void ActivatePrimaryTool();
+    void ActivateSecondaryTool();
+    CViewTool* GetPrimaryTool() const { return m_pkPrimaryTool; }
+    CViewTool* GetSecondaryTool() const { return m_pkSecondaryTool; }
+    CViewTool* GetActiveTool() const { return *m_ppkActiveSlot; }
+    CHandTool* GetHandTool() { return &m_kHandTool; }
+    CZoomTool* GetZoomTool() { return &m_kZoomTool; }
+
+    // Renders the rectangle of zoomed-canvas pixels (all when none) again.
+    void Redraw(const RECT* pRect) override;
+    // Empties the history and takes a snapshot of the canvas as its base.
+    void ResetHistory();
+    void Reset() override { ResetHistory(); }
+
+    // Takes the zoom keeping the centre of the view (tools and bars told).
+    void UpdateZoom(float fZoom);
+    // Renders in full, or by moving the pixels and rendering the strips that
+    // came into view; then the whole window is invalidated.
+    void UpdateView(BOOL bFull);
+    void RenderRect(const RECT* pRect);
+
+    CDisplayView& GetView() { return m_kView; }
+    const CDisplayView& GetView() const { return m_kView; }
+    COLORREF GetBackgroundColor() const { return m_kBackground; }
+
+    LRESULT WindowProc(UINT uiMessage, WPARAM wParam, LPARAM lParam) override;
+
+    // CDisplayHost.
+    RECT GetViewClientRect() const override;
+    void GetWindowSize(int* pWidth, int* pHeight) const override;
+    void InvalidateView() override { Invalidate(FALSE); }
+    LRESULT SendToolMessage(UINT uiMessage, WPARAM wParam, LPARAM lParam) override;
+    void CaptureMouse() override;
+    void ReleaseMouse() override;
+    bool HasMouseCapture() const override;
+    void StartTimer(uintptr_t uiId, UINT uiElapse) override;
+    void StopTimer(uintptr_t uiId) override;
+    bool IsLeftButtonDown() const override;
+    void SetToolCursor(UINT uiId) override;
+
+private:
+    void OnCreate();
+    void OnSize();
+    void OnPaint();
+    void OnEraseBackground(CDC* pDC);
+    void OnScrollMessage(int iBar, WPARAM wParam);
+    void RefreshScrollBars();
+    void SetOwnOrigin();
+    CViewTool* SetTool(CViewTool*& rpkSlot, CViewTool* pkTool);
+
+    CDisplayView m_kView;
+    COLORREF m_kBackground;
+    CZoomTool m_kZoomTool;
+    CHandTool m_kHandTool;
+    CViewTool* m_pkPrimaryTool = nullptr;
+    CViewTool* m_pkSecondaryTool = nullptr;
+    // The slot that gets the mouse.
+    CViewTool** m_ppkActiveSlot = &m_pkPrimaryTool;
+};
