@@ -8,6 +8,7 @@
 #include "app/enhance/MainFrameInterface.h"
 #include "app/enhance/PanelMessages.h"
 #include "app/enhance/ViewHost.h"
+#include "app/shell/ToolMessages.h"
 #include "app/shell/UIBase.h"
 #include "engine/core/SmartPointer.h"
 #include "platform/win/FileStatus.h"
@@ -27,11 +28,6 @@ class CKDLocalization;
 class CNode;
 class CPageGeometry;
 class CViewTool;
-
-// Messages of the display window's tools that reach the view.
-constexpr UINT WM_TOOL_MOUSEMOVE = WM_USER + 2;
-constexpr UINT WM_TOOL_LBUTTONDOWN = WM_USER + 3;
-constexpr UINT WM_TOOL_LBUTTONUP = WM_USER + 4;
 
 // Progress controls of the two panels.
 constexpr int IDC_BOARD_PROGRESS = 1058;

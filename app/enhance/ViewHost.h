@@ -4,6 +4,7 @@
 // boxes, the operation panel's progress controls, the event pump, the
 // print-area tool and the document. The UI layer implements them.
 
+#include "platform/win/MessageBoxCodes.h"
 #include "platform/win/WinTypes.h"
 
 #include <string>
@@ -70,11 +71,6 @@ public:
 
 // Message boxes by text key; the UI looks the texts up. Arguments fill the
 // text's "%s" in order. Returns the button pressed (IDOK ...).
-constexpr UINT MB_OK = 0x0;
-constexpr UINT MB_ICONEXCLAMATION = 0x30;
-constexpr UINT MB_ICONINFORMATION = 0x40;
-constexpr int IDOK = 1;
-constexpr int IDCANCEL = 2;
 
 class IMessageService
 {

@@ -101,6 +101,15 @@ CObject::CObject(const CObject& rkSource)
 
 CObject::~CObject()
 {
+    // Controllers held elsewhere must not keep pointing at this object.
+    for (CControl* pkChain : {m_spkControl.Get(), static_cast<CControl*>(m_spkModifier.Get())})
+    {
+        for (CControl* pkControl = pkChain; pkControl; pkControl = pkControl->m_spkNext)
+        {
+            if (pkControl->m_pkObject == this)
+                pkControl->m_pkObject = nullptr;
+        }
+    }
     delete[] m_pcName;
     m_pcName = nullptr;
     if (m_iObjectId >= 0 && m_iObjectId < ID_TABLE_SIZE)

@@ -30,15 +30,6 @@ CSpatial::CSpatial(const CSpatial& rkSource)
 
 CSpatial::~CSpatial()
 {
-    // Controllers held elsewhere must not keep pointing at this object.
-    for (CControl* pkChain : {m_spkControl.Get(), static_cast<CControl*>(m_spkModifier.Get())})
-    {
-        for (CControl* pkControl = pkChain; pkControl; pkControl = pkControl->m_spkNext)
-        {
-            if (pkControl->m_pkObject == this)
-                pkControl->m_pkObject = nullptr;
-        }
-    }
     m_kRenderStates.clear();
 }
 

@@ -477,3 +477,19 @@ TEST_F(ObjectTest, LongChainsAreFreedWithoutDeepRecursion)
     delete pkObject;
     EXPECT_EQ(TestLog().size(), (size_t)(1 + 2 * iCount));
 }
+
+TEST(ObjectLifetime, ADyingObjectUnbindsTheControllersHeldElsewhere)
+{
+    SmartPointer<CTestControl> spkControl = new CTestControl;
+    SmartPointer<CTestModifier> spkModifier = new CTestModifier;
+    {
+        CTestObject kObject;
+        ASSERT_TRUE(kObject.AttachControl(spkControl));
+        ASSERT_TRUE(kObject.AttachModifier(spkModifier));
+        EXPECT_EQ(spkModifier->m_pkObject, &kObject);
+    }
+    EXPECT_EQ(spkControl->m_pkObject, nullptr);
+    EXPECT_EQ(spkModifier->m_pkObject, nullptr);
+    CTestObject kOther;
+    EXPECT_TRUE(kOther.AttachModifier(spkModifier));
+}
