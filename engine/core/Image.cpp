@@ -5,6 +5,7 @@
 #include "engine/core/ClassFactory.h"
 #include "engine/core/ColorOperations.h"
 #include "engine/core/Stream.h"
+#include "engine/core/StreamNames.h"
 #include "engine/core/WarpQuad.h"
 
 #include <cstdio>
@@ -30,49 +31,6 @@ std::map<std::string, CImage*>& Cache()
     return s_kCache;
 }
 
-bool IsSeparator(char c)
-{
-    return c == '\\' || c == '/';
-}
-
-// Names inside a stream may come from either kind of system: a name is
-// absolute when it has a drive, starts with two backslashes or with '/'.
-bool IsAbsoluteName(const std::string& kName)
-{
-    return kName.find(':') != std::string::npos || kName.rfind("\\\\", 0) == 0 ||
-           (!kName.empty() && kName[0] == '/');
-}
-
-std::string JoinFolder(const std::string& kFolder, const std::string& kName)
-{
-    if (kFolder.empty())
-        return kName;
-    if (IsSeparator(kFolder.back()))
-        return kFolder + kName;
-    return kFolder + "/" + kName;
-}
-
-// Where a linked file name of a stream is looked for: relative names below
-// the stream's folder (only their last part when they name one folder),
-// absolute names as they are when that file exists, else their last part
-// beside the stream.
-std::string ResolveStreamName(const std::string& kFolder, const std::string& kName)
-{
-    if (!IsAbsoluteName(kName))
-    {
-        size_t first = kName.find_first_of("\\/");
-        if (first == std::string::npos)
-            return JoinFolder(kFolder, kName);
-        return JoinFolder(kFolder, kName.substr(first + 1));
-    }
-    if (FileExists(kName.c_str()))
-        return kName;
-    size_t last = kName.find_last_of("\\/");
-    return JoinFolder(kFolder, last == std::string::npos ? kName : kName.substr(last + 1));
-}
-
-// A private temporary file with the given suffix; the name comes back in
-// rkName and the open descriptor is returned (-1 on failure).
 bool WriteAll(int fd, const uint8_t* pucData, size_t uiSize)
 {
     while (uiSize > 0)
@@ -86,6 +44,8 @@ bool WriteAll(int fd, const uint8_t* pucData, size_t uiSize)
     return true;
 }
 
+// A private temporary file with the given suffix; the name comes back in
+// rkName and the open descriptor is returned (-1 on failure).
 int MakeTempFile(const char* pcSuffix, std::string& rkName)
 {
     std::string kFolder = BlockStoreEnsureFolder();
@@ -273,7 +233,7 @@ void CImage::Load(CStream& rkStream, CStreamLink* pkLink)
         SetFileName(kPath.c_str());
         if (!LoadFile(kPath.c_str()))
         {
-            std::string kReport = JoinFolder(rkStream.GetFolder(), "ImageLoadFailed.txt");
+            std::string kReport = JoinStreamFolder(rkStream.GetFolder(), "ImageLoadFailed.txt");
             if (FILE* pkFile = fopen(kReport.c_str(), "wt"))
             {
                 fprintf(pkFile, "LinkFileName = %s\n", GetName() ? GetName() : "");

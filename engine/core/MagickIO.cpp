@@ -18,13 +18,6 @@ namespace
 // Largest file read into memory before decoding.
 constexpr long MAGICK_MAX_FILE_BYTES = 0x7FFFFFFF;
 
-std::once_flag s_kGenesis;
-
-void EnsureMagick()
-{
-    std::call_once(s_kGenesis, [] { MagickCoreGenesis(nullptr, MagickFalse); });
-}
-
 enum ECoder
 {
     CODER_NONE,
@@ -76,30 +69,6 @@ ECoder CoderOfPath(const char* pcPath)
     if (kExt == "gif")
         return CODER_GIF;
     return CODER_NONE;
-}
-
-bool ReadWholeFile(const char* pcPath, std::vector<unsigned char>& kData)
-{
-    FILE* f = fopen(pcPath, "rb");
-    if (!f)
-        return false;
-    bool bOk = fseek(f, 0, SEEK_END) == 0;
-    long iSize = bOk ? ftell(f) : -1;
-    bOk = bOk && iSize > 0 && iSize <= MAGICK_MAX_FILE_BYTES && fseek(f, 0, SEEK_SET) == 0;
-    if (bOk)
-    {
-        try
-        {
-            kData.resize((size_t)iSize);
-            bOk = fread(kData.data(), 1, kData.size(), f) == kData.size();
-        }
-        catch (const std::bad_alloc&)
-        {
-            bOk = false;
-        }
-    }
-    fclose(f);
-    return bOk;
 }
 
 uint32_t Le16(const unsigned char* p)
@@ -268,18 +237,48 @@ bool ExportInto(Image* pImage, CPixelBuffer* pBuffer, ExceptionInfo* pException)
 }
 } // namespace
 
+void MagickEnsureStarted()
+{
+    static std::once_flag s_kGenesis;
+    std::call_once(s_kGenesis, [] { MagickCoreGenesis(nullptr, MagickFalse); });
+}
+
+bool MagickReadFileBytes(const char* pcPath, std::vector<unsigned char>& kData)
+{
+    FILE* f = fopen(pcPath, "rb");
+    if (!f)
+        return false;
+    bool bOk = fseek(f, 0, SEEK_END) == 0;
+    long iSize = bOk ? ftell(f) : -1;
+    bOk = bOk && iSize > 0 && iSize <= MAGICK_MAX_FILE_BYTES && fseek(f, 0, SEEK_SET) == 0;
+    if (bOk)
+    {
+        try
+        {
+            kData.resize((size_t)iSize);
+            bOk = fread(kData.data(), 1, kData.size(), f) == kData.size();
+        }
+        catch (const std::bad_alloc&)
+        {
+            bOk = false;
+        }
+    }
+    fclose(f);
+    return bOk;
+}
+
 bool MagickReadFile(CPixelBuffer* pBuffer, const char* pcPath)
 {
     if (!pBuffer || !pcPath)
         return false;
     std::vector<unsigned char> kData;
-    if (!ReadWholeFile(pcPath, kData))
+    if (!MagickReadFileBytes(pcPath, kData))
         return false;
     const ECoder eCoder = CoderOfBytes(kData);
     if (eCoder == CODER_NONE || !HeaderDimensionsFit(eCoder, kData))
         return false;
 
-    EnsureMagick();
+    MagickEnsureStarted();
     ImageInfo* pInfo = AcquireImageInfo();
     ExceptionInfo* pException = AcquireExceptionInfo();
     // The coder is named here, so ImageMagick never looks at the path.
@@ -332,7 +331,7 @@ _Image* MagickMakeImage(const CPixelBuffer* pBuffer)
     if (!pBuffer || (pBuffer->m_iFormat != PF_BGRA32 && pBuffer->m_iFormat != PF_BGR24) ||
         !PixelBufferHasPixels(pBuffer) || pBuffer->m_iWidth < 1 || pBuffer->m_iHeight < 1)
         return nullptr;
-    EnsureMagick();
+    MagickEnsureStarted();
     const char* pcMap = pBuffer->m_iFormat == PF_BGRA32 ? "BGRA" : "BGR";
     CBlockLock kLock(pBuffer->m_uiBlock);
     const unsigned char* p = kLock.GetPointer(pBuffer->m_pucPixels);

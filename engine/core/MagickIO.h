@@ -5,6 +5,8 @@
 
 #include "engine/core/PixelBuffer.h"
 
+#include <vector>
+
 struct _Image;
 
 // Reads the first frame of a BMP, JPEG or GIF file into the buffer as
@@ -24,3 +26,9 @@ bool MagickWriteFile(CPixelBuffer* pBuffer, const char* pcPath, int iQuality);
 // Resizes a 24- or 32-bit buffer with ImageMagick's default filter; the
 // target is (re)created in the source's format.
 bool MagickZoom(CPixelBuffer* pSource, int iWidth, int iHeight, CPixelBuffer* pTarget);
+
+// Starts the image library once for the process; later calls do nothing.
+void MagickEnsureStarted();
+// A whole file's bytes, for decoding from memory: false for a missing,
+// empty or unreadable file or one too large to hold.
+bool MagickReadFileBytes(const char* pcPath, std::vector<unsigned char>& rkData);

@@ -3,6 +3,7 @@
 #include "engine/core/BlockStore.h"
 #include "engine/core/ClassFactory.h"
 #include "engine/core/Stream.h"
+#include "engine/core/StreamNames.h"
 #include "engine/scene/MagickFrames.h"
 #include "engine/scene/SceneMembers.h"
 
@@ -29,46 +30,6 @@ struct CAnmPathCacheOwner
         g_pkAnmPathCache = nullptr;
     }
 } g_kAnmPathCacheOwner;
-
-bool IsSeparator(char c)
-{
-    return c == '\\' || c == '/';
-}
-
-// Names inside a stream may come from either kind of system: a name is
-// absolute when it has a drive, starts with two backslashes or with '/'.
-bool IsAbsoluteName(const std::string& kName)
-{
-    return kName.find(':') != std::string::npos || kName.rfind("\\\\", 0) == 0 ||
-           (!kName.empty() && kName[0] == '/');
-}
-
-std::string JoinFolder(const std::string& kFolder, const std::string& kName)
-{
-    if (kFolder.empty())
-        return kName;
-    if (IsSeparator(kFolder.back()))
-        return kFolder + kName;
-    return kFolder + "/" + kName;
-}
-
-// Relative names below the stream's folder (past their first separator when
-// they have one), absolute names as they are when the file exists, else
-// their last part beside the stream.
-std::string ResolveName(const std::string& kFolder, const std::string& kName)
-{
-    if (!IsAbsoluteName(kName))
-    {
-        size_t uiFirst = kName.find_first_of("\\/");
-        if (uiFirst == std::string::npos)
-            return JoinFolder(kFolder, kName);
-        return JoinFolder(kFolder, kName.substr(uiFirst + 1));
-    }
-    if (FileExists(kName.c_str()))
-        return kName;
-    size_t uiLast = kName.find_last_of("\\/");
-    return JoinFolder(kFolder, uiLast == std::string::npos ? kName : kName.substr(uiLast + 1));
-}
 } // namespace
 
 void CAnmImage::RegisterFactory()
@@ -177,7 +138,7 @@ CAnmImage* CAnmImage::LoadFrames(const char* pcPath, int iStorage)
 
 void CAnmImage::ResolveLinkedImage(CStream& rkStream, CStreamLink* pkLink, const char* pcName)
 {
-    std::string kPath = ResolveName(rkStream.GetFolder(), pcName);
+    std::string kPath = ResolveStreamName(rkStream.GetFolder(), pcName);
     if (CAnmImage* pkCached = FindImagePath(kPath.c_str()))
     {
         if (pkLink)
@@ -193,7 +154,7 @@ void CAnmImage::ResolveLinkedImage(CStream& rkStream, CStreamLink* pkLink, const
         delete pkLoaded;
         return;
     }
-    std::string kReport = JoinFolder(rkStream.GetFolder(), "ImageLoadFailed.txt");
+    std::string kReport = JoinStreamFolder(rkStream.GetFolder(), "ImageLoadFailed.txt");
     if (FILE* pkFile = fopen(kReport.c_str(), "wt"))
     {
         fprintf(pkFile, "LinkFileName = %s\n", m_pcFileName);

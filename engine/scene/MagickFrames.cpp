@@ -12,40 +12,6 @@
 
 namespace
 {
-constexpr long MAX_FILE_BYTES = 0x7FFFFFFF;
-
-std::once_flag s_kFramesGenesis;
-
-void EnsureMagickFrames()
-{
-    // MagickCoreGenesis ignores repeated calls; once here keeps it cheap.
-    std::call_once(s_kFramesGenesis, [] { MagickCoreGenesis(nullptr, MagickFalse); });
-}
-
-bool ReadAll(const char* pcPath, std::vector<unsigned char>& rkData)
-{
-    FILE* f = fopen(pcPath, "rb");
-    if (!f)
-        return false;
-    bool bOk = fseek(f, 0, SEEK_END) == 0;
-    long iSize = bOk ? ftell(f) : -1;
-    bOk = bOk && iSize > 0 && iSize <= MAX_FILE_BYTES && fseek(f, 0, SEEK_SET) == 0;
-    if (bOk)
-    {
-        try
-        {
-            rkData.resize((size_t)iSize);
-            bOk = fread(rkData.data(), 1, rkData.size(), f) == rkData.size();
-        }
-        catch (const std::bad_alloc&)
-        {
-            bOk = false;
-        }
-    }
-    fclose(f);
-    return bOk;
-}
-
 uint32_t Le16(const unsigned char* p)
 {
     return (uint32_t)p[0] | (uint32_t)p[1] << 8;
@@ -135,7 +101,7 @@ unsigned char ColourByte(Quantum q)
 bool ReadGifFrames(const std::vector<unsigned char>& kData, int iStorage,
                    std::vector<SMagickFrame>& rkFrames)
 {
-    EnsureMagickFrames();
+    MagickEnsureStarted();
     ImageInfo* pInfo = AcquireImageInfo();
     ExceptionInfo* pException = AcquireExceptionInfo();
     // The coder is named here, so ImageMagick never looks at a path; no
@@ -199,7 +165,7 @@ bool MagickReadFrames(const char* pcPath, int iStorage, std::vector<SMagickFrame
     if (!pcPath)
         return false;
     std::vector<unsigned char> kData;
-    if (!ReadAll(pcPath, kData))
+    if (!MagickReadFileBytes(pcPath, kData))
         return false;
     if (!IsGif(kData))
     {
