@@ -550,3 +550,23 @@ SmartPointer<CObject> CStream::LoadFromFile(const char* pcPath)
     m_kFolder = uiSlash == std::string::npos ? std::string() : kPath.substr(0, uiSlash + 1);
     return LoadFromBuffer(kBytes.data(), kBytes.size());
 }
+
+bool CStream::ReadLinkIdList(CStreamLink* pkLink, std::vector<CObject*>& rkList)
+{
+    int iCount = ReadInt();
+    if (!CheckCount(iCount, 4))
+        return false;
+    for (int i = 0; i < iCount; ++i)
+    {
+        pkLink->AddLinkId(ReadInt());
+        rkList.push_back(nullptr);
+    }
+    return true;
+}
+
+void CStream::WriteLinkIdList(const std::vector<CObject*>& rkList)
+{
+    WriteInt((int32_t)rkList.size());
+    for (CObject* pkObject : rkList)
+        WriteLinkId(pkObject);
+}

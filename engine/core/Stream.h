@@ -124,6 +124,10 @@ public:
     // An object's link id in a stream: its object id + 1, so 0 stays "none".
     static int GetLinkId(const CObject* pkObject);
     void WriteLinkId(const CObject* pkObject) { WriteInt(GetLinkId(pkObject)); }
+    // A count, then that many link ids. Reading adds the ids to the link
+    // record and one empty slot per id to the list, for the Link pass to fill.
+    bool ReadLinkIdList(CStreamLink* pkLink, std::vector<CObject*>& rkList);
+    void WriteLinkIdList(const std::vector<CObject*>& rkList);
     // A new link record for an object being loaded; the stream owns it.
     CStreamLink* CreateLink(CObject* pkObject);
     // True when the id was not in the link map yet; an existing entry stays.

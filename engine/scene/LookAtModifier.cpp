@@ -23,26 +23,6 @@ int AxisIndex(float fAxis)
 {
     return fAxis > -1.0f && fAxis < 3.0f ? (int)fAxis : -1;
 }
-
-bool ReadLinkIds(CStream& rkStream, CStreamLink* pkLink, std::vector<CObject*>& rkList)
-{
-    int iCount = rkStream.ReadInt();
-    if (!rkStream.CheckCount(iCount, 4))
-        return false;
-    for (int i = 0; i < iCount; ++i)
-    {
-        pkLink->AddLinkId(rkStream.ReadInt());
-        rkList.push_back(nullptr);
-    }
-    return true;
-}
-
-void WriteLinkIds(CStream& rkStream, const std::vector<CObject*>& rkList)
-{
-    rkStream.WriteInt((int32_t)rkList.size());
-    for (CObject* pkObject : rkList)
-        rkStream.WriteLinkId(pkObject);
-}
 } // namespace
 
 void CLookAtModifier::RegisterFactory()
@@ -192,8 +172,8 @@ void CLookAtModifier::Load(CStream& rkStream, CStreamLink* pkLink)
     m_kLookAtMatrices.resize((size_t)iMatrices);
     for (Matrix4& rkMatrix : m_kLookAtMatrices)
         rkStream.ReadFloats(rkMatrix.Data(), 16);
-    if (!ReadLinkIds(rkStream, pkLink, m_kLookAtTargets) ||
-        !ReadLinkIds(rkStream, pkLink, m_kLookAtUps))
+    if (!rkStream.ReadLinkIdList(pkLink, m_kLookAtTargets) ||
+        !rkStream.ReadLinkIdList(pkLink, m_kLookAtUps))
         return;
     int iRecords = rkStream.ReadInt();
     if (!rkStream.CheckCount(iRecords, 32))
@@ -219,8 +199,8 @@ void CLookAtModifier::Save(CStream& rkStream)
     rkStream.WriteInt((int32_t)m_kLookAtMatrices.size());
     for (const Matrix4& rkMatrix : m_kLookAtMatrices)
         rkStream.WriteFloats(rkMatrix.Data(), 16);
-    WriteLinkIds(rkStream, m_kLookAtTargets);
-    WriteLinkIds(rkStream, m_kLookAtUps);
+    rkStream.WriteLinkIdList(m_kLookAtTargets);
+    rkStream.WriteLinkIdList(m_kLookAtUps);
     rkStream.WriteInt((int32_t)m_kLookAtRecords.size());
     for (const LookAtRecord& rkRecord : m_kLookAtRecords)
         rkStream.WriteFloats(reinterpret_cast<const float*>(&rkRecord), 8);

@@ -37,26 +37,6 @@ bool HasLowerTorsoAncestor(const CSpatial* pkSpatial)
     }
     return false;
 }
-
-bool ReadLinkIds(CStream& rkStream, CStreamLink* pkLink, std::vector<CObject*>& rkList)
-{
-    int iCount = rkStream.ReadInt();
-    if (!rkStream.CheckCount(iCount, 4))
-        return false;
-    for (int i = 0; i < iCount; ++i)
-    {
-        pkLink->AddLinkId(rkStream.ReadInt());
-        rkList.push_back(nullptr);
-    }
-    return true;
-}
-
-void WriteLinkIds(CStream& rkStream, const std::vector<CObject*>& rkList)
-{
-    rkStream.WriteInt((int32_t)rkList.size());
-    for (CObject* pkObject : rkList)
-        rkStream.WriteLinkId(pkObject);
-}
 } // namespace
 
 void CMathModifier::RegisterFactory()
@@ -326,9 +306,9 @@ void CMathModifier::Load(CStream& rkStream, CStreamLink* pkLink)
     m_kMathObjects1.clear();
     m_kMathObjects2.clear();
     m_kMathObjects3.clear();
-    if (!ReadLinkIds(rkStream, pkLink, m_kMathObjects1) ||
-        !ReadLinkIds(rkStream, pkLink, m_kMathObjects2) ||
-        !ReadLinkIds(rkStream, pkLink, m_kMathObjects3))
+    if (!rkStream.ReadLinkIdList(pkLink, m_kMathObjects1) ||
+        !rkStream.ReadLinkIdList(pkLink, m_kMathObjects2) ||
+        !rkStream.ReadLinkIdList(pkLink, m_kMathObjects3))
         return;
     int iRecords = rkStream.ReadInt();
     if (!rkStream.CheckCount(iRecords, 32))
@@ -352,9 +332,9 @@ void CMathModifier::Link(CStream& rkStream, CStreamLink* pkLink)
 void CMathModifier::Save(CStream& rkStream)
 {
     CModifier::Save(rkStream);
-    WriteLinkIds(rkStream, m_kMathObjects1);
-    WriteLinkIds(rkStream, m_kMathObjects2);
-    WriteLinkIds(rkStream, m_kMathObjects3);
+    rkStream.WriteLinkIdList(m_kMathObjects1);
+    rkStream.WriteLinkIdList(m_kMathObjects2);
+    rkStream.WriteLinkIdList(m_kMathObjects3);
     rkStream.WriteInt((int32_t)m_kSpringRecords.size());
     for (const SpringRecord& rkRecord : m_kSpringRecords)
         rkStream.WriteFloats(reinterpret_cast<const float*>(&rkRecord), 8);
