@@ -4,6 +4,7 @@
 
 #include "app/enhance/QRZVAppView.h"
 
+#include "app/enhance/FileReplace.h"
 #include "app/enhance/ImageHeader.h"
 #include "app/enhance/PageGeometry.h"
 #include "app/enhance/StartPictures.h"
@@ -41,16 +42,6 @@ std::string FileNameOf(const std::string& path)
 {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string FolderOf(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
 }
 
 bool IsFolder(const std::string& path)
@@ -376,27 +367,26 @@ bool CQRZVAppView::SaveImage(const std::string& path)
     }
     else
         return false;
-    const std::string folder = FolderOf(path);
-    m_nDiskCheck = CheckDiskSpace(folder, std::max(need, written));
+    // What the path names, links followed; what the user may not write is
+    // refused before the disk is asked anything.
+    SReplaceTarget target;
+    if (!ResolveReplaceTarget(path, target))
+        return false;
+    m_nDiskCheck = CheckDiskSpace(target.m_kFolder, std::max(need, written));
     if (m_nDiskCheck != 0)
     {
         m_bDiskFull = 1;
         return false;
     }
-    // Written beside the target under a temporary name with the same
-    // extension, and put in its place only when the whole file was written.
-    static unsigned s_uiSerial = 0;
-    char tag[64];
-    snprintf(tag, sizeof(tag), ".plennix-%d-%u", (int)getpid(), ++s_uiSerial);
-    const std::string temp =
-        (folder == "/" ? std::string() : folder) + "/" + FileNameOf(path) + tag + ext;
-    const bool written_ok = m_kWriter && m_kWriter(m_pWorkingImage, temp, m_iJpegQuality);
-    if (!written_ok || rename(temp.c_str(), path.c_str()) != 0)
-    {
-        unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    const int replaced = ReplaceFile(
+        target, ext,
+        [this](const std::string& temp)
+        { return m_kWriter && m_kWriter(m_pWorkingImage, temp, m_iJpegQuality); },
+        [this, &target](uint64_t bytes)
+        { return (m_nDiskCheck = CheckDiskSpace(target.m_kFolder, bytes)) == 0; });
+    if (replaced == REPLACE_NO_SPACE)
+        m_bDiskFull = 1;
+    return replaced == REPLACE_DONE;
 }
 
 // ---------------------------------------------------------------------------
