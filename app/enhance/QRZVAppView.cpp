@@ -758,21 +758,27 @@ bool CQRZVAppView::SetPrintArea(const RECT& area)
     const float h = (float)m_pWorkingImage->m_kPixels.m_iHeight;
     if (w <= 0 || h <= 0)
         return false;
-    m_bPrintAreaSet = 1;
-    m_rcPrintArea = area;
     const float l = (float)area.left / w, t = (float)area.top / h;
     const float r = (float)area.right / w, b = (float)area.bottom / h;
     // Top-left, bottom-left, bottom-right, top-right.
     const float corners[8] = {l, t, l, b, r, b, r, t};
-    memcpy(m_afPrintCorners, corners, sizeof(corners));
     std::unique_ptr<KD::CImage> cut(new KD::CImage);
     if (!PixelBufferWarpQuad(&m_pWorkingImage->m_kPixels, corners, true, &cut->m_kPixels))
+    {
+        // The user's earlier area is gone from the tool: Print must not use
+        // its picture.
+        m_bPrintAreaSet = 0;
+        Replace(m_pPrintAreaImage, nullptr);
         return false;
+    }
     if (m_pOriginalImage)
     {
         cut->m_kPixels.m_iDpiX = m_pOriginalImage->m_kPixels.m_iDpiX;
         cut->m_kPixels.m_iDpiY = m_pOriginalImage->m_kPixels.m_iDpiY;
     }
+    m_bPrintAreaSet = 1;
+    m_rcPrintArea = area;
+    memcpy(m_afPrintCorners, corners, sizeof(corners));
     Replace(m_pPrintAreaImage, cut.release());
     return true;
 }

@@ -700,6 +700,20 @@ TEST(ViewPrintArea, ToolMessagesCutTheWorkingPicture)
     const unsigned char* b = PixelAt(view.m_pWorkingImage, 30, 20);
     EXPECT_NEAR(b[1], a[1], 3);
     EXPECT_NEAR(b[2], a[2], 3);
+
+    // An area that cannot be cut (here one without width) leaves no print
+    // area: not the flag, nor the previous area's picture for Print to use.
+    view.DefWindowProc(WM_TOOL_LBUTTONDOWN, 0, 0);
+    rig.m_kPrintArea.m_kAreas = {{30, 30, 30, 60}};
+    view.DefWindowProc(WM_TOOL_LBUTTONUP, 0, 0);
+    EXPECT_EQ(0, view.m_bPrintAreaSet);
+    EXPECT_EQ(nullptr, view.m_pPrintAreaImage);
+    EXPECT_EQ(20, view.m_rcPrintArea.left);
+    EXPECT_FLOAT_EQ(0.2f, view.m_afPrintCorners[0]);
+    rig.m_kPrintArea.m_kAreas = {{20, 10, 70, 50}};
+    view.DefWindowProc(WM_TOOL_LBUTTONUP, 0, 0);
+    EXPECT_EQ(1, view.m_bPrintAreaSet);
+    ASSERT_NE(nullptr, view.m_pPrintAreaImage);
 }
 
 TEST(ViewZoom, CommandStates)
