@@ -304,7 +304,6 @@ void CQRZVAppView::ShowLoadedPicture(KD::CImage* picture, bool loaded)
     IDisplayTarget* display = m_kHosts.m_pDisplay;
     if (!display || !picture)
         return;
-    display->ResetHistory();
     if (loaded)
         display->ActivateSecondaryTool();
     display->SetImage(picture, TRUE);
@@ -318,6 +317,9 @@ void CQRZVAppView::ShowLoadedPicture(KD::CImage* picture, bool loaded)
         const float one = 1.0f;
         display->SetZoom(&one);
     }
+    // Once the new picture is the canvas: the history's base snapshot is a
+    // copy of it, not of the picture it replaced.
+    display->ResetHistory();
 }
 
 void CQRZVAppView::UpdateStatus(KD::CImage* picture)

@@ -113,7 +113,8 @@ TEST(ViewLoad, PixelLimitIsJudgedFromTheHeader)
     ASSERT_TRUE(rig.View().LoadImage(folder / "limit.bmp"));
     EXPECT_EQ(5000, rig.View().m_iPictureWidth);
     EXPECT_EQ(3500, rig.View().m_iPictureHeight);
-    EXPECT_EQ("ZoomToFit", rig.m_kDisplay.m_kLog.back()); // larger than the view
+    // Larger than the view: fitted, then the history is reset.
+    EXPECT_EQ("ZoomToFit", rig.m_kDisplay.m_kLog.end()[-2]);
 }
 
 TEST(ViewLoad, ResolutionFromExifOverTheDecoder)
@@ -212,7 +213,7 @@ TEST(ViewLoad, WhatALoadShows)
     rig.View().SetMemoryQuery([&]() { return memory; });
     ASSERT_TRUE(rig.View().LoadImage(folder / "small.jpg"));
     EXPECT_EQ(
-        (std::vector<std::string>{"ResetHistory", "ActivateSecondary", "SetImage", "SetZoom"}),
+        (std::vector<std::string>{"ActivateSecondary", "SetImage", "SetZoom", "ResetHistory"}),
         rig.m_kDisplay.m_kLog);
     EXPECT_EQ(1.0f, rig.m_kDisplay.m_fZoom);
     EXPECT_EQ(rig.View().m_pWorkingImage, rig.m_kDisplay.m_pShown);
@@ -612,7 +613,7 @@ TEST(ViewStartPicture, EachModeShowsItsOwn)
         EXPECT_EQ(nullptr, view.m_pWorkingImage);
         EXPECT_EQ(nullptr, view.m_pResultImage);
         EXPECT_EQ(view.m_pOriginalImage, rig.m_kDisplay.m_pShown);
-        EXPECT_EQ((std::vector<std::string>{"ResetHistory", "SetImage", "ZoomToFit"}),
+        EXPECT_EQ((std::vector<std::string>{"SetImage", "ZoomToFit", "ResetHistory"}),
                   rig.m_kDisplay.m_kLog);
         // Nothing to save or to process.
         EXPECT_FALSE(view.SaveImage("/tmp/never.jpg"));
