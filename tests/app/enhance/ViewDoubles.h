@@ -245,11 +245,13 @@ struct SViewRig
     CFakeDocument m_kDocument;
     std::unique_ptr<CQRZVAppView> m_pView;
 
-    explicit SViewRig(bool whiteboard, int clientW = 800, int clientH = 600)
+    // display: another display in place of the recording one.
+    explicit SViewRig(bool whiteboard, int clientW = 800, int clientH = 600,
+                      IDisplayTarget* display = nullptr)
     {
         CQRZVAppView::SHosts hosts;
         hosts.m_pFrame = &m_kFrame;
-        hosts.m_pDisplay = &m_kDisplay;
+        hosts.m_pDisplay = display ? display : &m_kDisplay;
         hosts.m_pMessages = &m_kMessages;
         hosts.m_pProgress = &m_kProgress;
         hosts.m_pPump = &m_kPump;
