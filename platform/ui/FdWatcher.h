@@ -1,10 +1,9 @@
 #pragma once
 // Calls a function from the message loop when a descriptor has data to read
-// (the hand-over socket of the running instance). The call is made from a
-// posted event rather than from inside Qt's socket notification, so a
-// function that opens a modal dialog does not keep the descriptor from being
-// watched meanwhile: a second request arriving under the dialog is still
-// taken (the function is then entered again and must allow that).
+// (the hand-over socket of the running instance). The descriptor stays
+// watched while the function runs, so a function that opens a modal dialog
+// still hears of data arriving under it: the function is then entered again
+// from the dialog's loop and must allow that.
 
 #include <functional>
 #include <memory>
@@ -22,12 +21,9 @@ public:
     CFdWatcher& operator=(const CFdWatcher&) = delete;
 
     void SetEnabled(bool bEnabled);
-    bool IsEnabled() const { return m_bEnabled; }
+    bool IsEnabled() const;
 
 private:
-    void OnActivated();
-
     std::unique_ptr<QSocketNotifier> m_pNotifier;
     std::function<void()> m_fnReadable;
-    bool m_bEnabled = true;
 };

@@ -80,6 +80,43 @@ TEST(SettingsStore, WritesOfTwoProgramsBothSurvive)
     EXPECT_EQ(2, kBook.GetProfileInt("MainFrame", "Board", 0));
 }
 
+// Two processes writing at the same moment: each write is made under the
+// lock beside the file, so none is lost to the other's rename.
+TEST(SettingsStore, ConcurrentWritersLoseNothing)
+{
+    CTestFolder kFolder;
+    std::string kPath = kFolder / "profile.settings";
+    constexpr int VALUES = 40;
+    pid_t anChildren[2];
+    for (int nChild = 0; nChild < 2; ++nChild)
+    {
+        anChildren[nChild] = fork();
+        ASSERT_GE(anChildren[nChild], 0);
+        if (anChildren[nChild] == 0)
+        {
+            CSettingsStore kStore(kPath, false);
+            bool bAll = true;
+            for (int i = 0; i < VALUES; ++i)
+                bAll &= kStore.WriteInt("Child" + std::to_string(nChild), std::to_string(i), i) ==
+                        ERROR_SUCCESS;
+            _exit(bAll ? 0 : 1);
+        }
+    }
+    for (pid_t nChild : anChildren)
+    {
+        int nStatus = 0;
+        ASSERT_EQ(nChild, waitpid(nChild, &nStatus, 0));
+        EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0);
+    }
+    CSettingsStore kStore(kPath, false);
+    int nFound = 0;
+    for (int nChild = 0; nChild < 2; ++nChild)
+        for (int i = 0; i < VALUES; ++i)
+            nFound +=
+                kStore.GetProfileInt("Child" + std::to_string(nChild), std::to_string(i), -1) == i;
+    EXPECT_EQ(2 * VALUES, nFound);
+}
+
 // A write that fails half way (here the file size limit stops it, as a full
 // disk would) leaves the old file exactly as it was and no temporary file
 // behind.
