@@ -10,7 +10,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 extern char** environ;
 
@@ -148,6 +150,37 @@ TEST(SingleInstance, OneLockPerModeAndAnUnreachableFirstIsReported)
     // Once the first has gone, the next start is the first.
     kBook.Release();
     EXPECT_EQ(INSTANCE_FIRST, kSecond.Start(kFile, 300));
+}
+
+// A second start that comes while the first is still making its window
+// waits for it to listen and then hands its file over.
+TEST(SingleInstance, SecondStartWaitsForTheFirstToListen)
+{
+    CTestFolder kFolder;
+    std::string kFile = kFolder.Write("page.jpg", "x");
+    CSingleInstance kFirst(CSingleInstance::BOOK_NAME, kFolder.Path());
+    ASSERT_EQ(INSTANCE_FIRST, kFirst.Start(""));
+
+    std::atomic<int> nRole{-1};
+    std::thread kSecondStart(
+        [&]()
+        {
+            CSingleInstance kSecond(CSingleInstance::BOOK_NAME, kFolder.Path());
+            nRole = kSecond.Start(kFile, 60000);
+        });
+    // Not listening yet: the second start's first tries find nobody.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::vector<std::string> kReceived;
+    ASSERT_TRUE(kFirst.Listen([&](const std::string& kPath) { kReceived.push_back(kPath); }));
+    while (nRole < 0)
+    {
+        struct pollfd kPoll = {kFirst.GetServer()->GetFd(), POLLIN, 0};
+        poll(&kPoll, 1, 20);
+        kFirst.GetServer()->Dispatch();
+    }
+    kSecondStart.join();
+    EXPECT_EQ(INSTANCE_HANDED_OVER, nRole.load());
+    EXPECT_EQ((std::vector<std::string>{kFile}), kReceived);
 }
 
 // With no private folder to be had, the check cannot be made: said plainly,
