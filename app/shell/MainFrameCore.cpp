@@ -125,6 +125,7 @@ void CMainFrameCore::UpdateMenuState()
         }
     HandToolOff();
     PrintAreaOff();
+    SyncCheckMarks();
 }
 
 void CMainFrameCore::ReinitialisePanel()
@@ -237,7 +238,17 @@ bool CMainFrameCore::OnCommand(UINT id)
     if (!IsCommandEnabled(id))
         return false;
     RouteCommand(id);
+    SyncCheckMarks();
     return true;
+}
+
+void CMainFrameCore::SyncCheckMarks()
+{
+    if (!m_kHosts.m_pWindow)
+        return;
+    for (const SFrameCommand* command = GetFrameCommands(); command->m_uiId; ++command)
+        if (command->m_eCheck != CHECK_NONE)
+            m_kHosts.m_pWindow->CheckCommand(command->m_uiId, IsCommandChecked(command->m_uiId));
 }
 
 void CMainFrameCore::RouteCommand(UINT id)

@@ -84,6 +84,9 @@ public:
     bool IsCommandEnabled(UINT id) const;
     bool IsCommandChecked(UINT id) const;
     bool OnCommand(UINT id);
+    // Puts every check mark of the menus and toolbar in step with the state
+    // (done after each command, panel message and load).
+    void SyncCheckMarks();
 
     // ---- Window messages
     // WM_CLOSE. Held while a pipeline runs and carried out once it returns.

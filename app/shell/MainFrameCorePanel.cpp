@@ -136,6 +136,7 @@ LRESULT CMainFrameCore::OnPanelMessage(UINT message, WPARAM wParam)
     default:
         break;
     }
+    SyncCheckMarks();
     return 0;
 }
 

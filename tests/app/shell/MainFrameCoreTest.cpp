@@ -407,11 +407,15 @@ TEST(FrameTools, HandToolInAPointStepKeepsTheEditTool)
     EXPECT_EQ(editTool, rig.m_kDisplay.m_pPrimary);
     EXPECT_EQ(0, core.m_bSelectChecked);
     EXPECT_EQ("ActivateSecondary", rig.m_kDisplay.m_kLog.back());
-    // Select gives the mouse back to the points.
+    EXPECT_TRUE(rig.m_kWindow.m_kChecks[ID_VIEW_HANDTOOL]);
+    EXPECT_FALSE(rig.m_kWindow.m_kChecks[ID_VIEW_SELECT]);
+    // Select gives the mouse back to the points; the marks follow.
     ASSERT_TRUE(core.OnCommand(ID_VIEW_SELECT));
     EXPECT_EQ(1, core.m_bSelectChecked);
     EXPECT_EQ(1, core.m_bPointToolActive);
     EXPECT_FALSE(core.IsCommandChecked(ID_VIEW_HANDTOOL));
+    EXPECT_FALSE(rig.m_kWindow.m_kChecks[ID_VIEW_HANDTOOL]);
+    EXPECT_TRUE(rig.m_kWindow.m_kChecks[ID_VIEW_SELECT]);
     EXPECT_EQ("ActivatePrimary", rig.m_kDisplay.m_kLog.back());
     // Fit in a point step also gives the mouse to the points.
     core.m_bPointToolActive = 0;
@@ -421,6 +425,9 @@ TEST(FrameTools, HandToolInAPointStepKeepsTheEditTool)
     EXPECT_EQ(1, core.m_bPointToolActive);
     EXPECT_EQ(0, core.m_bFitEnabled);
     EXPECT_EQ(1, core.m_bActualSizeEnabled);
+    // Leaving the point step takes the Select mark off the toolbar.
+    ASSERT_TRUE(rig.m_kPanel.Next());
+    EXPECT_FALSE(rig.m_kWindow.m_kChecks[ID_VIEW_SELECT]);
 }
 
 TEST(FrameZoom, StepsActualSizeAndFit)
