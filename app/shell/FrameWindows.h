@@ -76,6 +76,10 @@ public:
     virtual void SendCommand(UINT id) = 0;
     // WM_CLOSE to the frame itself.
     virtual void SendClose() = 0;
+    // WM_CLOSE to the frame once the message being handled now has returned
+    // to the event loop: a close held while a pipeline ran must not destroy
+    // the windows whose handlers are still on the stack.
+    virtual void CloseWhenIdle() = 0;
     // The framework's close: stores the placement and destroys the window.
     virtual void DestroyFrame() = 0;
 };

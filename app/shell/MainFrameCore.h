@@ -89,7 +89,8 @@ public:
     void SyncCheckMarks();
 
     // ---- Window messages
-    // WM_CLOSE. Held while a pipeline runs and carried out once it returns.
+    // WM_CLOSE. Held while a pipeline runs and asked for again once it has
+    // returned and its message has been handled.
     void OnClose();
     // A second start handed over a path (the transport has checked the
     // peer). True when it was taken: an existing folder, or an existing file

@@ -270,12 +270,13 @@ void CMainFrameCore::OnPanelProcess()
     }
     if (m_bPointToolActive)
         ActivatePrimary();
-    // A close that came while the pipeline ran is carried out now that the
-    // pictures are no longer in use.
+    // A close that came while the pipeline ran is carried out once the
+    // panel's own handler, which sent this message, has returned too.
     if (m_bClosePending)
     {
         m_bClosePending = 0;
-        OnClose();
+        if (m_kHosts.m_pWindow)
+            m_kHosts.m_pWindow->CloseWhenIdle();
     }
 }
 

@@ -66,7 +66,14 @@ public:
         ++m_iCloseMessages;
         m_pCore->OnClose();
     }
+    void CloseWhenIdle() override { ++m_iIdleCloses; }
     void DestroyFrame() override { ++m_iDestroyed; }
+    // The event loop gets back control: the closes asked for then are sent.
+    void RunIdle()
+    {
+        for (; m_iIdleCloses > 0; --m_iIdleCloses)
+            SendClose();
+    }
 
     void Log(const std::string& what) { m_kLog.push_back(what); }
 
@@ -91,6 +98,7 @@ public:
     std::vector<UINT> m_kSentCommands;
     std::vector<bool> m_kCommandResults;
     int m_iCloseMessages = 0;
+    int m_iIdleCloses = 0;
     int m_iDestroyed = 0;
     std::vector<std::string> m_kLog;
 };

@@ -83,11 +83,15 @@ TEST(FrameClose, HeldWhileAPipelineRunsAndCarriedOutAfter)
         ASSERT_TRUE(rig.m_kPanel.Next()); // runs the book pipeline
         EXPECT_GT(pumps, 1);
         EXPECT_EQ(0, destroyedDuring);
-        // The pipeline finished its work on the pictures first.
+        // The pipeline finished its work on the pictures first, and the
+        // panel's handler returned before the window goes.
         ASSERT_NE(nullptr, rig.View().m_pProcessedImage);
         EXPECT_NE(Pixels(rig.View().m_pOriginalImage), Pixels(rig.View().m_pProcessedImage));
-        EXPECT_EQ(1, rig.m_kWindow.m_iDestroyed);
         EXPECT_EQ(0, rig.m_kCore.m_bClosePending);
+        EXPECT_EQ(0, rig.m_kWindow.m_iDestroyed);
+        EXPECT_EQ(1, rig.m_kWindow.m_iIdleCloses);
+        rig.m_kWindow.RunIdle();
+        EXPECT_EQ(1, rig.m_kWindow.m_iDestroyed);
     }
 }
 
@@ -107,7 +111,14 @@ TEST(FrameHandOver, FolderOpensFileOpenThereOrRemembersIt)
     EXPECT_TRUE(rig.m_kDialogs.m_kOpenRequests.empty());
     EXPECT_TRUE(rig.m_kMessages.m_kKeys.empty());
     // The next File Open starts there; a cancelled dialog keeps the folder.
+    // A folder handed over while a dialog of the document shows opens no
+    // second dialog inside the first.
     rig.m_kPanel.OnCancel();
+    rig.m_kDocument.m_bDialogShowing = 1;
+    EXPECT_TRUE(rig.m_kCore.OnCopyData(folder));
+    EXPECT_EQ(std::vector<bool>({false, true}), rig.m_kWindow.m_kCommandResults);
+    EXPECT_TRUE(rig.m_kDialogs.m_kOpenRequests.empty());
+    rig.m_kDocument.m_bDialogShowing = 0;
     ASSERT_TRUE(rig.m_kCore.OnCommand(ID_FILE_OPEN));
     ASSERT_EQ(1u, rig.m_kDialogs.m_kOpenRequests.size());
     EXPECT_EQ(folder, rig.m_kDialogs.m_kOpenRequests[0].m_kInitialFolder);
