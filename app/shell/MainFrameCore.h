@@ -98,9 +98,11 @@ public:
     bool OnCopyData(const std::string& path);
     // WM_SIZE after the framework's handling.
     void OnSize(bool restoredToNormal);
-    // The scanner's two messages.
-    void OnTwainEnableUI(BOOL enable);
-    void OnTwainImageReady(const std::string& scanPath);
+    // What the scanner's two messages do (WM_TWAIN_ENABLEUI: the menus,
+    // toolbar and view given back or taken while a scan dialog runs;
+    // WM_TWAIN_IMAGEREADY: the scanned file opened as a modified scan).
+    void SetInterfaceEnabled(bool enable);
+    void OpenScan(const std::string& scanPath);
 
     // ---- IDocumentFrame
     bool IsInterfaceEnabled() const override { return m_bInterfaceEnabled != 0; }

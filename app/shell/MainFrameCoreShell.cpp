@@ -97,14 +97,14 @@ void CMainFrameCore::OnSize(bool restoredToNormal)
         panel->EnableControl(id, TRUE);
 }
 
-void CMainFrameCore::OnTwainEnableUI(BOOL enable)
+void CMainFrameCore::SetInterfaceEnabled(bool enable)
 {
     m_bInterfaceEnabled = enable ? 1 : 0;
     if (m_kHosts.m_pWindow)
-        m_kHosts.m_pWindow->EnableInterface(enable);
+        m_kHosts.m_pWindow->EnableInterface(enable ? TRUE : FALSE);
 }
 
-void CMainFrameCore::OnTwainImageReady(const std::string& scanPath)
+void CMainFrameCore::OpenScan(const std::string& scanPath)
 {
     CQRZVAppView* view = m_kHosts.m_pView;
     CQRZVAppDoc* document = m_kHosts.m_pDocument;

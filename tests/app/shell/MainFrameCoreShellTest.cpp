@@ -244,25 +244,25 @@ TEST(FrameScanner, InterfaceAndImageReady)
     SFrameRig rig(false);
     rig.Open("page.bmp");
     // While the scanner's dialog runs, File Open does nothing.
-    rig.m_kCore.OnTwainEnableUI(FALSE);
+    rig.m_kCore.SetInterfaceEnabled(false);
     EXPECT_FALSE(rig.m_kWindow.m_bInterface);
     rig.m_kDialogs.m_kOpenAnswer = rig.m_kFolder / "page.bmp";
     ASSERT_TRUE(rig.m_kCore.OnCommand(ID_FILE_OPEN));
     EXPECT_TRUE(rig.m_kDialogs.m_kOpenRequests.empty());
-    rig.m_kCore.OnTwainEnableUI(TRUE);
+    rig.m_kCore.SetInterfaceEnabled(true);
     EXPECT_TRUE(rig.m_kWindow.m_bInterface);
 
     // A scanned page opens as a modified, scanned document.
     const std::string scan = rig.m_kFolder / "untitled-scan.bmp";
     ASSERT_TRUE(WritePicture(scan, 60, 40, Gradient()));
-    rig.m_kCore.OnTwainImageReady(scan);
+    rig.m_kCore.OpenScan(scan);
     EXPECT_EQ(scan, rig.m_kDocument.m_strPathName);
     EXPECT_EQ(1, rig.m_kCore.m_bScanned);
     EXPECT_EQ(1, rig.View().m_bModified);
     // A scan that cannot be opened changes neither flag.
     SFrameRig other(false);
     other.Open("page.bmp");
-    other.m_kCore.OnTwainImageReady(other.m_kFolder / "gone.bmp");
+    other.m_kCore.OpenScan(other.m_kFolder / "gone.bmp");
     EXPECT_EQ(0, other.m_kCore.m_bScanned);
     EXPECT_EQ(0, other.View().m_bModified);
 }

@@ -311,7 +311,7 @@ TEST(DocumentScan, ClosingWithAModifiedScan)
     SFrameRig rig(false);
     const std::string scan = rig.m_kFolder / "scan-temp.bmp";
     ASSERT_TRUE(WritePicture(scan, 60, 40, Gradient()));
-    rig.m_kCore.OnTwainImageReady(scan);
+    rig.m_kCore.OpenScan(scan);
     ASSERT_EQ(1, rig.m_kCore.m_bScanned);
     const std::string saved = rig.m_kFolder / "scanned.bmp";
     rig.m_kDialogs.m_kSaveAs = SaveAsAnswer(saved, 80);
@@ -343,7 +343,7 @@ TEST(DocumentScan, CancelledOrFailedScanSaves)
         SFrameRig rig(false);
         const std::string scan = rig.m_kFolder / "scan-temp.bmp";
         ASSERT_TRUE(WritePicture(scan, 60, 40, Gradient()));
-        rig.m_kCore.OnTwainImageReady(scan);
+        rig.m_kCore.OpenScan(scan);
         rig.m_kMessages.m_kAnswers = {IDYES};
         EXPECT_FALSE(rig.m_kDocument.OnSaveDocument(rig.m_kDocument.m_strPathName));
         EXPECT_EQ(0, rig.m_kDocument.m_bScanSaveCancelled);
@@ -360,7 +360,7 @@ TEST(DocumentScan, CancelledOrFailedScanSaves)
         const std::string scan = rig.m_kFolder / "scan-temp.bmp";
         ASSERT_TRUE(WritePicture(scan, 60, 40, Gradient()));
         const std::string scanBytes = ReadBytes(scan);
-        rig.m_kCore.OnTwainImageReady(scan);
+        rig.m_kCore.OpenScan(scan);
         rig.m_bFailWrites = true;
         rig.m_kDialogs.m_kSaveAs = SaveAsAnswer(rig.m_kFolder / "out.jpg", 90);
         ASSERT_TRUE(rig.m_kCore.OnCommand(ID_FILE_SAVE_AS));
@@ -378,7 +378,7 @@ TEST(DocumentScan, CancelledOrFailedScanSaves)
         SFrameRig rig(false);
         const std::string scan = rig.m_kFolder / "scan-temp.bmp";
         ASSERT_TRUE(WritePicture(scan, 60, 40, Gradient()));
-        rig.m_kCore.OnTwainImageReady(scan);
+        rig.m_kCore.OpenScan(scan);
         rig.m_kDocument.SetDesktopQuery([](std::string&) { return false; });
         ASSERT_TRUE(rig.m_kCore.OnCommand(ID_FILE_SAVE_AS));
         EXPECT_TRUE(rig.m_kDialogs.m_kSaveRequests.empty());
