@@ -180,3 +180,18 @@ TEST_F(DisplayTargetTest, TheHistoryBaseIsASnapshotOfTheNewPicture)
         EXPECT_EQ(c.iHeight, iHeight);
     }
 }
+
+TEST_F(DisplayTargetTest, TheHandToolGoesToTheSecondarySlot)
+{
+    // The frame's Hand Tool: the display's own hand tool in the secondary
+    // slot, which then gets the mouse; the primary slot keeps its tool.
+    CHandTool* pkHand = m_pkDisplay->GetHandTool();
+    m_pkTarget->SetPrimaryTool(nullptr);
+    m_pkTarget->UseHandTool();
+    EXPECT_EQ(pkHand, m_pkDisplay->GetSecondaryTool());
+    EXPECT_EQ(nullptr, m_pkDisplay->GetPrimaryTool());
+    m_pkTarget->ActivateSecondaryTool();
+    EXPECT_EQ(pkHand, m_pkDisplay->GetActiveTool());
+    m_pkTarget->ActivatePrimaryTool();
+    EXPECT_EQ(nullptr, m_pkDisplay->GetActiveTool());
+}
