@@ -157,10 +157,11 @@ SCellPlacement CPageComposer::PlaceCell(int index, float refWidth, float refHeig
         const float nx = (float)m_nImageWidth * (float)resX / m_fDpiX;
         const float ny = (float)m_nImageHeight * (float)resY / m_fDpiY;
         float drawW = nx, drawH = ny;
-        if (m_nScaling == 1 || m_nScaling == 2)
+        if (m_nScaling == SCALING_FIT_TO_PAPER || m_nScaling == SCALING_FULL_SIZE_PHOTO)
         {
             const float fx = aw / refWidth, fy = ah / refHeight;
-            const float factor = m_nScaling == 1 ? std::min(fx, fy) : std::max(fx, fy);
+            const float factor =
+                m_nScaling == SCALING_FIT_TO_PAPER ? std::min(fx, fy) : std::max(fx, fy);
             drawW = factor * refWidth;
             drawH = factor * refHeight;
         }

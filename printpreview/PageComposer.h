@@ -6,6 +6,7 @@
 
 #include "engine/core/Image.h"
 #include "platform/spooler/PrinterDC.h"
+#include "printpreview/PrinterSetup.h"
 
 #include <memory>
 #include <string>

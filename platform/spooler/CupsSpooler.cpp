@@ -545,8 +545,12 @@ std::unique_ptr<CPrinterDC> CCupsSpooler::CreateDC(const std::string& strName,
     iCopies = std::clamp(iCopies, kCaps.iMinCopies, kCaps.iMaxCopies);
     iOptions = cupsAddIntegerOption("copies", iCopies, iOptions, &pOptions);
     iOptions = cupsAddOption("media", pPaper->strMedia.c_str(), iOptions, &pOptions);
+    // The tray is a member of the media collection; a PPD queue turns it
+    // into its own tray option.
     if (const SPaperSource* pSource = FindSource(kCaps, pDevMode))
-        iOptions = cupsAddOption("media-source", pSource->strKeyword.c_str(), iOptions, &pOptions);
+        iOptions =
+            cupsAddOption("media-col", ("{media-source=" + pSource->strKeyword + "}").c_str(),
+                          iOptions, &pOptions);
 
     ClearError();
     return std::make_unique<CPdfPrinterDC>(

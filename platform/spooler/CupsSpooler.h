@@ -10,8 +10,8 @@
 //
 // A job is a PDF document: the context renders the pages (CPdfPrinterDC),
 // the job is created when the document starts and the document is sent when
-// it ends. Copies, paper and tray go with the job as options; landscape is
-// the shape of the PDF page.
+// it ends. Copies, paper (media) and tray (media-col's media-source) go with
+// the job as options; landscape is the shape of the PDF page.
 
 #include "platform/spooler/Spooler.h"
 
