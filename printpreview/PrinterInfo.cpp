@@ -261,8 +261,11 @@ std::unique_ptr<CPrinterDC> CPrinterInfo::CreateMetricsDC()
 {
     if (!m_pDevMode || !m_spSpooler)
     {
-        m_eLastError = PRINT_ERROR_NO_PRINTER;
-        m_strLastError = "no printer is selected";
+        // A printer that was chosen but could not be read has gone since.
+        m_eLastError = m_strPrinterName.empty() ? PRINT_ERROR_NO_PRINTER : PRINT_ERROR_PRINTER_GONE;
+        m_strLastError = m_strPrinterName.empty()
+                             ? "no printer is selected"
+                             : "the printer " + m_strPrinterName + " cannot be read";
         return nullptr;
     }
     std::unique_ptr<CPrinterDC> dc = m_spSpooler->CreateDC(m_strPrinterName, m_pDevMode);

@@ -111,8 +111,30 @@ bool SchedulerAnswers()
     return true;
 }
 
-std::string Capitalised(const std::string& strKeyword)
+// The name of a tray keyword the scheduler does not name itself: the common
+// keywords by their usual names, "tray-N" as "Tray N", others capitalised.
+std::string SourceName(const std::string& strKeyword)
 {
+    static const char* const s_apcNames[][2] = {
+        {"auto", "Automatic"},
+        {"top", "Upper Tray"},
+        {"bottom", "Lower Tray"},
+        {"middle", "Middle Tray"},
+        {"manual", "Manual Feed"},
+        {"envelope", "Envelope Feeder"},
+        {"large-capacity", "Large Capacity Tray"},
+        {"main", "Main Tray"},
+        {"by-pass-tray", "Bypass Tray"},
+        {"alternate", "Alternate Tray"},
+        {"side", "Side Tray"},
+    };
+    for (const auto& apcName : s_apcNames)
+    {
+        if (strKeyword == apcName[0])
+            return apcName[1];
+    }
+    if (strKeyword.compare(0, 5, "tray-") == 0)
+        return "Tray " + strKeyword.substr(5);
     std::string strName = strKeyword;
     std::replace(strName.begin(), strName.end(), '-', ' ');
     if (!strName.empty() && strName[0] >= 'a' && strName[0] <= 'z')
@@ -165,7 +187,7 @@ void ReadCaps(cups_dest_t* pDest, cups_dinfo_t* pInfo, SPrinterCaps& kCaps)
             const char* pcLocal =
                 cupsLocalizeDestValue(CUPS_HTTP_DEFAULT, pDest, pInfo, "media-source", pcKeyword);
             kSource.strName =
-                pcLocal && strcmp(pcLocal, pcKeyword) != 0 ? pcLocal : Capitalised(pcKeyword);
+                pcLocal && strcmp(pcLocal, pcKeyword) != 0 ? pcLocal : SourceName(pcKeyword);
             kSource.wId = CupsSourceCode(pcKeyword);
             if (kSource.wId == 0)
                 kSource.wId = (WORD)(FIRST_OWN_SOURCE_CODE + kCaps.kSources.size());

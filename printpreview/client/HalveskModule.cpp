@@ -29,7 +29,10 @@ bool CHalveskModule::Load(const std::string& path)
         m_strError = "not a full path: " + path;
         return false;
     }
-    m_pModule = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Once loaded the library stays mapped: its own engine keeps state made
+    // once per process (the temporary-file store, the image library) that
+    // an unload would strand.
+    m_pModule = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!m_pModule)
     {
         const char* error = dlerror();

@@ -154,7 +154,7 @@ TEST(PrinterInfo, APrinterThatCannotBeReadLeavesNoSettings)
     printer.SetOrientation(2);
     EXPECT_EQ(0, printer.GetOrientation());
     EXPECT_FALSE(printer.StartDoc());
-    EXPECT_EQ(PRINT_ERROR_NO_PRINTER, printer.GetLastError());
+    EXPECT_EQ(PRINT_ERROR_PRINTER_GONE, printer.GetLastError());
 }
 
 TEST(PrinterInfo, DocumentsStartWithANumberedJobAndReportAFailedEnd)

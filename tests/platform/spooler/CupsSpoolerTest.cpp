@@ -166,7 +166,8 @@ TEST(CupsSpooler, CapabilitiesOfTheQueues)
     EXPECT_EQ(DMBIN_UPPER, ps.kSources[1].wId);
     EXPECT_EQ(DMBIN_LOWER, ps.kSources[2].wId);
     EXPECT_EQ("bottom", ps.kSources[2].strKeyword);
-    EXPECT_FALSE(ps.kSources[2].strName.empty());
+    EXPECT_EQ("Automatic", ps.kSources[0].strName);
+    EXPECT_EQ("Lower Tray", ps.kSources[2].strName);
 }
 
 TEST(CupsSpooler, PrinterSettingsStartFromTheQueuesDefaults)
