@@ -134,6 +134,8 @@ TEST(PrintJob, EveryFailureOfAPrintIsReported)
          PRINT_ERROR_JOB_REFUSED, true},
         {"page not started", [](CFakeSpooler& s) { s.m_kFailures.iFailStartPage = 1; },
          PRINT_ERROR_PAGE_FAILED, true},
+        {"no paper sizes", [](CFakeSpooler& s) { s.m_kPrinters[0].kCaps.kPapers.clear(); },
+         PRINT_ERROR_NO_PAPER_SIZE, false},
         {"document not handed over", [](CFakeSpooler& s) { s.m_kFailures.bEndDoc = true; },
          PRINT_ERROR_JOB_REFUSED, false},
     };
