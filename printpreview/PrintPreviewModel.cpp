@@ -39,6 +39,27 @@ CPrintPreviewModel::CPrintPreviewModel(std::shared_ptr<ISpooler> spooler)
 {
 }
 
+const char* CPrintPreviewModel::ErrorKey(EPrintError error)
+{
+    switch (error)
+    {
+    case PRINT_ERROR_NONE:
+        return "";
+    case PRINT_ERROR_SPOOLER_UNREACHABLE:
+        return "IDS_PD_ERR_SCHEDULER";
+    case PRINT_ERROR_NO_PRINTER:
+        return "IDS_PD_NO_PRINTER";
+    case PRINT_ERROR_PRINTER_GONE:
+        return "IDS_PD_ERR_PRINTER_GONE";
+    case PRINT_ERROR_NO_PAPER_SIZE:
+        return "IDS_PD_ERR_NO_PAPER";
+    case PRINT_ERROR_JOB_REFUSED:
+        return "IDS_PD_ERR_JOB";
+    default:
+        return "IDS_PD_ERR_PAGE";
+    }
+}
+
 void CPrintPreviewModel::Fail(EPrintError error, const std::string& text)
 {
     m_eLastError = error;

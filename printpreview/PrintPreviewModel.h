@@ -62,6 +62,10 @@ public:
     bool ConfirmPageSetting(const std::string& printer, const DEVMODE* chosen,
                             _PRINTER_SETUP& memberSettings);
 
+    // The language key of the text that says why a print did not happen,
+    // to show with the dialog's own message; empty for no failure.
+    static const char* ErrorKey(EPrintError error);
+
     CPrintJob& GetPrintJob() { return *m_spPrintJob; }
     EPrintError GetLastError() const { return m_eLastError; }
     const std::string& GetLastErrorText() const { return m_strLastError; }

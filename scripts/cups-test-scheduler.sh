@@ -193,5 +193,8 @@ if ! CUPS_SERVER="$SOCKET" lpstat -r >/dev/null 2>&1; then
   exit 1
 fi
 
+# Clients read their settings (client.conf, the system lpoptions) from the
+# private folder too, so that a machine's own printing settings stay out.
 echo "export CUPS_SERVER=$SOCKET"
+echo "export CUPS_SERVERROOT=$DIR/etc"
 echo "export PLENNIX_TEST_CUPS_DIR=$DIR"

@@ -1,5 +1,6 @@
 #include "printpreview/PrintPreviewModel.h"
 
+#include "app/shell/Localization.h"
 #include "support/PrintFixtures.h"
 
 #include <gtest/gtest.h>
@@ -317,4 +318,23 @@ TEST(PrintPreviewModel, ConfirmingThePageSettingKeepsThatMomentsChoices)
     EXPECT_EQ(SCALING_FIT_TO_PAPER, member.nScaling);
     EXPECT_EQ(DMORIENT_LANDSCAPE, member.nOrientation);
     PrinterSetupRelease(member);
+}
+
+// Every reason has a text in the shipped language table, in every language.
+TEST(PrintPreviewModel, EveryFailureHasATextToShow)
+{
+    CKDLocalization english;
+    ASSERT_TRUE(english.SetFile(PLENNIX_LANGUAGE_FILE));
+    CKDLocalization japanese;
+    japanese.SetFile(PLENNIX_LANGUAGE_FILE);
+    japanese.SetLanguage("JAPANESE");
+    EXPECT_STREQ("", CPrintPreviewModel::ErrorKey(PRINT_ERROR_NONE));
+    for (int error = PRINT_ERROR_SPOOLER_UNREACHABLE; error <= PRINT_ERROR_NO_PICTURE; ++error)
+    {
+        const std::string key = CPrintPreviewModel::ErrorKey((EPrintError)error);
+        EXPECT_FALSE(english.GetString(key).empty()) << key;
+        EXPECT_FALSE(japanese.GetString(key).empty()) << key;
+    }
+    EXPECT_EQ("The printing service is not running.",
+              english.GetString(CPrintPreviewModel::ErrorKey(PRINT_ERROR_SPOOLER_UNREACHABLE)));
 }

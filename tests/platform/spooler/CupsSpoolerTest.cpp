@@ -68,6 +68,8 @@ private:
 TEST(CupsSpooler, ListsTheQueuesAsLocalPrintersAndKnowsTheDefault)
 {
     REQUIRE_TEST_SCHEDULER(folder);
+    unsetenv("LPDEST");
+    unsetenv("PRINTER");
     CCupsSpooler spooler;
     std::vector<std::string> local, remote;
     ASSERT_TRUE(spooler.EnumPrinters(PRINTER_ENUM_LOCAL, local));
