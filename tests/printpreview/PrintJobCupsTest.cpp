@@ -120,7 +120,7 @@ TEST(PrintJobCups, ATrayChosenOnThePostScriptQueueReachesTheJob)
     EXPECT_EQ(std::string::npos, printed.find("%PlennixTray Auto"));
 }
 
-TEST(PrintJobCups, AQueueWithNoPrinterBehindItIsReportedWhenPrinting)
+TEST(PrintJobCups, APrinterThatIsNotThereIsReportedWhenPrinting)
 {
     REQUIRE_TEST_SCHEDULER(folder);
     CPrintPreviewModel model(std::make_shared<CCupsSpooler>());
@@ -132,4 +132,32 @@ TEST(PrintJobCups, AQueueWithNoPrinterBehindItIsReportedWhenPrinting)
     SSlots slots(PrintFixtures::Picture(10, 10));
     EXPECT_FALSE(model.Print(slots.slots));
     EXPECT_EQ(PRINT_ERROR_PRINTER_GONE, model.GetLastError());
+}
+
+// A queue that lists no paper sizes at all (a raw queue): the choices are
+// empty and the print fails with that reason; nothing reaches the queue.
+TEST(PrintJobCups, AQueueWithoutPaperSizesIsReportedAndPrintsNothing)
+{
+    REQUIRE_TEST_SCHEDULER(folder);
+    const std::string queue = "PlennixNoSizes";
+    const std::string out = folder + "/out/no-sizes.out";
+    std::string output;
+    ASSERT_TRUE(PdfRaster::RunCommand(
+        "lpadmin -p " + queue + " -E -v file://" + out + " -m raw 2>&1", output))
+        << output;
+    CPrintPreviewModel model(std::make_shared<CCupsSpooler>());
+    _PRINTER_SETUP setup;
+    setup.strPrinterName = queue;
+    const bool opened = model.Open(setup, false);
+    SSlots slots(PrintFixtures::Picture(40, 30));
+    const bool printed = opened && model.Print(slots.slots);
+    const EPrintError error = model.GetLastError();
+    PdfRaster::RunCommand("lpadmin -x " + queue + " 2>&1", output);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(queue, model.m_strPrinter);
+    EXPECT_TRUE(model.m_astrSizes.empty());
+    EXPECT_FALSE(model.m_bSizeEnabled);
+    EXPECT_FALSE(printed);
+    EXPECT_EQ(PRINT_ERROR_NO_PAPER_SIZE, error);
+    EXPECT_EQ("", PdfRaster::ReadFile(out));
 }
