@@ -3,7 +3,9 @@
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtBridge.h"
+#include "platform/ui/SystemMetrics.h"
 #include "platform/ui/Wnd.h"
+#include "platform/ui/WndClass.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -244,8 +246,10 @@ int CFileDialog::DoModal()
     if (m_nChildAreaHeight > 0)
     {
         auto pArea = std::make_unique<CChildAreaHost>();
-        if (pArea->Create(nullptr, "", WS_OVERLAPPED, RECT{0, 0, 100, m_nChildAreaHeight}, nullptr,
-                          0))
+        // What the caller's window leaves shows the dialog's own colour.
+        const COLORREF kFace = GetSysColor(COLOR_BTNFACE);
+        if (pArea->Create(AfxRegisterWndClass(0, nullptr, &kFace), "", WS_OVERLAPPED,
+                          RECT{0, 0, 100, m_nChildAreaHeight}, nullptr, 0))
         {
             QWidget* pAreaWidget = pArea->GetWidget();
             pAreaWidget->setParent(pDialog, Qt::Widget);

@@ -1,6 +1,9 @@
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/PaintDC.h"
+#include "platform/ui/SystemMetrics.h"
+#include "platform/ui/WndClass.h"
 #include "ui/WndTestSupport.h"
 
 #include <QComboBox>
@@ -13,6 +16,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -92,8 +96,21 @@ public:
 protected:
     BOOL OnInitDialog() override
     {
-        return m_area.Create(nullptr, "quality", WS_CHILD | WS_VISIBLE, MakeRect(0, 0, 10, 10),
-                             GetChildArea(), 1052);
+        const COLORREF kFace = GetSysColor(COLOR_BTNFACE);
+        m_area.SetMessageHandler(WM_PAINT,
+                                 [this](WPARAM, LPARAM) -> LRESULT
+                                 {
+                                     CPaintDC dc(&m_area);
+                                     RECT rc;
+                                     m_area.GetClientRect(&rc);
+                                     rc.left += 8;
+                                     dc.SetBkMode(TRANSPARENT);
+                                     dc.DrawText("JPEG quality: 100", -1, &rc,
+                                                 DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+                                     return 0;
+                                 });
+        return m_area.Create(AfxRegisterWndClass(0, nullptr, &kFace), "quality",
+                             WS_CHILD | WS_VISIBLE, MakeRect(0, 0, 10, 10), GetChildArea(), 1052);
     }
 
     void OnTypeChange() override
@@ -217,6 +234,15 @@ TEST_F(FileDialogTest, ATypeChangeReportsTheIndexAndTheNameIsRewritten)
             }
             running.SelectFilter(2);
             vecNames.push_back(running.GetFileNameText());
+            // PLENNIX_SHOT_DIR names a folder for the pictures a person looks at.
+            if (const char* pszDir = std::getenv("PLENNIX_SHOT_DIR"))
+            {
+                QWidget* pDialog = running.GetDialogWidget();
+                pDialog->resize(640, 420);
+                // The folder's list fills in from a thread of Qt's.
+                QTest::qWait(500);
+                pDialog->grab().save(QString::fromUtf8(pszDir) + "/save_as_dialog.png");
+            }
             running.SetFileNameText("scan");
             // The user's own way: a key on the type list.
             auto* pCombo = running.GetDialogWidget()->findChild<QComboBox*>("fileTypeCombo");

@@ -3,12 +3,21 @@
 #include "platform/ui/FrameWnd.h"
 #include "platform/ui/InputState.h"
 #include "platform/ui/ResourceScript.h"
+#include "platform/ui/SplitterWnd.h"
+#include "platform/ui/SystemMetrics.h"
+#include "platform/ui/WndClass.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -174,5 +183,103 @@ TEST_F(FrameResourcesTest, TableKeysTypedOnTheFrameGiveTheirCommands)
         EXPECT_EQ(vecCommands, vecExpected)
             << "key " << std::hex << c.nKey << " modifiers " << c.modifiers.toInt();
     }
+}
+
+// The gaps of a panel visit, as the frame's own splitter sets them.
+class CVisitSplitter : public CSplitterWnd
+{
+public:
+    CVisitSplitter()
+    {
+        m_cxSplitterGap = 5;
+        m_cySplitterGap = 1;
+    }
+};
+
+// The book frame as the program lays it out with its panel shown: the view
+// on the left, the panel 258 pixels wide on the right, a gap of 5 between.
+class CBookFrame : public CFrameWnd
+{
+public:
+    static constexpr COLORREF VIEW_COLOR = RGB(0x7D, 0x7D, 0x7D);
+    static constexpr COLORREF PANEL_COLOR = RGB(0xF3, 0xF3, 0xF3);
+    static constexpr int PANEL_WIDTH = 258;
+    static constexpr int GAP = 5;
+
+    CVisitSplitter m_splitter;
+    CWnd m_view;
+    CWnd m_panel;
+
+protected:
+    BOOL OnCreateClient(CREATESTRUCT* pCreate) override
+    {
+        if (!m_splitter.CreateStatic(this, 1, 2))
+            return FALSE;
+        const char* pszView = AfxRegisterWndClass(0, nullptr, &VIEW_COLOR);
+        const char* pszPanel = AfxRegisterWndClass(0, nullptr, &PANEL_COLOR);
+        return m_view.Create(pszView, "", WS_CHILD | WS_VISIBLE, RECT{0, 0, 1, 1}, &m_splitter,
+                             (UINT)m_splitter.IdFromRowCol(0, 0)) &&
+               m_panel.Create(pszPanel, "", WS_CHILD | WS_VISIBLE, RECT{0, 0, 1, 1}, &m_splitter,
+                              (UINT)m_splitter.IdFromRowCol(0, 1));
+    }
+
+public:
+    void RecalcLayout(BOOL bNotify) override
+    {
+        if (m_splitter.IsWindow())
+        {
+            RECT rc;
+            GetClientRect(&rc);
+            m_splitter.SetColumnInfo(0, std::max<int>(0, rc.right - PANEL_WIDTH - GAP), 0);
+        }
+        CFrameWnd::RecalcLayout(bNotify);
+        if (m_splitter.IsWindow())
+            m_splitter.RecalcLayout();
+    }
+};
+
+TEST_F(FrameResourcesTest, ABookFrameShowsItsMenusOverTwoPanes)
+{
+    CBookFrame frame;
+    ASSERT_TRUE(frame.Create(nullptr, "Orlenta", WS_OVERLAPPEDWINDOW, RECT{0, 0, 1000, 725},
+                             nullptr, MENU_BOOK));
+    frame.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.GetWidget()));
+    frame.m_splitter.ShowColumn(1, TRUE);
+    frame.RecalcLayout(TRUE);
+    QTest::qWait(20);
+
+    const QImage shot = frame.GetWidget()->grab().toImage();
+    const int nTop = frame.GetClientWidget()->y();
+    ASSERT_GT(nTop, 0) << "the menu bar takes the top";
+    auto at = [&](int x, int y)
+    {
+        const QColor c = shot.pixelColor(x, y);
+        return RGB((BYTE)c.red(), (BYTE)c.green(), (BYTE)c.blue());
+    };
+    const int nPanelLeft = 1000 - CBookFrame::PANEL_WIDTH;
+    EXPECT_EQ(at(300, nTop + 300), CBookFrame::VIEW_COLOR);
+    EXPECT_EQ(at(nPanelLeft - 3, nTop + 300), GetSysColor(COLOR_BTNFACE)) << "the bar";
+    EXPECT_EQ(at(nPanelLeft + 100, nTop + 300), CBookFrame::PANEL_COLOR);
+    EXPECT_EQ(at(nPanelLeft - CBookFrame::GAP - 1, nTop + 300), CBookFrame::VIEW_COLOR);
+    RECT rcPanel;
+    frame.m_panel.GetClientRect(&rcPanel);
+    EXPECT_EQ(rcPanel.right, CBookFrame::PANEL_WIDTH);
+
+    auto* pBar = qobject_cast<QMenuBar*>(frame.GetMenuBarWidget());
+    ASSERT_NE(pBar, nullptr);
+    QTest::mouseClick(pBar, Qt::LeftButton, {}, pBar->actionGeometry(pBar->actions()[0]).center());
+    QMenu* pFile = frame.GetMenu()->GetSubMenu(0)->GetQtMenu();
+    ASSERT_TRUE(pFile != nullptr && pFile->isVisible());
+    const QImage menuShot = pFile->grab().toImage();
+    EXPECT_GT(menuShot.height(), 100);
+
+    // PLENNIX_SHOT_DIR names a folder for the pictures a person looks at.
+    if (const char* pszDir = std::getenv("PLENNIX_SHOT_DIR"))
+    {
+        EXPECT_TRUE(shot.save(QString::fromUtf8(pszDir) + "/frame_book.png"));
+        EXPECT_TRUE(menuShot.save(QString::fromUtf8(pszDir) + "/frame_book_file_menu.png"));
+    }
+    pFile->hide();
 }
 } // namespace
