@@ -22,7 +22,9 @@ std::map<UINT, std::vector<SMenuItemTemplate>>& Templates()
     return mapTemplates;
 }
 
-// Qt objects go later: an action may be the one whose signal is running.
+// Takes an item's action out of the menus showing it. The Qt objects go
+// later (the action may be the one whose signal is running); a popup's
+// action belongs to its Qt menu, which goes with it.
 void DropAction(QAction* pAction)
 {
     if (pAction == nullptr)
@@ -32,7 +34,11 @@ void DropAction(QAction* pAction)
         if (auto* pWidget = qobject_cast<QWidget*>(pObject))
             pWidget->removeAction(pAction);
     }
-    pAction->deleteLater();
+    QMenu* pMenu = pAction->menu();
+    if (pMenu != nullptr && pMenu->menuAction() == pAction)
+        pMenu->deleteLater();
+    else
+        pAction->deleteLater();
 }
 } // namespace
 
@@ -292,8 +298,6 @@ BOOL CMenu::ModifyMenu(UINT nPosition, UINT nFlags, UINT nIDNewItem, const std::
         QAction* pBefore = nullptr;
         if (nPos + 1 < pHolder->m_vecItems.size())
             pBefore = pHolder->m_vecItems[nPos + 1]->pAction;
-        if (QMenu* pMenu = pOld != nullptr ? pOld->menu() : nullptr)
-            pMenu->deleteLater();
         DropAction(pOld);
         pHolder->BuildItemAction(item);
         if (item.pAction != nullptr && pBefore != nullptr)
@@ -367,12 +371,7 @@ void CMenu::Detach()
     for (auto& pItem : m_vecItems)
     {
         if (pItem->pPopup)
-        {
-            QMenu* pMenu = pItem->pPopup->GetQtMenu();
             pItem->pPopup->Detach();
-            if (pMenu != nullptr)
-                pMenu->deleteLater();
-        }
         DropAction(pItem->pAction);
         pItem->pAction = nullptr;
     }

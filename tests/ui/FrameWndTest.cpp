@@ -405,9 +405,29 @@ TEST_F(FrameWndTest, PopupsAreReTextedByPosition)
     QMenu* pFile = OpenPopup(0);
     ASSERT_NE(pFile, nullptr);
     EXPECT_EQ(pFile->actions().size(), 4);
+    // An item that changes kind is rebuilt in its place while shown.
+    ASSERT_TRUE(pMenu->ModifyMenu(ID_SAVE, MF_BYCOMMAND | MF_SEPARATOR));
+    QTest::qWait(1);
+    ASSERT_EQ(pFile->actions().size(), 4);
+    EXPECT_TRUE(pFile->actions().at(1)->isSeparator());
+    ASSERT_TRUE(pMenu->GetSubMenu(0)->ModifyMenu(1, MF_BYPOSITION | MF_STRING, 105, "&Close"));
+    QTest::qWait(1);
+    ASSERT_EQ(pFile->actions().size(), 4);
+    EXPECT_EQ(pFile->actions().at(1)->text(), "&Close");
+    EXPECT_EQ(pFile->actions().at(1), pMenu->GetItemAction(105));
+    ClickItem(pFile, 105);
+    EXPECT_EQ(m_frame.m_vecRun.back(), std::make_pair(105u, 0u));
     // Greying a popup by position greys it in the bar.
     pMenu->EnableMenuItem(1, MF_BYPOSITION | MF_GRAYED);
     EXPECT_FALSE(pBar->actions().at(1)->isEnabled());
+    // A new menu replaces the old one in the bar.
+    auto pOther = std::make_unique<CMenu>();
+    ASSERT_TRUE(pOther->CreateMenu());
+    pOther->AppendPopup("&Only")->AppendMenu(MF_STRING, 106, "One");
+    m_frame.SetMenu(std::move(pOther));
+    QTest::qWait(1);
+    ASSERT_EQ(pBar->actions().size(), 1);
+    EXPECT_EQ(pBar->actions().at(0)->text(), "&Only");
 }
 
 TEST_F(FrameWndTest, BarsDockAtTheEdgesAndThePaneTakesTheRest)
