@@ -1,7 +1,17 @@
 #pragma once
 // Page geometry of book photos: on a reduced copy of the loaded picture it
 // finds the page outline, the fold of an open book and the skew; on the full
-// picture it masks the page, lifts the fold shadow and de-skews.
+// picture it masks the page, lifts the fold shadow and de-skews. One source
+// file per stage:
+//   PageGeometry.cpp           the detection chain and its results
+//   PageGeometryThumbnail.cpp  the detection copy and its margin trims
+//   PageGeometryEdges.cpp      grey, Sobel edges, edge box, layout code
+//   PageGeometryLines.cpp      Hough votes and the candidate lines
+//   PageGeometryBorders.cpp    the border choice, corners and skew
+//   PageGeometryFold.cpp       the fold search
+//   PageGeometryMask.cpp       the mask outside a quadrangle, faded sides
+//   PageGeometryShadow.cpp     the fold-shadow lift
+//   PageGeometryDeskew.cpp     the de-skew turns
 
 #include "engine/core/PixelBuffer.h"
 #include "platform/win/WinTypes.h"
@@ -138,6 +148,7 @@ private:
     void MergeCandidateLines();
     void ChooseBorderLines();
     void ChooseWholePageLines();
+    int PreferOuterParallel(int top, int bottom, int maxGap) const;
     void FindExtremeLines(int& pMin, int& pMax, int& qMin, int& qMax) const;
     bool IntersectCorners();
     bool AreCornersInside() const;
@@ -153,6 +164,15 @@ private:
                           const RECT& box, const POINT rotated[4]);
     bool Intersect(const SBorder& a, const SBorder& b, POINT& at) const;
     bool IsVertical45(int theta) const { return theta <= 45 || theta >= 135; }
+    static int AngleGap(int a, int b) { return a > b ? a - b : b - a; }
+    // Float to int by truncation, refusing values no picture coordinate reaches.
+    static bool ToInt(double v, int& out)
+    {
+        if (!(v > -1.0e9 && v < 1.0e9))
+            return false;
+        out = (int)v;
+        return true;
+    }
 
     // Work images of the detection copy: colour (3 bytes a pixel), grey and
     // edges (one byte a pixel).
