@@ -6,6 +6,71 @@
 #include <cmath>
 #include <cstring>
 
+namespace
+{
+constexpr int L = CPageGeometry::SIDE_BIT_LEFT, T = CPageGeometry::SIDE_BIT_TOP;
+constexpr int R = CPageGeometry::SIDE_BIT_RIGHT, B = CPageGeometry::SIDE_BIT_BOTTOM;
+} // namespace
+
+// Each layout code with the sides the picture cuts off and the border lines
+// its seen sides take. A page seen by one side only takes the near or far
+// line of the peak's family, which must lie as that side does; a page seen
+// between two opposite sides takes both lines of the peak's family as they
+// are; the others take the outermost line on each seen side. The whole page
+// has a choice of its own, and the interior takes nothing.
+const CPageGeometry::SLayoutRule CPageGeometry::ms_akLayoutRules[16] = {
+    {LAYOUT_WHOLE, 0, 0, {}},
+    {LAYOUT_INTERIOR, L | T | R | B, 0, {}},
+    {LAYOUT_ONE_SIDE + 1, L | T | B, 1, {{SIDE_RIGHT, LINE_MAIN_FAR}}},
+    {LAYOUT_ONE_SIDE + 2, L | T | R, 1, {{SIDE_BOTTOM, LINE_MAIN_FAR}}},
+    {LAYOUT_ONE_SIDE + 3, T | R | B, 1, {{SIDE_LEFT, LINE_MAIN_NEAR}}},
+    {LAYOUT_ONE_SIDE + 4, L | R | B, 1, {{SIDE_TOP, LINE_MAIN_NEAR}}},
+    {LAYOUT_CORNER + 1, L | B, 2, {{SIDE_TOP, LINE_TOPMOST}, {SIDE_RIGHT, LINE_RIGHTMOST}}},
+    {LAYOUT_CORNER + 2, R | B, 2, {{SIDE_TOP, LINE_TOPMOST}, {SIDE_LEFT, LINE_LEFTMOST}}},
+    {LAYOUT_CORNER + 3, L | T, 2, {{SIDE_RIGHT, LINE_RIGHTMOST}, {SIDE_BOTTOM, LINE_BOTTOMMOST}}},
+    {LAYOUT_CORNER + 4, T | R, 2, {{SIDE_LEFT, LINE_LEFTMOST}, {SIDE_BOTTOM, LINE_BOTTOMMOST}}},
+    {LAYOUT_THREE_SIDES + 1,
+     L,
+     3,
+     {{SIDE_TOP, LINE_TOPMOST}, {SIDE_RIGHT, LINE_RIGHTMOST}, {SIDE_BOTTOM, LINE_BOTTOMMOST}}},
+    {LAYOUT_THREE_SIDES + 2,
+     T,
+     3,
+     {{SIDE_LEFT, LINE_LEFTMOST}, {SIDE_RIGHT, LINE_RIGHTMOST}, {SIDE_BOTTOM, LINE_BOTTOMMOST}}},
+    {LAYOUT_THREE_SIDES + 3,
+     R,
+     3,
+     {{SIDE_TOP, LINE_TOPMOST}, {SIDE_LEFT, LINE_LEFTMOST}, {SIDE_BOTTOM, LINE_BOTTOMMOST}}},
+    {LAYOUT_THREE_SIDES + 4,
+     B,
+     3,
+     {{SIDE_TOP, LINE_TOPMOST}, {SIDE_LEFT, LINE_LEFTMOST}, {SIDE_RIGHT, LINE_RIGHTMOST}}},
+    {LAYOUT_OPPOSITE + 1, L | R, 2, {{SIDE_TOP, LINE_MAIN_NEAR}, {SIDE_BOTTOM, LINE_MAIN_FAR}}},
+    {LAYOUT_OPPOSITE + 2, T | B, 2, {{SIDE_LEFT, LINE_MAIN_NEAR}, {SIDE_RIGHT, LINE_MAIN_FAR}}},
+};
+
+const CPageGeometry::SLayoutRule* CPageGeometry::FindLayoutRule(int code)
+{
+    for (const SLayoutRule& rule : ms_akLayoutRules)
+        if (rule.m_iCode == code)
+            return &rule;
+    return nullptr;
+}
+
+int CPageGeometry::LayoutOfCut(int cut)
+{
+    for (const SLayoutRule& rule : ms_akLayoutRules)
+        if (rule.m_iCut == cut)
+            return rule.m_iCode;
+    return LAYOUT_WHOLE;
+}
+
+int CPageGeometry::SideBit(int side)
+{
+    static const int s_aiBit[4] = {SIDE_BIT_TOP, SIDE_BIT_RIGHT, SIDE_BIT_BOTTOM, SIDE_BIT_LEFT};
+    return side >= 0 && side < 4 ? s_aiBit[side] : 0;
+}
+
 CPageGeometry::CPageGeometry() : m_pkLines(new SLine[MAX_LINES])
 {
     for (int k = 0; k < 180; ++k)
@@ -58,7 +123,7 @@ int CPageGeometry::Detect(const SBgrView& thumbnail)
     m_iHeight = thumbnail.IsEmpty() ? 0 : thumbnail.m_iHeight;
     m_rcEdgeBox = {m_iWidth, m_iHeight, 0, 0};
     // Too small to analyse: no outline, no fold, skew 0.
-    if (m_iWidth < 16 || m_iHeight < 16)
+    if (m_iWidth < MIN_ANALYSED_SIZE || m_iHeight < MIN_ANALYSED_SIZE)
     {
         m_kColour.clear();
         m_kGrey.clear();

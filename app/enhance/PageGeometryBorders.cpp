@@ -6,8 +6,32 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace
+{
+
+// A line belongs to the peak's family, or to its perpendicular one, when
+// its angle lies strictly within 2 degrees of the peak's (or of 90 off it).
+constexpr int FAMILY_ANGLE = 2;
+// A whole page's first pair: lines within 2 degrees of parallel (or of
+// opposite), measured by the distance between them.
+constexpr int PAIR_ANGLE = 2;
+// Its other pair: lines within 90 +-2 degrees of both lines of the first.
+constexpr int PERPENDICULAR_SLACK = 2;
+// Perpendicular candidates near upright (theta below 3 or above 175) are
+// ordered by |rho|, the others by rho.
+constexpr int UPRIGHT_BELOW = 3, UPRIGHT_ABOVE = 175;
+// A stronger line within 6 degrees and less than 15 pixels of |rho| of a
+// perpendicular side takes its place.
+constexpr int REFINE_ANGLE = 6, REFINE_RHO = 15;
+// The top side moves out to a candidate 1 to 4 pixels further out, within
+// 2 degrees of it for the first pair and 6 for the perpendicular one.
+constexpr int OUTER_GAIN_MIN = 1, OUTER_GAIN_MAX = 4;
+constexpr int OUTER_PAIR_ANGLE = 2, OUTER_SIDE_ANGLE = 6;
+
+} // namespace
+
 // The top side moves to a merged candidate within maxGap degrees of it that
-// lies 1 to 4 further out; the last such candidate wins. Only merged
+// lies a little further out; the last such candidate wins. Only merged
 // candidates count: a merged-away duplicate of the same edge a degree off
 // would tilt the side.
 int CPageGeometry::PreferOuterParallel(int top, int bottom, int maxGap) const
@@ -19,7 +43,8 @@ int CPageGeometry::PreferOuterParallel(int top, int bottom, int maxGap) const
         if (j == top0 || j == bottom || lines[j].m_iUsed)
             continue;
         const int gain = std::abs(lines[j].m_iRho) - std::abs(lines[top0].m_iRho);
-        if (AngleGap(lines[j].m_iTheta, lines[top0].m_iTheta) <= maxGap && gain >= 1 && gain <= 4)
+        if (AngleGap(lines[j].m_iTheta, lines[top0].m_iTheta) <= maxGap && gain >= OUTER_GAIN_MIN &&
+            gain <= OUTER_GAIN_MAX)
             top = j;
     }
     return top;
@@ -37,14 +62,14 @@ void CPageGeometry::FindExtremeLines(int& pMin, int& pMax, int& qMin, int& qMax)
             continue;
         const int d = ((l.m_iTheta - a) % 180 + 180) % 180;
         const int r = std::abs(l.m_iRho);
-        if (d < 2 || d > 178)
+        if (d < FAMILY_ANGLE || d > 180 - FAMILY_ANGLE)
         {
             if (pMin < 0 || r < pLow)
                 pMin = i, pLow = r;
             if (r > pHigh)
                 pMax = i, pHigh = r;
         }
-        else if (d > 88 && d < 92)
+        else if (d > 90 - FAMILY_ANGLE && d < 90 + FAMILY_ANGLE)
         {
             if (qMin < 0 || r < qLow)
                 qMin = i, qLow = r;
@@ -58,7 +83,7 @@ void CPageGeometry::ChooseWholePageLines()
 {
     SLine* lines = m_pkLines.get();
     const int n = m_iLineCount;
-    // 1. The two farthest parallel lines.
+    // The two farthest parallel lines.
     int first = -1, second = -1, best = -1;
     for (int i = 0; i < n; ++i)
     {
@@ -70,9 +95,9 @@ void CPageGeometry::ChooseWholePageLines()
                 continue;
             const int dt = AngleGap(lines[i].m_iTheta, lines[j].m_iTheta);
             int dist;
-            if (dt <= 2)
+            if (dt <= PAIR_ANGLE)
                 dist = std::abs(lines[i].m_iRho - lines[j].m_iRho);
-            else if (dt > 177 && dt < 180)
+            else if (dt >= 180 - PAIR_ANGLE && dt < 180)
                 dist = std::abs(lines[i].m_iRho + lines[j].m_iRho);
             else
                 continue;
@@ -83,7 +108,7 @@ void CPageGeometry::ChooseWholePageLines()
     if (first < 0)
         return;
 
-    // 2. They become left and right, or top and bottom.
+    // They become left and right, or top and bottom.
     int chosenA, chosenB;
     bool pairVertical = IsVertical45(lines[first].m_iTheta);
     if (pairVertical)
@@ -99,17 +124,18 @@ void CPageGeometry::ChooseWholePageLines()
         const bool firstTop = std::abs(lines[first].m_iRho) <= std::abs(lines[second].m_iRho);
         int top = firstTop ? first : second;
         const int bottom = firstTop ? second : first;
-        top = PreferOuterParallel(top, bottom, 2);
+        top = PreferOuterParallel(top, bottom, OUTER_PAIR_ANGLE);
         m_akBorder[SIDE_TOP] = {lines[top].m_iRho, lines[top].m_iTheta};
         m_akBorder[SIDE_BOTTOM] = {lines[bottom].m_iRho, lines[bottom].m_iTheta};
         chosenA = top, chosenB = bottom;
     }
 
-    // 3. Perpendicular candidates; everything else is set aside.
+    // Perpendicular candidates; everything else is set aside.
     auto key = [&](int i)
     {
         const int t = lines[i].m_iTheta;
-        return (t < 3 || t > 175) ? std::abs(lines[i].m_iRho) : lines[i].m_iRho;
+        return (t < UPRIGHT_BELOW || t > UPRIGHT_ABOVE) ? std::abs(lines[i].m_iRho)
+                                                        : lines[i].m_iRho;
     };
     int low = -1, high = -1;
     for (int j = 0; j < n; ++j)
@@ -118,7 +144,9 @@ void CPageGeometry::ChooseWholePageLines()
             continue;
         const int da = AngleGap(lines[j].m_iTheta, lines[chosenA].m_iTheta);
         const int db = AngleGap(lines[j].m_iTheta, lines[chosenB].m_iTheta);
-        if (da >= 88 && da <= 92 && db >= 88 && db <= 92)
+        auto perpendicular = [](int gap)
+        { return gap >= 90 - PERPENDICULAR_SLACK && gap <= 90 + PERPENDICULAR_SLACK; };
+        if (perpendicular(da) && perpendicular(db))
         {
             lines[j].m_iUsed = 0;
             if (low < 0 || key(j) < key(low))
@@ -134,13 +162,13 @@ void CPageGeometry::ChooseWholePageLines()
     if (low < 0)
         return;
 
-    // 4. A stronger line close to either one takes its place.
+    // A stronger line close to either one takes its place.
     const int low0 = low, high0 = high;
     auto close = [&](int j, int ref)
     {
         const int dt = AngleGap(lines[j].m_iTheta, lines[ref].m_iTheta);
-        return (dt <= 6 || (dt > 173 && dt < 180)) &&
-               std::abs(std::abs(lines[j].m_iRho) - std::abs(lines[ref].m_iRho)) < 15;
+        return (dt <= REFINE_ANGLE || (dt >= 180 - REFINE_ANGLE && dt < 180)) &&
+               std::abs(std::abs(lines[j].m_iRho) - std::abs(lines[ref].m_iRho)) < REFINE_RHO;
     };
     for (int j = 0; j < n; ++j)
     {
@@ -153,12 +181,12 @@ void CPageGeometry::ChooseWholePageLines()
         lines[j].m_iUsed = 1;
     }
 
-    // 5. The perpendicular pair becomes the other two sides.
+    // The perpendicular pair becomes the other two sides.
     const int tl = lines[low].m_iTheta;
     const int lowAbs = std::abs(lines[low].m_iRho), highAbs = std::abs(lines[high].m_iRho);
     // On equal distance the larger key takes the right or the top side.
     const bool lowFar = lowAbs > highAbs;
-    if (tl < 46 || tl > 134)
+    if (IsVertical45(tl))
     {
         const int right = lowFar ? low : high;
         const int left = right == low ? high : low;
@@ -169,7 +197,7 @@ void CPageGeometry::ChooseWholePageLines()
     {
         int top = highAbs > lowAbs ? low : high;
         const int bottom = top == low ? high : low;
-        top = PreferOuterParallel(top, bottom, 6);
+        top = PreferOuterParallel(top, bottom, OUTER_SIDE_ANGLE);
         m_akBorder[SIDE_TOP] = {lines[top].m_iRho, lines[top].m_iTheta};
         m_akBorder[SIDE_BOTTOM] = {lines[bottom].m_iRho, lines[bottom].m_iTheta};
     }
@@ -189,79 +217,39 @@ void CPageGeometry::ChooseBorderLines()
         return;
     }
 
+    const SLayoutRule* rule = FindLayoutRule(m_iLayout);
+    if (!rule)
+        return;
     int pMin, pMax, qMin, qMax;
     FindExtremeLines(pMin, pMax, qMin, qMax);
+    // The peak's own family runs left to right or top to bottom.
     const bool peakVertical = m_iPeakTheta < 45 || m_iPeakTheta > 135;
-    const int leftmost = peakVertical ? pMin : qMin;
-    const int rightmost = peakVertical ? pMax : qMax;
-    const int topmost = peakVertical ? qMin : pMin;
-    const int bottommost = peakVertical ? qMax : pMax;
+    int choice[LINE_CHOICES];
+    choice[LINE_MAIN_NEAR] = pMin;
+    choice[LINE_MAIN_FAR] = pMax;
+    choice[LINE_LEFTMOST] = peakVertical ? pMin : qMin;
+    choice[LINE_RIGHTMOST] = peakVertical ? pMax : qMax;
+    choice[LINE_TOPMOST] = peakVertical ? qMin : pMin;
+    choice[LINE_BOTTOMMOST] = peakVertical ? qMax : pMax;
     const SLine* lines = m_pkLines.get();
 
-    // Replaces the named sides only when every line they need exists.
-    auto take = [&](std::initializer_list<std::pair<int, int>> sides)
+    // The sides are replaced only when every line they need exists; a page
+    // seen by one side only also needs its line to lie as that side does.
+    int taken[3];
+    for (int i = 0; i < rule->m_iTakeCount; ++i)
     {
-        for (const auto& s : sides)
-            if (s.second < 0)
-                return;
-        for (const auto& s : sides)
-            m_akBorder[s.first] = {lines[s.second].m_iRho, lines[s.second].m_iTheta};
-    };
-    auto horizontal = [&](int i)
-    { return i >= 0 && lines[i].m_iTheta >= 45 && lines[i].m_iTheta <= 135; };
-    auto vertical = [&](int i) { return i >= 0 && IsVertical45(lines[i].m_iTheta); };
-
-    switch (m_iLayout)
-    {
-    case 65:
-        if (vertical(pMax))
-            take({{SIDE_RIGHT, pMax}});
-        break;
-    case 66:
-        if (horizontal(pMax))
-            take({{SIDE_BOTTOM, pMax}});
-        break;
-    case 67:
-        if (vertical(pMin))
-            take({{SIDE_LEFT, pMin}});
-        break;
-    case 68:
-        if (horizontal(pMin))
-            take({{SIDE_TOP, pMin}});
-        break;
-    case 129:
-        take({{SIDE_TOP, topmost}, {SIDE_RIGHT, rightmost}});
-        break;
-    case 130:
-        take({{SIDE_TOP, topmost}, {SIDE_LEFT, leftmost}});
-        break;
-    case 131:
-        take({{SIDE_RIGHT, rightmost}, {SIDE_BOTTOM, bottommost}});
-        break;
-    case 132:
-        take({{SIDE_LEFT, leftmost}, {SIDE_BOTTOM, bottommost}});
-        break;
-    case 257:
-        take({{SIDE_TOP, topmost}, {SIDE_RIGHT, rightmost}, {SIDE_BOTTOM, bottommost}});
-        break;
-    case 258:
-        take({{SIDE_LEFT, leftmost}, {SIDE_RIGHT, rightmost}, {SIDE_BOTTOM, bottommost}});
-        break;
-    case 259:
-        take({{SIDE_TOP, topmost}, {SIDE_LEFT, leftmost}, {SIDE_BOTTOM, bottommost}});
-        break;
-    case 260:
-        take({{SIDE_TOP, topmost}, {SIDE_LEFT, leftmost}, {SIDE_RIGHT, rightmost}});
-        break;
-    case 513:
-        take({{SIDE_TOP, pMin}, {SIDE_BOTTOM, pMax}});
-        break;
-    case 514:
-        take({{SIDE_LEFT, pMin}, {SIDE_RIGHT, pMax}});
-        break;
-    default:
-        break;
+        const STake& take = rule->m_akTake[i];
+        taken[i] = choice[take.m_iLine];
+        if (taken[i] < 0)
+            return;
+        const int theta = lines[taken[i]].m_iTheta;
+        const bool upright = take.m_iSide == SIDE_LEFT || take.m_iSide == SIDE_RIGHT;
+        if ((m_iLayout & LAYOUT_ONE_SIDE) &&
+            !(upright ? IsVertical45(theta) : IsHorizontal45(theta)))
+            return;
     }
+    for (int i = 0; i < rule->m_iTakeCount; ++i)
+        m_akBorder[rule->m_akTake[i].m_iSide] = {lines[taken[i]].m_iRho, lines[taken[i]].m_iTheta};
 }
 
 bool CPageGeometry::Intersect(const SBorder& a, const SBorder& b, POINT& at) const
@@ -301,66 +289,18 @@ bool CPageGeometry::AreCornersInside() const
 
 int CPageGeometry::ChooseReferenceSide() const
 {
-    switch (m_iLayout)
-    {
-    case 65:
-        return SIDE_RIGHT;
-    case 66:
-        return SIDE_BOTTOM;
-    case 67:
-        return SIDE_LEFT;
-    case 68:
-        return SIDE_TOP;
-    default:
-        break;
-    }
+    const SLayoutRule* rule = FindLayoutRule(m_iLayout);
+    // A page seen by one side only is measured by that side.
+    if (rule && (m_iLayout & LAYOUT_ONE_SIDE))
+        return rule->m_akTake[0].m_iSide;
+    // Otherwise by its longest side that is not cut.
     int len[4];
     for (int i = 0; i < 4; ++i)
     {
         const POINT& p = m_aptOutline[i];
         const POINT& q = m_aptOutline[(i + 1) % 4];
         const double dx = q.x - p.x, dy = q.y - p.y;
-        len[i] = (int)std::sqrt(dx * dx + dy * dy);
-    }
-    auto cut = [&](std::initializer_list<int> sides)
-    {
-        for (int s : sides)
-            len[s] = 0;
-    };
-    switch (m_iLayout)
-    {
-    case 129:
-        cut({SIDE_BOTTOM, SIDE_LEFT});
-        break;
-    case 130:
-        cut({SIDE_RIGHT, SIDE_BOTTOM});
-        break;
-    case 131:
-        cut({SIDE_TOP, SIDE_LEFT});
-        break;
-    case 132:
-        cut({SIDE_TOP, SIDE_RIGHT});
-        break;
-    case 257:
-        cut({SIDE_LEFT});
-        break;
-    case 258:
-        cut({SIDE_TOP});
-        break;
-    case 259:
-        cut({SIDE_RIGHT});
-        break;
-    case 260:
-        cut({SIDE_BOTTOM});
-        break;
-    case 513:
-        cut({SIDE_RIGHT, SIDE_LEFT});
-        break;
-    case 514:
-        cut({SIDE_TOP, SIDE_BOTTOM});
-        break;
-    default:
-        break;
+        len[i] = rule && (rule->m_iCut & SideBit(i)) ? 0 : (int)std::sqrt(dx * dx + dy * dy);
     }
     const int upper = len[SIDE_RIGHT] >= len[SIDE_TOP] ? SIDE_RIGHT : SIDE_TOP;
     const int lower = len[SIDE_LEFT] >= len[SIDE_BOTTOM] ? SIDE_LEFT : SIDE_BOTTOM;

@@ -10,25 +10,19 @@
 namespace
 {
 
-// Layout codes by set of cut sides (bit 0 left, 1 top, 2 right, 3 bottom).
-const int s_aiLayoutByCut[16] = {
-    16,  // none
-    257, // left
-    258, // top
-    131, // left, top
-    259, // right
-    513, // left, right
-    132, // top, right
-    66,  // left, top, right
-    260, // bottom
-    129, // left, bottom
-    514, // top, bottom
-    65,  // left, top, bottom
-    130, // right, bottom
-    68,  // left, right, bottom
-    67,  // top, right, bottom
-    32,  // all four
-};
+// Sobel values below this are noise and become 0.
+constexpr int EDGE_FLOOR = 41;
+// The edge box holds the edges stronger than this.
+constexpr int EDGE_STRONG = 80;
+// The edge box touches a border when it comes this close to it (left and top
+// below 5; right beyond W - 6; bottom beyond H - 3).
+constexpr int TOUCH_LEFT = 5, TOUCH_TOP = 5, TOUCH_RIGHT = 6, TOUCH_BOTTOM = 3;
+// Depth of the strip along a touched border that tells a cut page from a
+// plain surface.
+constexpr int BORDER_STRIP = 2;
+// A strip is uniform, a table or wall rather than a cut page, when its mean
+// lies in 22..220 and its values deviate from it by at most 25.
+constexpr int UNIFORM_MEAN_MIN = 22, UNIFORM_MEAN_MAX = 220, UNIFORM_DEVIATION = 25;
 
 } // namespace
 
@@ -83,7 +77,7 @@ void CPageGeometry::SobelEdges()
             int e = std::abs(gx) + std::abs(gy);
             if (e > 255)
                 e = 255;
-            out[x] = (BYTE)(e < 41 ? 0 : e);
+            out[x] = (BYTE)(e < EDGE_FLOOR ? 0 : e);
         }
     }
 }
@@ -91,12 +85,12 @@ void CPageGeometry::SobelEdges()
 void CPageGeometry::FindEdgeBounds()
 {
     RECT box = {m_iWidth, m_iHeight, 0, 0};
-    for (int y = 3; y < m_iHeight; ++y)
+    for (int y = EDGE_BORDER; y < m_iHeight; ++y)
     {
         const BYTE* e = &m_kEdge[(size_t)y * m_iWidth];
-        for (int x = 3; x <= m_iWidth - 4; ++x)
+        for (int x = EDGE_BORDER; x < m_iWidth - EDGE_BORDER; ++x)
         {
-            if (e[x] > 80)
+            if (e[x] > EDGE_STRONG)
             {
                 box.left = std::min<LONG>(box.left, x);
                 box.right = std::max<LONG>(box.right, x);
@@ -127,24 +121,25 @@ bool CPageGeometry::IsStripUniform(const RECT& strip) const
         }
     }
     const int64_t m = sum / values;
-    if (m < 22 || m > 220)
+    if (m < UNIFORM_MEAN_MIN || m > UNIFORM_MEAN_MAX)
         return false;
     const int64_t deviation = sumSq - 2 * m * sum + values * m * m;
-    return (int)std::sqrt((double)(deviation / values)) <= 25;
+    return (int)std::sqrt((double)(deviation / values)) <= UNIFORM_DEVIATION;
 }
 
 void CPageGeometry::ClassifyBorderLayout()
 {
     const RECT& box = m_rcEdgeBox;
-    const int w = m_iWidth, h = m_iHeight;
+    const int w = m_iWidth, h = m_iHeight, d = BORDER_STRIP;
+    // A touched side is cut unless its border strip is a plain surface.
     int cut = 0;
-    if (box.left < 5 && !IsStripUniform({0, box.top, 1, box.bottom}))
-        cut |= 1;
-    if (box.top < 5 && !IsStripUniform({box.left, 0, box.right, 1}))
-        cut |= 2;
-    if (box.right > w - 6 && !IsStripUniform({w - 2, box.top, w - 1, box.bottom}))
-        cut |= 4;
-    if (box.bottom > h - 3 && !IsStripUniform({box.left, h - 2, box.right, h - 1}))
-        cut |= 8;
-    m_iLayout = s_aiLayoutByCut[cut];
+    if (box.left < TOUCH_LEFT && !IsStripUniform({0, box.top, d - 1, box.bottom}))
+        cut |= SIDE_BIT_LEFT;
+    if (box.top < TOUCH_TOP && !IsStripUniform({box.left, 0, box.right, d - 1}))
+        cut |= SIDE_BIT_TOP;
+    if (box.right > w - TOUCH_RIGHT && !IsStripUniform({w - d, box.top, w - 1, box.bottom}))
+        cut |= SIDE_BIT_RIGHT;
+    if (box.bottom > h - TOUCH_BOTTOM && !IsStripUniform({box.left, h - d, box.right, h - 1}))
+        cut |= SIDE_BIT_BOTTOM;
+    m_iLayout = LayoutOfCut(cut);
 }

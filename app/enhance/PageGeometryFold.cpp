@@ -6,6 +6,48 @@
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+
+// On a whole page the fold is looked for within 15 % of the box either side
+// of its middle, and must hold steady within 50.
+constexpr float WHOLE_REACH = 0.15f;
+constexpr int WHOLE_STEADY = 50;
+// On a cut page it may lie anywhere but the outer 35 pixels of the box, and
+// must hold steady within 35.
+constexpr int CUT_MARGIN = 35;
+constexpr int CUT_STEADY = 35;
+// A fold row or column is no brighter than 200 on average and deviates from
+// that by at most 30.
+constexpr int FOLD_MAX_MEAN = 200, FOLD_MAX_DEVIATION = 30;
+// Steady: the means 5 rows or columns either side deviate little.
+constexpr int STEADY_REACH = 5;
+// The fold line of a page seen only inside is searched for within 30 pixels
+// either side of the darkest row or column.
+constexpr int FOLD_STRIP_HALF = 30;
+// A pixel votes for the fold line when nothing within 3 pixels across the
+// fold is darker.
+constexpr int DARKEST_REACH = 3;
+// The fold band is 2/13 of the box wide (a vertical fold) or 2/15 of it high.
+constexpr int BAND_WIDTH_PARTS = 13, BAND_HEIGHT_PARTS = 15;
+
+// Value along the straight line through p and q: y at x, or x at y.
+int YOnLine(POINT p, POINT q, int x)
+{
+    if (q.x == p.x)
+        return p.y;
+    return (int)((float)p.y + (float)(x - p.x) * (float)(q.y - p.y) / (float)(q.x - p.x));
+}
+
+int XOnLine(POINT p, POINT q, int y)
+{
+    if (q.y == p.y)
+        return p.x;
+    return (int)((float)p.x + (float)(y - p.y) * (float)(q.x - p.x) / (float)(q.y - p.y));
+}
+
+} // namespace
+
 void CPageGeometry::RowProfile(std::vector<SProfile>& out, int h, int l, int t, int r, int b) const
 {
     const float c = m_afCos[h], s = m_afSin[h];
@@ -66,7 +108,8 @@ bool CPageGeometry::IsProfileSteady(const std::vector<SProfile>& profile, int in
                                     int limit) const
 {
     int64_t sum = 0, n = 0;
-    const int lo = std::max(index - 5, 0), hi = std::min<int>(index + 5, (int)profile.size() - 1);
+    const int lo = std::max(index - STEADY_REACH, 0);
+    const int hi = std::min<int>(index + STEADY_REACH, (int)profile.size() - 1);
     for (int i = lo; i <= hi; ++i)
         if (profile[i].m_iMean >= 0)
             sum += profile[i].m_iMean, ++n;
@@ -100,7 +143,7 @@ bool CPageGeometry::FindFoldLine(bool vertical, const RECT& strip, const RECT& b
         {
             const int v = g[(size_t)y * w + x];
             bool darkest = true;
-            for (int d = -3; d <= 3 && darkest; ++d)
+            for (int d = -DARKEST_REACH; d <= DARKEST_REACH && darkest; ++d)
             {
                 if (!d)
                     continue;
@@ -139,26 +182,6 @@ bool CPageGeometry::FindFoldLine(bool vertical, const RECT& strip, const RECT& b
     return true;
 }
 
-namespace
-{
-
-// Value along the straight line through p and q: y at x, or x at y.
-int YOnLine(POINT p, POINT q, int x)
-{
-    if (q.x == p.x)
-        return p.y;
-    return (int)((float)p.y + (float)(x - p.x) * (float)(q.y - p.y) / (float)(q.x - p.x));
-}
-
-int XOnLine(POINT p, POINT q, int y)
-{
-    if (q.y == p.y)
-        return p.x;
-    return (int)((float)p.x + (float)(y - p.y) * (float)(q.x - p.x) / (float)(q.y - p.y));
-}
-
-} // namespace
-
 bool CPageGeometry::FoldBandFromLine(bool vertical, int centre, int rho, int theta, bool fromLine,
                                      const RECT& box, const POINT rotated[4])
 {
@@ -172,7 +195,7 @@ bool CPageGeometry::FoldBandFromLine(bool vertical, int centre, int rho, int the
         {
             if (std::fabs(c) < 1e-6f)
                 return false;
-            const int bw = (R - L) / 13;
+            const int bw = (R - L) / BAND_WIDTH_PARTS;
             int xt, xb, lt, lb;
             if (!ToInt(std::fabs(((float)rho - (float)T * s) / c), xt) ||
                 !ToInt(std::fabs(((float)rho - (float)B * s) / c), xb) ||
@@ -190,7 +213,7 @@ bool CPageGeometry::FoldBandFromLine(bool vertical, int centre, int rho, int the
         {
             if (std::fabs(s) < 1e-6f)
                 return false;
-            const int bh = (B - T) / 15;
+            const int bh = (B - T) / BAND_HEIGHT_PARTS;
             int yl, yr, ll, lr;
             if (!ToInt(std::fabs(((float)L * c - (float)rho) / s), yl) ||
                 !ToInt(std::fabs(((float)R * c - (float)rho) / s), yr) ||
@@ -210,7 +233,7 @@ bool CPageGeometry::FoldBandFromLine(bool vertical, int centre, int rho, int the
     const POINT tl = rotated[0], tr = rotated[1], br = rotated[2], bl = rotated[3];
     if (vertical)
     {
-        const int bw = (R - L) / 13;
+        const int bw = (R - L) / BAND_WIDTH_PARTS;
         const int x0 = centre - bw, x1 = centre + bw;
         band[0] = {x0, YOnLine(tl, tr, x0)};
         band[1] = {x1, YOnLine(tl, tr, x1)};
@@ -221,7 +244,7 @@ bool CPageGeometry::FoldBandFromLine(bool vertical, int centre, int rho, int the
     }
     else
     {
-        const int bh = (B - T) / 15;
+        const int bh = (B - T) / BAND_HEIGHT_PARTS;
         const int y0 = centre - bh, y1 = centre + bh;
         band[0] = {XOnLine(tl, bl, y0), y0};
         band[1] = {XOnLine(tr, br, y0), y0};
@@ -275,15 +298,15 @@ void CPageGeometry::FindFoldAndPage()
     int rowReach, colReach, limit;
     if (m_iLayout == LAYOUT_WHOLE)
     {
-        rowReach = (int)(0.15f * (float)(B - T));
-        colReach = (int)(0.15f * (float)(R - L));
-        limit = 50;
+        rowReach = (int)(WHOLE_REACH * (float)(B - T));
+        colReach = (int)(WHOLE_REACH * (float)(R - L));
+        limit = WHOLE_STEADY;
     }
     else
     {
-        rowReach = (B - T) / 2 - 35;
-        colReach = (R - L) / 2 - 35;
-        limit = 35;
+        rowReach = (B - T) / 2 - CUT_MARGIN;
+        colReach = (R - L) / 2 - CUT_MARGIN;
+        limit = CUT_STEADY;
     }
     auto darkest = [](const std::vector<SProfile>& p, int origin, int centre, int reach)
     {
@@ -294,7 +317,8 @@ void CPageGeometry::FindFoldAndPage()
         const int hi = std::min<int>(centre + reach - origin, (int)p.size() - 1);
         for (int i = lo; i <= hi; ++i)
         {
-            if (p[i].m_iMean < 0 || p[i].m_iMean > 200 || p[i].m_iDeviation > 30)
+            if (p[i].m_iMean < 0 || p[i].m_iMean > FOLD_MAX_MEAN ||
+                p[i].m_iDeviation > FOLD_MAX_DEVIATION)
                 continue;
             if (best < 0 || p[i].m_iMean < p[best].m_iMean)
                 best = i;
@@ -313,8 +337,9 @@ void CPageGeometry::FindFoldAndPage()
     const int centre = vertical ? L + col : T + row;
     if (m_iLayout == LAYOUT_INTERIOR)
     {
-        const RECT strip =
-            vertical ? RECT{centre - 30, T, centre + 30, B} : RECT{L, centre - 30, R, centre + 30};
+        const RECT strip = vertical
+                               ? RECT{centre - FOLD_STRIP_HALF, T, centre + FOLD_STRIP_HALF, B}
+                               : RECT{L, centre - FOLD_STRIP_HALF, R, centre + FOLD_STRIP_HALF};
         int rho = 0, theta = 0;
         if (!FindFoldLine(vertical, strip, box, rho, theta) ||
             !FoldBandFromLine(vertical, centre, rho, theta, true, box, sorted))

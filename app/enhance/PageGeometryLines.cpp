@@ -6,6 +6,22 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace
+{
+
+// The diagonals do not vote: a page side is never taken at 45 or 135 degrees.
+constexpr int DIAGONAL_A = 45, DIAGONAL_B = 135;
+// Cells with no more than this share of the peak's votes are cleared.
+constexpr float PEAK_SHARE = 0.35f;
+// Only the peak's direction and its perpendicular are scanned for
+// candidates, give or take one degree.
+constexpr int SCANNED_ANGLES[6] = {-1, 0, 1, 89, 90, 91};
+// Candidates within 3 degrees and 6 pixels of rho of each other (or of each
+// other's opposite) are one edge; the strongest stands for it.
+constexpr int MERGE_ANGLE = 3, MERGE_RHO = 6;
+
+} // namespace
+
 void CPageGeometry::AllocAccumulator()
 {
     m_fHalfRange = std::sqrt((float)((double)m_iWidth * m_iWidth + (double)m_iHeight * m_iHeight));
@@ -18,18 +34,18 @@ void CPageGeometry::HoughVote()
     const int rows = 2 * (int)m_fHalfRange;
     uint32_t* acc = m_puiAccumulator.get();
     const float d = m_fHalfRange;
-    for (int y = 3; y < m_iHeight; ++y)
+    for (int y = EDGE_BORDER; y < m_iHeight; ++y)
     {
         const BYTE* e = &m_kEdge[(size_t)y * m_iWidth];
         const float fy = (float)y;
-        for (int x = 3; x <= m_iWidth - 4; ++x)
+        for (int x = EDGE_BORDER; x < m_iWidth - EDGE_BORDER; ++x)
         {
             if (!e[x])
                 continue;
             const float fx = (float)x;
             for (int k = 0; k < 180; ++k)
             {
-                if (k == 45 || k == 135)
+                if (k == DIAGONAL_A || k == DIAGONAL_B)
                     continue;
                 const int row = (int)(d + fx * m_afCos[k] + fy * m_afSin[k] + 0.5f);
                 // A rho at the very end of the range has no row of its own.
@@ -57,14 +73,14 @@ void CPageGeometry::CollectCandidateLines()
     uint32_t* acc = m_puiAccumulator.get();
     const int rows = 2 * (int)m_fHalfRange;
     const uint32_t peak = m_iAccumulatorCells > 0 ? acc[m_iPeakCell] : 0;
-    const uint32_t floor = (uint32_t)(int)(0.35f * (float)peak);
+    const uint32_t floor = (uint32_t)(int)(PEAK_SHARE * (float)peak);
     for (int i = 0; i < m_iAccumulatorCells; ++i)
         if (acc[i] <= floor)
             acc[i] = 0;
 
     bool scan[180] = {};
     const int a = m_iPeakTheta;
-    for (int d : {-1, 0, 1, 89, 90, 91})
+    for (int d : SCANNED_ANGLES)
         scan[((a + d) % 180 + 180) % 180] = true;
 
     m_iLineCount = 0;
@@ -110,9 +126,10 @@ void CPageGeometry::MergeCandidateLines()
             if (lines[j].m_iUsed)
                 continue;
             const int dt = AngleGap(lines[i].m_iTheta, lines[j].m_iTheta);
-            const bool same = dt <= 3 && std::abs(lines[i].m_iRho - lines[j].m_iRho) <= 6;
-            const bool opposite =
-                dt > 176 && dt < 180 && std::abs(lines[i].m_iRho + lines[j].m_iRho) <= 6;
+            const bool same =
+                dt <= MERGE_ANGLE && std::abs(lines[i].m_iRho - lines[j].m_iRho) <= MERGE_RHO;
+            const bool opposite = dt >= 180 - MERGE_ANGLE && dt < 180 &&
+                                  std::abs(lines[i].m_iRho + lines[j].m_iRho) <= MERGE_RHO;
             if (same || opposite)
             {
                 lines[j].m_iUsed = 1;

@@ -12,13 +12,13 @@
 int CPageGeometry::AngleToSide(int angle)
 {
     if ((angle >= 0 && angle <= 44) || (angle >= 315 && angle <= 359))
-        return 2;
+        return SIDE_BIT_TOP;
     if (angle >= 45 && angle <= 134)
-        return 1;
+        return SIDE_BIT_LEFT;
     if (angle >= 135 && angle <= 224)
-        return 8;
+        return SIDE_BIT_BOTTOM;
     if (angle >= 225 && angle <= 314)
-        return 4;
+        return SIDE_BIT_RIGHT;
     return angle;
 }
 
@@ -102,9 +102,9 @@ void CPageGeometry::FadeQuadEdge(const SBgrView& source, const SBgrView& target,
     const int w = std::min(source.m_iWidth, target.m_iWidth);
     const int h = std::min(source.m_iHeight, target.m_iHeight);
     const int e = AngleToSide((int)(SegmentAngle(p, q) + 0.5f));
-    // Codes 4 and 8 have the outside at +1 across the side, the others at -1
-    // (a direction that rounds up to 360 is the same as 0).
-    const bool plusSide = e == 4 || e == 8;
+    // The right and bottom sides have the outside at +1 across the side, the
+    // others at -1 (a direction that rounds up to 360 is the same as 0).
+    const bool plusSide = e == SIDE_BIT_RIGHT || e == SIDE_BIT_BOTTOM;
     const int64_t dx = (int64_t)q.x - p.x, dy = (int64_t)q.y - p.y;
     const bool majorY = std::llabs(dy) >= std::llabs(dx);
     const int64_t f = majorY ? std::llabs(dy) : std::llabs(dx);

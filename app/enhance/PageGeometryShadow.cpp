@@ -8,6 +8,16 @@
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+
+// The shadow curve lifts the value 40 to 60 at strength 0 and to 200 at
+// strength 100: to int(strength x 1.396 + 60.5).
+constexpr int SHADOW_VALUE = 40;
+constexpr float LIFT_PER_STRENGTH = 1.396f, LIFT_AT_ZERO = 60.5f;
+
+} // namespace
+
 void CPageGeometry::BuildShadowCurve(BYTE curve[256], int a, int b)
 {
     // The parabola through (0, 0), (a, b) and (255, 255).
@@ -41,7 +51,8 @@ void CPageGeometry::ReduceFoldShadow(const SBgrView& image, const POINT foldLine
     if (image.IsEmpty())
         return;
     BYTE curve[256];
-    BuildShadowCurve(curve, 40, (int)((float)strength * 1.396f + 60.5f));
+    BuildShadowCurve(curve, SHADOW_VALUE,
+                     (int)((float)strength * LIFT_PER_STRENGTH + LIFT_AT_ZERO));
 
     auto sq = [](POINT a, POINT b)
     { return (int64_t)(b.x - a.x) * (b.x - a.x) + (int64_t)(b.y - a.y) * (b.y - a.y); };

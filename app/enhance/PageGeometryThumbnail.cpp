@@ -6,6 +6,19 @@
 #include <algorithm>
 #include <cstring>
 
+namespace
+{
+
+// A margin strip is near-white while at least 96 % of its channel values
+// are 245 or more.
+constexpr int BRIGHT_VALUE = 245, BRIGHT_PERCENT = 96;
+// At most 10 pixels of margin go from each side.
+constexpr int MAX_TRIM = 10;
+// The detection copy fits 640 x 480, or 480 x 640 when upright or square.
+constexpr int64_t BOX_LONG = 640, BOX_SHORT = 480;
+
+} // namespace
+
 bool CPageGeometry::MakeThumbnail(const CPixelBuffer& source, CPixelBuffer& thumbnail)
 {
     // The copy may be asked for in place of its own source.
@@ -78,7 +91,7 @@ int CPageGeometry::BrightPercent(const unsigned int histogram[3][256], int64_t p
         return 0;
     int64_t count = 0;
     for (int c = 0; c < 3; ++c)
-        for (int v = 245; v < 256; ++v)
+        for (int v = BRIGHT_VALUE; v < 256; ++v)
             count += histogram[c][v];
     return (int)(count * 100 / (pixels * 3));
 }
@@ -89,14 +102,15 @@ void CPageGeometry::ComputeTrims(const SBgrView& source)
         t = 0;
     const int w = source.m_iWidth, h = source.m_iHeight;
     // Too small to analyse: nothing is trimmed, so no strip leaves the picture.
-    if (source.IsEmpty() || w < 16 || h < 16)
+    if (source.IsEmpty() || w < MIN_ANALYSED_SIZE || h < MIN_ANALYSED_SIZE)
         return;
     unsigned int histogram[3][256];
     for (int side = 0; side < 4; ++side)
     {
-        int trim = 10;
-        for (int n = 1; n <= 11; ++n)
+        int trim = MAX_TRIM;
+        for (int n = 1; n <= MAX_TRIM + 1; ++n)
         {
+            // Left, top, right, bottom: the order the trims are kept in.
             RECT strip;
             switch (side)
             {
@@ -116,7 +130,7 @@ void CPageGeometry::ComputeTrims(const SBgrView& source)
             StripHistogram(source, strip, histogram);
             const int64_t pixels =
                 (int64_t)(strip.right - strip.left + 1) * (strip.bottom - strip.top + 1);
-            if (BrightPercent(histogram, pixels) < 96)
+            if (BrightPercent(histogram, pixels) < BRIGHT_PERCENT)
             {
                 trim = n - 1;
                 break;
@@ -131,8 +145,8 @@ void CPageGeometry::ThumbnailSize(int64_t width, int64_t height, int& thumbWidth
     thumbWidth = thumbHeight = 0;
     if (width <= 0 || height <= 0)
         return;
-    const int64_t boxW = height < width ? 640 : 480;
-    const int64_t boxH = height < width ? 480 : 640;
+    const int64_t boxW = height < width ? BOX_LONG : BOX_SHORT;
+    const int64_t boxH = height < width ? BOX_SHORT : BOX_LONG;
     int64_t f = boxW * height <= width * boxH ? boxW * 100 / width : boxH * 100 / height;
     f = std::clamp<int64_t>(f, 1, 100);
     int64_t w = width * f / 100, h = height * f / 100;
