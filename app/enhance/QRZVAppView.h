@@ -166,8 +166,6 @@ public:
     int FilterBoardImage(BYTE** rows, int width, int height, int mode, int flags,
                          const BYTE* strokeCurve, int backgroundThreshold, int detailThreshold,
                          int byteOrder);
-    static int BackgroundThreshold(int background);
-    static int DetailThreshold(int detail);
     bool IsPipelineRunning() const { return m_bPipelineRunning; }
 
     // Seams.
