@@ -74,6 +74,23 @@ bool CQRZVAppView::FailPipeline()
     return false;
 }
 
+bool CQRZVAppView::ShowPipelineResult(std::unique_ptr<KD::CImage> work)
+{
+    // The snapshot is taken before the colour settings; both pictures are
+    // replaced only when both are made.
+    std::unique_ptr<KD::CImage> processed(new KD::CImage);
+    if (!CopyPicture(work.get(), processed.get()))
+        return FailPipeline();
+    if (!ApplyColours(work.get()))
+        return FailPipeline();
+    delete m_pResultImage;
+    m_pResultImage = work.release();
+    delete m_pProcessedImage;
+    m_pProcessedImage = processed.release();
+    ShowImage(IMAGE_RESULT);
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // Book
 
@@ -182,17 +199,8 @@ bool CQRZVAppView::ProcessBook(bool shadowReduction, int strength, bool deskew, 
         canvas->m_kPixels.m_iDpiY = px.m_iDpiY;
         work = std::move(canvas);
     }
-    // The snapshot is taken before the colour settings.
-    std::unique_ptr<KD::CImage> processed(new KD::CImage);
-    if (!CopyPicture(work.get(), processed.get()))
-        return FailPipeline();
-    if (!ApplyColours(work.get()))
-        return FailPipeline();
-    delete m_pResultImage;
-    m_pResultImage = work.release();
-    delete m_pProcessedImage;
-    m_pProcessedImage = processed.release();
-    ShowImage(IMAGE_RESULT);
+    if (!ShowPipelineResult(std::move(work)))
+        return false;
     UpdateStatus(m_pResultImage);
     Progress(IDC_BOOK_PROGRESS, IDC_BOOK_PROGRESS_TEXT, 50, 100);
     EndPipeline();
@@ -240,17 +248,8 @@ bool CQRZVAppView::ProcessBoard(int brightness, int background, int detail, bool
     // Everything outside the board's quadrangle becomes white.
     if (!m_pGeometry->MaskOutsideQuad(px, px, m_ptQuad))
         return FailPipeline();
-    // The snapshot is taken before the colour settings.
-    std::unique_ptr<KD::CImage> processed(new KD::CImage);
-    if (!CopyPicture(work.get(), processed.get()))
-        return FailPipeline();
-    if (!ApplyColours(work.get()))
-        return FailPipeline();
-    delete m_pResultImage;
-    m_pResultImage = work.release();
-    delete m_pProcessedImage;
-    m_pProcessedImage = processed.release();
-    ShowImage(IMAGE_RESULT);
+    if (!ShowPipelineResult(std::move(work)))
+        return false;
     EndPipeline();
     return true;
 }
