@@ -76,11 +76,6 @@ inline int Clamp255(int v)
 
 } // namespace
 
-int Luma10(const BYTE* pixel)
-{
-    return (306 * pixel[2] + 601 * pixel[1] + 117 * pixel[0]) >> 10;
-}
-
 void SwapPixels(BYTE* a, BYTE* b)
 {
     for (int c = 0; c < 3; ++c)

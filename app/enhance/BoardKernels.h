@@ -8,8 +8,12 @@
 
 #include <cstdint>
 
-// (306 R + 601 G + 117 B) >> 10 of a three-byte pixel.
-int Luma10(const BYTE* pixel);
+// (306 R + 601 G + 117 B) >> 10 of a three-byte pixel: the luma of the
+// kernels and of the page detection's grey copy.
+inline int Luma10(const BYTE* pixel)
+{
+    return (306 * pixel[2] + 601 * pixel[1] + 117 * pixel[0]) >> 10;
+}
 void SwapPixels(BYTE* a, BYTE* b);
 // Sorts the three-byte pixels first..last (inclusive) of a packed array in
 // place, ascending by Luma10; equal lumas keep their order.

@@ -3,6 +3,8 @@
 
 #include "app/enhance/PageGeometry.h"
 
+#include "engine/core/EngineMath.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -75,8 +77,8 @@ CPageGeometry::CPageGeometry() : m_pkLines(new SLine[MAX_LINES])
 {
     for (int k = 0; k < 180; ++k)
     {
-        m_afSin[k] = (float)std::sin(k * 0.017453292);
-        m_afCos[k] = (float)std::cos(k * 0.017453292);
+        m_afSin[k] = (float)std::sin(k * MathD::DEGREE_AS_WRITTEN);
+        m_afCos[k] = (float)std::cos(k * MathD::DEGREE_AS_WRITTEN);
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include "app/enhance/PageGeometry.h"
 
+#include "app/enhance/Quadrangle.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -317,7 +319,7 @@ void CPageGeometry::ComputeSkewAngle(int side)
     if (d.x == e.x || d.y == e.y)
         return;
     const float s = (float)(d.y - e.y) / (float)(d.x - e.x);
-    const float m = (float)(std::atan(std::fabs(s)) * 180.0 * 0.31830987732601135);
+    const float m = AtanDegrees(std::fabs(s));
     if (m <= 45.0f)
         m_fSkew = s > 0.0f ? -m : m;
     else

@@ -4,6 +4,7 @@
 #include "app/enhance/PageGeometry.h"
 
 #include "app/enhance/Quadrangle.h"
+#include "engine/core/EngineMath.h"
 #include "engine/core/WarpQuad.h"
 
 #include <algorithm>
@@ -29,7 +30,7 @@ bool TurnAboutQuad(CPixelBuffer& image, const POINT quad[4], float angle, RECT* 
 
 float Radians(float degrees)
 {
-    return (float)(degrees * 3.14159265358979323846 / 180.0);
+    return (float)(degrees * MathD::PI / 180.0);
 }
 
 } // namespace

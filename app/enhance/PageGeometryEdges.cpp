@@ -3,6 +3,8 @@
 
 #include "app/enhance/PageGeometry.h"
 
+#include "app/enhance/BoardKernels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -31,7 +33,7 @@ void CPageGeometry::ToGrey()
     const size_t pixels = (size_t)m_iWidth * m_iHeight;
     const BYTE* p = m_kColour.data();
     for (size_t i = 0; i < pixels; ++i, p += 3)
-        m_kGrey[i] = (BYTE)((306 * p[2] + 601 * p[1] + 117 * p[0]) >> 10);
+        m_kGrey[i] = (BYTE)Luma10(p);
 }
 
 void CPageGeometry::GetNeighbourhood(const BYTE* plane, int x, int y, int out[9]) const

@@ -20,8 +20,7 @@ float SegmentAngle(POINT p, POINT q)
         return 0.0f;
     if (dx == 0)
         return dy > 0 ? 90.0f : 270.0f;
-    const float m =
-        (float)(std::atan(std::fabs((float)dy / (float)dx)) * 180.0 * 0.31830987732601135);
+    const float m = AtanDegrees(std::fabs((float)dy / (float)dx));
     if (dx > 0 && dy > 0)
         return m;
     if (dx < 0 && dy > 0)

@@ -4,8 +4,10 @@
 // convexity check, segment directions, and the inside walk the page mask and
 // the fold shadow share.
 
+#include "engine/core/EngineMath.h"
 #include "platform/win/WinTypes.h"
 
+#include <cmath>
 #include <cstdint>
 
 // Convexity check of a control-point quadrangle: refused only when the turns
@@ -14,6 +16,12 @@ bool IsQuadConvex(const POINT points[4]);
 // Direction of the segment from p to q in degrees, counter-clockwise on the
 // screen, 0..360.
 float SegmentAngle(POINT p, POINT q);
+
+// The arctangent of v in degrees, as the page rules measure angles.
+inline float AtanDegrees(float v)
+{
+    return (float)(std::atan(v) * 180.0 * MathD::INV_PI_AS_WRITTEN);
+}
 
 // Doubled signed area of the triangle (p, q, (x, y)).
 inline int64_t Cross(POINT p, POINT q, int64_t x, int64_t y)
