@@ -212,6 +212,11 @@ private:
     int ChooseReferenceSide() const;
     void ComputeSkewAngle(int side);
     void FindFoldAndPage();
+    // The colour copy's pixel at (u, v) of the frame turned by the angle of
+    // cosine c and sine s; none outside the picture.
+    const BYTE* TurnedPixel(int u, int v, float c, float s) const;
+    // Integer mean and deviation of n values; -1 for none.
+    static SProfile ProfileOf(int64_t sum, int64_t sumSq, int64_t n);
     void RowProfile(std::vector<SProfile>& out, int h, int l, int t, int r, int b) const;
     void ColumnProfile(std::vector<SProfile>& out, int h, int l, int t, int r, int b) const;
     bool IsProfileSteady(const std::vector<SProfile>& profile, int index, int limit) const;

@@ -48,6 +48,24 @@ int XOnLine(POINT p, POINT q, int y)
 
 } // namespace
 
+const BYTE* CPageGeometry::TurnedPixel(int u, int v, float c, float s) const
+{
+    const int x = (int)((float)u * c + (float)v * s);
+    const int y = (int)((float)v * c - (float)u * s);
+    if (x < 0 || x >= m_iWidth || y < 0 || y >= m_iHeight)
+        return nullptr;
+    return &m_kColour[((size_t)y * m_iWidth + x) * 3];
+}
+
+CPageGeometry::SProfile CPageGeometry::ProfileOf(int64_t sum, int64_t sumSq, int64_t n)
+{
+    if (!n)
+        return {-1, 0};
+    const int64_t mean = sum / n;
+    const int64_t dev = (sumSq - 2 * mean * sum + n * mean * mean) / n;
+    return {(int)mean, (int)std::sqrt((double)dev)};
+}
+
 void CPageGeometry::RowProfile(std::vector<SProfile>& out, int h, int l, int t, int r, int b) const
 {
     const float c = m_afCos[h], s = m_afSin[h];
@@ -57,20 +75,14 @@ void CPageGeometry::RowProfile(std::vector<SProfile>& out, int h, int l, int t, 
         int64_t sum = 0, sumSq = 0, n = 0;
         for (int u = l; u < r; ++u)
         {
-            const int x = (int)((float)u * c + (float)v * s);
-            const int y = (int)((float)v * c - (float)u * s);
-            if (x < 0 || x >= m_iWidth || y < 0 || y >= m_iHeight)
+            const BYTE* p = TurnedPixel(u, v, c, s);
+            if (!p)
                 continue;
-            const BYTE* p = &m_kColour[((size_t)y * m_iWidth + x) * 3];
             sum += p[0] + p[1] + p[2];
             sumSq += p[0] * p[0] + p[1] * p[1] + p[2] * p[2];
             n += 3;
         }
-        if (!n)
-            continue;
-        const int64_t mean = sum / n;
-        const int64_t dev = (sumSq - 2 * mean * sum + n * mean * mean) / n;
-        out[v - t] = {(int)mean, (int)std::sqrt((double)dev)};
+        out[v - t] = ProfileOf(sum, sumSq, n);
     }
 }
 
@@ -84,24 +96,16 @@ void CPageGeometry::ColumnProfile(std::vector<SProfile>& out, int h, int l, int 
     {
         for (int u = l; u < r; ++u)
         {
-            const int x = (int)((float)u * c + (float)v * s);
-            const int y = (int)((float)v * c - (float)u * s);
-            if (x < 0 || x >= m_iWidth || y < 0 || y >= m_iHeight)
+            const BYTE* p = TurnedPixel(u, v, c, s);
+            if (!p)
                 continue;
-            const BYTE* p = &m_kColour[((size_t)y * m_iWidth + x) * 3];
             sum[u - l] += p[0] + p[1] + p[2];
             sumSq[u - l] += p[0] * p[0] + p[1] * p[1] + p[2] * p[2];
             n[u - l] += 3;
         }
     }
     for (size_t i = 0; i < out.size(); ++i)
-    {
-        if (!n[i])
-            continue;
-        const int64_t mean = sum[i] / n[i];
-        const int64_t dev = (sumSq[i] - 2 * mean * sum[i] + n[i] * mean * mean) / n[i];
-        out[i] = {(int)mean, (int)std::sqrt((double)dev)};
-    }
+        out[i] = ProfileOf(sum[i], sumSq[i], n[i]);
 }
 
 bool CPageGeometry::IsProfileSteady(const std::vector<SProfile>& profile, int index,
