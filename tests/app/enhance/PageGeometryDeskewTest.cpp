@@ -57,7 +57,7 @@ void ExpectUprightPage(const CPixelBuffer& b, const RECT& box)
 
 } // namespace
 
-TEST(PageDeskew, TiltedPageTurnsUpright)
+TEST(PageGeometryDeskew, TiltedPageTurnsUpright)
 {
     for (double angle : {6.0, -4.0})
     {
@@ -84,7 +84,7 @@ TEST(PageDeskew, TiltedPageTurnsUpright)
     }
 }
 
-TEST(PageDeskew, NoSkewKeepsThePicture)
+TEST(PageGeometryDeskew, NoSkewKeepsThePicture)
 {
     SPageScene scene;
     CPixelBuffer picture, before;
@@ -109,4 +109,35 @@ TEST(PageDeskew, NoSkewKeepsThePicture)
     EXPECT_FALSE(PixelBufferHasPixels(&empty));
     PixelBufferDestroy(&picture);
     PixelBufferDestroy(&before);
+}
+
+TEST(PageGeometryDeskew, DeskewAnglesAndBoxes)
+{
+    struct
+    {
+        POINT q[4];
+        float deviation;
+        const char* what;
+    } cases[] = {
+        {{{0, 0}, {100, 0}, {100, 50}, {0, 50}}, 0.0f, "upright"},
+        {{{0, 10}, {100, 5}, {100, 60}, {0, 60}}, 2.862f, "top side rising to the right"},
+        {{{0, 0}, {100, 5}, {100, 60}, {0, 60}}, -2.862f, "top side falling to the right"},
+        {{{0, 0}, {100, 0}, {104, 50}, {0, 50}}, 4.574f, "right side leaning out"},
+        {{{0, 0}, {50, -50}, {100, 50}, {0, 50}}, -45.0f, "a side at exactly 45 degrees"},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(c.deviation, CPageGeometry::QuadEdgeDeviation(c.q), 1e-3) << c.what;
+
+    const POINT quad[4] = {{10, 20}, {110, 20}, {110, 70}, {10, 70}};
+    RECT box = CPageGeometry::TurnedQuadBox(quad, 0.0f);
+    EXPECT_EQ(10, box.left);
+    EXPECT_EQ(20, box.top);
+    EXPECT_EQ(110, box.right);
+    EXPECT_EQ(70, box.bottom);
+    // A quarter turn about the centre (60, 45) swaps the extents.
+    box = CPageGeometry::TurnedQuadBox(quad, (float)(M_PI / 2));
+    EXPECT_NEAR(35, box.left, 1);
+    EXPECT_NEAR(85, box.right, 1);
+    EXPECT_NEAR(-5, box.top, 1);
+    EXPECT_NEAR(95, box.bottom, 1);
 }
