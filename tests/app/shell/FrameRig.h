@@ -4,7 +4,7 @@
 // (its buttons do what the panels do), the display window, the application
 // and the file dialogs.
 
-#include "app/enhance/PageMask.h"
+#include "app/enhance/Quadrangle.h"
 #include "app/enhance/PictureFiles.h"
 #include "app/enhance/QRZVAppView.h"
 #include "app/enhance/ViewDoubles.h"
