@@ -1,6 +1,7 @@
 #include "platform/ui/FormView.h"
 
 #include "platform/ui/SliderCtrl.h"
+#include "support/Screenshot.h"
 #include "ui/ControlTestSupport.h"
 #include "ui/DialogTestSupport.h"
 
@@ -87,6 +88,8 @@ TEST_F(FormViewTest, AFormLargerThanItsPaneScrollsItsControls)
     const RECT before = ItemRect(IDC_NEXT);
     m_form.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
     const int nLine = m_form.GetLineSize().cy;
+    ProcessPending();
+    EXPECT_FALSE(GrabScreenshot(m_frame.GetWidget(), "form_view_scrolled").isNull());
     EXPECT_EQ(m_form.GetScrollPosition().y, nLine);
     EXPECT_EQ(ItemRect(IDC_NEXT).top, before.top - nLine);
     ASSERT_EQ(m_form.m_vecVScroll.size(), 1u);
