@@ -158,7 +158,9 @@ bool CQRZVAppView::ProcessBook(bool shadowReduction, int strength, bool deskew, 
         const float l = (float)box.left / w1, t = (float)box.top / h1;
         const float r = (float)box.right / w1, b = (float)box.bottom / h1;
         const float corners[8] = {l, t, l, b, r, b, r, t};
-        if (!PixelBufferWarpQuad(&px, corners, true, nullptr))
+        // Box sampling: a box past the turned picture repeats its edge
+        // instead of fading to black, and the page keeps its sharpness.
+        if (!PixelBufferWarpQuad(&px, corners, false, nullptr))
             return FailPipeline();
     }
     // 8. Scaled back onto a white canvas of the loaded picture's size.
