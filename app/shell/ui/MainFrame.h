@@ -1,0 +1,167 @@
+#pragma once
+// The program's main window: a frame with the mode's menu and key table,
+// the fixed splitter with the view's window on the left and the mode's
+// operation panel on the right, and the display window over the view. The
+// frame's logic (CMainFrameCore) holds every rule; this class is its window
+// (IFrameWindow) and hands it every command, whatever its source, every
+// panel message, closing, the hand-over of a second start and resizing.
+
+#include "app/shell/MainFrameCore.h"
+#include "app/shell/PrintAreaTarget.h"
+#include "app/shell/UIBase.h"
+#include "app/shell/ui/FixedSplitterWnd.h"
+#include "platform/ui/FrameWnd.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CDisplayTarget;
+class CDisplayWnd;
+class CKDLocalization;
+class CSettingsStore;
+class CViewWnd;
+class CWaitCursor;
+
+// The mode's operation panel as its maker hands it to the frame: the pane's
+// window (not created yet) with the way to create it in the splitter, and
+// what the frame and the view call on it.
+struct SOperationPanel
+{
+    std::unique_ptr<CWnd> m_pWindow;
+    std::function<BOOL(CWnd* parent, const RECT& rect, UINT id)> m_kCreate;
+    IOperationPanel* m_pPanel = nullptr;
+    IProgressTarget* m_pProgress = nullptr;
+};
+using OperationPanelFactory = std::function<SOperationPanel(
+    bool whiteboardMode, IMainFrame& frame, CQRZVAppView& view, CKDLocalization* table)>;
+
+// What the frame is made with; the pointers belong to the application.
+struct SMainFrameContext
+{
+    IShellApp* m_pApp = nullptr;
+    CQRZVAppDoc* m_pDocument = nullptr;
+    // The language table (its English texts when the file was not read);
+    // menus take its texts only when the language file was read.
+    CKDLocalization* m_pTable = nullptr;
+    bool m_bLanguageLoaded = false;
+    IMessageService* m_pMessages = nullptr;
+    IEventPump* m_pPump = nullptr;
+    // The user's profile: the window placement. Null: not kept.
+    CSettingsStore* m_pProfile = nullptr;
+    OperationPanelFactory m_kPanelFactory;
+    // Called once the window has been destroyed (the program ends).
+    std::function<void()> m_kOnDestroyed;
+};
+
+// Registers the window class of the mode's main window unless it is
+// registered already; false when it cannot be.
+bool RegisterMainFrameClass(bool whiteboardMode);
+
+class CMainFrame : public CFrameWnd, public CMainFrameCore, public IFrameWindow, public CUIBase
+{
+public:
+    static constexpr UINT IDR_MENU_BOARD = 130;
+    static constexpr UINT IDR_MENU_BOOK = 131;
+    static constexpr UINT IDR_ACCELERATORS = 124;
+    static constexpr int MIN_TRACK_WIDTH = 820;
+    static constexpr int MIN_TRACK_HEIGHT = 725;
+    static constexpr COLORREF DISPLAY_BACKGROUND = 0x7D7D7D;
+    static constexpr int DISPLAY_UNDO_LIMIT = 2;
+    static constexpr const char* PLACEMENT_SECTION = "MainFrame";
+    static constexpr const char* PLACEMENT_VALUE = "WP";
+    // The window classes of the two modes (registered by the application).
+    static constexpr const char* BOARD_CLASS = "AFX_QRANDZV_ZV_CLASS";
+    static constexpr const char* BOOK_CLASS = "AFX_QRANDZV_QR_CLASS";
+
+    CMainFrame(bool whiteboardMode, SMainFrameContext context);
+    ~CMainFrame() override;
+
+    // Creates the window (menu, key table, splitter, view, panel, display
+    // window), hidden; FALSE when any part fails.
+    BOOL LoadFrame(const std::string& title);
+
+    // The command rules are the logic's.
+    using CMainFrameCore::IsCommandEnabled;
+
+    // A second start handed a path over (empty: only bring the window up).
+    void OnHandOver(const std::string& path);
+
+    CFixedSplitterWnd& GetSplitter() { return m_kSplitter; }
+    CViewWnd* GetViewWnd() const { return m_pViewWnd.get(); }
+    CDisplayWnd* GetDisplayWnd() const { return m_pDisplay.get(); }
+    CQRZVAppView* GetView() const { return m_pView.get(); }
+    CWnd* GetPanelWnd() const { return m_kPanel.m_pWindow.get(); }
+    IOperationPanel* GetPanel() const { return m_kPanel.m_pPanel; }
+    CPrintAreaTarget& GetPrintArea() { return m_kPrintArea; }
+
+    // CUIBase: the menus' texts.
+    void OnChangeLanguage() override;
+
+    BOOL DestroyWindow() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void RecalcLayout(BOOL bNotify = TRUE) override;
+
+    // IFrameWindow (some also serve IMainFrame and IDocumentFrame).
+    SFrameMetrics GetMetrics() const override;
+    void ApplyLayout(const SFrameLayout* layout, BOOL notify) override;
+    void ShowPanelColumn(BOOL show) override;
+    void InvalidateFrame() override;
+    void SetSplitterDragFlag(int drag) override;
+    void SendSplitterGapMessage() override;
+    void BeginWaitCursor() override;
+    void EndWaitCursor() override;
+    void SetMenuItemState(UINT id, int state) override;
+    void CheckCommand(UINT id, BOOL checked) override;
+    void EnableInterface(BOOL enable) override;
+    void SetWindowTitle(const std::string& title) override;
+    void UpdateStatusBar(const CFileStatus& file, KD::CImage* picture, float zoom) override;
+    void BringToFront() override;
+    void SendCommand(UINT id) override;
+    void SendClose() override;
+    void CloseWhenIdle() override;
+    void DestroyFrame() override;
+
+protected:
+    int OnCreate(CREATESTRUCT* pCreate) override;
+    BOOL OnCreateClient(CREATESTRUCT* pCreate) override;
+    void OnSize(UINT nType, int cx, int cy) override;
+    void OnClose() override;
+    BOOL OnCmdMsg(UINT nID, UINT nCode) override;
+    void OnUpdateCmdUI(CCmdUI* pCmdUI) override;
+
+private:
+    // Forwards the view's progress calls to the panel once it exists.
+    class CProgressRelay : public IProgressTarget
+    {
+    public:
+        void SetTarget(IProgressTarget* target) { m_pTarget = target; }
+        void SetProgressRange(int control, int lower, int upper) override;
+        void SetProgressPos(int control, int position) override;
+        void SetProgressText(int control, const std::string& text) override;
+        void BeginWaitCursor() override;
+        void EndWaitCursor() override;
+
+    private:
+        IProgressTarget* m_pTarget = nullptr;
+    };
+
+    void OnShowWindow(bool show);
+    void StorePlacement();
+    void ReleaseWindows();
+
+    SMainFrameContext m_kContext;
+    CFixedSplitterWnd m_kSplitter;
+    std::unique_ptr<CViewWnd> m_pViewWnd;
+    std::unique_ptr<CDisplayWnd> m_pDisplay;
+    std::unique_ptr<CDisplayTarget> m_pDisplayTarget;
+    CPrintAreaTarget m_kPrintArea;
+    CProgressRelay m_kProgress;
+    SOperationPanel m_kPanel;
+    std::unique_ptr<CQRZVAppView> m_pView;
+    std::vector<std::unique_ptr<CWaitCursor>> m_kWaitCursors;
+    bool m_bShownOnce = false;
+    bool m_bPlacementStored = false;
+    bool m_bListening = false;
+};
