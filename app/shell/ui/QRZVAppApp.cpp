@@ -264,6 +264,8 @@ BOOL CQRZVAppApp::InitInstance(const std::vector<std::string>& args)
         m_pFrame->BeginWaitCursor();
         if (m_kDocument.OnOpenDocument(m_strPath))
             m_kRecentFiles.Add(Platform::GetFullPath(m_strPath));
+        else
+            m_pFrame->GetView()->ShowStartPicture(); // told; the program starts as without it
         m_pFrame->EndWaitCursor();
         m_pFrame->UpdateMenuState();
     }
