@@ -56,6 +56,13 @@ std::string RequestAddress(const char* pcUrl, const char* pcProductCode)
     return kResult;
 }
 
+// Asked by libcurl about once a second and at every step of a transfer.
+int CheckAbort(void* pvAbort, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const std::atomic<bool>* pbAbort = (const std::atomic<bool>*)pvAbort;
+    return pbAbort && *pbAbort ? 1 : 0;
+}
+
 struct SFetch
 {
     std::vector<char> m_kBody;
@@ -80,8 +87,8 @@ size_t CollectBody(char* pcData, size_t uiSize, size_t uiCount, void* pvFetch)
 
 // One request, no redirects followed. KD_UP_TO_DATE when an answer came
 // (any status), else the error.
-int Fetch(const std::string& kUrl, long lConnectMs, long lTotalMs, SFetch& rkFetch,
-          std::string& rkDetail)
+int Fetch(const std::string& kUrl, long lConnectMs, long lTotalMs,
+          const std::atomic<bool>* pbAbort, SFetch& rkFetch, std::string& rkDetail)
 {
     CURL* pkCurl = curl_easy_init();
     if (!pkCurl)
@@ -101,6 +108,12 @@ int Fetch(const std::string& kUrl, long lConnectMs, long lTotalMs, SFetch& rkFet
     curl_easy_setopt(pkCurl, CURLOPT_WRITEDATA, &rkFetch);
     curl_easy_setopt(pkCurl, CURLOPT_ERRORBUFFER, acError);
     curl_easy_setopt(pkCurl, CURLOPT_USERAGENT, "Plennix-Kestrup/1");
+    if (pbAbort)
+    {
+        curl_easy_setopt(pkCurl, CURLOPT_XFERINFOFUNCTION, CheckAbort);
+        curl_easy_setopt(pkCurl, CURLOPT_XFERINFODATA, (void*)pbAbort);
+        curl_easy_setopt(pkCurl, CURLOPT_NOPROGRESS, 0L);
+    }
     // This machine is never reached through a proxy.
     curl_easy_setopt(pkCurl, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
     CURLcode eCode = curl_easy_perform(pkCurl);
@@ -233,7 +246,8 @@ int KDCheckUpdate(const char* pcUrl, int iMode, const UPDATE_RECORD* pkRecord,
             return Finish(KD_ERR_TIMEOUT);
         SFetch kFetch;
         kFetch.m_uiMax = kOptions.m_uiMaxReply;
-        int iFetched = Fetch(kUrl, kOptions.m_lConnectTimeoutMs, lLeft, kFetch, rkResult.m_kDetail);
+        int iFetched = Fetch(kUrl, kOptions.m_lConnectTimeoutMs, lLeft, kOptions.m_pbAbort, kFetch,
+                             rkResult.m_kDetail);
         if (iFetched != KD_UP_TO_DATE)
             return Finish(iFetched);
         if (IsRedirect(kFetch.m_lStatus))

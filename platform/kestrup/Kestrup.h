@@ -11,6 +11,7 @@
 // a few, each to an address that passes the same rule; connect and total
 // times and the reply's size are bounded.
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -61,6 +62,8 @@ struct SKDOptions
     size_t m_uiMaxReply = 4096;
     int m_iMaxRedirects = 3;
     KDSettingReader m_kReadSetting; // empty: the reader set for the process
+    // When set, the check stops soon after it turns true (KD_ERR_NETWORK).
+    const std::atomic<bool>* m_pbAbort = nullptr;
 };
 
 struct SKDResult
