@@ -42,9 +42,18 @@ struct SSaneRead
 namespace
 {
 constexpr SANE_Int READ_CHUNK = 64 * 1024;
-// How long closing waits for a scan to stop before leaving the device to
-// its worker, so that the window is never held by a device that hangs.
+// How long closing waits for a scan to stop, first by itself and then after
+// cancelling under a read that hangs, before it leaves the device to its
+// worker, so that the window is never held for long by a device that hangs.
 constexpr auto STOP_WAIT = std::chrono::seconds(3);
+// Backends read the device on a thread of their own, which sane_cancel (and
+// the start of a scan's next frame) may kill wherever it is, even while it
+// still allocates its buffer or frees it after the last byte; killed inside
+// the allocator or the C library it leaves a lock held for ever. So the
+// worker never ends a scan straight after a read: it stops reading, lets
+// such a thread finish or run into the full pipe (where killing it is
+// harmless) and only then goes on.
+constexpr auto SETTLE_BEFORE_CANCEL = std::chrono::milliseconds(100);
 // Resolutions offered from a range, where the scanner allows them.
 constexpr int COMMON_DPI[] = {50, 75, 100, 150, 200, 240, 300, 400, 600, 1200, 2400, 4800};
 
@@ -143,6 +152,8 @@ void RunScan(std::shared_ptr<SSaneRead> spRead)
             break;
         }
         SANE_Parameters kParams{};
+        if (!kFrames.empty())
+            std::this_thread::sleep_for(SETTLE_BEFORE_CANCEL);
         {
             std::unique_lock<std::mutex> kCalls = pkSession->LockCalls();
             SANE_Status eStatus = sane_start(rkRead.m_pHandle);
@@ -177,6 +188,7 @@ void RunScan(std::shared_ptr<SSaneRead> spRead)
         usCondition = ReadFrame(rkRead, kFrame);
         kFrames.push_back(std::move(kFrame));
     }
+    std::this_thread::sleep_for(SETTLE_BEFORE_CANCEL);
     {
         std::unique_lock<std::mutex> kCalls = pkSession->LockCalls();
         sane_cancel(rkRead.m_pHandle);
@@ -445,8 +457,10 @@ bool CSaneSource::SetOption(const std::string& kName, const std::string& kValue)
     {
         if (pkDesc->size != (SANE_Int)sizeof(SANE_Word))
             return false;
+        // A fixed-point word holds up to 32767.99; an int a 32-bit value.
         double dValue = strtod(pcText, &pcEnd);
-        if (kValue.empty() || *pcEnd || !std::isfinite(dValue) || std::fabs(dValue) > 32767.0)
+        double dLimit = pkDesc->type == SANE_TYPE_FIXED ? 32767.0 : 2147483647.0;
+        if (kValue.empty() || *pcEnd || !std::isfinite(dValue) || std::fabs(dValue) > dLimit)
             return false;
         SANE_Word iWord;
         if (pkDesc->type == SANE_TYPE_INT)
@@ -501,9 +515,8 @@ void CSaneSource::Cancel()
 {
     if (IsScanning())
     {
+        // The worker stops after the read under way and cancels the scan.
         m_spRead->m_bCancel = true;
-        // Allowed from any thread while the worker reads.
-        sane_cancel(m_pHandle);
         return;
     }
     m_bCloseRequested = true;
@@ -614,6 +627,12 @@ void CSaneSource::Close()
         if (!spRead->m_bEnded)
         {
             spRead->m_bCancel = true;
+            spRead->m_kEnded.wait_for(kGuard, STOP_WAIT, [&] { return spRead->m_bEnded; });
+        }
+        if (!spRead->m_bEnded)
+        {
+            // A read that does not come back: cancel under it (allowed from
+            // any thread) and give it a last chance.
             sane_cancel(m_pHandle);
             spRead->m_kEnded.wait_for(kGuard, STOP_WAIT, [&] { return spRead->m_bEnded; });
         }
