@@ -81,13 +81,15 @@ BOOL CTwainSource::HasDefaultSource()
     // The open source's identity is still needed to close it.
     if (IsSourceOpen())
         return TRUE;
+    if (!IsManagerOpen())
+        return FALSE;
     m_kSource = STwIdentity();
     return Call([this](ITwainManager& m) { return m.GetDefaultSource(m_kSource); });
 }
 
 BOOL CTwainSource::SelectSource()
 {
-    if (IsSourceOpen())
+    if (!IsManagerOpen() || IsSourceOpen())
         return FALSE;
     if (!m_bHaveSource)
         Call([this](ITwainManager& m) { return m.GetDefaultSource(m_kSource); });
