@@ -41,12 +41,12 @@ SKDOptions Quick()
 // product code and key; the result becomes the message the frame shows.
 TEST(UpdateCheck, ChecksTheAddressOfTheSettings)
 {
-    std::atomic<bool> newer{true};
+    std::atomic<bool> offerNewer{true};
     CLocalHttpServer server(
-        [&newer](const std::string&)
+        [&offerNewer](const std::string&)
         {
             return CLocalHttpServer::SReply{200, std::string("PLENNIX-UPDATE 1\nproduct=KTMQ\n") +
-                                                     (newer ? "version=1.4\n" : "version=1.3.9\n") +
+                                                     (offerNewer ? "version=1.4\n" : "version=1.3.9\n") +
                                                      "page=https://www.example.com/new\n"};
         });
     KDSettingReader settings = Settings(
@@ -60,7 +60,7 @@ TEST(UpdateCheck, ChecksTheAddressOfTheSettings)
               message.args);
     EXPECT_EQ(MB_ICONINFORMATION, message.icon);
 
-    newer = false;
+    offerNewer = false;
     SKDResult same = CheckForUpdate(PRODUCT_KEY, settings, Quick());
     ASSERT_EQ(KD_UP_TO_DATE, same.m_iResult);
     message = GetUpdateMessage(same);
