@@ -1,5 +1,7 @@
 #include "app/shell/TwainSource.h"
 
+#include "app/shell/LanguageFile.h"
+#include "app/shell/Localization.h"
 #include "app/shell/TwainTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -306,4 +308,25 @@ TEST_F(TwainSourceTest, SelectSourceRunsTheSelectionDialog)
     script.answers["UserSelectSource"] = TWRC_CANCEL;
     EXPECT_FALSE(cancelled.SelectSource());
     EXPECT_TRUE(cancelled.IsCancelled());
+}
+
+// Every message a scan can end with is in the shipped language file in every
+// language.
+TEST(TwainSourceMessages, EveryMessageHasItsTextsInEveryLanguage)
+{
+    std::vector<std::string> keys = {"ID_MESSAGE_TWAIN", "ID_MESSAGE_SCAN_WRITE"};
+    for (int condition = TWCC_SUCCESS; condition <= TWCC_DEVICECANCEL + 1; condition++)
+        keys.push_back(CTwainSource::GetConditionTextKey((TW_UINT16)condition));
+    const std::string path = std::string(PLENNIX_BIN_DIR) + "language.txt";
+    for (int id = 1; id <= 17; ++id)
+    {
+        CKDLocalization table;
+        ASSERT_TRUE(table.Load(path, GetLanguageName(id))) << GetLanguageName(id);
+        for (const std::string& key : keys)
+        {
+            std::string text = table.GetString(key);
+            EXPECT_FALSE(text.empty()) << key << " " << GetLanguageName(id);
+            EXPECT_EQ(std::string::npos, text.find("%s")) << key;
+        }
+    }
 }

@@ -1,5 +1,8 @@
 #include "app/shell/UpdateCheck.h"
 
+#include "app/shell/LanguageFile.h"
+#include "app/shell/Localization.h"
+
 #include "platform/win/MessageBoxCodes.h"
 #include "support/LocalHttpServer.h"
 
@@ -197,4 +200,33 @@ TEST(UpdateCheck, RunsOffTheWindowsThread)
     EXPECT_FALSE(check.IsRunning());
     ASSERT_TRUE(check.Start(PRODUCT_KEY, settings, onDone, Quick()));
     ASSERT_TRUE(WaitDone(3));
+}
+
+// Every message of the check is in the shipped language file in every
+// language, with a "%s" for each value the message is given.
+TEST(UpdateCheck, EveryMessageHasItsTextsInEveryLanguage)
+{
+    const std::string path = std::string(PLENNIX_BIN_DIR) + "language.txt";
+    for (int id = 1; id <= 17; ++id)
+    {
+        CKDLocalization table;
+        ASSERT_TRUE(table.Load(path, GetLanguageName(id))) << GetLanguageName(id);
+        for (int code = KD_ERR_REPLY; code <= KD_UPDATE_AVAILABLE; code++)
+            for (bool withDetail : {false, true})
+            {
+                SKDResult result;
+                result.m_iResult = code;
+                result.m_kPage = withDetail ? "https://www.example.com/" : "";
+                result.m_kDetail = withDetail ? "detail" : "";
+                SUpdateMessage message = GetUpdateMessage(result);
+                std::string text = table.GetString(message.textKey);
+                ASSERT_FALSE(text.empty()) << message.textKey << " " << GetLanguageName(id);
+                size_t holes = 0;
+                for (size_t at = text.find("%s"); at != std::string::npos;
+                     at = text.find("%s", at + 2))
+                    holes++;
+                EXPECT_EQ(message.args.size(), holes)
+                    << message.textKey << " " << GetLanguageName(id);
+            }
+    }
 }
