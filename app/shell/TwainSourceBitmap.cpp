@@ -96,15 +96,15 @@ BOOL CTwainSource::WriteBitmapFile(const BYTE* pDib, size_t dibSize, const std::
     // Written beside the target under a fresh name (made exclusively, for
     // the user only), then renamed over it.
     size_t uiSlash = path.rfind('/');
-    std::string kTemp = (uiSlash == std::string::npos ? std::string() : path.substr(0, uiSlash + 1)) +
-                        ".scanXXXXXX";
+    std::string kTemp =
+        (uiSlash == std::string::npos ? std::string() : path.substr(0, uiSlash + 1)) +
+        ".scanXXXXXX";
     int fd = mkostemp(kTemp.data(), O_CLOEXEC);
     if (fd < 0)
         return FALSE;
-    bool bWritten = fchmod(fd, S_IRUSR | S_IWUSR) == 0 &&
-                    WriteAll(fd, abFileHeader, sizeof(abFileHeader)) &&
-                    WriteAll(fd, kHead.data(), kHead.size()) &&
-                    WriteAll(fd, pDib + ulHead, (size_t)ulImage);
+    bool bWritten =
+        fchmod(fd, S_IRUSR | S_IWUSR) == 0 && WriteAll(fd, abFileHeader, sizeof(abFileHeader)) &&
+        WriteAll(fd, kHead.data(), kHead.size()) && WriteAll(fd, pDib + ulHead, (size_t)ulImage);
     bWritten = close(fd) == 0 && bWritten;
     if (!bWritten || rename(kTemp.c_str(), path.c_str()) != 0)
     {

@@ -7,8 +7,7 @@ SKDResult CheckForUpdate(const std::string& productKey, const KDSettingReader& r
 {
     SKDResult result;
     std::string address;
-    if (!readSetting || !readSetting(productKey, UPDATE_ADDRESS_VALUE, address) ||
-        address.empty())
+    if (!readSetting || !readSetting(productKey, UPDATE_ADDRESS_VALUE, address) || address.empty())
     {
         result.m_iResult = KD_ERR_ADDRESS;
         return result;

@@ -49,8 +49,8 @@ std::string RequestAddress(const char* pcUrl, const char* pcProductCode)
     std::string kResult;
     std::string kQuery = std::string("product=") + pcProductCode;
     if (pkUrl && curl_url_set(pkUrl, CURLUPART_URL, pcUrl, 0) == CURLUE_OK &&
-        curl_url_set(pkUrl, CURLUPART_QUERY, kQuery.c_str(),
-                     CURLU_APPENDQUERY | CURLU_URLENCODE) == CURLUE_OK)
+        curl_url_set(pkUrl, CURLUPART_QUERY, kQuery.c_str(), CURLU_APPENDQUERY | CURLU_URLENCODE) ==
+            CURLUE_OK)
         kResult = UrlPart(pkUrl, CURLUPART_URL);
     curl_url_cleanup(pkUrl);
     return kResult;
@@ -87,8 +87,8 @@ size_t CollectBody(char* pcData, size_t uiSize, size_t uiCount, void* pvFetch)
 
 // One request, no redirects followed. KD_UP_TO_DATE when an answer came
 // (any status), else the error.
-int Fetch(const std::string& kUrl, long lConnectMs, long lTotalMs,
-          const std::atomic<bool>* pbAbort, SFetch& rkFetch, std::string& rkDetail)
+int Fetch(const std::string& kUrl, long lConnectMs, long lTotalMs, const std::atomic<bool>* pbAbort,
+          SFetch& rkFetch, std::string& rkDetail)
 {
     CURL* pkCurl = curl_easy_init();
     if (!pkCurl)
@@ -101,7 +101,8 @@ int Fetch(const std::string& kUrl, long lConnectMs, long lTotalMs,
     curl_easy_setopt(pkCurl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(pkCurl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(pkCurl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(pkCurl, CURLOPT_CONNECTTIMEOUT_MS, lConnectMs < lTotalMs ? lConnectMs : lTotalMs);
+    curl_easy_setopt(pkCurl, CURLOPT_CONNECTTIMEOUT_MS,
+                     lConnectMs < lTotalMs ? lConnectMs : lTotalMs);
     curl_easy_setopt(pkCurl, CURLOPT_TIMEOUT_MS, lTotalMs);
     curl_easy_setopt(pkCurl, CURLOPT_MAXFILESIZE_LARGE, (curl_off_t)rkFetch.m_uiMax);
     curl_easy_setopt(pkCurl, CURLOPT_WRITEFUNCTION, CollectBody);
@@ -122,8 +123,7 @@ int Fetch(const std::string& kUrl, long lConnectMs, long lTotalMs,
     {
         curl_easy_getinfo(pkCurl, CURLINFO_RESPONSE_CODE, &rkFetch.m_lStatus);
         char* pcRedirect = nullptr;
-        if (curl_easy_getinfo(pkCurl, CURLINFO_REDIRECT_URL, &pcRedirect) == CURLE_OK &&
-            pcRedirect)
+        if (curl_easy_getinfo(pkCurl, CURLINFO_REDIRECT_URL, &pcRedirect) == CURLE_OK && pcRedirect)
             rkFetch.m_kRedirect = pcRedirect;
     }
     else
@@ -162,8 +162,7 @@ int Fetch(const std::string& kUrl, long lConnectMs, long lTotalMs,
 
 bool IsRedirect(long lStatus)
 {
-    return lStatus == 301 || lStatus == 302 || lStatus == 303 || lStatus == 307 ||
-           lStatus == 308;
+    return lStatus == 301 || lStatus == 302 || lStatus == 303 || lStatus == 307 || lStatus == 308;
 }
 } // namespace
 
@@ -194,8 +193,8 @@ bool KDIsAllowedAddress(const char* pcUrl)
     {
         std::string kScheme = UrlPart(pkUrl, CURLUPART_SCHEME);
         std::string kHost = UrlPart(pkUrl, CURLUPART_HOST);
-        bool bCredentials = !UrlPart(pkUrl, CURLUPART_USER).empty() ||
-                            !UrlPart(pkUrl, CURLUPART_PASSWORD).empty();
+        bool bCredentials =
+            !UrlPart(pkUrl, CURLUPART_USER).empty() || !UrlPart(pkUrl, CURLUPART_PASSWORD).empty();
         bAllowed = !kHost.empty() && !bCredentials &&
                    (kScheme == "https" || (kScheme == "http" && IsLoopbackHost(kHost)));
     }

@@ -50,8 +50,7 @@ bool KDSUCCEED(int iResult);
 int KDByCheckUpdate(const char* pcUrl, int iMode, UPDATE_RECORD* pkRecord);
 
 // Reads a string value of the machine settings: key, value name, value out.
-typedef std::function<bool(const std::string&, const std::string&, std::string&)>
-    KDSettingReader;
+typedef std::function<bool(const std::string&, const std::string&, std::string&)> KDSettingReader;
 // The reader KDByCheckUpdate uses; the program sets its settings store.
 void KDSetSettingReader(KDSettingReader kReader);
 

@@ -93,8 +93,8 @@ void CSaneManager::FillIdentity(const SScanDevice& kDevice, uint32_t uiId,
     rkSource.m_uiId = uiId;
     rkSource.m_kManufacturer = TwainStr32(kDevice.m_kVendor);
     rkSource.m_kProductFamily = TwainStr32(kDevice.m_kType);
-    rkSource.m_kProductName = TwainStr32(kDevice.m_kModel.empty() ? kDevice.m_kName
-                                                                  : kDevice.m_kModel);
+    rkSource.m_kProductName =
+        TwainStr32(kDevice.m_kModel.empty() ? kDevice.m_kName : kDevice.m_kModel);
     rkSource.m_kDeviceName = kDevice.m_kName;
 }
 
@@ -148,8 +148,8 @@ TW_UINT16 CSaneManager::OpenSource(STwIdentity& kSource)
         return Fail(TWCC_NODS);
     TW_UINT16 usCondition = TWCC_SUCCESS;
     std::shared_ptr<SWake> spWake = m_spWake;
-    m_spSource = CSaneSource::Open(FindDevice(kSource.m_kDeviceName),
-                                   [spWake] { spWake->Post(); }, usCondition);
+    m_spSource = CSaneSource::Open(
+        FindDevice(kSource.m_kDeviceName), [spWake] { spWake->Post(); }, usCondition);
     if (!m_spSource)
     {
         // The device may have gone: the next ask finds the list as it is.

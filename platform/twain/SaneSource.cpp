@@ -123,8 +123,7 @@ TW_UINT16 ReadFrame(SSaneRead& rkRead, SScanFrame& rkFrame)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 continue;
             }
-            rkFrame.m_kData.insert(rkFrame.m_kData.end(), kChunk.begin(),
-                                   kChunk.begin() + iLength);
+            rkFrame.m_kData.insert(rkFrame.m_kData.end(), kChunk.begin(), kChunk.begin() + iLength);
             rkRead.m_lRead += iLength;
         }
     }

@@ -24,9 +24,8 @@ public:
     // scan ended and from the window's thread for a close request; it must
     // only post a wake-up. Null with the condition when the device cannot
     // be opened.
-    static std::unique_ptr<CSaneSource> Open(const SScanDevice& kDevice,
-                                             std::function<void()> kOnEvent,
-                                             TW_UINT16& rusCondition);
+    static std::unique_ptr<CSaneSource>
+    Open(const SScanDevice& kDevice, std::function<void()> kOnEvent, TW_UINT16& rusCondition);
     ~CSaneSource() override;
     CSaneSource(const CSaneSource&) = delete;
     CSaneSource& operator=(const CSaneSource&) = delete;

@@ -8,10 +8,10 @@
 
 struct SScanDevice
 {
-    std::string m_kName;   // the name the device is opened by
+    std::string m_kName; // the name the device is opened by
     std::string m_kVendor;
     std::string m_kModel;
-    std::string m_kType;   // "flatbed scanner", "virtual device" ...
+    std::string m_kType; // "flatbed scanner", "virtual device" ...
 };
 
 class IScanDeviceList

@@ -97,8 +97,7 @@ TW_UINT16 CheckScanFrameFormat(const SScanFrame& kFrame)
         return TWCC_BADFRAME;
     if (kFrame.m_iPixelsPerLine <= 0 || kFrame.m_iLines == 0 || kFrame.m_iLines < -1)
         return TWCC_BADFRAME;
-    if (kFrame.m_iBytesPerLine < NeededLineBytes(kFrame) ||
-        kFrame.m_iBytesPerLine > MAX_LINE_BYTES)
+    if (kFrame.m_iBytesPerLine < NeededLineBytes(kFrame) || kFrame.m_iBytesPerLine > MAX_LINE_BYTES)
         return TWCC_BADFRAME;
     return TWCC_SUCCESS;
 }

@@ -28,6 +28,33 @@ public:
         bool sendLength = true;
         bool silent = false;
     };
+    static SReply Answer(int status, std::string body)
+    {
+        SReply reply;
+        reply.status = status;
+        reply.body = std::move(body);
+        return reply;
+    }
+    static SReply Redirect(int status, const std::string& location)
+    {
+        SReply reply;
+        reply.status = status;
+        reply.headers = "Location: " + location + "\r\n";
+        return reply;
+    }
+    // Sends its body with no length, so that only the closing ends it.
+    static SReply Unsized(std::string body)
+    {
+        SReply reply = Answer(200, std::move(body));
+        reply.sendLength = false;
+        return reply;
+    }
+    static SReply Silent()
+    {
+        SReply reply;
+        reply.silent = true;
+        return reply;
+    }
     typedef std::function<SReply(const std::string& target)> Handler;
 
     explicit CLocalHttpServer(Handler handler) : m_handler(std::move(handler))
@@ -109,8 +136,9 @@ private:
             }
             size_t start = request.find(' ');
             size_t end = start == std::string::npos ? start : request.find(' ', start + 1);
-            std::string target =
-                end == std::string::npos ? std::string() : request.substr(start + 1, end - start - 1);
+            std::string target = end == std::string::npos
+                                     ? std::string()
+                                     : request.substr(start + 1, end - start - 1);
             {
                 std::lock_guard<std::mutex> guard(m_lock);
                 m_lastTarget = target;

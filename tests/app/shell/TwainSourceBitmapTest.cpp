@@ -102,13 +102,11 @@ TEST_F(TwainSourceBitmapTest, WritesEachDepthWithItsTableAndRows)
         size_t row;
     };
     const Case cases[] = {
-        {{1, 10, 3, 0}, 8, 4},
-        {{4, 5, 2, 0}, 64, 4},
-        {{8, 3, 2, 0}, 1024, 4},
-        {{8, 3, 2, 16}, 64, 4},
-        {{24, 101, 2, 0}, 0, 304}, // 101 x 24 = 2424 bits, 2432 with padding
-        {{24, 1, -3, 0}, 0, 4},    // top-down rows
-        {{24, 2, 1, 2}, 8, 8},     // a 24-bit bitmap carrying a small table
+        {{1, 10, 3, 0}, 8, 4},  {{4, 5, 2, 0}, 64, 4},     {{8, 3, 2, 0}, 1024, 4},
+        {{8, 3, 2, 16}, 64, 4}, {{24, 101, 2, 0}, 0, 304}, // 101 x 24 = 2424 bits, 2432 with
+                                                           // padding
+        {{24, 1, -3, 0}, 0, 4},                            // top-down rows
+        {{24, 2, 1, 2}, 8, 8},                             // a 24-bit bitmap carrying a small table
     };
     for (const Case& c : cases)
     {
@@ -191,8 +189,8 @@ TEST_F(TwainSourceBitmapTest, RefusesWhatItDoesNotWrite)
     EXPECT_FALSE(CTwainSource::WriteBitmapFile(fourBits.data(), fourBits.size(), path));
     EXPECT_FALSE(CTwainSource::WriteBitmapFile(nullptr, 100, path));
     std::vector<uint8_t> good = MakeDib({8, 3, 2, 0}, 1024, 8);
-    EXPECT_FALSE(CTwainSource::WriteBitmapFile(good.data(), good.size(),
-                                               folder + "/missing/untitled.bmp"));
+    EXPECT_FALSE(
+        CTwainSource::WriteBitmapFile(good.data(), good.size(), folder + "/missing/untitled.bmp"));
     EXPECT_TRUE(Entries().empty());
 }
 

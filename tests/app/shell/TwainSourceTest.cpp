@@ -113,17 +113,37 @@ TEST_F(TwainSourceTest, AcquireOpensAndEnablesTheSource)
         std::vector<std::string> log;
     };
     const Case cases[] = {
-        {"", TWRC_SUCCESS, TRUE, false, TWCC_SUCCESS,
+        {"",
+         TWRC_SUCCESS,
+         TRUE,
+         false,
+         TWCC_SUCCESS,
          {"GetDefaultSource", "OpenSource scripted:0", "SetTransferCount -1", "EnableSource ui"}},
-        {"SetTransferCount", TWRC_FAILURE, TRUE, false, TWCC_SUCCESS,
+        {"SetTransferCount",
+         TWRC_FAILURE,
+         TRUE,
+         false,
+         TWCC_SUCCESS,
          {"GetDefaultSource", "OpenSource scripted:0", "SetTransferCount -1", "EnableSource ui"}},
         {"GetDefaultSource", TWRC_FAILURE, FALSE, false, TWCC_NODS, {"GetDefaultSource"}},
-        {"OpenSource", TWRC_FAILURE, FALSE, false, TWCC_BUSY,
+        {"OpenSource",
+         TWRC_FAILURE,
+         FALSE,
+         false,
+         TWCC_BUSY,
          {"GetDefaultSource", "OpenSource scripted:0"}},
-        {"EnableSource", TWRC_FAILURE, FALSE, false, TWCC_BUMMER,
+        {"EnableSource",
+         TWRC_FAILURE,
+         FALSE,
+         false,
+         TWCC_BUMMER,
          {"GetDefaultSource", "OpenSource scripted:0", "SetTransferCount -1", "EnableSource ui",
           "CloseSource"}},
-        {"EnableSource", TWRC_CANCEL, FALSE, true, TWCC_SUCCESS,
+        {"EnableSource",
+         TWRC_CANCEL,
+         FALSE,
+         true,
+         TWCC_SUCCESS,
          {"GetDefaultSource", "OpenSource scripted:0", "SetTransferCount -1", "EnableSource ui",
           "CloseSource"}},
     };
@@ -157,8 +177,8 @@ TEST_F(TwainSourceTest, AFinishedScanEndsInThisOrder)
     script.event = MSG_XFERREADY;
     EXPECT_TRUE(scanner->ProcessMessage(0, 0, 0));
     EXPECT_EQ(std::vector<std::string>({"ProcessEvent", "frame on", "GetImageInfo",
-                                        "NativeTransfer", "EndTransfer", "ui on",
-                                        "DisableSource", "CloseSource", "image ready"}),
+                                        "NativeTransfer", "EndTransfer", "ui on", "DisableSource",
+                                        "CloseSource", "image ready"}),
               script.log);
     EXPECT_FALSE(scanner->IsSourceOpen());
     EXPECT_TRUE(scanner->IsManagerOpen());
@@ -196,23 +216,47 @@ TEST_F(TwainSourceTest, AFailedTransferWritesNoFile)
     const std::vector<std::string> resetAndClose = {"ResetTransfers", "ui on", "DisableSource",
                                                     "CloseSource"};
     const Case cases[] = {
-        {"no information", "GetImageInfo", TWRC_FAILURE, TWCC_PAPERJAM, SmallDib(),
+        {"no information",
+         "GetImageInfo",
+         TWRC_FAILURE,
+         TWCC_PAPERJAM,
+         SmallDib(),
          {"GetImageInfo", "ResetTransfers", "ui on", "DisableSource", "CloseSource",
           "message ID_MESSAGE_SCAN_JAMMED"}},
-        {"cancelled at information", "GetImageInfo", TWRC_CANCEL, 0, SmallDib(),
+        {"cancelled at information",
+         "GetImageInfo",
+         TWRC_CANCEL,
+         0,
+         SmallDib(),
          {"GetImageInfo", "ResetTransfers", "ui on", "DisableSource", "CloseSource"}},
-        {"transfer failed", "NativeTransfer", TWRC_FAILURE, TWCC_IOERROR, SmallDib(),
+        {"transfer failed",
+         "NativeTransfer",
+         TWRC_FAILURE,
+         TWCC_IOERROR,
+         SmallDib(),
          {"GetImageInfo", "NativeTransfer", "ResetTransfers", "ui on", "DisableSource",
           "CloseSource", "message ID_MESSAGE_SCAN_IOERROR"}},
-        {"incomplete picture", "NativeTransfer", TWRC_FAILURE, TWCC_SHORTFRAME, SmallDib(),
+        {"incomplete picture",
+         "NativeTransfer",
+         TWRC_FAILURE,
+         TWCC_SHORTFRAME,
+         SmallDib(),
          {"GetImageInfo", "NativeTransfer", "ResetTransfers", "ui on", "DisableSource",
           "CloseSource", "message ID_MESSAGE_SCAN_INCOMPLETE"}},
-        {"transfer cancelled", "NativeTransfer", TWRC_CANCEL, 0, SmallDib(),
+        {"transfer cancelled",
+         "NativeTransfer",
+         TWRC_CANCEL,
+         0,
+         SmallDib(),
          {"GetImageInfo", "NativeTransfer", "ResetTransfers", "ui on", "DisableSource",
           "CloseSource"}},
-        {"a bitmap the writer refuses", "", 0, 0, SmallDib(16),
-         {"GetImageInfo", "NativeTransfer", "EndTransfer", "ui on", "DisableSource",
-          "CloseSource", "message ID_MESSAGE_SCAN_WRITE"}},
+        {"a bitmap the writer refuses",
+         "",
+         0,
+         0,
+         SmallDib(16),
+         {"GetImageInfo", "NativeTransfer", "EndTransfer", "ui on", "DisableSource", "CloseSource",
+          "message ID_MESSAGE_SCAN_WRITE"}},
     };
     for (const Case& c : cases)
     {
@@ -260,9 +304,8 @@ TEST_F(TwainSourceTest, SkippedPicturesStillCloseTheSource)
     script.log.clear();
     script.event = MSG_XFERREADY;
     EXPECT_TRUE(scanner.ProcessMessage(0, 0, 0));
-    EXPECT_EQ(std::vector<std::string>({"ProcessEvent", "frame on", "GetImageInfo",
-                                        "EndTransfer", "ui on", "DisableSource",
-                                        "CloseSource"}),
+    EXPECT_EQ(std::vector<std::string>({"ProcessEvent", "frame on", "GetImageInfo", "EndTransfer",
+                                        "ui on", "DisableSource", "CloseSource"}),
               script.log);
 }
 

@@ -146,8 +146,8 @@ private:
         if (result == TWRC_FAILURE)
         {
             auto condition = m_script.conditions.find(name);
-            m_condition = condition == m_script.conditions.end() ? (TW_UINT16)TWCC_BUMMER
-                                                                 : condition->second;
+            m_condition =
+                condition == m_script.conditions.end() ? (TW_UINT16)TWCC_BUMMER : condition->second;
         }
         return result;
     }
@@ -190,4 +190,3 @@ public:
 private:
     STwainScript& m_script;
 };
-

@@ -48,12 +48,13 @@ TEST(UpdateCheck, ChecksTheAddressOfTheSettings)
     CLocalHttpServer server(
         [&offerNewer](const std::string&)
         {
-            return CLocalHttpServer::SReply{200, std::string("PLENNIX-UPDATE 1\nproduct=KTMQ\n") +
-                                                     (offerNewer ? "version=1.4\n" : "version=1.3.9\n") +
-                                                     "page=https://www.example.com/new\n"};
+            return CLocalHttpServer::Answer(200,
+                                            std::string("PLENNIX-UPDATE 1\nproduct=KTMQ\n") +
+                                                (offerNewer ? "version=1.4\n" : "version=1.3.9\n") +
+                                                "page=https://www.example.com/new\n");
         });
-    KDSettingReader settings = Settings(
-        {{"Product Build", "1.3.9"}, {"Update Address", server.Url("/chk.asp")}});
+    KDSettingReader settings =
+        Settings({{"Product Build", "1.3.9"}, {"Update Address", server.Url("/chk.asp")}});
 
     SKDResult newer = CheckForUpdate(PRODUCT_KEY, settings, Quick());
     ASSERT_EQ(KD_UPDATE_AVAILABLE, newer.m_iResult);
@@ -87,12 +88,18 @@ TEST(UpdateCheck, AnAddressItMayNotUseStopsTheCheck)
         {Settings({{"Product Build", "1.0"}}), PRODUCT_KEY, "ID_MESSAGE_UPDATE_NOADDRESS", {}},
         {Settings({{"Update Address", ""}}), PRODUCT_KEY, "ID_MESSAGE_UPDATE_NOADDRESS", {}},
         {nullptr, PRODUCT_KEY, "ID_MESSAGE_UPDATE_NOADDRESS", {}},
-        {Settings({{"Product Build", "1.0"}, {"Update Address", tooLong}}), PRODUCT_KEY,
-         "ID_MESSAGE_UPDATE_ADDRESS", {tooLong}},
+        {Settings({{"Product Build", "1.0"}, {"Update Address", tooLong}}),
+         PRODUCT_KEY,
+         "ID_MESSAGE_UPDATE_ADDRESS",
+         {tooLong}},
         {Settings({{"Product Build", "1.0"}, {"Update Address", "http://example.com/chk.asp"}}),
-         PRODUCT_KEY, "ID_MESSAGE_UPDATE_ADDRESS", {"http://example.com/chk.asp"}},
-        {Settings({{"Update Address", "https://example.com/chk.asp"}}), PRODUCT_KEY,
-         "ID_MESSAGE_UPDATE_NOBUILD", {}},
+         PRODUCT_KEY,
+         "ID_MESSAGE_UPDATE_ADDRESS",
+         {"http://example.com/chk.asp"}},
+        {Settings({{"Update Address", "https://example.com/chk.asp"}}),
+         PRODUCT_KEY,
+         "ID_MESSAGE_UPDATE_NOBUILD",
+         {}},
     };
     for (const Case& c : cases)
     {
@@ -105,13 +112,13 @@ TEST(UpdateCheck, AnAddressItMayNotUseStopsTheCheck)
         EXPECT_EQ(MB_ICONEXCLAMATION, message.icon);
     }
     std::string longKey(UPDATE_BUFFER_BYTES, 'k');
-    EXPECT_EQ(KD_ERR_ARGUMENT,
-              CheckForUpdate(longKey, [](auto&, auto&, std::string& value)
-                             {
-                                 value = "https://example.com/chk.asp";
-                                 return true;
-                             })
-                  .m_iResult);
+    EXPECT_EQ(KD_ERR_ARGUMENT, CheckForUpdate(longKey,
+                                              [](auto&, auto&, std::string& value)
+                                              {
+                                                  value = "https://example.com/chk.asp";
+                                                  return true;
+                                              })
+                                   .m_iResult);
 }
 
 // Every failure has a message of its own that says it failed.
@@ -167,11 +174,7 @@ TEST(UpdateCheck, RunsOffTheWindowsThread)
     std::atomic<bool> silent{true};
     CLocalHttpServer server(
         [&silent](const std::string&)
-        {
-            CLocalHttpServer::SReply reply{200, "garbage"};
-            reply.silent = silent;
-            return reply;
-        });
+        { return silent ? CLocalHttpServer::Silent() : CLocalHttpServer::Answer(200, "garbage"); });
     KDSettingReader settings =
         Settings({{"Product Build", "1.0"}, {"Update Address", server.Url("/chk.asp")}});
     {

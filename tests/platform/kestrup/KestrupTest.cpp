@@ -9,6 +9,7 @@
 
 namespace
 {
+constexpr auto Answer = &CLocalHttpServer::Answer;
 const char* const PRODUCT_KEY = "Software\\Tarvel\\Plennix\\1.0";
 
 std::string Reply(const std::string& version, const std::string& extra = "")
@@ -22,8 +23,7 @@ SKDOptions Options()
     SKDOptions options;
     options.m_lConnectTimeoutMs = 2000;
     options.m_lTotalTimeoutMs = 3000;
-    options.m_kReadSetting = [](const std::string& key, const std::string& name,
-                                std::string& value)
+    options.m_kReadSetting = [](const std::string& key, const std::string& name, std::string& value)
     {
         if (key != PRODUCT_KEY || name != KD_BUILD_VALUE)
             return false;
@@ -52,17 +52,22 @@ TEST(Kestrup, TheServiceAnswerDecidesTheResult)
         int result;
     };
     const Case cases[] = {
-        {"newer", {200, Reply("1.1", "page=https://www.example.com/get\n")}, KD_UPDATE_AVAILABLE},
-        {"newer build", {200, Reply("1.0.6")}, KD_UPDATE_AVAILABLE},
-        {"same", {200, Reply("1.0.5.0")}, KD_UP_TO_DATE},
-        {"older", {200, Reply("0.9")}, KD_UP_TO_DATE},
-        {"garbage", {200, "<html>It works!</html>"}, KD_ERR_REPLY},
-        {"binary", {200, std::string("\x7f" "ELF\x02\x01\x01\0\0", 9)}, KD_ERR_REPLY},
-        {"empty", {200, ""}, KD_ERR_REPLY},
-        {"not found", {404, Reply("9")}, KD_ERR_HTTP},
-        {"too large", {200, Reply("2") + std::string(64 * 1024, '#')}, KD_ERR_TOO_LARGE},
+        {"newer", Answer(200, Reply("1.1", "page=https://www.example.com/get\n")),
+         KD_UPDATE_AVAILABLE},
+        {"newer build", Answer(200, Reply("1.0.6")), KD_UPDATE_AVAILABLE},
+        {"same", Answer(200, Reply("1.0.5.0")), KD_UP_TO_DATE},
+        {"older", Answer(200, Reply("0.9")), KD_UP_TO_DATE},
+        {"garbage", Answer(200, "<html>It works!</html>"), KD_ERR_REPLY},
+        {"binary",
+         Answer(200, std::string("\x7f"
+                                 "ELF\x02\x01\x01\0\0",
+                                 9)),
+         KD_ERR_REPLY},
+        {"empty", Answer(200, ""), KD_ERR_REPLY},
+        {"not found", Answer(404, Reply("9")), KD_ERR_HTTP},
+        {"too large", Answer(200, Reply("2") + std::string(64 * 1024, '#')), KD_ERR_TOO_LARGE},
         {"too large, length untold",
-         {200, Reply("2") + "#" + std::string(64 * 1024, 'x'), "", false},
+         CLocalHttpServer::Unsized(Reply("2") + "#" + std::string(64 * 1024, 'x')),
          KD_ERR_TOO_LARGE},
     };
     for (const Case& c : cases)
@@ -81,8 +86,9 @@ TEST(Kestrup, TheServiceAnswerDecidesTheResult)
 
 TEST(Kestrup, ReportsTheNewVersionAndItsPage)
 {
-    CLocalHttpServer server([](const std::string&)
-                            { return CLocalHttpServer::SReply{200, Reply("1.2.0", "page=https://www.example.com/plennix\n")}; });
+    CLocalHttpServer server(
+        [](const std::string&)
+        { return Answer(200, Reply("1.2.0", "page=https://www.example.com/plennix\n")); });
     SKDResult result;
     ASSERT_EQ(KD_UPDATE_AVAILABLE, Check(server.Url("/chk.asp"), result));
     EXPECT_EQ("1.2.0", result.m_kLatest);
@@ -98,12 +104,12 @@ TEST(Kestrup, FollowsOnlyAFewAllowedRedirects)
         [](const std::string& target)
         {
             if (target.rfind("/moved", 0) == 0)
-                return CLocalHttpServer::SReply{200, Reply("1.3")};
+                return CLocalHttpServer::Answer(200, Reply("1.3"));
             if (target.rfind("/loop", 0) == 0)
-                return CLocalHttpServer::SReply{302, "", "Location: /loop\r\n"};
+                return CLocalHttpServer::Redirect(302, "/loop");
             if (target.rfind("/away", 0) == 0)
-                return CLocalHttpServer::SReply{301, "", "Location: http://example.com/chk.asp\r\n"};
-            return CLocalHttpServer::SReply{301, "", "Location: /moved\r\n"};
+                return CLocalHttpServer::Redirect(301, "http://example.com/chk.asp");
+            return CLocalHttpServer::Redirect(301, "/moved");
         });
     SKDResult result;
     EXPECT_EQ(KD_UPDATE_AVAILABLE, Check(server.Url("/chk.asp"), result));
@@ -121,8 +127,7 @@ TEST(Kestrup, FollowsOnlyAFewAllowedRedirects)
 // says so.
 TEST(Kestrup, AServiceThatNeverAnswersTimesOut)
 {
-    CLocalHttpServer server([](const std::string&)
-                            { return CLocalHttpServer::SReply{200, "", "", true, true}; });
+    CLocalHttpServer server([](const std::string&) { return CLocalHttpServer::Silent(); });
     SKDOptions options = Options();
     options.m_lTotalTimeoutMs = 1000;
     SKDResult result;
@@ -139,7 +144,7 @@ TEST(Kestrup, AnAbortStopsAWaitingCheck)
         [&abort](const std::string&)
         {
             abort = true;
-            return CLocalHttpServer::SReply{200, "", "", true, true};
+            return CLocalHttpServer::Silent();
         });
     SKDOptions options = Options();
     options.m_lTotalTimeoutMs = 600000;
@@ -155,13 +160,13 @@ TEST(Kestrup, RefusesBadArguments)
     SKDResult result;
     UPDATE_RECORD record = {"KTMQ", "", PRODUCT_KEY, ""};
     const SKDOptions options = Options();
-    EXPECT_EQ(KD_ERR_ARGUMENT, KDCheckUpdate("https://a.example/chk.asp", 2, &record, options,
-                                             &result));
-    EXPECT_EQ(KD_ERR_ARGUMENT, KDCheckUpdate("https://a.example/chk.asp", KD_MODE_CHECK, nullptr,
-                                             options, &result));
+    EXPECT_EQ(KD_ERR_ARGUMENT,
+              KDCheckUpdate("https://a.example/chk.asp", 2, &record, options, &result));
+    EXPECT_EQ(KD_ERR_ARGUMENT,
+              KDCheckUpdate("https://a.example/chk.asp", KD_MODE_CHECK, nullptr, options, &result));
     UPDATE_RECORD noCode = {"", "", PRODUCT_KEY, ""};
-    EXPECT_EQ(KD_ERR_ARGUMENT, KDCheckUpdate("https://a.example/chk.asp", KD_MODE_CHECK, &noCode,
-                                             options, &result));
+    EXPECT_EQ(KD_ERR_ARGUMENT,
+              KDCheckUpdate("https://a.example/chk.asp", KD_MODE_CHECK, &noCode, options, &result));
     UPDATE_RECORD otherKey = {"KTMQ", "", "Software\\Other", ""};
     EXPECT_EQ(KD_ERR_BUILD, KDCheckUpdate("https://a.example/chk.asp", KD_MODE_CHECK, &otherKey,
                                           options, &result));

@@ -72,8 +72,10 @@ protected:
         ASSERT_EQ(TWRC_SUCCESS, manager.OpenSource(source));
         CSaneSource* open = manager.GetOpenSource();
         ASSERT_NE(nullptr, open);
-        for (auto [name, value] : {std::pair{"mode", "Gray"}, {"read-return-value", "Default"},
-                                   {"read-delay", "false"}, {"resolution", "50"}})
+        for (auto [name, value] : {std::pair{"mode", "Gray"},
+                                   {"read-return-value", "Default"},
+                                   {"read-delay", "false"},
+                                   {"resolution", "50"}})
             ASSERT_TRUE(open->SetOption(name, value)) << name;
         ASSERT_EQ(TWRC_SUCCESS, manager.SetTransferCount(-1));
     }

@@ -1,7 +1,7 @@
 #include "platform/twain/SaneSession.h"
 
-#include "support/TestScanners.h"
 #include "platform/twain/SaneTestUtil.h"
+#include "support/TestScanners.h"
 
 #include <gtest/gtest.h>
 

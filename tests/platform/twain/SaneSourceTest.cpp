@@ -21,7 +21,8 @@ protected:
     {
         SScanDevice device{name, "Noname", "frontend-tester", "virtual device"};
         TW_UINT16 condition = TWCC_BUMMER;
-        auto source = CSaneSource::Open(device, [this] { m_wake.Post(); }, condition);
+        auto source = CSaneSource::Open(
+            device, [this] { m_wake.Post(); }, condition);
         EXPECT_EQ(TWCC_SUCCESS, condition);
         // The test device keeps its options for the process: start alike.
         if (source)
@@ -121,19 +122,30 @@ TEST_F(SaneSourceTest, ScansEveryKindIntoABitmap)
     const Case cases[] = {
         {"grey 8", {{"mode", "Gray"}, {"depth", "8"}, {"test-picture", "Solid black"}}, 8, 0},
         {"grey 16", {{"mode", "Gray"}, {"depth", "16"}, {"test-picture", "Solid white"}}, 8, 255},
-        {"line art black", {{"mode", "Gray"}, {"depth", "1"}, {"test-picture", "Solid black"}}, 1,
+        {"line art black",
+         {{"mode", "Gray"}, {"depth", "1"}, {"test-picture", "Solid black"}},
+         1,
          0x00},
-        {"line art white", {{"mode", "Gray"}, {"depth", "1"}, {"test-picture", "Solid white"}}, 1,
+        {"line art white",
+         {{"mode", "Gray"}, {"depth", "1"}, {"test-picture", "Solid white"}},
+         1,
          0xFF},
         {"colour 8", {{"mode", "Color"}, {"depth", "8"}, {"test-picture", "Solid white"}}, 24, 255},
-        {"colour 16", {{"mode", "Color"}, {"depth", "16"}, {"test-picture", "Solid white"}}, 24,
+        {"colour 16",
+         {{"mode", "Color"}, {"depth", "16"}, {"test-picture", "Solid white"}},
+         24,
          255},
         {"three-pass",
-         {{"mode", "Color"}, {"three-pass", "true"}, {"three-pass-order", "GBR"},
+         {{"mode", "Color"},
+          {"three-pass", "true"},
+          {"three-pass-order", "GBR"},
           {"test-picture", "Solid white"}},
-         24, 255},
+         24,
+         255},
         {"hand scanner",
-         {{"mode", "Gray"}, {"hand-scanner", "true"}, {"test-picture", "Solid white"}}, 8, 255},
+         {{"mode", "Gray"}, {"hand-scanner", "true"}, {"test-picture", "Solid white"}},
+         8,
+         255},
     };
     for (const Case& c : cases)
     {
@@ -172,14 +184,10 @@ TEST_F(SaneSourceTest, ScansEveryKindIntoABitmap)
 TEST_F(SaneSourceTest, DeviceFailuresEndTheScanWithTheirReason)
 {
     const std::pair<const char*, TW_UINT16> cases[] = {
-        {"SANE_STATUS_IO_ERROR", TWCC_IOERROR},
-        {"SANE_STATUS_JAMMED", TWCC_PAPERJAM},
-        {"SANE_STATUS_NO_DOCS", TWCC_NOMEDIA},
-        {"SANE_STATUS_COVER_OPEN", TWCC_COVEROPEN},
-        {"SANE_STATUS_DEVICE_BUSY", TWCC_BUSY},
-        {"SANE_STATUS_ACCESS_DENIED", TWCC_DENIED},
-        {"SANE_STATUS_NO_MEM", TWCC_LOWMEMORY},
-        {"SANE_STATUS_CANCELLED", TWCC_DEVICECANCEL},
+        {"SANE_STATUS_IO_ERROR", TWCC_IOERROR}, {"SANE_STATUS_JAMMED", TWCC_PAPERJAM},
+        {"SANE_STATUS_NO_DOCS", TWCC_NOMEDIA},  {"SANE_STATUS_COVER_OPEN", TWCC_COVEROPEN},
+        {"SANE_STATUS_DEVICE_BUSY", TWCC_BUSY}, {"SANE_STATUS_ACCESS_DENIED", TWCC_DENIED},
+        {"SANE_STATUS_NO_MEM", TWCC_LOWMEMORY}, {"SANE_STATUS_CANCELLED", TWCC_DEVICECANCEL},
         {"SANE_STATUS_EOF", TWCC_SHORTFRAME},
     };
     for (const auto& c : cases)

@@ -55,9 +55,9 @@ std::vector<uint8_t> Words16(std::initializer_list<uint16_t> values)
 TEST(ScanFrames, GreyBecomesEightBitsBottomUpWithTable)
 {
     std::vector<uint8_t> dib;
-    ASSERT_EQ(TWCC_SUCCESS, ConvertScanFrames({Frame(SCAN_FRAME_GRAY, 8, 3, 2, 3,
-                                                     {10, 20, 30, 40, 50, 60})},
-                                              300, dib));
+    ASSERT_EQ(TWCC_SUCCESS,
+              ConvertScanFrames({Frame(SCAN_FRAME_GRAY, 8, 3, 2, 3, {10, 20, 30, 40, 50, 60})}, 300,
+                                dib));
     SDib d{dib};
     EXPECT_EQ(40u, Le32(dib, 0));
     EXPECT_EQ(3, d.Width());
@@ -105,7 +105,9 @@ TEST(ScanFrames, ColourBecomesBlueGreenRed)
     };
     const Case cases[] = {
         {8, 6, {1, 2, 3, 4, 5, 6}, {3, 2, 1, 6, 5, 4, 0, 0}},
-        {16, 12, Words16({0x1100, 0x22FF, 0x3301, 0xFF00, 0x0000, 0x8080}),
+        {16,
+         12,
+         Words16({0x1100, 0x22FF, 0x3301, 0xFF00, 0x0000, 0x8080}),
          {0x33, 0x22, 0x11, 0x80, 0x00, 0xFF, 0, 0}},
         // 1010 01..: R G B of the first pixel 1 0 1, of the second 0 0 1.
         {1, 1, {0xA4}, {255, 0, 255, 255, 0, 0, 0, 0}},
@@ -127,9 +129,9 @@ TEST(ScanFrames, ColourBecomesBlueGreenRed)
 TEST(ScanFrames, SixteenBitGreyKeepsTheHighByte)
 {
     std::vector<uint8_t> dib;
-    ASSERT_EQ(TWCC_SUCCESS, ConvertScanFrames({Frame(SCAN_FRAME_GRAY, 16, 2, 1, 4,
-                                                     Words16({0xABCD, 0x01FF}))},
-                                              0, dib));
+    ASSERT_EQ(TWCC_SUCCESS,
+              ConvertScanFrames({Frame(SCAN_FRAME_GRAY, 16, 2, 1, 4, Words16({0xABCD, 0x01FF}))}, 0,
+                                dib));
     SDib d{dib};
     EXPECT_EQ(8, d.Bits());
     EXPECT_EQ(0xAB, d.Row(0)[0]);
@@ -167,9 +169,8 @@ TEST(ScanFrames, ThreePassFramesInAnyOrder)
 TEST(ScanFrames, UnknownHeightReadsWholeLines)
 {
     std::vector<uint8_t> dib;
-    ASSERT_EQ(TWCC_SUCCESS, ConvertScanFrames({Frame(SCAN_FRAME_GRAY, 8, 2, -1, 2,
-                                                     {1, 2, 3, 4, 5})},
-                                              0, dib));
+    ASSERT_EQ(TWCC_SUCCESS,
+              ConvertScanFrames({Frame(SCAN_FRAME_GRAY, 8, 2, -1, 2, {1, 2, 3, 4, 5})}, 0, dib));
     SDib d{dib};
     EXPECT_EQ(2, d.Height());
     EXPECT_EQ(3, d.Row(1)[0]);
@@ -187,14 +188,18 @@ TEST(ScanFrames, RefusesFramesThatDoNotFit)
     };
     const Case cases[] = {
         {"no frame", {}, TWCC_BADFRAME},
-        {"fewer lines than announced", {Frame(SCAN_FRAME_GRAY, 8, 2, 3, 2, {1, 2, 3, 4})},
+        {"fewer lines than announced",
+         {Frame(SCAN_FRAME_GRAY, 8, 2, 3, 2, {1, 2, 3, 4})},
          TWCC_SHORTFRAME},
-        {"more bytes than announced", {Frame(SCAN_FRAME_GRAY, 8, 2, 1, 2, {1, 2, 3})},
+        {"more bytes than announced",
+         {Frame(SCAN_FRAME_GRAY, 8, 2, 1, 2, {1, 2, 3})},
          TWCC_BADFRAME},
-        {"unknown height, not one line", {Frame(SCAN_FRAME_GRAY, 8, 4, -1, 4, {1, 2})},
+        {"unknown height, not one line",
+         {Frame(SCAN_FRAME_GRAY, 8, 4, -1, 4, {1, 2})},
          TWCC_SHORTFRAME},
         {"depth 4", {Frame(SCAN_FRAME_GRAY, 4, 2, 1, 1, {0})}, TWCC_BADFRAME},
-        {"line too short for its pixels", {Frame(SCAN_FRAME_RGB, 8, 2, 1, 5, {1, 2, 3, 4, 5})},
+        {"line too short for its pixels",
+         {Frame(SCAN_FRAME_RGB, 8, 2, 1, 5, {1, 2, 3, 4, 5})},
          TWCC_BADFRAME},
         {"unknown format", {Frame(7, 8, 1, 1, 1, {0})}, TWCC_BADFRAME},
         {"zero lines", {Frame(SCAN_FRAME_GRAY, 8, 1, 0, 1, {})}, TWCC_BADFRAME},
