@@ -1,11 +1,16 @@
 // The view's whole road on a 4000x3000 JPEG photo: load (with detection in
 // book mode), the pipeline with every option on, save as JPEG at quality
-// 90; for the book and for the whiteboard. Beside it ImageMagick's command
-// line doing only the decode and the encode of the same file. Each reports
-// the process's peak resident memory so far; run them one at a time
-// (--benchmark_filter) for each one's own peak.
+// 90; for the book and for the whiteboard, with a display whose canvas and
+// undo history hold what the program's display window holds. Beside it
+// ImageMagick's command line doing only the decode and the encode of the
+// same file. Each reports the process's peak resident memory so far; run
+// them one at a time (--benchmark_filter) for each one's own peak.
 
 #include "app/enhance/QRZVAppView.h"
+#include "app/shell/LayerCanvas.h"
+#include "app/shell/LayerCanvasHost.h"
+#include "app/shell/LayerSnapshotCommand.h"
+#include "app/shell/UndoHistory.h"
 #include "platform/win/PictureHeap.h"
 #include "tests/app/enhance/PageScene.h"
 #include "tests/app/enhance/ViewDoubles.h"
@@ -17,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace
@@ -83,6 +89,38 @@ const std::string& BoardPhoto()
     return s_kPath;
 }
 
+// The display window's picture side as the program has it: a canvas that
+// holds a copy of the picture shown, in temporary-file storage, and an undo
+// history whose base is a snapshot of the canvas (limit 2, as the main
+// view's window). The off-screen bitmaps of the window's size are left out.
+class CCanvasDisplay : public CRecordingDisplay, public CUndoHistory, public CLayerCanvasHost
+{
+public:
+    CCanvasDisplay() : CUndoHistory(2) {}
+    void ResetHistory() override
+    {
+        CRecordingDisplay::ResetHistory();
+        Reset();
+        PushCommand(std::make_unique<CLayerSnapshotCommand>(this));
+    }
+    void SetImage(KD::CImage* image, BOOL visible) override
+    {
+        CRecordingDisplay::SetImage(image, visible);
+        m_kCanvas.SetBackgroundImage(&image->m_kPixels, visible != FALSE);
+    }
+    BOOL SetCanvasSize(int width, int height, int anchor) override
+    {
+        CRecordingDisplay::SetCanvasSize(width, height, anchor);
+        return m_kCanvas.Resize(width, height) ? TRUE : FALSE;
+    }
+    void Redraw(const RECT* rect) override { CRecordingDisplay::Redraw(rect); }
+    CLayerCanvas* GetCanvas() override { return &m_kCanvas; }
+    BOOL SelectLayer(int id) override { return m_kCanvas.SelectLayer(id) ? TRUE : FALSE; }
+
+private:
+    CLayerCanvas m_kCanvas;
+};
+
 void ReportPeak(benchmark::State& state, int who = RUSAGE_SELF)
 {
     rusage usage;
@@ -95,7 +133,8 @@ void BM_BookRoad(benchmark::State& state)
     const std::string in = BookPhoto(), out = Folder() + "/book_out.jpg";
     for (auto _ : state)
     {
-        SViewRig rig(false, 1200, 800);
+        CCanvasDisplay display;
+        SViewRig rig(false, 1200, 800, &display);
         CQRZVAppView& view = rig.View();
         view.SetJpegQuality(90);
         if (!view.LoadImage(in) ||
@@ -112,7 +151,8 @@ void BM_BoardRoad(benchmark::State& state)
     const std::string in = BoardPhoto(), out = Folder() + "/board_out.jpg";
     for (auto _ : state)
     {
-        SViewRig rig(true, 1200, 800);
+        CCanvasDisplay display;
+        SViewRig rig(true, 1200, 800, &display);
         CQRZVAppView& view = rig.View();
         view.SetJpegQuality(90);
         if (!view.LoadImage(in) || !view.NextPictures() || !view.ProcessBoard(0, 20, 80, true) ||

@@ -11,6 +11,7 @@ PACKAGES=(
   libmagickcore-6.q16-dev imagemagick
   qt6-base-dev fonts-dejavu-core
   libasound2-dev
+  cups cups-filters libcups2-dev libcairo2-dev poppler-utils
   libsane-dev sane-utils libcurl4-openssl-dev
   binutils
 )

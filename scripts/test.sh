@@ -15,6 +15,11 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
 # SANE sees only its virtual test devices.
 export SANE_CONFIG_DIR="$ROOT/tests/sane"
+# The printing tests print through a private CUPS scheduler of their own,
+# stopped again however the tests end.
+eval "$(bash "$ROOT/scripts/cups-test-scheduler.sh" start "$BUILD")"
+trap 'bash "$ROOT/scripts/cups-test-scheduler.sh" stop "$BUILD"' EXIT
 cd "$BUILD"
 ctest --output-on-failure -j"$(nproc)" --timeout 600
+bash "$ROOT/scripts/cups-test-scheduler.sh" stop "$BUILD"
 bash "$ROOT/scripts/fuzz.sh"

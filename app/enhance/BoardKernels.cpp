@@ -76,11 +76,6 @@ inline int Clamp255(int v)
 
 } // namespace
 
-int Luma10(const BYTE* pixel)
-{
-    return (306 * pixel[2] + 601 * pixel[1] + 117 * pixel[0]) >> 10;
-}
-
 void SwapPixels(BYTE* a, BYTE* b)
 {
     for (int c = 0; c < 3; ++c)
@@ -508,6 +503,53 @@ void LevelWhiteByBlocksBgr(BYTE** rows, WORD width, WORD height, int blockSize)
                 for (int i = 0; i < 3 * bw; ++i)
                     p[i] = table[p[i]];
             }
+        }
+    }
+}
+
+int BackgroundThreshold(int background)
+{
+    return (int)(295.0 - ((double)background * 2.75 + 20.0));
+}
+
+int DetailThreshold(int detail)
+{
+    return (int)((double)detail * 2.55);
+}
+
+void WhitenDetail(BYTE** rows, WORD width, WORD height, int threshold)
+{
+    for (int i = 0; i < height; ++i)
+    {
+        BYTE* p = rows[i];
+        for (int x = 0; x < width; ++x, p += 3)
+            if (p[2] > threshold && p[1] > threshold)
+                p[0] = p[1] = p[2] = 255;
+    }
+}
+
+void WhitenBackground(BYTE** rows, WORD width, WORD height, int threshold)
+{
+    // The light falls off toward a board's edges, so its background is
+    // whitened more readily there.
+    constexpr int EDGE_ZONE = 100, INNER_ZONE = 200;
+    constexpr int EDGE_EASING = 20, MIDDLE_EASING = 5;
+    for (int i = 0; i < height; ++i)
+    {
+        BYTE* p = rows[i];
+        const bool edgeRow = i < EDGE_ZONE || i > height - EDGE_ZONE;
+        const bool innerRow = i >= INNER_ZONE && i <= height - INNER_ZONE;
+        for (int x = 0; x < width; ++x, p += 3)
+        {
+            int t;
+            if (edgeRow || x < EDGE_ZONE || x > width - EDGE_ZONE)
+                t = threshold - EDGE_EASING;
+            else if (innerRow && x >= INNER_ZONE && x <= width - INNER_ZONE)
+                t = threshold;
+            else
+                t = threshold - MIDDLE_EASING;
+            if (p[0] > t && p[1] > t && p[2] > t)
+                p[0] = p[1] = p[2] = 255;
         }
     }
 }

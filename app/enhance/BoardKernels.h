@@ -8,8 +8,12 @@
 
 #include <cstdint>
 
-// (306 R + 601 G + 117 B) >> 10 of a three-byte pixel.
-int Luma10(const BYTE* pixel);
+// (306 R + 601 G + 117 B) >> 10 of a three-byte pixel: the luma of the
+// kernels and of the page detection's grey copy.
+inline int Luma10(const BYTE* pixel)
+{
+    return (306 * pixel[2] + 601 * pixel[1] + 117 * pixel[0]) >> 10;
+}
 void SwapPixels(BYTE* a, BYTE* b);
 // Sorts the three-byte pixels first..last (inclusive) of a packed array in
 // place, ascending by Luma10; equal lumas keep their order.
@@ -51,3 +55,27 @@ int32_t BlockWhiteLevel(const unsigned int* histogram, int w, int h);
 bool SpiralOffset(int& rowOffset, int& columnOffset, int k);
 // Makes the board's background uniformly white, block by block.
 void LevelWhiteByBlocksBgr(BYTE** rows, WORD width, WORD height, int blockSize);
+
+// The background threshold of the board's background setting (0..100):
+// int(295 - (background x 2.75 + 20)); a higher setting whitens more.
+int BackgroundThreshold(int background);
+// The detail threshold of the detail setting (0..100): int(detail x 2.55);
+// a lower setting whitens more.
+int DetailThreshold(int detail);
+// Every pixel whose red and green both exceed the threshold becomes white;
+// blue is not looked at.
+void WhitenDetail(BYTE** rows, WORD width, WORD height, int threshold);
+// Every pixel whose three values all exceed the threshold of its zone
+// becomes white: threshold - 20 within 100 pixels of an edge, the threshold
+// itself from 200 pixels in, threshold - 5 in between.
+void WhitenBackground(BYTE** rows, WORD width, WORD height, int threshold);
+
+// The flags of the whiteboard kernel chain: the rank filter runs with
+// BOARD_FILTER_ALL or BOARD_FILTER_RANK, the final whitening curve with
+// BOARD_FILTER_ALL or BOARD_FILTER_WHITEN.
+enum
+{
+    BOARD_FILTER_ALL = 1,
+    BOARD_FILTER_WHITEN = 2,
+    BOARD_FILTER_RANK = 4,
+};

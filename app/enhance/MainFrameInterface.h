@@ -1,7 +1,7 @@
 #pragma once
-// The main frame as the view sees it: the state members it reads and writes
-// and the services it calls. The frame derives from this; tests use a
-// recording double.
+// The main frame as the view and the operation panels see it: the state
+// members they read and write and the services they call. The frame derives
+// from this; tests use a recording double.
 
 #include "app/enhance/ColorAdjustment.h"
 #include "platform/win/FileStatus.h"
@@ -31,6 +31,12 @@ public:
     // Re-lays the splitter's panes after the view changed size.
     virtual void RecalcLayout() = 0;
     virtual bool IsCreated() const = 0;
+    // Shows or hides the panel column (the panels hide themselves after Ok
+    // and Cancel).
+    virtual void ShowPanel(BOOL show) = 0;
+    // A panel message (WM_PANEL_RESET_POINTS .. WM_PANEL_BOOK_STYLE), sent
+    // by the panels and the compare button; always answers 0.
+    virtual LRESULT OnPanelMessage(UINT message, WPARAM wParam) = 0;
 
     ColorAdjustment m_kColor;
     RECT m_rcDisplay = {0, 0, 0, 0};
@@ -50,8 +56,12 @@ public:
     int m_bColorDialogOpen = 0;
     int m_bPanelShown = 0;
 
-    // Panel visit, read by the picture rules of a rotation.
+    // Panel visit, read by the picture rules of a rotation; the panels read
+    // which visit is open and count their Next presses here.
     int m_bResultCommitted = 0;
     int m_bProcessRan = 0;
     int m_bCancelled = 0;
+    int m_bBookPanelOpen = 0;
+    int m_bBoardPanelOpen = 0;
+    int m_nNextCount = 0;
 };

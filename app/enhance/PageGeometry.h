@@ -1,7 +1,17 @@
 #pragma once
 // Page geometry of book photos: on a reduced copy of the loaded picture it
 // finds the page outline, the fold of an open book and the skew; on the full
-// picture it masks the page, lifts the fold shadow and de-skews.
+// picture it masks the page, lifts the fold shadow and de-skews. One source
+// file per stage:
+//   PageGeometry.cpp           the detection chain and its results
+//   PageGeometryThumbnail.cpp  the detection copy and its margin trims
+//   PageGeometryEdges.cpp      grey, Sobel edges, edge box, layout code
+//   PageGeometryLines.cpp      Hough votes and the candidate lines
+//   PageGeometryBorders.cpp    the border choice, corners and skew
+//   PageGeometryFold.cpp       the fold search
+//   PageGeometryMask.cpp       the mask outside a quadrangle, faded sides
+//   PageGeometryShadow.cpp     the fold-shadow lift
+//   PageGeometryDeskew.cpp     the de-skew turns
 
 #include "engine/core/PixelBuffer.h"
 #include "platform/win/WinTypes.h"
@@ -31,18 +41,34 @@ bool BgrViewOf(const CPixelBuffer& buffer, const CBlockLock& lock, SBgrView& vie
 class CPageGeometry
 {
 public:
-    // Layout codes: which sides of the page run off the picture.
+    // Layout codes: which sides of the page the picture cuts off. The group
+    // bit says which sides are seen, the low bits number the codes of a
+    // group; the rule table in PageGeometry.cpp gives each code its sides.
     enum
     {
-        LAYOUT_WHOLE = 16,
-        LAYOUT_INTERIOR = 32,
+        LAYOUT_WHOLE = 0x10,        // 16: all four sides seen
+        LAYOUT_INTERIOR = 0x20,     // 32: no side seen, only the page's inside
+        LAYOUT_ONE_SIDE = 0x40,     // 65..68: one side seen
+        LAYOUT_CORNER = 0x80,       // 129..132: two sides meeting at a corner seen
+        LAYOUT_THREE_SIDES = 0x100, // 257..260: one side cut off
+        LAYOUT_OPPOSITE = 0x200,    // 513, 514: two opposite sides seen
     };
+    // The border lines by index, in the order they are kept.
     enum
     {
         SIDE_TOP,
         SIDE_RIGHT,
         SIDE_BOTTOM,
         SIDE_LEFT
+    };
+    // The bit form of a side: the set of cut sides of a layout, and the side
+    // code AngleToSide answers.
+    enum
+    {
+        SIDE_BIT_LEFT = 1,
+        SIDE_BIT_TOP = 2,
+        SIDE_BIT_RIGHT = 4,
+        SIDE_BIT_BOTTOM = 8,
     };
 
     CPageGeometry();
@@ -73,6 +99,8 @@ public:
     // False (nothing written) unless both are 24-bit pictures of one size.
     bool MaskOutsideQuad(const CPixelBuffer& source, CPixelBuffer& target, const POINT quad[4]);
     void MaskOutsideQuad(const SBgrView& source, const SBgrView& target, const POINT quad[4]);
+    // SIDE_BIT_ of the quadrangle side a whole-degree direction runs along
+    // (clockwise corners: the top side runs at 0 degrees); other values back.
     static int AngleToSide(int angle);
     void FadeQuadEdge(const SBgrView& source, const SBgrView& target, POINT p, POINT q);
     void ReduceFoldShadow(CPixelBuffer& image, const POINT foldLine[2], const POINT band[4],
@@ -121,6 +149,45 @@ private:
     {
         MAX_LINES = 10000
     };
+    // Pictures narrower or lower than this are not analysed.
+    static constexpr int MIN_ANALYSED_SIZE = 16;
+    // The edge box and the votes leave out the first three rows and columns
+    // and the last three columns, where the reduction leaves false edges.
+    static constexpr int EDGE_BORDER = 3;
+
+    // The merged candidate a seen side takes as its border line: the nearest
+    // or farthest line of the peak's own family (by |rho|), or the outermost
+    // line on that side.
+    enum
+    {
+        LINE_MAIN_NEAR,
+        LINE_MAIN_FAR,
+        LINE_LEFTMOST,
+        LINE_RIGHTMOST,
+        LINE_TOPMOST,
+        LINE_BOTTOMMOST,
+        LINE_CHOICES
+    };
+    struct STake
+    {
+        int m_iSide; // SIDE_
+        int m_iLine; // LINE_
+    };
+    // What one layout code says: the sides the picture cuts off, and the
+    // border lines its seen sides take (all of them or none).
+    struct SLayoutRule
+    {
+        int m_iCode;
+        int m_iCut; // SIDE_BIT_ of the cut sides
+        int m_iTakeCount;
+        STake m_akTake[3];
+    };
+    static const SLayoutRule ms_akLayoutRules[16];
+    // The rule of a code (none for a code not in the table), and the code of
+    // a set of cut sides.
+    static const SLayoutRule* FindLayoutRule(int code);
+    static int LayoutOfCut(int cut);
+    static int SideBit(int side);
 
     void StripHistogram(const SBgrView& source, const RECT& strip,
                         unsigned int histogram[3][256]) const;
@@ -138,12 +205,18 @@ private:
     void MergeCandidateLines();
     void ChooseBorderLines();
     void ChooseWholePageLines();
+    int PreferOuterParallel(int top, int bottom, int maxGap) const;
     void FindExtremeLines(int& pMin, int& pMax, int& qMin, int& qMax) const;
     bool IntersectCorners();
     bool AreCornersInside() const;
     int ChooseReferenceSide() const;
     void ComputeSkewAngle(int side);
     void FindFoldAndPage();
+    // The colour copy's pixel at (u, v) of the frame turned by the angle of
+    // cosine c and sine s; none outside the picture.
+    const BYTE* TurnedPixel(int u, int v, float c, float s) const;
+    // Integer mean and deviation of n values; -1 for none.
+    static SProfile ProfileOf(int64_t sum, int64_t sumSq, int64_t n);
     void RowProfile(std::vector<SProfile>& out, int h, int l, int t, int r, int b) const;
     void ColumnProfile(std::vector<SProfile>& out, int h, int l, int t, int r, int b) const;
     bool IsProfileSteady(const std::vector<SProfile>& profile, int index, int limit) const;
@@ -153,6 +226,16 @@ private:
                           const RECT& box, const POINT rotated[4]);
     bool Intersect(const SBorder& a, const SBorder& b, POINT& at) const;
     bool IsVertical45(int theta) const { return theta <= 45 || theta >= 135; }
+    bool IsHorizontal45(int theta) const { return theta >= 45 && theta <= 135; }
+    static int AngleGap(int a, int b) { return a > b ? a - b : b - a; }
+    // Float to int by truncation, refusing values no picture coordinate reaches.
+    static bool ToInt(double v, int& out)
+    {
+        if (!(v > -1.0e9 && v < 1.0e9))
+            return false;
+        out = (int)v;
+        return true;
+    }
 
     // Work images of the detection copy: colour (3 bytes a pixel), grey and
     // edges (one byte a pixel).

@@ -4,6 +4,7 @@
 
 #include "app/enhance/QRZVAppView.h"
 
+#include "app/enhance/FileReplace.h"
 #include "app/enhance/ImageHeader.h"
 #include "app/enhance/PageGeometry.h"
 #include "app/enhance/StartPictures.h"
@@ -41,16 +42,6 @@ std::string FileNameOf(const std::string& path)
 {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string FolderOf(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
 }
 
 bool IsFolder(const std::string& path)
@@ -313,7 +304,6 @@ void CQRZVAppView::ShowLoadedPicture(KD::CImage* picture, bool loaded)
     IDisplayTarget* display = m_kHosts.m_pDisplay;
     if (!display || !picture)
         return;
-    display->ResetHistory();
     if (loaded)
         display->ActivateSecondaryTool();
     display->SetImage(picture, TRUE);
@@ -327,6 +317,9 @@ void CQRZVAppView::ShowLoadedPicture(KD::CImage* picture, bool loaded)
         const float one = 1.0f;
         display->SetZoom(&one);
     }
+    // Once the new picture is the canvas: the history's base snapshot is a
+    // copy of it, not of the picture it replaced.
+    display->ResetHistory();
 }
 
 void CQRZVAppView::UpdateStatus(KD::CImage* picture)
@@ -376,27 +369,26 @@ bool CQRZVAppView::SaveImage(const std::string& path)
     }
     else
         return false;
-    const std::string folder = FolderOf(path);
-    m_nDiskCheck = CheckDiskSpace(folder, std::max(need, written));
+    // What the path names, links followed; what the user may not write is
+    // refused before the disk is asked anything.
+    SReplaceTarget target;
+    if (!ResolveReplaceTarget(path, target))
+        return false;
+    m_nDiskCheck = CheckDiskSpace(target.m_kFolder, std::max(need, written));
     if (m_nDiskCheck != 0)
     {
         m_bDiskFull = 1;
         return false;
     }
-    // Written beside the target under a temporary name with the same
-    // extension, and put in its place only when the whole file was written.
-    static unsigned s_uiSerial = 0;
-    char tag[64];
-    snprintf(tag, sizeof(tag), ".plennix-%d-%u", (int)getpid(), ++s_uiSerial);
-    const std::string temp =
-        (folder == "/" ? std::string() : folder) + "/" + FileNameOf(path) + tag + ext;
-    const bool written_ok = m_kWriter && m_kWriter(m_pWorkingImage, temp, m_iJpegQuality);
-    if (!written_ok || rename(temp.c_str(), path.c_str()) != 0)
-    {
-        unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    const int replaced = ReplaceFile(
+        target, ext,
+        [this](const std::string& temp)
+        { return m_kWriter && m_kWriter(m_pWorkingImage, temp, m_iJpegQuality); },
+        [this, &target](uint64_t bytes)
+        { return (m_nDiskCheck = CheckDiskSpace(target.m_kFolder, bytes)) == 0; });
+    if (replaced == REPLACE_NO_SPACE)
+        m_bDiskFull = 1;
+    return replaced == REPLACE_DONE;
 }
 
 // ---------------------------------------------------------------------------
@@ -768,21 +760,27 @@ bool CQRZVAppView::SetPrintArea(const RECT& area)
     const float h = (float)m_pWorkingImage->m_kPixels.m_iHeight;
     if (w <= 0 || h <= 0)
         return false;
-    m_bPrintAreaSet = 1;
-    m_rcPrintArea = area;
     const float l = (float)area.left / w, t = (float)area.top / h;
     const float r = (float)area.right / w, b = (float)area.bottom / h;
     // Top-left, bottom-left, bottom-right, top-right.
     const float corners[8] = {l, t, l, b, r, b, r, t};
-    memcpy(m_afPrintCorners, corners, sizeof(corners));
     std::unique_ptr<KD::CImage> cut(new KD::CImage);
     if (!PixelBufferWarpQuad(&m_pWorkingImage->m_kPixels, corners, true, &cut->m_kPixels))
+    {
+        // The user's earlier area is gone from the tool: Print must not use
+        // its picture.
+        m_bPrintAreaSet = 0;
+        Replace(m_pPrintAreaImage, nullptr);
         return false;
+    }
     if (m_pOriginalImage)
     {
         cut->m_kPixels.m_iDpiX = m_pOriginalImage->m_kPixels.m_iDpiX;
         cut->m_kPixels.m_iDpiY = m_pOriginalImage->m_kPixels.m_iDpiY;
     }
+    m_bPrintAreaSet = 1;
+    m_rcPrintArea = area;
+    memcpy(m_afPrintCorners, corners, sizeof(corners));
     Replace(m_pPrintAreaImage, cut.release());
     return true;
 }

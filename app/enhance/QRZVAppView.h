@@ -166,8 +166,6 @@ public:
     int FilterBoardImage(BYTE** rows, int width, int height, int mode, int flags,
                          const BYTE* strokeCurve, int backgroundThreshold, int detailThreshold,
                          int byteOrder);
-    static int BackgroundThreshold(int background);
-    static int DetailThreshold(int detail);
     bool IsPipelineRunning() const { return m_bPipelineRunning; }
 
     // Seams.
@@ -242,6 +240,9 @@ private:
     void MemoryNotice();
     void Progress(int bar, int text, int position, int percent);
     bool FailPipeline();
+    // The tail both pipelines share: snapshot, colours, the result in place
+    // of the old one, shown. False (FailPipeline done) when a step failed.
+    bool ShowPipelineResult(std::unique_ptr<KD::CImage> work);
     void EndPipeline();
     std::string ModeTitle() const;
     void TurnPoints(POINT* points, int count, bool clockwise, bool reorder) const;

@@ -74,6 +74,23 @@ bool CQRZVAppView::FailPipeline()
     return false;
 }
 
+bool CQRZVAppView::ShowPipelineResult(std::unique_ptr<KD::CImage> work)
+{
+    // The snapshot is taken before the colour settings; both pictures are
+    // replaced only when both are made.
+    std::unique_ptr<KD::CImage> processed(new KD::CImage);
+    if (!CopyPicture(work.get(), processed.get()))
+        return FailPipeline();
+    if (!ApplyColours(work.get()))
+        return FailPipeline();
+    delete m_pResultImage;
+    m_pResultImage = work.release();
+    delete m_pProcessedImage;
+    m_pProcessedImage = processed.release();
+    ShowImage(IMAGE_RESULT);
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // Book
 
@@ -90,14 +107,13 @@ bool CQRZVAppView::ProcessBook(bool shadowReduction, int strength, bool deskew, 
         progress->SetProgressRange(IDC_BOOK_PROGRESS, 0, 50);
         progress->SetProgressPos(IDC_BOOK_PROGRESS, 0);
     }
-    // 1.
+    // Every run starts again from the loaded picture.
     Progress(IDC_BOOK_PROGRESS, IDC_BOOK_PROGRESS_TEXT, 10, 20);
-    // 2.
     std::unique_ptr<KD::CImage> work(new KD::CImage);
     if (!CopyPicture(m_pOriginalImage, work.get()))
         return FailPipeline();
     CPixelBuffer& px = work->m_kPixels;
-    // 3.
+    // The page masked to its outline and its fold shadow lifted.
     if (shadowReduction && IsBookStyle(style))
     {
         if (style != BOOK_STYLE_FOLD_ONLY &&
@@ -126,7 +142,7 @@ bool CQRZVAppView::ProcessBook(bool shadowReduction, int strength, bool deskew, 
             m_pGeometry->ReduceFoldShadow(px, m_ptFoldLine, m_ptFoldBand, strength);
         }
     }
-    // 4. The page box: the outline's bounds, clamped into the picture.
+    // The page box: the outline's bounds, clamped into the picture.
     Progress(IDC_BOOK_PROGRESS, IDC_BOOK_PROGRESS_TEXT, 20, 40);
     RECT box = {m_ptQuad[0].x, m_ptQuad[0].y, m_ptQuad[0].x, m_ptQuad[0].y};
     for (const POINT& p : m_ptQuad)
@@ -140,9 +156,9 @@ bool CQRZVAppView::ProcessBook(bool shadowReduction, int strength, bool deskew, 
     box.top = std::max(box.top, 0);
     box.right = std::min(box.right, px.m_iWidth - 1);
     box.bottom = std::min(box.bottom, px.m_iHeight - 1);
-    // 5.
     Progress(IDC_BOOK_PROGRESS, IDC_BOOK_PROGRESS_TEXT, 30, 60);
-    // 6.
+    // De-skew: by the detected angle while the outline is as detected, else
+    // by the outline's most tilted side.
     if (deskew)
     {
         const bool asDetected = SamePoints(m_ptQuad, m_ptDetected, 4);
@@ -151,17 +167,19 @@ bool CQRZVAppView::ProcessBook(bool shadowReduction, int strength, bool deskew, 
         if (!turned)
             return FailPipeline();
     }
-    // 7. A box reduced to nothing has nothing to cut out.
+    // Crop to the page box; a box reduced to nothing has nothing to cut out.
     if (crop && px.m_iWidth > 1 && px.m_iHeight > 1 && box.right > box.left && box.bottom > box.top)
     {
         const float w1 = (float)(px.m_iWidth - 1), h1 = (float)(px.m_iHeight - 1);
         const float l = (float)box.left / w1, t = (float)box.top / h1;
         const float r = (float)box.right / w1, b = (float)box.bottom / h1;
         const float corners[8] = {l, t, l, b, r, b, r, t};
-        if (!PixelBufferWarpQuad(&px, corners, true, nullptr))
+        // Box sampling: a box past the turned picture repeats its edge
+        // instead of fading to black, and the page keeps its sharpness.
+        if (!PixelBufferWarpQuad(&px, corners, false, nullptr))
             return FailPipeline();
     }
-    // 8. Scaled back onto a white canvas of the loaded picture's size.
+    // Scaled back onto a white canvas of the loaded picture's size.
     Progress(IDC_BOOK_PROGRESS, IDC_BOOK_PROGRESS_TEXT, 40, 80);
     if (autoResize)
     {
@@ -181,21 +199,9 @@ bool CQRZVAppView::ProcessBook(bool shadowReduction, int strength, bool deskew, 
         canvas->m_kPixels.m_iDpiY = px.m_iDpiY;
         work = std::move(canvas);
     }
-    // 9. The snapshot is taken before the colour settings.
-    std::unique_ptr<KD::CImage> processed(new KD::CImage);
-    if (!CopyPicture(work.get(), processed.get()))
-        return FailPipeline();
-    // 10.
-    if (!ApplyColours(work.get()))
-        return FailPipeline();
-    delete m_pResultImage;
-    m_pResultImage = work.release();
-    delete m_pProcessedImage;
-    m_pProcessedImage = processed.release();
-    // 11.
-    ShowImage(IMAGE_RESULT);
+    if (!ShowPipelineResult(std::move(work)))
+        return false;
     UpdateStatus(m_pResultImage);
-    // 12.
     Progress(IDC_BOOK_PROGRESS, IDC_BOOK_PROGRESS_TEXT, 50, 100);
     EndPipeline();
     return true;
@@ -204,16 +210,6 @@ bool CQRZVAppView::ProcessBook(bool shadowReduction, int strength, bool deskew, 
 // ---------------------------------------------------------------------------
 // Whiteboard
 
-int CQRZVAppView::BackgroundThreshold(int background)
-{
-    return (int)(295.0 - ((double)background * 2.75 + 20.0));
-}
-
-int CQRZVAppView::DetailThreshold(int detail)
-{
-    return (int)((double)detail * 2.55);
-}
-
 bool CQRZVAppView::ProcessBoard(int brightness, int background, int detail, bool thickerStrokes)
 {
     if (!m_pOriginalImage || m_bPipelineRunning)
@@ -221,12 +217,12 @@ bool CQRZVAppView::ProcessBoard(int brightness, int background, int detail, bool
     m_bPipelineRunning = true;
     if (m_kHosts.m_pProgress)
         m_kHosts.m_pProgress->BeginWaitCursor();
-    // 1.
+    // Every run starts again from the loaded picture.
     std::unique_ptr<KD::CImage> work(new KD::CImage);
     if (!CopyPicture(m_pOriginalImage, work.get()))
         return FailPipeline();
     CPixelBuffer& px = work->m_kPixels;
-    // 2. The kernels see the rows bottom row first.
+    // The kernel chain, which sees the rows bottom row first.
     {
         if (px.m_iFormat != PF_BGR24)
             return FailPipeline();
@@ -240,30 +236,20 @@ bool CQRZVAppView::ProcessBoard(int brightness, int background, int detail, bool
         for (int i = 0; i < px.m_iHeight; ++i)
             rows[(size_t)i] = pixels + (size_t)(px.m_iHeight - 1 - i) * px.m_iStride;
         const BYTE* curve = thickerStrokes ? GetStrokeCurves() + 2 * 256 : nullptr;
-        if (FilterBoardImage(rows.get(), px.m_iWidth, px.m_iHeight, 0, 5, curve,
+        if (FilterBoardImage(rows.get(), px.m_iWidth, px.m_iHeight, 0,
+                             BOARD_FILTER_ALL | BOARD_FILTER_RANK, curve,
                              BackgroundThreshold(background), DetailThreshold(detail), 0) != 1)
             return FailPipeline();
     }
-    // 3. Darkening is weakened to 30 %.
+    // Brightness; darkening is weakened to 30 %.
     const int b = brightness < 0 ? (int)((double)brightness * 0.3) : brightness;
     if (!PixelBufferHueSaturation(&px, 0.0f, (float)b * 0.01f, 0.0f, 0.0f, nullptr, nullptr, true))
         return FailPipeline();
-    // 4.
+    // Everything outside the board's quadrangle becomes white.
     if (!m_pGeometry->MaskOutsideQuad(px, px, m_ptQuad))
         return FailPipeline();
-    // 5.
-    std::unique_ptr<KD::CImage> processed(new KD::CImage);
-    if (!CopyPicture(work.get(), processed.get()))
-        return FailPipeline();
-    // 6.
-    if (!ApplyColours(work.get()))
-        return FailPipeline();
-    delete m_pResultImage;
-    m_pResultImage = work.release();
-    delete m_pProcessedImage;
-    m_pProcessedImage = processed.release();
-    // 7.
-    ShowImage(IMAGE_RESULT);
+    if (!ShowPipelineResult(std::move(work)))
+        return false;
     EndPipeline();
     return true;
 }
@@ -285,59 +271,31 @@ int CQRZVAppView::FilterBoardImage(BYTE** rows, int width, int height, int mode,
         progress->SetProgressPos(IDC_BOARD_PROGRESS, 0);
     }
     Progress(IDC_BOARD_PROGRESS, IDC_BOARD_PROGRESS_TEXT, 10, 10);
-    // 1.
     Progress(IDC_BOARD_PROGRESS, IDC_BOARD_PROGRESS_TEXT, 20, 20);
     ApplyDarkenCurve(rows, w, h);
-    // 2.
     Progress(IDC_BOARD_PROGRESS, IDC_BOARD_PROGRESS_TEXT, 30, 30);
-    if (flags & (1 | 4))
+    if (flags & (BOARD_FILTER_ALL | BOARD_FILTER_RANK))
         RankFilter2x2(rows, w, h);
     Sharpen3x3(rows, w, h);
-    // 3.
     Progress(IDC_BOARD_PROGRESS, IDC_BOARD_PROGRESS_TEXT, 40, 40);
     GreyWorldBalance(rows, w, h);
-    // 4.
+    // Blocks of 7 pixels on pictures narrower than 640, else of 15; the grid
+    // starts at the bottom-left corner as the rows come bottom row first.
     Progress(IDC_BOARD_PROGRESS, IDC_BOARD_PROGRESS_TEXT, 50, 50);
     LevelWhiteByBlocksBgr(rows, w, h, width < 640 ? 7 : 15);
-    // 5.
     Progress(IDC_BOARD_PROGRESS, IDC_BOARD_PROGRESS_TEXT, 60, 60);
     ApplyContrastCurve(rows, w, h);
     if (strokeCurve)
         ApplyCurve(rows, w, h, strokeCurve);
-    // 6. Detail: red and green above the threshold become white.
+    // Detail, then background, whitened above their thresholds.
     Progress(IDC_BOARD_PROGRESS, IDC_BOARD_PROGRESS_TEXT, 70, 70);
-    for (int i = 0; i < height; ++i)
-    {
-        BYTE* p = rows[i];
-        for (int x = 0; x < width; ++x, p += 3)
-            if (p[2] > detailThreshold && p[1] > detailThreshold)
-                p[0] = p[1] = p[2] = 255;
-    }
-    // 7. Background: the threshold is lower near the picture's edges.
+    WhitenDetail(rows, w, h, detailThreshold);
     Progress(IDC_BOARD_PROGRESS, IDC_BOARD_PROGRESS_TEXT, 80, 80);
-    for (int i = 0; i < height; ++i)
-    {
-        BYTE* p = rows[i];
-        const bool edgeRow = i < 100 || i > height - 100;
-        const bool innerRow = i >= 200 && i <= height - 200;
-        for (int x = 0; x < width; ++x, p += 3)
-        {
-            int t;
-            if (edgeRow || x < 100 || x > width - 100)
-                t = backgroundThreshold - 20;
-            else if (innerRow && x >= 200 && x <= width - 200)
-                t = backgroundThreshold;
-            else
-                t = backgroundThreshold - 5;
-            if (p[0] > t && p[1] > t && p[2] > t)
-                p[0] = p[1] = p[2] = 255;
-        }
-    }
-    // 8.
+    WhitenBackground(rows, w, h, backgroundThreshold);
+    // The final whitening curve: values below 128 become 0.
     Progress(IDC_BOARD_PROGRESS, IDC_BOARD_PROGRESS_TEXT, 90, 90);
-    if (flags & (1 | 2))
+    if (flags & (BOARD_FILTER_ALL | BOARD_FILTER_WHITEN))
         ApplyCurve(rows, w, h, GetStrokeCurves());
-    // 9.
     Progress(IDC_BOARD_PROGRESS, IDC_BOARD_PROGRESS_TEXT, 100, 100);
     return 1;
 }

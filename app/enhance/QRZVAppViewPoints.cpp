@@ -4,7 +4,7 @@
 #include "app/enhance/QRZVAppView.h"
 
 #include "app/enhance/PageGeometry.h"
-#include "app/enhance/PageMask.h"
+#include "app/enhance/Quadrangle.h"
 #include "engine/core/Image.h"
 #include "engine/core/Node.h"
 #include "engine/core/TriMesh.h"

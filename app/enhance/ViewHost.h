@@ -16,6 +16,7 @@ class CImage;
 }
 class CTriMesh;
 class CViewTool;
+struct SPrintAreaParams;
 
 // Pen, point markers and edge markers of one control-point edit tool.
 struct SToolPen
@@ -67,10 +68,14 @@ public:
     virtual CViewTool* SetPrimaryTool(CViewTool* tool) = 0;
     virtual void ActivatePrimaryTool() = 0;
     virtual void ActivateSecondaryTool() = 0;
+    // Puts the display window's own hand tool into the secondary slot.
+    virtual void UseHandTool() = 0;
 };
 
 // Message boxes by text key; the UI looks the texts up. Arguments fill the
-// text's "%s" in order. Returns the button pressed (IDOK ...).
+// text's "%s" in order; arguments left over when the text has no "%s" left
+// are appended to it as they stand (the save question ends in the path).
+// Returns the button pressed (IDOK ...).
 
 class IMessageService
 {
@@ -105,13 +110,20 @@ public:
     virtual void PostQuit() = 0;
 };
 
-// The view's print-area tool as the view reads it.
+// The view's print-area tool as the view reads it and the frame switches it.
 class IPrintAreaTool
 {
 public:
     virtual ~IPrintAreaTool() = default;
     virtual void ClearAreas() = 0;
     virtual std::vector<RECT> GetAreas() const = 0;
+    // The tool itself, for the display window's primary slot.
+    virtual CViewTool* GetTool() = 0;
+    // Takes over the parameters and pens; only while in a slot.
+    virtual void SetParams(const SPrintAreaParams& params) = 0;
+    // Each answers the previous mode (0 off, 1 adding areas).
+    virtual int Enable() = 0;
+    virtual int Disable() = 0;
 };
 
 // What the view asks of the document and the application for dropped files.

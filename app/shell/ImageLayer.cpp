@@ -119,77 +119,75 @@ bool LayerDrawScaled(CPixelBuffer* pTarget, const POINT& ptOrigin, float fZoom, 
     const CStepper kStartX{TruncToInt(fStartX), fStartX - (float)TruncToInt(fStartX)};
     CStepper kY{TruncToInt(fStartY), fStartY - (float)TruncToInt(fStartY)};
 
-    CBlockLock kSrcLock(pSource->m_uiBlock);
-    CBlockLock kDstLock(pTarget->m_uiBlock);
-    const unsigned char* pSrc = kSrcLock.GetPointer(pSource->m_pucPixels);
-    unsigned char* pDst = kDstLock.GetPointer(pTarget->m_pucPixels);
-    if (!pSrc || !pDst)
-        return false;
-
-    const int iSrcBpp = pSource->m_iBytesPerPixel;
-    const int iMaxX = pSource->m_iWidth - 1;
-    const int iMaxY = pSource->m_iHeight - 1;
-    // Float steps may carry a sample one pixel past the edge; it reads the
-    // edge pixel instead.
-    auto SourceRow = [&](int iRow)
-    { return pSrc + (size_t)std::clamp(iRow, 0, iMaxY) * pSource->m_iStride; };
-    auto SourcePixel = [&](const unsigned char* pRow, int iCol)
-    { return pRow + (size_t)std::clamp(iCol, 0, iMaxX) * iSrcBpp; };
-
-    const size_t uiDstX = (size_t)(iL - ptOrigin.x) * 3;
-    const size_t uiDstY = (size_t)(iT - ptOrigin.y);
-
-    if (n == 1)
-    {
-        for (int ty = 0; ty < iRegionH; ty++)
+    return RunOnPixels(
+        pSource, pTarget,
+        [&](const unsigned char* pSrc, unsigned char* pDst)
         {
-            const unsigned char* pRow = SourceRow(kY.iPos);
-            unsigned char* d = pDst + (uiDstY + ty) * pTarget->m_iStride + uiDstX;
-            CStepper kX = kStartX;
-            for (int tx = 0; tx < iRegionW; tx++, d += 3)
-            {
-                const unsigned char* s = SourcePixel(pRow, kX.iPos);
-                const int a = iAlpha >= 0 ? iAlpha : s[3];
-                for (int c = 0; c < 3; c++)
-                    d[c] = (unsigned char)BlendChannel(d[c], s[c], a);
-                kX.Advance(iSubStep, fSubFrac);
-            }
-            kY.Advance(iSubStep, fSubFrac);
-        }
-        return true;
-    }
+            const int iSrcBpp = pSource->m_iBytesPerPixel;
+            const int iMaxX = pSource->m_iWidth - 1;
+            const int iMaxY = pSource->m_iHeight - 1;
+            // Float steps may carry a sample one pixel past the edge; it reads the
+            // edge pixel instead.
+            auto SourceRow = [&](int iRow)
+            { return pSrc + (size_t)std::clamp(iRow, 0, iMaxY) * pSource->m_iStride; };
+            auto SourcePixel = [&](const unsigned char* pRow, int iCol)
+            { return pRow + (size_t)std::clamp(iCol, 0, iMaxX) * iSrcBpp; };
 
-    // n > 1: each sample is blended over the target pixel as it was, and the
-    // target pixel becomes the integer average of its n x n blends.
-    std::vector<int> kSums((size_t)iRegionW * 3);
-    const int iSamples = n * n;
-    for (int ty = 0; ty < iRegionH; ty++)
-    {
-        unsigned char* pDstRow = pDst + (uiDstY + ty) * pTarget->m_iStride + uiDstX;
-        std::fill(kSums.begin(), kSums.end(), 0);
-        for (int sy = 0; sy < n; sy++)
-        {
-            const unsigned char* pRow = SourceRow(kY.iPos);
-            const unsigned char* d = pDstRow;
-            int* pSum = kSums.data();
-            CStepper kX = kStartX;
-            for (int tx = 0; tx < iRegionW; tx++, d += 3, pSum += 3)
+            const size_t uiDstX = (size_t)(iL - ptOrigin.x) * 3;
+            const size_t uiDstY = (size_t)(iT - ptOrigin.y);
+
+            if (n == 1)
             {
-                for (int sx = 0; sx < n; sx++)
+                for (int ty = 0; ty < iRegionH; ty++)
                 {
-                    const unsigned char* s = SourcePixel(pRow, kX.iPos);
-                    const int a = iAlpha >= 0 ? iAlpha : s[3];
-                    for (int c = 0; c < 3; c++)
-                        pSum[c] += BlendChannel(d[c], s[c], a);
-                    kX.Advance(iSubStep, fSubFrac);
+                    const unsigned char* pRow = SourceRow(kY.iPos);
+                    unsigned char* d = pDst + (uiDstY + ty) * pTarget->m_iStride + uiDstX;
+                    CStepper kX = kStartX;
+                    for (int tx = 0; tx < iRegionW; tx++, d += 3)
+                    {
+                        const unsigned char* s = SourcePixel(pRow, kX.iPos);
+                        const int a = iAlpha >= 0 ? iAlpha : s[3];
+                        for (int c = 0; c < 3; c++)
+                            d[c] = (unsigned char)BlendChannel(d[c], s[c], a);
+                        kX.Advance(iSubStep, fSubFrac);
+                    }
+                    kY.Advance(iSubStep, fSubFrac);
                 }
+                return true;
             }
-            kY.Advance(iSubStep, fSubFrac);
-        }
-        for (int i = 0; i < iRegionW * 3; i++)
-            pDstRow[i] = (unsigned char)(kSums[i] / iSamples);
-    }
-    return true;
+
+            // n > 1: each sample is blended over the target pixel as it was, and the
+            // target pixel becomes the integer average of its n x n blends.
+            std::vector<int> kSums((size_t)iRegionW * 3);
+            const int iSamples = n * n;
+            for (int ty = 0; ty < iRegionH; ty++)
+            {
+                unsigned char* pDstRow = pDst + (uiDstY + ty) * pTarget->m_iStride + uiDstX;
+                std::fill(kSums.begin(), kSums.end(), 0);
+                for (int sy = 0; sy < n; sy++)
+                {
+                    const unsigned char* pRow = SourceRow(kY.iPos);
+                    const unsigned char* d = pDstRow;
+                    int* pSum = kSums.data();
+                    CStepper kX = kStartX;
+                    for (int tx = 0; tx < iRegionW; tx++, d += 3, pSum += 3)
+                    {
+                        for (int sx = 0; sx < n; sx++)
+                        {
+                            const unsigned char* s = SourcePixel(pRow, kX.iPos);
+                            const int a = iAlpha >= 0 ? iAlpha : s[3];
+                            for (int c = 0; c < 3; c++)
+                                pSum[c] += BlendChannel(d[c], s[c], a);
+                            kX.Advance(iSubStep, fSubFrac);
+                        }
+                    }
+                    kY.Advance(iSubStep, fSubFrac);
+                }
+                for (int i = 0; i < iRegionW * 3; i++)
+                    pDstRow[i] = (unsigned char)(kSums[i] / iSamples);
+            }
+            return true;
+        });
 }
 
 // ---------------------------------------------------------------------------
@@ -248,40 +246,38 @@ bool CImageLayer::CompositeInto(CPixelBuffer* pComposite, const RECT* pRect, boo
     if (iL >= iR || iT >= iB)
         return true;
 
-    CBlockLock kSrcLock(m_kImage.m_uiBlock);
-    CBlockLock kDstLock(pComposite->m_uiBlock);
-    const unsigned char* pSrc = kSrcLock.GetPointer(m_kImage.m_pucPixels);
-    unsigned char* pDst = kDstLock.GetPointer(pComposite->m_pucPixels);
-    if (!pSrc || !pDst)
-        return false;
-
-    const int iSrcBpp = m_kImage.m_iBytesPerPixel;
-    const int iOpacity1 = m_ucOpacity + 1;
-    for (int64_t y = iT; y < iB; y++)
-    {
-        const unsigned char* s =
-            pSrc + (size_t)(y - m_iY) * m_kImage.m_iStride + (size_t)(iL - m_iX) * iSrcBpp;
-        unsigned char* d = pDst + (size_t)y * pComposite->m_iStride + (size_t)iL * 4;
-        for (int64_t x = iL; x < iR; x++, s += iSrcBpp, d += 4)
+    return RunOnPixels(
+        &m_kImage, pComposite,
+        [&](const unsigned char* pSrc, unsigned char* pDst)
         {
-            int u = iOpacity1;
-            if (bPixelAlpha)
+            const int iSrcBpp = m_kImage.m_iBytesPerPixel;
+            const int iOpacity1 = m_ucOpacity + 1;
+            for (int64_t y = iT; y < iB; y++)
             {
-                if (s[3] == 0)
-                    continue;
-                u = (iOpacity1 * (s[3] + 1)) >> 8;
+                const unsigned char* s =
+                    pSrc + (size_t)(y - m_iY) * m_kImage.m_iStride + (size_t)(iL - m_iX) * iSrcBpp;
+                unsigned char* d = pDst + (size_t)y * pComposite->m_iStride + (size_t)iL * 4;
+                for (int64_t x = iL; x < iR; x++, s += iSrcBpp, d += 4)
+                {
+                    int u = iOpacity1;
+                    if (bPixelAlpha)
+                    {
+                        if (s[3] == 0)
+                            continue;
+                        u = (iOpacity1 * (s[3] + 1)) >> 8;
+                    }
+                    // "Over" with weights u (source) and v (destination alpha + 1).
+                    const int v = d[3] + 1;
+                    const int uv = u * v;
+                    const int iAlpha1 = v + u - (uv >> 8);
+                    for (int c = 0; c < 3; c++)
+                        d[c] = (unsigned char)Clamp255((v * d[c] + u * s[c] - ((uv * d[c]) >> 8)) /
+                                                       iAlpha1);
+                    d[3] = (unsigned char)Clamp255(iAlpha1 - 1);
+                }
             }
-            // "Over" with weights u (source) and v (destination alpha + 1).
-            const int v = d[3] + 1;
-            const int uv = u * v;
-            const int iAlpha1 = v + u - (uv >> 8);
-            for (int c = 0; c < 3; c++)
-                d[c] =
-                    (unsigned char)Clamp255((v * d[c] + u * s[c] - ((uv * d[c]) >> 8)) / iAlpha1);
-            d[3] = (unsigned char)Clamp255(iAlpha1 - 1);
-        }
-    }
-    return true;
+            return true;
+        });
 }
 
 bool CImageLayer::DrawInto(CPixelBuffer* pComposite, const RECT* pRect)

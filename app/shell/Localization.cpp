@@ -142,7 +142,10 @@ KDString CKDLocalization::GetString(const KDString& key) const
         {
             KDString value = entry->m_kValue;
             ReplaceAll(value, "\\n", "\n");
+#ifndef KD_LOCALIZATION_NO_TAB_ESCAPE
+            // The print-preview library's build of the lookup leaves "_t".
             ReplaceAll(value, "_t", "\t");
+#endif
             return value;
         }
     }

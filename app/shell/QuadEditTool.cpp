@@ -39,10 +39,9 @@ void CQuadEditTool::OnLButtonDown(UINT uiFlags, int iX, int iY)
     if (pkHit && bCtrl)
     {
         SetCursor(m_uiArrowCursor);
+        // Nothing is saved: a band dragged from here toggles against the
+        // selection saved at the last press on nothing.
         pkHit->Select(!pkHit->IsSelected());
-        // A band dragged from here toggles against the selection as it now
-        // stands, not against one saved at some earlier press.
-        rkMarkers.SaveSelection();
     }
     else if (pkHit)
     {

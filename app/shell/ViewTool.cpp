@@ -74,62 +74,57 @@ void CViewTool::Report(CDisplayHost* pDisplay, UINT uiMessage, UINT uiFlags, POI
         pDisplay->SendToolMessage(uiMessage, uiFlags, MAKELPARAM((WORD)kClient.x, (WORD)kClient.y));
 }
 
-void CViewTool::LButtonDown(UINT uiFlags, POINT kClient)
+void CViewTool::Press(UINT uiFlags, POINT kClient, bool bCapture, Handler pfnHandler, UINT uiNotice)
 {
     CDisplayHost* pDisplay = m_pkDisplay;
     if (!pDisplay)
         return;
     m_kPress = m_kPrevious = m_kCurrent = ToCanvas(kClient);
-    pDisplay->CaptureMouse();
+    if (bCapture)
+        pDisplay->CaptureMouse();
     m_bDragging = true;
-    OnLButtonDown(uiFlags, kClient.x, kClient.y);
-    Report(pDisplay, WM_TOOL_LBUTTONDOWN, uiFlags, kClient);
+    (this->*pfnHandler)(uiFlags, kClient.x, kClient.y);
+    Report(pDisplay, uiNotice, uiFlags, kClient);
+}
+
+void CViewTool::Release(UINT uiFlags, POINT kClient, bool bStopScroll, Handler pfnHandler,
+                        UINT uiNotice)
+{
+    CDisplayHost* pDisplay = m_pkDisplay;
+    if (!pDisplay)
+        return;
+    if (bStopScroll)
+        StopAutoScroll();
+    (this->*pfnHandler)(uiFlags, kClient.x, kClient.y);
+    m_bDragging = false;
+    pDisplay->ReleaseMouse();
+    Report(pDisplay, uiNotice, uiFlags, kClient);
+}
+
+void CViewTool::LButtonDown(UINT uiFlags, POINT kClient)
+{
+    Press(uiFlags, kClient, true, &CViewTool::OnLButtonDown, WM_TOOL_LBUTTONDOWN);
 }
 
 void CViewTool::LButtonDblClk(UINT uiFlags, POINT kClient)
 {
-    CDisplayHost* pDisplay = m_pkDisplay;
-    if (!pDisplay)
-        return;
-    m_kPress = m_kPrevious = m_kCurrent = ToCanvas(kClient);
-    m_bDragging = true;
-    OnLButtonDblClk(uiFlags, kClient.x, kClient.y);
-    Report(pDisplay, WM_TOOL_LBUTTONDBLCLK, uiFlags, kClient);
+    Press(uiFlags, kClient, false, &CViewTool::OnLButtonDblClk, WM_TOOL_LBUTTONDBLCLK);
 }
 
 void CViewTool::LButtonUp(UINT uiFlags, POINT kClient)
 {
-    CDisplayHost* pDisplay = m_pkDisplay;
-    if (!pDisplay)
-        return;
-    StopAutoScroll();
-    OnLButtonUp(uiFlags, kClient.x, kClient.y);
-    m_bDragging = false;
-    pDisplay->ReleaseMouse();
-    Report(pDisplay, WM_TOOL_LBUTTONUP, uiFlags, kClient);
+    // Only a left-button drag scrolls the view.
+    Release(uiFlags, kClient, true, &CViewTool::OnLButtonUp, WM_TOOL_LBUTTONUP);
 }
 
 void CViewTool::RButtonDown(UINT uiFlags, POINT kClient)
 {
-    CDisplayHost* pDisplay = m_pkDisplay;
-    if (!pDisplay)
-        return;
-    m_kPress = m_kPrevious = m_kCurrent = ToCanvas(kClient);
-    pDisplay->CaptureMouse();
-    m_bDragging = true;
-    OnRButtonDown(uiFlags, kClient.x, kClient.y);
-    Report(pDisplay, WM_TOOL_RBUTTONDOWN, uiFlags, kClient);
+    Press(uiFlags, kClient, true, &CViewTool::OnRButtonDown, WM_TOOL_RBUTTONDOWN);
 }
 
 void CViewTool::RButtonUp(UINT uiFlags, POINT kClient)
 {
-    CDisplayHost* pDisplay = m_pkDisplay;
-    if (!pDisplay)
-        return;
-    OnRButtonUp(uiFlags, kClient.x, kClient.y);
-    m_bDragging = false;
-    pDisplay->ReleaseMouse();
-    Report(pDisplay, WM_TOOL_RBUTTONUP, uiFlags, kClient);
+    Release(uiFlags, kClient, false, &CViewTool::OnRButtonUp, WM_TOOL_RBUTTONUP);
 }
 
 void CViewTool::MouseMove(UINT uiFlags, POINT kClient)

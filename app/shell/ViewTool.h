@@ -98,6 +98,12 @@ protected:
     CGDIRenderer m_kPen;
 
 private:
+    using Handler = void (CViewTool::*)(UINT uiFlags, int iX, int iY);
     POINT ToCanvas(POINT kClient) const;
     void Report(CDisplayHost* pDisplay, UINT uiMessage, UINT uiFlags, POINT kClient);
+    // A press starts a drag at the pressed point (taking the capture when
+    // asked); a release ends it and lets the capture go. Either way the
+    // tool's handler runs, then the window hears of it.
+    void Press(UINT uiFlags, POINT kClient, bool bCapture, Handler pfnHandler, UINT uiNotice);
+    void Release(UINT uiFlags, POINT kClient, bool bStopScroll, Handler pfnHandler, UINT uiNotice);
 };

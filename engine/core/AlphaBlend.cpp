@@ -168,21 +168,16 @@ bool PixelBufferAlphaBlend(CPixelBuffer* pTarget, int iDstX, int iDstY, const CP
         }
         pFrom = &kCopy;
     }
-    bool bDone = false;
-    {
-        CBlockLock kDstLock(pTarget->m_uiBlock);
-        CBlockLock kSrcLock(pFrom->m_uiBlock);
-        unsigned char* pucDst = kDstLock.GetPointer(pTarget->m_pucPixels);
-        const unsigned char* pucSrc = kSrcLock.GetPointer(pFrom->m_pucPixels);
-        if (pucDst && pucSrc)
+    const bool bDone = RunOnPixels(
+        pFrom, pTarget,
+        [&](const unsigned char* pucSrc, unsigned char* pucDst)
         {
             pVariant(pucDst + iDy * pTarget->m_iStride + iDx * pTarget->m_iBytesPerPixel,
                      pTarget->m_iStride,
                      pucSrc + iSy * pFrom->m_iStride + iSx * pFrom->m_iBytesPerPixel,
                      pFrom->m_iStride, (int)iW, (int)iH, iOpacity);
-            bDone = true;
-        }
-    }
+            return true;
+        });
     PixelBufferDestroy(&kCopy);
     return bDone;
 }

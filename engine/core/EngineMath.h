@@ -46,4 +46,10 @@ public:
     static constexpr double INV_TWO_PI = 1.0 / TWO_PI;
     static constexpr double DEG_TO_RAD = PI * (1.0 / 180.0);
     static constexpr double RAD_TO_DEG = 180.0 / PI;
+    // Two factors the system's rules give in writing and that are kept as
+    // written, not derived from PI: one degree in radians to nine digits (the
+    // page detection's angle tables, the pivot's largest turn), and the 1/pi
+    // by which an arctangent times 180 becomes degrees.
+    static constexpr double DEGREE_AS_WRITTEN = 0.017453292;
+    static constexpr double INV_PI_AS_WRITTEN = 0.31830987732601135;
 };

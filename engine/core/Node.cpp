@@ -160,11 +160,8 @@ CObject* CNode::DeepCopy(CCopyMap& rkMap) const
     return pkCopy;
 }
 
-CNode* CNode::CloneNodeTree()
+void CNode::CloneChildNodesInto(CNode* pkCopy) const
 {
-    CNode* pkCopy = KdDynamicCast<CNode>(Clone());
-    if (!pkCopy)
-        return nullptr;
     for (const auto& rspkChild : m_kChild)
     {
         CNode* pkChildNode = KdDynamicCast<CNode>(rspkChild.Get());
@@ -174,6 +171,13 @@ CNode* CNode::CloneNodeTree()
         if (!pkCopy->AttachChild(pkChildCopy))
             DiscardUnheld(pkChildCopy);
     }
+}
+
+CNode* CNode::CloneNodeTree()
+{
+    CNode* pkCopy = KdDynamicCast<CNode>(Clone());
+    if (pkCopy)
+        CloneChildNodesInto(pkCopy);
     return pkCopy;
 }
 
@@ -185,15 +189,9 @@ CNode* CNode::CloneNodeTree(CCopyMap& rkMap)
     if (!pkCopy)
         return nullptr;
     rkMap.Set(m_iObjectId, pkCopy);
-    for (const auto& rspkChild : m_kChild)
-    {
-        CNode* pkChildNode = KdDynamicCast<CNode>(rspkChild.Get());
-        if (!pkChildNode)
-            continue;
-        CNode* pkChildCopy = pkChildNode->CloneNodeTree();
-        if (!pkCopy->AttachChild(pkChildCopy))
-            DiscardUnheld(pkChildCopy);
-    }
+    // The engine records only the node it was asked for: the children are
+    // cloned without the map, so a second call for one of them clones again.
+    CloneChildNodesInto(pkCopy);
     return pkCopy;
 }
 

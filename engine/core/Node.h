@@ -72,4 +72,8 @@ public:
 
 protected:
     int m_iGrowStep;
+
+private:
+    // Attaches a CloneNodeTree() of every child that is a node.
+    void CloneChildNodesInto(CNode* pkCopy) const;
 };

@@ -365,16 +365,16 @@ bool PixelBufferCopy(CPixelBuffer* pTarget, const CPixelBuffer* pSource)
         return false;
     if (!PixelBufferCreate(pTarget, pSource->m_iWidth, pSource->m_iHeight, pSource->m_iFormat, 0))
         return false;
-    CBlockLock kSrcLock(pSource->m_uiBlock);
-    CBlockLock kDstLock(pTarget->m_uiBlock);
-    const unsigned char* pSrc = kSrcLock.GetPointer(pSource->m_pucPixels);
-    unsigned char* pDst = kDstLock.GetPointer(pTarget->m_pucPixels);
-    if (!pSrc || !pDst)
-        return false;
-    const size_t uiRow = (size_t)pSource->m_iWidth * pSource->m_iBytesPerPixel;
-    for (int y = 0; y < pSource->m_iHeight; y++)
-        memcpy(pDst + (size_t)y * pTarget->m_iStride, pSrc + (size_t)y * pSource->m_iStride, uiRow);
-    return true;
+    return RunOnPixels(pSource, pTarget,
+                       [&](const unsigned char* pSrc, unsigned char* pDst)
+                       {
+                           const size_t uiRow =
+                               (size_t)pSource->m_iWidth * pSource->m_iBytesPerPixel;
+                           for (int y = 0; y < pSource->m_iHeight; y++)
+                               memcpy(pDst + (size_t)y * pTarget->m_iStride,
+                                      pSrc + (size_t)y * pSource->m_iStride, uiRow);
+                           return true;
+                       });
 }
 
 // ---------------------------------------------------------------------------
@@ -406,27 +406,26 @@ bool PixelBufferBlit(CPixelBuffer* pTarget, int iDstX, int iDstY, const CPixelBu
     if (iW <= 0 || iH <= 0)
         return true;
 
-    CBlockLock kSrcLock(pSource->m_uiBlock);
-    CBlockLock kDstLock(pTarget->m_uiBlock);
-    const unsigned char* pSrc = kSrcLock.GetPointer(pSource->m_pucPixels);
-    unsigned char* pDst = kDstLock.GetPointer(pTarget->m_pucPixels);
-    if (!pSrc || !pDst)
-        return false;
-    const int iBpp = pSource->m_iBytesPerPixel;
-    pSrc += iSy * pSource->m_iStride + iSx * iBpp;
-    pDst += iDy * pTarget->m_iStride + iDx * iBpp;
-    const size_t uiRow = (size_t)iW * iBpp;
-    if (pSource == pTarget && pSrc < pDst)
-    {
-        for (int64_t y = iH - 1; y >= 0; y--)
-            memmove(pDst + y * pTarget->m_iStride, pSrc + y * pSource->m_iStride, uiRow);
-    }
-    else
-    {
-        for (int64_t y = 0; y < iH; y++)
-            memmove(pDst + y * pTarget->m_iStride, pSrc + y * pSource->m_iStride, uiRow);
-    }
-    return true;
+    return RunOnPixels(
+        pSource, pTarget,
+        [&](const unsigned char* pSrc, unsigned char* pDst)
+        {
+            const int iBpp = pSource->m_iBytesPerPixel;
+            pSrc += iSy * pSource->m_iStride + iSx * iBpp;
+            pDst += iDy * pTarget->m_iStride + iDx * iBpp;
+            const size_t uiRow = (size_t)iW * iBpp;
+            if (pSource == pTarget && pSrc < pDst)
+            {
+                for (int64_t y = iH - 1; y >= 0; y--)
+                    memmove(pDst + y * pTarget->m_iStride, pSrc + y * pSource->m_iStride, uiRow);
+            }
+            else
+            {
+                for (int64_t y = 0; y < iH; y++)
+                    memmove(pDst + y * pTarget->m_iStride, pSrc + y * pSource->m_iStride, uiRow);
+            }
+            return true;
+        });
 }
 
 bool PixelBufferConvert(CPixelBuffer* pSource, int iFormat, CPixelBuffer* pTarget)
@@ -444,17 +443,16 @@ bool PixelBufferConvert(CPixelBuffer* pSource, int iFormat, CPixelBuffer* pTarge
         {
             if (!PixelBufferCreate(pDstBuf, pSrcBuf->m_iWidth, pSrcBuf->m_iHeight, iFormat, 0))
                 return false;
-            CBlockLock kSrcLock(pSrcBuf->m_uiBlock);
-            CBlockLock kDstLock(pDstBuf->m_uiBlock);
-            const unsigned char* pSrc = kSrcLock.GetPointer(pSrcBuf->m_pucPixels);
-            unsigned char* pDst = kDstLock.GetPointer(pDstBuf->m_pucPixels);
-            if (!pSrc || !pDst)
-                return false;
-            const int iFrom = pSrcBuf->m_iFormat, iWidth = pSrcBuf->m_iWidth;
-            for (int y = 0; y < pSrcBuf->m_iHeight; y++)
-                ConvertRow(iFrom, iFormat, pSrc + (size_t)y * pSrcBuf->m_iStride,
-                           pDst + (size_t)y * pDstBuf->m_iStride, iWidth);
-            return true;
+            return RunOnPixels(pSrcBuf, pDstBuf,
+                               [&](const unsigned char* pSrc, unsigned char* pDst)
+                               {
+                                   const int iFrom = pSrcBuf->m_iFormat, iWidth = pSrcBuf->m_iWidth;
+                                   for (int y = 0; y < pSrcBuf->m_iHeight; y++)
+                                       ConvertRow(iFrom, iFormat,
+                                                  pSrc + (size_t)y * pSrcBuf->m_iStride,
+                                                  pDst + (size_t)y * pDstBuf->m_iStride, iWidth);
+                                   return true;
+                               });
         });
 }
 
@@ -511,48 +509,47 @@ bool PixelBufferResizeNearest(CPixelBuffer* pSource, int iWidth, int iHeight, CP
                    {
                        if (!PixelBufferCreate(pDst, iWidth, iHeight, pSrcBuf->m_iFormat, 0))
                            return false;
-                       CBlockLock kSrcLock(pSrcBuf->m_uiBlock);
-                       CBlockLock kDstLock(pDst->m_uiBlock);
-                       const unsigned char* pSrc = kSrcLock.GetPointer(pSrcBuf->m_pucPixels);
-                       unsigned char* pOut = kDstLock.GetPointer(pDst->m_pucPixels);
-                       if (!pSrc || !pOut)
-                           return false;
-                       // Integer steps with fraction carries: target (i, j) takes source
-                       // (floor(i * stepX), floor(j * stepY)) up to float rounding.
-                       const int iBpp = pSrcBuf->m_iBytesPerPixel;
-                       const double dStepX = (double)pSrcBuf->m_iWidth / iWidth;
-                       const int iIntX = (int)dStepX;
-                       const float fFracX = (float)(dStepX - iIntX);
-                       const float fStepY = (float)((double)pSrcBuf->m_iHeight / iHeight);
-                       const int iIntY = (int)fStepY;
-                       const float fFracY = fStepY - (float)iIntY;
-                       const unsigned char* pRow = pSrc;
-                       float fAccY = 0.0f;
-                       for (int j = 0; j < iHeight; j++)
-                       {
-                           const unsigned char* s = pRow;
-                           unsigned char* d = pOut + (size_t)j * pDst->m_iStride;
-                           float fAccX = 0.0f;
-                           for (int i = 0; i < iWidth; i++, d += iBpp)
+                       return RunOnPixels(
+                           pSrcBuf, pDst,
+                           [&](const unsigned char* pSrc, unsigned char* pOut)
                            {
-                               memcpy(d, s, iBpp);
-                               s += (size_t)iIntX * iBpp;
-                               fAccX += fFracX;
-                               if (fAccX >= 1.0f)
+                               // Integer steps with fraction carries: target (i, j) takes source
+                               // (floor(i * stepX), floor(j * stepY)) up to float rounding.
+                               const int iBpp = pSrcBuf->m_iBytesPerPixel;
+                               const double dStepX = (double)pSrcBuf->m_iWidth / iWidth;
+                               const int iIntX = (int)dStepX;
+                               const float fFracX = (float)(dStepX - iIntX);
+                               const float fStepY = (float)((double)pSrcBuf->m_iHeight / iHeight);
+                               const int iIntY = (int)fStepY;
+                               const float fFracY = fStepY - (float)iIntY;
+                               const unsigned char* pRow = pSrc;
+                               float fAccY = 0.0f;
+                               for (int j = 0; j < iHeight; j++)
                                {
-                                   s += iBpp;
-                                   fAccX -= 1.0f;
+                                   const unsigned char* s = pRow;
+                                   unsigned char* d = pOut + (size_t)j * pDst->m_iStride;
+                                   float fAccX = 0.0f;
+                                   for (int i = 0; i < iWidth; i++, d += iBpp)
+                                   {
+                                       memcpy(d, s, iBpp);
+                                       s += (size_t)iIntX * iBpp;
+                                       fAccX += fFracX;
+                                       if (fAccX >= 1.0f)
+                                       {
+                                           s += iBpp;
+                                           fAccX -= 1.0f;
+                                       }
+                                   }
+                                   pRow += (size_t)iIntY * pSrcBuf->m_iStride;
+                                   fAccY += fFracY;
+                                   if (fAccY >= 1.0f)
+                                   {
+                                       pRow += pSrcBuf->m_iStride;
+                                       fAccY -= 1.0f;
+                                   }
                                }
-                           }
-                           pRow += (size_t)iIntY * pSrcBuf->m_iStride;
-                           fAccY += fFracY;
-                           if (fAccY >= 1.0f)
-                           {
-                               pRow += pSrcBuf->m_iStride;
-                               fAccY -= 1.0f;
-                           }
-                       }
-                       return true;
+                               return true;
+                           });
                    });
 }
 
@@ -572,12 +569,14 @@ bool PixelBufferResize(CPixelBuffer* pSource, int iWidth, int iHeight, CPixelBuf
                            return MagickZoom(pSrcBuf, iWidth, iHeight, pDst);
                        if (!PixelBufferCreate(pDst, iWidth, iHeight, PF_BGR24, 0))
                            return false;
-                       CBlockLock kSrcLock(pSrcBuf->m_uiBlock);
-                       CBlockLock kDstLock(pDst->m_uiBlock);
-                       const unsigned char* pSrc = kSrcLock.GetPointer(pSrcBuf->m_pucPixels);
-                       unsigned char* pOut = kDstLock.GetPointer(pDst->m_pucPixels);
-                       return ZoomResample(pSrcBuf->m_iWidth, pSrcBuf->m_iHeight, 3, pSrc, iWidth,
-                                           iHeight, pOut, pSrcBuf->m_iStride, pDst->m_iStride) != 0;
+                       return RunOnPixels(pSrcBuf, pDst,
+                                          [&](const unsigned char* pSrc, unsigned char* pOut)
+                                          {
+                                              return ZoomResample(
+                                                         pSrcBuf->m_iWidth, pSrcBuf->m_iHeight, 3,
+                                                         pSrc, iWidth, iHeight, pOut,
+                                                         pSrcBuf->m_iStride, pDst->m_iStride) != 0;
+                                          });
                    });
 }
 
@@ -591,27 +590,28 @@ bool PixelBufferRotate90(CPixelBuffer* pSource, bool bCounterClockwise, CPixelBu
                        const int iW = pSrcBuf->m_iWidth, iH = pSrcBuf->m_iHeight;
                        if (!PixelBufferCreate(pDst, iH, iW, pSrcBuf->m_iFormat, 0))
                            return false;
-                       CBlockLock kSrcLock(pSrcBuf->m_uiBlock);
-                       CBlockLock kDstLock(pDst->m_uiBlock);
-                       const unsigned char* pSrc = kSrcLock.GetPointer(pSrcBuf->m_pucPixels);
-                       unsigned char* pOut = kDstLock.GetPointer(pDst->m_pucPixels);
-                       if (!pSrc || !pOut)
-                           return false;
-                       const int iBpp = pSrcBuf->m_iBytesPerPixel;
-                       for (int y = 0; y < iH; y++)
-                       {
-                           const unsigned char* s = pSrc + (size_t)y * pSrcBuf->m_iStride;
-                           for (int x = 0; x < iW; x++, s += iBpp)
-                           {
-                               // Counter-clockwise: (x, y) -> column y, row W-1-x;
-                               // clockwise: (x, y) -> column H-1-y, row x.
-                               int iCol = bCounterClockwise ? y : iH - 1 - y;
-                               int iRow = bCounterClockwise ? iW - 1 - x : x;
-                               memcpy(pOut + (size_t)iRow * pDst->m_iStride + (size_t)iCol * iBpp,
-                                      s, iBpp);
-                           }
-                       }
-                       return true;
+                       return RunOnPixels(pSrcBuf, pDst,
+                                          [&](const unsigned char* pSrc, unsigned char* pOut)
+                                          {
+                                              const int iBpp = pSrcBuf->m_iBytesPerPixel;
+                                              for (int y = 0; y < iH; y++)
+                                              {
+                                                  const unsigned char* s =
+                                                      pSrc + (size_t)y * pSrcBuf->m_iStride;
+                                                  for (int x = 0; x < iW; x++, s += iBpp)
+                                                  {
+                                                      // Counter-clockwise: (x, y) -> column y, row
+                                                      // W-1-x; clockwise: (x, y) -> column H-1-y,
+                                                      // row x.
+                                                      int iCol = bCounterClockwise ? y : iH - 1 - y;
+                                                      int iRow = bCounterClockwise ? iW - 1 - x : x;
+                                                      memcpy(pOut + (size_t)iRow * pDst->m_iStride +
+                                                                 (size_t)iCol * iBpp,
+                                                             s, iBpp);
+                                                  }
+                                              }
+                                              return true;
+                                          });
                    });
 }
 

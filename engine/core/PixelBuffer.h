@@ -68,6 +68,21 @@ private:
     bool m_bLocked;
 };
 
+// For operations that read one buffer and write another: runs op(source
+// pixels, target pixels) with both blocks mapped for the call, and answers
+// what op answers. False, without running op, when either buffer has no
+// pixels to map.
+template <class F> bool RunOnPixels(const CPixelBuffer* pSource, CPixelBuffer* pTarget, F kOp)
+{
+    CBlockLock kSourceLock(pSource->m_uiBlock);
+    CBlockLock kTargetLock(pTarget->m_uiBlock);
+    unsigned char* pucSource = kSourceLock.GetPointer(pSource->m_pucPixels);
+    unsigned char* pucTarget = kTargetLock.GetPointer(pTarget->m_pucPixels);
+    if (!pucSource || !pucTarget)
+        return false;
+    return kOp(pucSource, pucTarget);
+}
+
 // Bytes a buffer of its shape allocates: height * stride - bytes per pixel + 4.
 int64_t PixelBufferAllocationSize(const CPixelBuffer* pBuffer);
 

@@ -15,21 +15,20 @@ constexpr int64_t MAX_PIXEL_BYTES = 0x7FFFFFFF;
 bool DrawQuad(const CPixelBuffer* pSource, CPixelBuffer* pTarget, const float* pfVertices,
               const float* pfUVs, int iMode, int iAlpha)
 {
-    CBlockLock kSrcLock(pSource->m_uiBlock);
-    CBlockLock kDstLock(pTarget->m_uiBlock);
-    unsigned char* pucSrc = kSrcLock.GetPointer(pSource->m_pucPixels);
-    unsigned char* pucDst = kDstLock.GetPointer(pTarget->m_pucPixels);
-    if (!pucSrc || !pucDst)
-        return false;
-    RasterSurface kTexture, kTarget;
-    if (RasterSurfaceInit(&kTexture, pSource->m_iWidth, pSource->m_iHeight, pSource->m_iFormat,
-                          pucSrc, pSource->m_iStride) <= 0 ||
-        RasterSurfaceInit(&kTarget, pTarget->m_iWidth, pTarget->m_iHeight, pTarget->m_iFormat,
-                          pucDst, pTarget->m_iStride) <= 0)
-        return false;
-    RasterWorkArea kWork;
-    return RasterizeTriangles(&kWork, &kTexture, &kTarget, 4, pfVertices, pfUVs, 2, QUAD_TRIANGLES,
-                              iMode, 0, iAlpha) > 0;
+    return RunOnPixels(
+        pSource, pTarget,
+        [&](unsigned char* pucSrc, unsigned char* pucDst)
+        {
+            RasterSurface kTexture, kTarget;
+            if (RasterSurfaceInit(&kTexture, pSource->m_iWidth, pSource->m_iHeight,
+                                  pSource->m_iFormat, pucSrc, pSource->m_iStride) <= 0 ||
+                RasterSurfaceInit(&kTarget, pTarget->m_iWidth, pTarget->m_iHeight,
+                                  pTarget->m_iFormat, pucDst, pTarget->m_iStride) <= 0)
+                return false;
+            RasterWorkArea kWork;
+            return RasterizeTriangles(&kWork, &kTexture, &kTarget, 4, pfVertices, pfUVs, 2,
+                                      QUAD_TRIANGLES, iMode, 0, iAlpha) > 0;
+        });
 }
 
 // Runs build(target) into the given target, or in place into a temporary

@@ -14,7 +14,6 @@ namespace
 {
 static_assert(sizeof(CMathModifier::SpringRecord) == 32, "a record is 8 floats");
 
-const float DEGREES_TO_RADIANS = 0.017453292f;
 const float MIN_TURN = 0.000001f;
 const float REST_LIMIT = 0.001f;
 
@@ -233,7 +232,7 @@ void CMathModifier::SpringStep(float fTime, size_t uiRecord)
                 fTheta = Math::ACos(kUnitW.Dot(kUnitU));
             if (fTheta > MIN_TURN)
             {
-                fTheta = Math::Min(fTheta, rkRecord.m_fMaxAngle * DEGREES_TO_RADIANS);
+                fTheta = Math::Min(fTheta, rkRecord.m_fMaxAngle * (float)MathD::DEGREE_AS_WRITTEN);
                 Vector3 kN = kW.Cross(kU);
                 kN.Normalize();
                 // Rotation by theta about n, right-handed, for row vectors.

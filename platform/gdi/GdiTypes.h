@@ -20,6 +20,7 @@ constexpr int PS_STYLE_MASK = 0x0000000F;
 constexpr UINT BS_SOLID = 0;
 constexpr UINT BS_NULL = 1;
 constexpr UINT BS_HOLLOW = BS_NULL;
+constexpr UINT BS_PATTERN = 3;
 
 // Stock objects.
 constexpr int WHITE_BRUSH = 0;

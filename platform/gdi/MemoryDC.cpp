@@ -536,7 +536,21 @@ void CMemoryDC::FillRect(const RECT* pRect, CBrush* pBrush)
 {
     if (pRect == nullptr || pBrush == nullptr || !pBrush->IsCreated() || pBrush->IsHollow())
         return;
-    FillSolidRect(pRect, pBrush->GetColor());
+    if (!pBrush->IsPattern())
+    {
+        FillSolidRect(pRect, pBrush->GetColor());
+        return;
+    }
+    if (pRect->right <= pRect->left || pRect->bottom <= pRect->top)
+        return;
+    // The pattern is anchored at the device origin, whatever the logical one.
+    Coord l = std::max<Coord>(0, ToDeviceX(pRect->left));
+    Coord t = std::max<Coord>(0, ToDeviceY(pRect->top));
+    Coord r = std::min<Coord>(m_surface.nWidth, ToDeviceX(pRect->right));
+    Coord b = std::min<Coord>(m_surface.nHeight, ToDeviceY(pRect->bottom));
+    for (Coord y = t; y < b; ++y)
+        for (Coord x = l; x < r; ++x)
+            Plot(x, y, pBrush->GetPatternPixel(x, y), R2_COPYPEN);
 }
 
 void CMemoryDC::FrameRect(const RECT* pRect, CBrush* pBrush)

@@ -227,3 +227,17 @@ void CWaitCursor::Restore()
     if (QGuiApplication::instance() != nullptr && s_nWaitDepth > 0)
         QGuiApplication::changeOverrideCursor(QCursor(Qt::WaitCursor));
 }
+
+CModalCursorScope::CModalCursorScope()
+{
+    if (QGuiApplication::instance() == nullptr || s_nWaitDepth == 0)
+        return;
+    QGuiApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
+    m_bActive = true;
+}
+
+CModalCursorScope::~CModalCursorScope()
+{
+    if (m_bActive && QGuiApplication::instance() != nullptr)
+        QGuiApplication::restoreOverrideCursor();
+}

@@ -58,3 +58,18 @@ public:
 private:
     bool m_bActive = false;
 };
+
+// A modal loop (a dialog, a message box) started under the wait cursor
+// shows the ordinary pointer over its windows while it lives; the wait
+// cursor comes back when it ends. Nothing happens when no wait cursor is on.
+class CModalCursorScope
+{
+public:
+    CModalCursorScope();
+    ~CModalCursorScope();
+    CModalCursorScope(const CModalCursorScope&) = delete;
+    CModalCursorScope& operator=(const CModalCursorScope&) = delete;
+
+private:
+    bool m_bActive = false;
+};

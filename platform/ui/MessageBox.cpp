@@ -1,5 +1,6 @@
 #include "platform/ui/MessageBox.h"
 
+#include "platform/ui/Cursor.h"
 #include "platform/ui/QtBridge.h"
 #include "platform/ui/Wnd.h"
 
@@ -96,6 +97,7 @@ int MessageBox(CWnd* pOwner, const std::string& strText, const std::string& strC
     }
     if (vecButtons.size() == 1)
         box.setEscapeButton(box.button(vecButtons[0].kButton));
+    CModalCursorScope cursor;
     box.exec();
     QAbstractButton* pClicked = box.clickedButton();
     for (const ButtonChoice& choice : vecButtons)

@@ -40,6 +40,7 @@ constexpr UINT WM_COMMAND = 0x0111;
 constexpr UINT WM_TIMER = 0x0113;
 constexpr UINT WM_HSCROLL = 0x0114;
 constexpr UINT WM_VSCROLL = 0x0115;
+constexpr UINT WM_INITMENUPOPUP = 0x0117;
 
 // Mouse, in client coordinates (WM_MOUSEWHEEL: screen coordinates).
 constexpr UINT WM_MOUSEMOVE = 0x0200;
@@ -54,6 +55,9 @@ constexpr UINT WM_MBUTTONUP = 0x0208;
 constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
 constexpr UINT WM_MOUSEWHEEL = 0x020A;
 constexpr UINT WM_CAPTURECHANGED = 0x0215;
+
+// Files dropped on a window that accepts them (DropFiles.h).
+constexpr UINT WM_DROPFILES = 0x0233;
 
 // Key and button flags of the mouse messages' wParam.
 constexpr UINT MK_LBUTTON = 0x0001;
@@ -114,6 +118,9 @@ constexpr DWORD WS_MINIMIZEBOX = 0x00020000;
 constexpr DWORD WS_MAXIMIZEBOX = 0x00010000;
 constexpr DWORD WS_OVERLAPPEDWINDOW =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+
+// The child id of a frame's pane and of a splitter's first pane.
+constexpr UINT AFX_IDW_PANE_FIRST = 0xE900;
 
 // Window class styles.
 constexpr UINT CS_VREDRAW = 0x0001;

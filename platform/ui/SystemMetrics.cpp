@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QPalette>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleHints>
@@ -40,4 +41,39 @@ UINT GetDoubleClickTime()
     if (QGuiApplication::instance() == nullptr)
         return 500;
     return (UINT)QGuiApplication::styleHints()->mouseDoubleClickInterval();
+}
+
+COLORREF GetSysColor(int nIndex)
+{
+    struct SColor
+    {
+        int nIndex;
+        QPalette::ColorGroup kGroup;
+        QPalette::ColorRole kRole;
+        COLORREF kClassic;
+    };
+    static const SColor kColors[] = {
+        {COLOR_WINDOW, QPalette::Active, QPalette::Base, RGB(255, 255, 255)},
+        {COLOR_WINDOWTEXT, QPalette::Active, QPalette::Text, RGB(0, 0, 0)},
+        {COLOR_HIGHLIGHT, QPalette::Active, QPalette::Highlight, RGB(0, 120, 215)},
+        {COLOR_HIGHLIGHTTEXT, QPalette::Active, QPalette::HighlightedText, RGB(255, 255, 255)},
+        {COLOR_BTNFACE, QPalette::Active, QPalette::Button, RGB(240, 240, 240)},
+        {COLOR_BTNSHADOW, QPalette::Active, QPalette::Mid, RGB(160, 160, 160)},
+        {COLOR_GRAYTEXT, QPalette::Disabled, QPalette::Text, RGB(109, 109, 109)},
+        {COLOR_BTNTEXT, QPalette::Active, QPalette::ButtonText, RGB(0, 0, 0)},
+        {COLOR_BTNHIGHLIGHT, QPalette::Active, QPalette::Light, RGB(255, 255, 255)},
+        {COLOR_3DDKSHADOW, QPalette::Active, QPalette::Shadow, RGB(105, 105, 105)},
+        {COLOR_3DLIGHT, QPalette::Active, QPalette::Midlight, RGB(227, 227, 227)},
+    };
+    const bool bApp = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+    for (const SColor& color : kColors)
+    {
+        if (color.nIndex != nIndex)
+            continue;
+        if (!bApp)
+            return color.kClassic;
+        const QColor qt = QApplication::palette().color(color.kGroup, color.kRole);
+        return RGB((BYTE)qt.red(), (BYTE)qt.green(), (BYTE)qt.blue());
+    }
+    return RGB(0, 0, 0);
 }

@@ -1,5 +1,6 @@
 #include "platform/ui/TextDC.h"
 
+#include "platform/ui/Bitmap.h"
 #include "platform/ui/QtBridge.h"
 
 #include <QFontMetrics>
@@ -167,6 +168,23 @@ CFont* CTextDC::SelectObject(CFont* pFont)
         m_font.CreateFontIndirect(&logFont);
     else
         m_font.DeleteObject();
+    return pPrevious;
+}
+
+CBitmap* CTextDC::SelectObject(CBitmap* pBitmap)
+{
+    CBitmap* pPrevious = m_pBitmap;
+    if (pBitmap != nullptr && pBitmap->IsCreated() &&
+        Attach(pBitmap->GetBits(), pBitmap->GetWidth(), pBitmap->GetHeight(), pBitmap->GetStride(),
+               24))
+        m_pBitmap = pBitmap;
+    else if (pBitmap == nullptr)
+    {
+        Detach();
+        m_pBitmap = nullptr;
+    }
+    else
+        return nullptr;
     return pPrevious;
 }
 

@@ -18,6 +18,8 @@
 
 #include <string>
 
+class CBitmap;
+
 struct TEXTMETRIC
 {
     LONG tmHeight = 0;
@@ -51,6 +53,14 @@ public:
     // object itself may be gone).
     void SelectFontOf(const CTextDC& other);
 
+    // A memory context over a bitmap, as MFC makes one: CreateCompatibleDC
+    // (which only answers TRUE; the pixels come with the bitmap), then
+    // SelectObject with the bitmap, whose pixels the context draws into and
+    // blits from until another is selected. The bitmap must stay alive and
+    // unchanged in size meanwhile. Answers the bitmap selected before.
+    BOOL CreateCompatibleDC(CDC* pDC) { return TRUE; }
+    CBitmap* SelectObject(CBitmap* pBitmap);
+
     SIZE GetTextExtent(const std::string& str) const;
     SIZE GetTextExtent(const char* pszText, int nCount) const;
     BOOL GetTextMetrics(TEXTMETRIC* pMetrics) const;
@@ -64,6 +74,7 @@ public:
 
 private:
     CFont* m_pFont = nullptr;
+    CBitmap* m_pBitmap = nullptr;
     // The selected font as it was when selected.
     CFont m_font;
 };

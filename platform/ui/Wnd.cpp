@@ -1,5 +1,6 @@
 #include "platform/ui/Wnd.h"
 
+#include "platform/ui/DropFiles.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/QtBridge.h"
 #include "platform/ui/SystemMetrics.h"
@@ -284,6 +285,42 @@ void CWnd::SetMessageHandler(UINT message, MessageHandler handler)
         m_mapHandlers[message] = std::move(handler);
     else
         m_mapHandlers.erase(message);
+}
+
+BOOL CWnd::PreTranslateMessage(MSG* pMsg)
+{
+    return FALSE;
+}
+
+BOOL CWnd::WalkPreTranslateTree(CWnd* pTarget, MSG* pMsg)
+{
+    if (pMsg == nullptr)
+        return FALSE;
+    // A window may be destroyed while it looks at the message: its widget
+    // must live until the input event that carries it is done.
+    ++s_nDispatchDepth;
+    BOOL bTaken = FALSE;
+    for (CWnd* pWnd = pTarget; pWnd != nullptr && pWnd->m_pWidget != nullptr;
+         pWnd = pWnd->m_pParent)
+    {
+        const bool bTopLevel = (pWnd->m_dwStyle & WS_CHILD) == 0;
+        if (pWnd->PreTranslateMessage(pMsg))
+        {
+            bTaken = TRUE;
+            break;
+        }
+        // An owned window's owner is not its parent.
+        if (bTopLevel)
+            break;
+    }
+    --s_nDispatchDepth;
+    return bTaken;
+}
+
+void CWnd::DragAcceptFiles(BOOL bAccept)
+{
+    if (m_pClient != nullptr)
+        AcceptDroppedFiles(this, m_pClient, bAccept != FALSE);
 }
 
 std::vector<CWnd*> CWnd::GetChildren() const
@@ -770,17 +807,26 @@ void CWnd::LayoutClient()
     const bool bHorz = m_bars[SB_HORZ].bShown;
     const int nBarWidth = GetSystemMetrics(SM_CXVSCROLL);
     const int nBarHeight = GetSystemMetrics(SM_CYHSCROLL);
+    int nTop = 0;
+    if (QWidget* pTopBar = m_pWidget->m_pTopBar)
+    {
+        if (!pTopBar->isHidden())
+        {
+            nTop = std::min(m_pWidget->height(), pTopBar->sizeHint().height());
+            pTopBar->setGeometry(0, 0, m_pWidget->width(), nTop);
+        }
+    }
     const int nWidth = std::max(0, m_pWidget->width() - (bVert ? nBarWidth : 0));
-    const int nHeight = std::max(0, m_pWidget->height() - (bHorz ? nBarHeight : 0));
-    m_pClient->setGeometry(0, 0, nWidth, nHeight);
+    const int nHeight = std::max(0, m_pWidget->height() - nTop - (bHorz ? nBarHeight : 0));
+    m_pClient->setGeometry(0, nTop, nWidth, nHeight);
     if (QScrollBar* pBar = m_pWidget->m_pBars[SB_VERT])
     {
-        pBar->setGeometry(nWidth, 0, nBarWidth, nHeight);
+        pBar->setGeometry(nWidth, nTop, nBarWidth, nHeight);
         pBar->setVisible(bVert);
     }
     if (QScrollBar* pBar = m_pWidget->m_pBars[SB_HORZ])
     {
-        pBar->setGeometry(0, nHeight, nWidth, nBarHeight);
+        pBar->setGeometry(0, nTop + nHeight, nWidth, nBarHeight);
         pBar->setVisible(bHorz);
     }
     if (!m_bSizeMessages || (m_sizeReported.cx == nWidth && m_sizeReported.cy == nHeight) ||

@@ -63,6 +63,15 @@ struct CREATESTRUCT
     class CWnd* pParent = nullptr;
 };
 
+// A message on its way to a window, as pre-translation sees it.
+struct MSG
+{
+    class CWnd* hwnd = nullptr;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+};
+
 // WM_GETMINMAXINFO's lParam: a top-level window's size limits (0: none).
 struct MINMAXINFO
 {
@@ -103,6 +112,16 @@ public:
     virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     // An empty handler removes the message's handler.
     void SetMessageHandler(UINT message, MessageHandler handler);
+
+    // Input (key downs and ups, characters, mouse buttons and moves, the
+    // wheel) is offered to its window and then to each parent up to the
+    // top-level window before it is delivered; TRUE takes the message, which
+    // is then not delivered (a key down taken also takes its characters).
+    virtual BOOL PreTranslateMessage(MSG* pMsg);
+    // Offers pMsg from pTarget up to its top-level window; TRUE when taken.
+    static BOOL WalkPreTranslateTree(CWnd* pTarget, MSG* pMsg);
+    // Files dropped on the window arrive as WM_DROPFILES (DropFiles.h).
+    void DragAcceptFiles(BOOL bAccept = TRUE);
 
     // Family.
     CWnd* GetParent() const { return m_pParent; }
@@ -187,6 +206,7 @@ public:
 private:
     friend class CWndWidget;
     friend class CWndClient;
+    friend class CFrameWnd;
     friend class CClientDC;
     friend class CPaintDC;
 

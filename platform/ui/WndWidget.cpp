@@ -165,6 +165,9 @@ void CWndClient::DeliverMouse(QMouseEvent* pEvent, UINT message)
         if (guard.isNull() || m_pOwner != pOwner)
             return;
     }
+    MSG msg{pOwner, message, uFlags, MakePointLParam(x, y)};
+    if (CWnd::WalkPreTranslateTree(pOwner, &msg) || guard.isNull() || m_pOwner != pOwner)
+        return;
     pOwner->Dispatch(message, uFlags, MakePointLParam(x, y));
 }
 
@@ -275,8 +278,12 @@ void CWndClient::wheelEvent(QWheelEvent* pEvent)
         return;
     const QPointF global = pEvent->globalPosition();
     const UINT uFlags = ToMouseKeyFlags(pEvent->buttons(), pEvent->modifiers());
-    pOwner->Dispatch(WM_MOUSEWHEEL, MAKEWPARAM((WORD)uFlags, (WORD)(SHORT)nDelta),
-                     MakePointLParam((int)std::floor(global.x()), (int)std::floor(global.y())));
+    MSG msg{pOwner, WM_MOUSEWHEEL, MAKEWPARAM((WORD)uFlags, (WORD)(SHORT)nDelta),
+            MakePointLParam((int)std::floor(global.x()), (int)std::floor(global.y()))};
+    QPointer<CWndClient> guard(this);
+    if (CWnd::WalkPreTranslateTree(pOwner, &msg) || guard.isNull() || m_pOwner != pOwner)
+        return;
+    pOwner->Dispatch(msg.message, msg.wParam, msg.lParam);
 }
 
 void CWndClient::keyPressEvent(QKeyEvent* pEvent)
@@ -296,6 +303,11 @@ void CWndClient::keyPressEvent(QKeyEvent* pEvent)
             return;
         // lParam: repeat count 1; bit 30 when the key was down already.
         LPARAM lParam = 1 | (pEvent->isAutoRepeat() ? (1 << 30) : 0);
+        // A key down taken by pre-translation (an accelerator) takes its
+        // characters with it, as a message never translated makes none.
+        MSG msg{pOwner, WM_KEYDOWN, (WPARAM)nVirtKey, lParam};
+        if (CWnd::WalkPreTranslateTree(pOwner, &msg) || guard.isNull() || m_pOwner != pOwner)
+            return;
         pOwner->Dispatch(WM_KEYDOWN, (WPARAM)nVirtKey, lParam);
         if (guard.isNull() || m_pOwner != pOwner)
             return;
@@ -305,6 +317,12 @@ void CWndClient::keyPressEvent(QKeyEvent* pEvent)
     const QString text = pEvent->text();
     for (char32_t ch : text.toUcs4())
     {
+        MSG msg{pOwner, WM_CHAR, (WPARAM)ch, 1};
+        const BOOL bTaken = CWnd::WalkPreTranslateTree(pOwner, &msg);
+        if (guard.isNull() || m_pOwner != pOwner)
+            return;
+        if (bTaken)
+            continue;
         pOwner->Dispatch(WM_CHAR, (WPARAM)ch, 1);
         if (guard.isNull() || m_pOwner != pOwner)
             return;
@@ -320,8 +338,15 @@ void CWndClient::keyReleaseEvent(QKeyEvent* pEvent)
     if (nVirtKey == 0)
         return;
     CInputState::SetKeyDown(nVirtKey, false);
-    if (m_pOwner != nullptr)
-        m_pOwner->Dispatch(WM_KEYUP, (WPARAM)nVirtKey, (LPARAM)(1u | (1u << 30) | (1u << 31)));
+    CWnd* pOwner = m_pOwner;
+    if (pOwner == nullptr)
+        return;
+    const LPARAM lParam = (LPARAM)(1u | (1u << 30) | (1u << 31));
+    MSG msg{pOwner, WM_KEYUP, (WPARAM)nVirtKey, lParam};
+    QPointer<CWndClient> guard(this);
+    if (CWnd::WalkPreTranslateTree(pOwner, &msg) || guard.isNull() || m_pOwner != pOwner)
+        return;
+    pOwner->Dispatch(WM_KEYUP, (WPARAM)nVirtKey, lParam);
 }
 
 void CWndClient::focusInEvent(QFocusEvent* pEvent)

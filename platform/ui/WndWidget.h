@@ -24,6 +24,8 @@ public:
     CWndClient* m_pClient;
     // SB_HORZ, SB_VERT; created on first use.
     QPointer<QScrollBar> m_pBars[2];
+    // A frame's menu bar: above the client area, outside it as on Win32.
+    QPointer<QWidget> m_pTopBar;
 
     QScrollBar* Bar(int nBar);
 

@@ -132,3 +132,66 @@ TEST_F(DisplayTargetTest, TheViewsQuadrangleIsDrawnAndDraggedOnTheDisplay)
     EXPECT_NEAR(kCorner.y + 12 / fZoom, m_pkView->m_ptQuad[0].y, 1.0);
     EXPECT_EQ(nullptr, CWnd::GetCapture());
 }
+
+TEST_F(DisplayTargetTest, TheHistoryBaseIsASnapshotOfTheNewPicture)
+{
+    // The base snapshot after each new picture: its size and the blue byte
+    // of its background's first pixel.
+    auto base = [&](int& iWidth, int& iHeight) -> int
+    {
+        EXPECT_EQ(1, m_pkDisplay->GetCount());
+        const CUndoCommand* pkFirst = m_pkDisplay->GetFirst();
+        if (!pkFirst || !pkFirst->GetStoredSize(iWidth, iHeight))
+            return -1;
+        const CImageLayer* pkLayer = pkFirst->FindLayer(-1);
+        if (!pkLayer)
+            return -1;
+        CBlockLock kLock(pkLayer->m_kImage.m_uiBlock);
+        const unsigned char* p = kLock.GetPointer(pkLayer->m_kImage.m_pucPixels);
+        return p ? p[0] : -1;
+    };
+    int iWidth = 0, iHeight = 0;
+    ASSERT_TRUE(m_pkView->ShowStartPicture());
+    const int iStartBlue = base(iWidth, iHeight);
+    EXPECT_EQ(800, iWidth);
+    EXPECT_EQ(600, iHeight);
+    EXPECT_GE(iStartBlue, 0);
+
+    const struct
+    {
+        const char* pcName;
+        int iWidth, iHeight;
+        uint32_t uiFill;
+        int iBlue;
+    } kPictures[] = {{"first.bmp", 600, 400, 0x00204060, 0x60},
+                     {"second.bmp", 300, 500, 0x00A0B0C0, 0xC0}};
+    for (const auto& c : kPictures)
+    {
+        SCOPED_TRACE(c.pcName);
+        KD::CImage kPhoto;
+        ASSERT_TRUE(kPhoto.Create(c.iWidth, c.iHeight, PF_BGR24));
+        kPhoto.Fill(c.uiFill);
+        const std::string kPath = m_kDir + "/" + c.pcName;
+        ASSERT_TRUE(kPhoto.SaveFile(kPath.c_str(), -1));
+        ASSERT_TRUE(m_pkView->LoadImage(kPath));
+        ASSERT_EQ(c.iBlue, m_pkView->m_pOriginalImage->m_kPixels.m_pucPixels[0]);
+        EXPECT_EQ(c.iBlue, base(iWidth, iHeight));
+        EXPECT_EQ(c.iWidth, iWidth);
+        EXPECT_EQ(c.iHeight, iHeight);
+    }
+}
+
+TEST_F(DisplayTargetTest, TheHandToolGoesToTheSecondarySlot)
+{
+    // The frame's Hand Tool: the display's own hand tool in the secondary
+    // slot, which then gets the mouse; the primary slot keeps its tool.
+    CHandTool* pkHand = m_pkDisplay->GetHandTool();
+    m_pkTarget->SetPrimaryTool(nullptr);
+    m_pkTarget->UseHandTool();
+    EXPECT_EQ(pkHand, m_pkDisplay->GetSecondaryTool());
+    EXPECT_EQ(nullptr, m_pkDisplay->GetPrimaryTool());
+    m_pkTarget->ActivateSecondaryTool();
+    EXPECT_EQ(pkHand, m_pkDisplay->GetActiveTool());
+    m_pkTarget->ActivatePrimaryTool();
+    EXPECT_EQ(nullptr, m_pkDisplay->GetActiveTool());
+}

@@ -1,6 +1,9 @@
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Cursor.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -8,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -82,5 +86,27 @@ TEST(MessageBoxTest, TheBoxAnswersTheIdOfThePressedButton)
     EXPECT_EQ(MessageBox(nullptr, "Text", "Plennix", MB_OKCANCEL), IDCANCEL);
     PressWhenShown([](QMessageBox* pBox) { pBox->reject(); });
     EXPECT_EQ(MessageBox(nullptr, "Text", "Plennix", MB_OK), IDOK);
+}
+TEST(MessageBoxTest, ABoxUnderTheWaitCursorShowsTheOrdinaryPointer)
+{
+    std::vector<Qt::CursorShape> vecDuring;
+    auto press = [&](QMessageBox* pBox)
+    {
+        const QCursor* pCursor = QGuiApplication::overrideCursor();
+        vecDuring.push_back(pCursor != nullptr ? pCursor->shape() : Qt::BitmapCursor);
+        pBox->button(QMessageBox::Ok)->click();
+    };
+    {
+        CWaitCursor wait;
+        PressWhenShown(press);
+        EXPECT_EQ(MessageBox(nullptr, "Working", "Plennix", MB_OK), IDOK);
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    // Without a wait cursor the box changes nothing.
+    PressWhenShown(press);
+    EXPECT_EQ(MessageBox(nullptr, "Idle", "Plennix", MB_OK), IDOK);
+    EXPECT_EQ(vecDuring, (std::vector<Qt::CursorShape>{Qt::ArrowCursor, Qt::BitmapCursor}));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 } // namespace

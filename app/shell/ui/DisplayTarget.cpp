@@ -122,3 +122,8 @@ void CDisplayTarget::ActivateSecondaryTool()
 {
     m_rkDisplay.ActivateSecondaryTool();
 }
+
+void CDisplayTarget::UseHandTool()
+{
+    m_rkDisplay.UseHandTool();
+}

@@ -32,6 +32,7 @@ public:
     CViewTool* SetPrimaryTool(CViewTool* tool) override;
     void ActivatePrimaryTool() override;
     void ActivateSecondaryTool() override;
+    void UseHandTool() override;
 
 private:
     CDisplayWnd& m_rkDisplay;

@@ -361,3 +361,86 @@ TEST(BoardKernels, FlatBlockWithAMissingChannelKeepsItsGain)
     EXPECT_EQ(79, p.At(3, 3)[0]);
     EXPECT_EQ(79, p.At(3, 3)[1]);
 }
+
+TEST(BoardKernels, Thresholds)
+{
+    const int t[] = {275, 247, 220, 192, 165, 137, 110, 82, 55, 27, 0};
+    const int d[] = {0, 25, 51, 76, 102, 127, 153, 178, 204, 229, 254};
+    for (int i = 0; i <= 10; ++i)
+    {
+        EXPECT_EQ(t[i], BackgroundThreshold(i * 10)) << i;
+        EXPECT_EQ(d[i], DetailThreshold(i * 10)) << i;
+    }
+}
+
+TEST(BoardKernels, WhitenDetailLooksAtRedAndGreenOnly)
+{
+    struct
+    {
+        BYTE b, g, r;
+        bool white;
+    } cases[] = {
+        {0, 101, 101, true},    // blue does not count
+        {200, 100, 101, false}, // green at the threshold keeps the pixel
+        {200, 101, 100, false}, // red at the threshold keeps it
+        {255, 255, 255, true},
+    };
+    CRows p(4, 1);
+    for (int i = 0; i < 4; ++i)
+        p.Set(i, 0, cases[i].b, cases[i].g, cases[i].r);
+    WhitenDetail(p.Rows(), 4, 1, 100);
+    for (int i = 0; i < 4; ++i)
+    {
+        const BYTE* px = p.At(i, 0);
+        const bool white = px[0] == 255 && px[1] == 255 && px[2] == 255;
+        EXPECT_EQ(cases[i].white, white) << i;
+        if (!cases[i].white)
+            EXPECT_EQ(cases[i].b, px[0]) << i;
+    }
+    // Threshold 0: anything with some red and green turns white.
+    CRows q(2, 1);
+    q.Set(0, 0, 0, 1, 1);
+    q.Set(1, 0, 9, 0, 9);
+    WhitenDetail(q.Rows(), 2, 1, 0);
+    EXPECT_EQ(255, q.At(0, 0)[0]);
+    EXPECT_EQ(9, q.At(1, 0)[0]);
+}
+
+TEST(BoardKernels, WhitenBackgroundEasesTowardTheEdges)
+{
+    // Threshold 150: 130 within 100 pixels of an edge, 150 from 200 pixels
+    // in, 145 between. A grey of 147 whitens at the edge and in between; a
+    // grey of 140 only at the edge.
+    const int w = 500, h = 420;
+    struct
+    {
+        int x, y;
+        bool white147, white140;
+    } cases[] = {
+        {99, 210, true, true},    {100, 210, true, false},  {199, 210, true, false},
+        {200, 210, false, false}, {300, 210, false, false}, {301, 210, true, false},
+        {400, 210, true, false},  {401, 210, true, true},   {250, 99, true, true},
+        {250, 199, true, false},  {250, 200, false, false}, {250, 220, false, false},
+        {250, 221, true, false},  {250, 320, true, false},  {250, 321, true, true},
+    };
+    for (BYTE grey : {147, 140})
+    {
+        CRows p(w, h, grey);
+        WhitenBackground(p.Rows(), w, h, 150);
+        for (const auto& c : cases)
+            EXPECT_EQ(grey == 147 ? c.white147 : c.white140, p.At(c.x, c.y)[1] == 255)
+                << (int)grey << " at " << c.x << "," << c.y;
+    }
+    // All three values must pass: one channel at the threshold keeps a pixel.
+    CRows q(300, 300, 200);
+    q.Set(20, 20, 200, 200, 130);
+    WhitenBackground(q.Rows(), 300, 300, 150);
+    EXPECT_EQ(130, q.At(20, 20)[2]);
+    EXPECT_EQ(255, q.At(21, 20)[2]);
+    // 300 rows leave no inner zone: the grey that kept the middle of the
+    // taller picture whitens everywhere.
+    CRows s(w, 300, 147);
+    WhitenBackground(s.Rows(), w, 300, 150);
+    EXPECT_TRUE(
+        std::all_of(s.m_kPixels.begin(), s.m_kPixels.end(), [](BYTE b) { return b == 255; }));
+}

@@ -95,3 +95,21 @@ inline SBgrView ViewOf(std::vector<BYTE>& pixels, int w, int h)
     v.m_iStride = w * 3;
     return v;
 }
+
+// A small packed 24-bit picture for the full-size page operations.
+struct CPicture
+{
+    int m_iWidth, m_iHeight;
+    std::vector<BYTE> m_kPixels;
+    CPicture(int w, int h, BYTE fill)
+        : m_iWidth(w), m_iHeight(h), m_kPixels((size_t)w * h * 3, fill)
+    {
+    }
+    SBgrView View() { return ViewOf(m_kPixels, m_iWidth, m_iHeight); }
+    const BYTE* At(int x, int y) const { return &m_kPixels[((size_t)y * m_iWidth + x) * 3]; }
+    void Texture()
+    {
+        for (size_t i = 0; i < m_kPixels.size(); ++i)
+            m_kPixels[i] = (BYTE)(40 + (i * 37 % 150));
+    }
+};

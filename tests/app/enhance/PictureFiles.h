@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,16 +38,19 @@ public:
 
     std::string operator/(const std::string& name) const { return m_kPath + "/" + name; }
     const std::string& Path() const { return m_kPath; }
-    std::vector<std::string> Names() const
+    std::vector<std::string> Names() const { return NamesOf(m_kPath); }
+    // The names in a folder, sorted.
+    static std::vector<std::string> NamesOf(const std::string& folder)
     {
         std::vector<std::string> names;
-        if (DIR* d = opendir(m_kPath.c_str()))
+        if (DIR* d = opendir(folder.c_str()))
         {
             while (dirent* e = readdir(d))
                 if (strcmp(e->d_name, ".") && strcmp(e->d_name, ".."))
                     names.push_back(e->d_name);
             closedir(d);
         }
+        std::sort(names.begin(), names.end());
         return names;
     }
 

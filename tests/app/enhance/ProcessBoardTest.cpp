@@ -1,5 +1,5 @@
 // The whiteboard pipeline: end to end on a synthetic photo with each
-// template's settings, its thresholds and its progress.
+// template's settings, and its progress.
 
 #include "app/enhance/QRZVAppView.h"
 
@@ -83,17 +83,6 @@ void BoardPhoto(int x, int y, unsigned char* p)
 }
 
 } // namespace
-
-TEST(ProcessBoard, Thresholds)
-{
-    const int t[] = {275, 247, 220, 192, 165, 137, 110, 82, 55, 27, 0};
-    const int d[] = {0, 25, 51, 76, 102, 127, 153, 178, 204, 229, 254};
-    for (int i = 0; i <= 10; ++i)
-    {
-        EXPECT_EQ(t[i], CQRZVAppView::BackgroundThreshold(i * 10)) << i;
-        EXPECT_EQ(d[i], CQRZVAppView::DetailThreshold(i * 10)) << i;
-    }
-}
 
 TEST(ProcessBoard, EachTemplateWhitensTheBoardAndKeepsTheStrokes)
 {

@@ -343,3 +343,43 @@ TEST(ProcessBook, AutoResizeCentresOnAWhiteCanvas)
         EXPECT_EQ(255, PixelAt(out, 1200, y)[2]);
     }
 }
+
+TEST(ProcessBook, TheCropSamplesByBoxNotBilinear)
+{
+    // De-skew lets the page box reach past the turned picture; a bilinear
+    // crop leaves black slivers there, the box crop repeats the edge.
+    {
+        SViewRig rig(false);
+        CQRZVAppView& view = rig.View();
+        view.m_pOriginalImage =
+            MakePicture(400, 300, [](int, int, unsigned char* p) { p[0] = p[1] = p[2] = 200; })
+                .release();
+        const POINT quad[4] = {{0, 12}, {399, 0}, {399, 290}, {2, 299}};
+        memcpy(view.m_ptQuad, quad, sizeof(quad));
+        ASSERT_TRUE(view.ProcessBook(false, 50, true, true, false, BOOK_STYLE_OPEN));
+        const std::vector<unsigned char> out = Pixels(view.m_pResultImage);
+        int black = 0;
+        for (size_t i = 0; i + 2 < out.size(); i += 3)
+            black += out[i] < 100 && out[i + 1] < 100 && out[i + 2] < 100;
+        EXPECT_EQ(0, black) << view.m_pResultImage->m_kPixels.m_iWidth << "x"
+                            << view.m_pResultImage->m_kPixels.m_iHeight;
+    }
+    // Crop alone: one-pixel stripes stay sharp. The cut is a hair larger than
+    // the box, so box sampling blends only where a column falls near a half.
+    {
+        SViewRig rig(false);
+        CQRZVAppView& view = rig.View();
+        view.m_pOriginalImage = MakePicture(400, 300,
+                                            [](int x, int, unsigned char* p)
+                                            { p[0] = p[1] = p[2] = (x & 1) ? 220 : 40; })
+                                    .release();
+        const POINT quad[4] = {{10, 10}, {389, 10}, {389, 289}, {10, 289}};
+        memcpy(view.m_ptQuad, quad, sizeof(quad));
+        ASSERT_TRUE(view.ProcessBook(false, 50, false, true, false, BOOK_STYLE_OPEN));
+        const std::vector<unsigned char> out = Pixels(view.m_pResultImage);
+        size_t exact = 0;
+        for (unsigned char v : out)
+            exact += v == 40 || v == 220;
+        EXPECT_GT(exact, out.size() / 2);
+    }
+}

@@ -7,6 +7,13 @@
 #include "ViewDoubles.h"
 #include "app/enhance/StartPictures.h"
 
+#include <fcntl.h>
+#include <ftw.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -106,7 +113,8 @@ TEST(ViewLoad, PixelLimitIsJudgedFromTheHeader)
     ASSERT_TRUE(rig.View().LoadImage(folder / "limit.bmp"));
     EXPECT_EQ(5000, rig.View().m_iPictureWidth);
     EXPECT_EQ(3500, rig.View().m_iPictureHeight);
-    EXPECT_EQ("ZoomToFit", rig.m_kDisplay.m_kLog.back()); // larger than the view
+    // Larger than the view: fitted, then the history is reset.
+    EXPECT_EQ("ZoomToFit", rig.m_kDisplay.m_kLog.end()[-2]);
 }
 
 TEST(ViewLoad, ResolutionFromExifOverTheDecoder)
@@ -205,7 +213,7 @@ TEST(ViewLoad, WhatALoadShows)
     rig.View().SetMemoryQuery([&]() { return memory; });
     ASSERT_TRUE(rig.View().LoadImage(folder / "small.jpg"));
     EXPECT_EQ(
-        (std::vector<std::string>{"ResetHistory", "ActivateSecondary", "SetImage", "SetZoom"}),
+        (std::vector<std::string>{"ActivateSecondary", "SetImage", "SetZoom", "ResetHistory"}),
         rig.m_kDisplay.m_kLog);
     EXPECT_EQ(1.0f, rig.m_kDisplay.m_fZoom);
     EXPECT_EQ(rig.View().m_pWorkingImage, rig.m_kDisplay.m_pShown);
@@ -331,6 +339,237 @@ TEST(ViewSave, WritesThroughATemporaryFile)
     EXPECT_EQ(32, back.m_kPixels.m_iHeight);
 }
 
+namespace
+{
+
+struct stat StatOf(const std::string& path)
+{
+    struct stat st = {};
+    stat(path.c_str(), &st);
+    return st;
+}
+
+std::string LinkOf(const std::string& path)
+{
+    char buffer[4096];
+    const ssize_t n = readlink(path.c_str(), buffer, sizeof(buffer));
+    return n < 0 ? std::string() : std::string(buffer, (size_t)n);
+}
+
+// Subfolders are not the temporary folder's to remove.
+void RemoveTree(const std::string& path)
+{
+    chmod(path.c_str(), 0700);
+    nftw(
+        path.c_str(), [](const char* p, const struct stat*, int, FTW*) { return remove(p); }, 16,
+        FTW_DEPTH | FTW_PHYS);
+}
+
+// A view over a picture whose saves write the given bytes and count what
+// they asked of the machine.
+struct SSaveRig
+{
+    SViewRig m_kRig{true};
+    int m_iWrites = 0;
+    int m_iSpaceQueries = 0;
+    std::string m_kBytes = "new picture";
+    uint64_t m_uiFree = 1ull << 40;
+    uint64_t m_uiFreeLater = 1ull << 40;
+    bool m_bEncodes = true;
+
+    SSaveRig()
+    {
+        CQRZVAppView& view = m_kRig.View();
+        view.m_pWorkingImage = MakePicture(16, 16, Gradient()).release();
+        view.SetFreeSpaceQuery(
+            [this](const std::string&, uint64_t& bytes)
+            {
+                bytes = m_iSpaceQueries++ == 0 ? m_uiFree : m_uiFreeLater;
+                return true;
+            });
+        view.SetPictureWriter(
+            [this](KD::CImage*, const std::string& temp, int)
+            {
+                ++m_iWrites;
+                WriteBytes(temp, m_kBytes);
+                return m_bEncodes;
+            });
+    }
+    bool Save(const std::string& path) { return m_kRig.View().SaveImage(path); }
+    CQRZVAppView& View() { return m_kRig.View(); }
+};
+
+// Runs a check in a child process, as a user without privileges when the
+// tests run as root (root may write any file); its exit code is the answer.
+int InChildWithoutPrivileges(const std::function<int()>& check)
+{
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        if (geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(100);
+        _exit(check());
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return 101;
+    return WEXITSTATUS(status);
+}
+
+} // namespace
+
+TEST(ViewSave, RefusesWhatTheUserMayNotWrite)
+{
+    CTempFolder folder;
+    ASSERT_EQ(0, chmod(folder.Path().c_str(), 0755));
+    ASSERT_TRUE(WriteBytes(folder / "readonly.jpg", "old"));
+    ASSERT_EQ(0, chmod((folder / "readonly.jpg").c_str(), 0444));
+    ASSERT_EQ(0, mkdir((folder / "locked").c_str(), 0755));
+    ASSERT_TRUE(WriteBytes(folder / "locked/open.jpg", "old"));
+    ASSERT_EQ(0, chmod((folder / "locked/open.jpg").c_str(), 0666));
+    ASSERT_EQ(0, chmod((folder / "locked").c_str(), 0555));
+    ASSERT_EQ(0, symlink("readonly.jpg", (folder / "toreadonly.jpg").c_str()));
+    // Refused means: false without the disk-full flag (the document then
+    // shows that it cannot save), before any question to the disk.
+    const char* cases[] = {"readonly.jpg", "locked/open.jpg", "locked/new.jpg", "toreadonly.jpg"};
+    for (const char* name : cases)
+    {
+        SCOPED_TRACE(name);
+        const int answer = InChildWithoutPrivileges(
+            [&]()
+            {
+                SSaveRig rig;
+                return (rig.Save(folder / name) ? 1 : 0) | (rig.View().m_bDiskFull ? 2 : 0) |
+                       (rig.m_iWrites || rig.m_iSpaceQueries ? 4 : 0);
+            });
+        EXPECT_EQ(0, answer);
+    }
+    EXPECT_EQ("old", ReadBytes(folder / "readonly.jpg"));
+    EXPECT_EQ(0444u, StatOf(folder / "readonly.jpg").st_mode & 07777);
+    EXPECT_EQ("old", ReadBytes(folder / "locked/open.jpg"));
+    EXPECT_EQ(std::vector<std::string>{"open.jpg"}, CTempFolder::NamesOf(folder / "locked"));
+
+    // What is no regular file is refused at once: a named pipe would block.
+    ASSERT_EQ(0, mkfifo((folder / "pipe.jpg").c_str(), 0666));
+    ASSERT_EQ(0, mkdir((folder / "folder.jpg").c_str(), 0755));
+    ASSERT_EQ(0, symlink("self.jpg", (folder / "self.jpg").c_str()));
+    for (const char* name : {"pipe.jpg", "folder.jpg", "self.jpg"})
+    {
+        SCOPED_TRACE(name);
+        SSaveRig rig;
+        EXPECT_FALSE(rig.Save(folder / name));
+        EXPECT_EQ(0, rig.View().m_bDiskFull);
+        EXPECT_EQ(0, rig.m_iWrites);
+    }
+    EXPECT_TRUE(S_ISFIFO(StatOf(folder / "pipe.jpg").st_mode));
+    RemoveTree(folder / "locked");
+    RemoveTree(folder / "folder.jpg");
+}
+
+TEST(ViewSave, TheSavedFileKeepsItsModeOwnerAndLinks)
+{
+    CTempFolder folder;
+    // The mode and, where the process may set it, the owner.
+    for (const mode_t mode : {0600, 0640, 0604, 0664, 0700, 02660})
+    {
+        SCOPED_TRACE(mode);
+        const std::string path = folder / "kept.jpg";
+        ASSERT_TRUE(WriteBytes(path, "old"));
+        const bool root = geteuid() == 0;
+        if (root)
+            ASSERT_EQ(0, chown(path.c_str(), 1234, 5678));
+        ASSERT_EQ(0, chmod(path.c_str(), mode));
+        SSaveRig rig;
+        ASSERT_TRUE(rig.Save(path));
+        EXPECT_EQ("new picture", ReadBytes(path));
+        const struct stat st = StatOf(path);
+        EXPECT_EQ(mode, st.st_mode & 07777);
+        if (root)
+        {
+            EXPECT_EQ(1234u, st.st_uid);
+            EXPECT_EQ(5678u, st.st_gid);
+        }
+        unlink(path.c_str());
+    }
+
+    // A symbolic link is followed: the file it names is replaced, the link
+    // stays, whether the link is relative, absolute, a chain, or names a
+    // file still to be made.
+    ASSERT_EQ(0, mkdir((folder / "real").c_str(), 0755));
+    ASSERT_TRUE(WriteBytes(folder / "real/page.jpg", "old"));
+    ASSERT_EQ(0, chmod((folder / "real/page.jpg").c_str(), 0640));
+    ASSERT_EQ(0, symlink("real/page.jpg", (folder / "rel.jpg").c_str()));
+    ASSERT_EQ(0, symlink((folder / "real/page.jpg").c_str(), (folder / "abs.jpg").c_str()));
+    ASSERT_EQ(0, symlink("rel.jpg", (folder / "chain.jpg").c_str()));
+    ASSERT_EQ(0, symlink("real/later.jpg", (folder / "dangling.jpg").c_str()));
+    const struct
+    {
+        const char* link;
+        const char* file;
+    } links[] = {{"rel.jpg", "real/page.jpg"},
+                 {"abs.jpg", "real/page.jpg"},
+                 {"chain.jpg", "real/page.jpg"},
+                 {"dangling.jpg", "real/later.jpg"}};
+    for (const auto& l : links)
+    {
+        SCOPED_TRACE(l.link);
+        const std::string before = LinkOf(folder / l.link);
+        SSaveRig rig;
+        rig.m_kBytes = std::string("through ") + l.link;
+        ASSERT_TRUE(rig.Save(folder / l.link));
+        EXPECT_EQ(before, LinkOf(folder / l.link));
+        EXPECT_EQ(rig.m_kBytes, ReadBytes(folder / l.file));
+    }
+    EXPECT_EQ(0640u, StatOf(folder / "real/page.jpg").st_mode & 07777);
+    EXPECT_EQ((std::vector<std::string>{"later.jpg", "page.jpg"}),
+              CTempFolder::NamesOf(folder / "real"));
+
+    // A file with other hard links is rewritten in place: every name sees
+    // the new picture, cut to its length.
+    const std::string a = folder / "a.jpg", b = folder / "b.jpg";
+    ASSERT_TRUE(WriteBytes(a, std::string(100000, 'x')));
+    ASSERT_EQ(0, chmod(a.c_str(), 0620));
+    ASSERT_EQ(0, link(a.c_str(), b.c_str()));
+    const ino_t inode = StatOf(a).st_ino;
+    {
+        SSaveRig rig;
+        ASSERT_TRUE(rig.Save(a));
+    }
+    EXPECT_EQ("new picture", ReadBytes(b));
+    EXPECT_EQ(inode, StatOf(a).st_ino);
+    EXPECT_EQ(2u, StatOf(a).st_nlink);
+    EXPECT_EQ(0620u, StatOf(b).st_mode & 07777);
+    {
+        // An encoder that fails touches neither name.
+        SSaveRig rig;
+        rig.m_kBytes = "half";
+        rig.m_bEncodes = false;
+        EXPECT_FALSE(rig.Save(a));
+        EXPECT_EQ(0, rig.View().m_bDiskFull);
+        EXPECT_EQ("new picture", ReadBytes(b));
+    }
+    {
+        // A picture that grows the file asks for that room again once it
+        // is encoded; without it the file is left alone.
+        SSaveRig rig;
+        rig.m_kBytes = std::string(200000, 'y');
+        rig.m_uiFreeLater = 200000 - 11;
+        EXPECT_FALSE(rig.Save(b));
+        EXPECT_EQ(1, rig.View().m_bDiskFull);
+        EXPECT_EQ(2, rig.m_iSpaceQueries);
+        rig.m_iSpaceQueries = 0;
+        rig.m_uiFreeLater = 200000 - 10;
+        EXPECT_TRUE(rig.Save(b));
+        EXPECT_EQ(rig.m_kBytes, ReadBytes(a));
+    }
+    EXPECT_EQ(inode, StatOf(b).st_ino);
+    EXPECT_EQ((std::vector<std::string>{"a.jpg", "abs.jpg", "b.jpg", "chain.jpg", "dangling.jpg",
+                                        "real", "rel.jpg"}),
+              folder.Names());
+    RemoveTree(folder / "real");
+}
+
 // ---------------------------------------------------------------------------
 // Start pictures
 
@@ -374,7 +613,7 @@ TEST(ViewStartPicture, EachModeShowsItsOwn)
         EXPECT_EQ(nullptr, view.m_pWorkingImage);
         EXPECT_EQ(nullptr, view.m_pResultImage);
         EXPECT_EQ(view.m_pOriginalImage, rig.m_kDisplay.m_pShown);
-        EXPECT_EQ((std::vector<std::string>{"ResetHistory", "SetImage", "ZoomToFit"}),
+        EXPECT_EQ((std::vector<std::string>{"SetImage", "ZoomToFit", "ResetHistory"}),
                   rig.m_kDisplay.m_kLog);
         // Nothing to save or to process.
         EXPECT_FALSE(view.SaveImage("/tmp/never.jpg"));
@@ -462,6 +701,20 @@ TEST(ViewPrintArea, ToolMessagesCutTheWorkingPicture)
     const unsigned char* b = PixelAt(view.m_pWorkingImage, 30, 20);
     EXPECT_NEAR(b[1], a[1], 3);
     EXPECT_NEAR(b[2], a[2], 3);
+
+    // An area that cannot be cut (here one without width) leaves no print
+    // area: not the flag, nor the previous area's picture for Print to use.
+    view.DefWindowProc(WM_TOOL_LBUTTONDOWN, 0, 0);
+    rig.m_kPrintArea.m_kAreas = {{30, 30, 30, 60}};
+    view.DefWindowProc(WM_TOOL_LBUTTONUP, 0, 0);
+    EXPECT_EQ(0, view.m_bPrintAreaSet);
+    EXPECT_EQ(nullptr, view.m_pPrintAreaImage);
+    EXPECT_EQ(20, view.m_rcPrintArea.left);
+    EXPECT_FLOAT_EQ(0.2f, view.m_afPrintCorners[0]);
+    rig.m_kPrintArea.m_kAreas = {{20, 10, 70, 50}};
+    view.DefWindowProc(WM_TOOL_LBUTTONUP, 0, 0);
+    EXPECT_EQ(1, view.m_bPrintAreaSet);
+    ASSERT_NE(nullptr, view.m_pPrintAreaImage);
 }
 
 TEST(ViewZoom, CommandStates)

@@ -4,6 +4,7 @@
 #include "app/enhance/MainFrameInterface.h"
 #include "app/enhance/QRZVAppView.h"
 #include "app/enhance/ViewHost.h"
+#include "app/shell/PrintAreaTool.h"
 #include "engine/core/Image.h"
 
 #include <functional>
@@ -32,6 +33,12 @@ public:
     void SetWindowTitle(const std::string& title) override { m_kTitle = title; }
     void RecalcLayout() override { ++m_iLayoutCalls; }
     bool IsCreated() const override { return true; }
+    void ShowPanel(BOOL show) override { m_bPanelShown = show ? 1 : 0; }
+    LRESULT OnPanelMessage(UINT message, WPARAM) override
+    {
+        m_kPanelMessages.push_back(message);
+        return 0;
+    }
 
     int m_iColorCalls = 0;
     bool m_bFailColor = false;
@@ -42,6 +49,7 @@ public:
     std::vector<BOOL> m_kLoaded;
     std::string m_kTitle;
     int m_iLayoutCalls = 0;
+    std::vector<UINT> m_kPanelMessages;
 };
 
 // Tools are plain records; the view only holds their addresses.
@@ -117,6 +125,7 @@ public:
     }
     void ActivatePrimaryTool() override { Log("ActivatePrimary"); }
     void ActivateSecondaryTool() override { Log("ActivateSecondary"); }
+    void UseHandTool() override { Log("UseHandTool"); }
 
     static SFakeTool* Fake(CViewTool* tool) { return reinterpret_cast<SFakeTool*>(tool); }
     void Log(const std::string& what) { m_kLog.push_back(what); }
@@ -146,8 +155,14 @@ public:
         m_kFlags.push_back(flags);
         if (m_kDuring)
             m_kDuring();
-        return IDOK;
+        if (m_kAnswers.empty())
+            return IDOK;
+        const int answer = m_kAnswers.front();
+        m_kAnswers.erase(m_kAnswers.begin());
+        return answer;
     }
+    // Answers of the next boxes in order; IDOK once they run out.
+    std::vector<int> m_kAnswers;
     std::vector<std::string> m_kKeys;
     std::vector<std::vector<std::string>> m_kArgs;
     std::vector<std::string> m_kCaptions;
@@ -203,9 +218,34 @@ public:
         ++m_iClears;
     }
     std::vector<RECT> GetAreas() const override { return m_kAreas; }
+    // A stand-in address: the recording display only stores the tools.
+    CViewTool* GetTool() override { return reinterpret_cast<CViewTool*>(&m_cToolTag); }
+    void SetParams(const SPrintAreaParams& params) override;
+    int Enable() override
+    {
+        const int previous = m_iMode;
+        m_iMode = 1;
+        return previous;
+    }
+    int Disable() override
+    {
+        const int previous = m_iMode;
+        m_iMode = 0;
+        return previous;
+    }
     std::vector<RECT> m_kAreas;
     int m_iClears = 0;
+    int m_iMode = 0;
+    int m_iParamsSet = 0;
+    int m_iMinSize = 0;
+    char m_cToolTag = 0;
 };
+
+inline void CFakePrintArea::SetParams(const SPrintAreaParams& params)
+{
+    ++m_iParamsSet;
+    m_iMinSize = params.iMinSize;
+}
 
 class CFakeDocument : public IDocumentHost
 {
@@ -245,11 +285,13 @@ struct SViewRig
     CFakeDocument m_kDocument;
     std::unique_ptr<CQRZVAppView> m_pView;
 
-    explicit SViewRig(bool whiteboard, int clientW = 800, int clientH = 600)
+    // display: another display in place of the recording one.
+    explicit SViewRig(bool whiteboard, int clientW = 800, int clientH = 600,
+                      IDisplayTarget* display = nullptr)
     {
         CQRZVAppView::SHosts hosts;
         hosts.m_pFrame = &m_kFrame;
-        hosts.m_pDisplay = &m_kDisplay;
+        hosts.m_pDisplay = display ? display : &m_kDisplay;
         hosts.m_pMessages = &m_kMessages;
         hosts.m_pProgress = &m_kProgress;
         hosts.m_pPump = &m_kPump;

@@ -159,6 +159,23 @@ TEST_F(QuadEditToolTest, BandSelectsTheCornersInsideAndCtrlTogglesAgainstTheSele
     EXPECT_TRUE(Selected().empty());
 }
 
+TEST_F(QuadEditToolTest, ABandFromACtrlPressOnACornerTogglesAgainstTheLastPressOnNothing)
+{
+    // A band around the top corners, from a press on nothing: it saved {}.
+    Drag(50, 50, 350, 150);
+    ASSERT_EQ(Selected(), (std::vector<int>{0, 1}));
+    // Ctrl+press on corner 1 toggles it and saves nothing, so the band drawn
+    // from there around corners 1 and 2 toggles them against {}, and corner
+    // 0, outside the band, goes back to its saved state.
+    m_pkTool->Dispatch(WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, At(297, 97));
+    EXPECT_EQ(Selected(), (std::vector<int>{0}));
+    m_pkTool->Dispatch(WM_MOUSEMOVE, MK_LBUTTON | MK_CONTROL, At(330, 200));
+    m_pkTool->Dispatch(WM_MOUSEMOVE, MK_LBUTTON | MK_CONTROL, At(350, 300));
+    m_pkTool->Dispatch(WM_LBUTTONUP, MK_CONTROL, At(350, 300));
+    EXPECT_EQ(Selected(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(World(1), Vector3(300, 100, 0)) << "a Ctrl+press moves nothing";
+}
+
 TEST_F(QuadEditToolTest, ADragUnderATransformedParentMovesTheWorldVertexByTheDrag)
 {
     const Vector3 kTranslate(10, 20, 0);

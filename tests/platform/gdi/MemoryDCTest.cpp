@@ -668,6 +668,38 @@ TEST(MemoryDC, BadBuffersAreRefused)
 
 // ---------------------------------------------------------------- blits
 
+TEST(MemoryDC, PatternBrushesTileFromTheDeviceOriginInsideTheRectangle)
+{
+    // A 2 x 2 pattern: red and blue on top, black and white below, in
+    // 32-bit rows whose alpha is ignored.
+    const BYTE aPattern[] = {0, 0, 255, 9, 255, 0, 0, 9, 0, 0, 0, 9, 255, 255, 255, 9};
+    CBrush pattern;
+    ASSERT_TRUE(pattern.CreatePatternBrush(aPattern, 2, 2, 8, 32));
+    EXPECT_TRUE(pattern.IsPattern());
+    EXPECT_EQ(pattern.GetColor(), RED);
+    EXPECT_EQ(pattern.Describe(), "brush(pattern,2x2)");
+    // Bad sizes, depths and strides leave the brush as it was.
+    EXPECT_FALSE(pattern.CreatePatternBrush(aPattern, 2, 2, 4, 32));
+    EXPECT_FALSE(pattern.CreatePatternBrush(aPattern, 0, 2, 8, 32));
+    EXPECT_FALSE(pattern.CreatePatternBrush(aPattern, 2, 2, 8, 16));
+    EXPECT_TRUE(pattern.IsPattern());
+
+    CMemoryDC dc;
+    MakeGrey(dc, 6, 4);
+    // The logical origin moves the rectangle, not the pattern: device pixel
+    // (x, y) takes the pattern's (x mod 2, y mod 2).
+    dc.SetWindowOrg(-1, 0);
+    const RECT rect = {0, 1, 4, 4};
+    dc.FillRect(&rect, &pattern);
+    EXPECT_EQ(Picture(dc), (Rows{"......", ".o#o#.", ".brbr.", ".o#o#."}));
+
+    // A solid brush again after a pattern.
+    pattern.CreateSolidBrush(BLUE);
+    EXPECT_FALSE(pattern.IsPattern());
+    dc.FillRect(&rect, &pattern);
+    EXPECT_EQ(Picture(dc), (Rows{"......", ".bbbb.", ".bbbb.", ".bbbb."}));
+}
+
 TEST(MemoryDC, BitBltCopiesBetweenContextsWithTheirOrigins)
 {
     CMemoryDC src, dst;

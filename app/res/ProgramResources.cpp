@@ -1,0 +1,41 @@
+#include "app/res/ProgramResources.h"
+
+#include "app/res/ResourceIds.h"
+
+namespace
+{
+const SStringResource kStrings[] = {
+    {IDS_COMPANY_NAME, "Tarvel"},
+    {IDS_PRODUCT_NAME, "Plennix"},
+    {IDS_PRODUCT_VERSION, "1.0"},
+    {AFX_IDS_APP_TITLE, "Plennix"},
+};
+} // namespace
+
+std::span<const SStringResource> ProgramStrings()
+{
+    return kStrings;
+}
+
+const SResourceTable& GetProgramResourceTable()
+{
+    static const SResourceTable table = []
+    {
+        SResourceTable t;
+        t.ppDialogs = ProgramDialogTemplates().data();
+        t.nDialogs = (UINT)ProgramDialogTemplates().size();
+        t.pBitmaps = ProgramBitmaps().data();
+        t.nBitmaps = (UINT)ProgramBitmaps().size();
+        t.pStrings = ProgramStrings().data();
+        t.nStrings = (UINT)ProgramStrings().size();
+        return t;
+    }();
+    return table;
+}
+
+HINSTANCE InstallProgramResources()
+{
+    static const HINSTANCE hProgram = RegisterResourceTable(&GetProgramResourceTable(), "Plennix");
+    AfxSetInstanceHandle(hProgram);
+    return hProgram;
+}

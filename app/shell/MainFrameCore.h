@@ -1,0 +1,193 @@
+#pragma once
+// The main frame's logic without its windows: the state of the frame and of
+// the current panel visit, the command table's enabling and check rules
+// applied before every command, the command handlers, the panel messages in
+// their fixed order of view calls, the layout rule of the splitter, closing
+// and the hand-over of a second start. The window layer's CMainFrame derives
+// from this and implements IFrameWindow; the panel, the display window and
+// the application are reached through their interfaces.
+
+#include "app/enhance/MainFrameInterface.h"
+#include "app/enhance/ViewHost.h"
+#include "app/shell/DocumentHosts.h"
+#include "app/shell/FrameCommands.h"
+#include "app/shell/FrameWindows.h"
+
+#include <string>
+
+class CQRZVAppDoc;
+class CQRZVAppView;
+
+class CMainFrameCore : public IMainFrame, public IDocumentFrame
+{
+public:
+    // The panel column is 258 pixels wide, or 275 (room for its vertical
+    // scroll bar) when the frame is not taller than the mode's limit; the
+    // splitter bar and gaps take 5 pixels beside it.
+    static constexpr int PANEL_WIDTH = 258;
+    static constexpr int PANEL_WIDTH_SCROLLED = 275;
+    static constexpr int SPLITTER_SPACE = 5;
+    static constexpr int BOARD_SCROLLED_HEIGHT = 718;
+    static constexpr int BOOK_SCROLLED_HEIGHT = 637;
+    // Print areas smaller than this (picture pixels) are refused.
+    static constexpr int PRINT_AREA_MIN_SIZE = 10;
+
+    struct SHosts
+    {
+        IFrameWindow* m_pWindow = nullptr;
+        IOperationPanel* m_pPanel = nullptr;
+        IDisplayTarget* m_pDisplay = nullptr;
+        IPrintAreaTool* m_pPrintArea = nullptr;
+        IMessageService* m_pMessages = nullptr;
+        IShellApp* m_pApp = nullptr;
+        CQRZVAppDoc* m_pDocument = nullptr;
+        CQRZVAppView* m_pView = nullptr;
+    };
+
+    explicit CMainFrameCore(bool whiteboardMode);
+    ~CMainFrameCore() override = default;
+    CMainFrameCore(const CMainFrameCore&) = delete;
+    CMainFrameCore& operator=(const CMainFrameCore&) = delete;
+
+    // The windows are made after the frame's logic (the view needs it first).
+    void Attach(const SHosts& hosts);
+    const SHosts& Hosts() const { return m_kHosts; }
+    bool IsWhiteboardMode() const { return m_bWhiteboard; }
+
+    // ---- Creation
+    // The splitter with view and panel exists: the panel column starts
+    // hidden, the drag flag is set, the layout may touch the splitter.
+    void OnSplitterCreated();
+    // Bars and display window exist; the view's client rectangle is known.
+    void OnCreated(const RECT& viewClient);
+
+    // ---- IMainFrame
+    void UpdateStatusBar(const CFileStatus& file, KD::CImage* picture, float zoom) override;
+    void SetDocumentLoaded(BOOL loaded) override;
+    void SetWindowTitle(const std::string& title) override;
+    void RecalcLayout() override { RecalcLayout(TRUE); }
+    bool IsCreated() const override { return m_bCreated != 0; }
+    void ShowPanel(BOOL show) override;
+    LRESULT OnPanelMessage(UINT message, WPARAM wParam) override;
+
+    void SetResultCommitted(BOOL committed) { m_bResultCommitted = committed ? 1 : 0; }
+    void UpdateMenuState();
+
+    // ---- Layout
+    void RecalcLayout(BOOL notify);
+    static SFrameLayout ComputeLayout(bool whiteboardMode, const SFrameMetrics& metrics,
+                                      bool panelShown);
+
+    // ---- Commands: every source (menu, toolbar, key, a command the program
+    // sends itself) goes through OnCommand, which runs nothing that its rule
+    // disables. True when the command ran.
+    bool IsCommandEnabled(UINT id) const;
+    bool IsCommandChecked(UINT id) const;
+    bool OnCommand(UINT id);
+    // Puts every check mark of the menus and toolbar in step with the state
+    // (done after each command, panel message and load).
+    void SyncCheckMarks();
+
+    // ---- Window messages
+    // WM_CLOSE. Held while a pipeline runs and asked for again once it has
+    // returned and its message has been handled.
+    void OnClose();
+    // A second start handed over a path (the transport has checked the
+    // peer). True when it was taken: an existing folder, or an existing file
+    // that this instance is free to open.
+    bool OnCopyData(const std::string& path);
+    // WM_SIZE after the framework's handling.
+    void OnSize(bool restoredToNormal);
+    // What the scanner's two messages do (WM_TWAIN_ENABLEUI: the menus,
+    // toolbar and view given back or taken while a scan dialog runs;
+    // WM_TWAIN_IMAGEREADY: the scanned file opened as a modified scan).
+    void SetInterfaceEnabled(bool enable);
+    void OpenScan(const std::string& scanPath);
+
+    // ---- IDocumentFrame
+    bool IsInterfaceEnabled() const override { return m_bInterfaceEnabled != 0; }
+    bool IsScanned() const override { return m_bScanned != 0; }
+    void SetScanned(bool scanned) override { m_bScanned = scanned ? 1 : 0; }
+    void ResetColorSettings() override { m_kColor = ColorAdjustment(); }
+    void ReinitialisePanel() override;
+    void BeginWaitCursor() override;
+    void EndWaitCursor() override;
+    void BringToFront() override;
+    void SendCommand(UINT id) override;
+    void SendClose() override;
+
+    // ---- Frame state (the members the view and panels share are in
+    // IMainFrame).
+    int m_bSplitterReady = 0;
+    int m_bPointToolActive = 1; // the primary tool has the mouse (0: the hand tool)
+    int m_bPrintAreaOff = 1;
+    int m_bPrintAreaMode = 0;
+    int m_bSelectChecked = 0;
+    int m_bBoardPointStep = 0;
+    int m_bBookPointStep = 0;
+    int m_bBackFromOptions = 0;
+    int m_bNextDone = 0;
+    int m_nResetCount = 0;
+    int m_nOpenStyle = BOOK_STYLE_OPEN;
+    int m_nDetectedStyle = BOOK_STYLE_OPEN;
+    int m_nCurrentStyle = 0; // unset until the first visit
+    int m_bDocumentLoaded = 0;
+    int m_bPrinting = 0;
+    int m_bAboutOpen = 0;
+    int m_bScanned = 0;
+    int m_bHasScannerSource = 0;
+    int m_bInterfaceEnabled = 1;
+    // A close arrived while a pipeline ran.
+    int m_bClosePending = 0;
+
+protected:
+    // Commands that later work fills; until then each says so.
+    virtual void OnPrint() { NotAvailableYet(ID_FILE_PRINT); }
+    virtual void OnPrintSetup() { NotAvailableYet(ID_FILE_PRINT_SETUP); }
+    virtual void OnPrintPreview() { NotAvailableYet(ID_FILE_PRINT_PREVIEW); }
+    virtual void OnRecentFile() { NotAvailableYet(ID_FILE_MRU_FILE1); }
+    virtual void OnAdjustColorLevel() { NotAvailableYet(ID_EDIT_ADJCOLORLV); }
+    virtual void OnAdjustColorBalance() { NotAvailableYet(ID_EDIT_ADJCOLORBLANCE); }
+    virtual void OnHelpContents() { NotAvailableYet(ID_HELP_CONTENT); }
+    virtual void OnAbout() { NotAvailableYet(m_bWhiteboard ? ID_APP_ZV_ABOUT : ID_APP_QR_ABOUT); }
+    virtual void OnCheckForUpdate() { NotAvailableYet(ID_CHECK_FOR_UPDATE); }
+    virtual void OnScanImage() { NotAvailableYet(ID_FILE_ACQUIRE); }
+    virtual void OnSelectSource() { NotAvailableYet(ID_FILE_TWAIN); }
+    void NotAvailableYet(UINT id);
+
+private:
+    // Command handlers.
+    void OnOpenPanel();
+    void OnRotate(bool clockwise);
+    void OnZoomStep(bool in);
+    void OnActualSize();
+    void OnFitToScreen();
+    void OnHandTool();
+    void OnSelect();
+    void OnSelectPrintArea();
+    void RouteCommand(UINT id);
+
+    // Panel messages.
+    void OnResetPoints();
+    void OnPanelCancel();
+    void OnPanelNext();
+    void OnPanelProcess();
+    void OnResetOptions();
+    void OnPanelPrevious();
+    void OnPanelOk();
+    void OnBookStyle(WPARAM style);
+
+    bool IsVisitOpen() const;
+    bool IsPointStep() const;
+    void SaveViewPoints();
+    void HandToolOff();
+    void PrintAreaOff();
+    void ActivatePrimary();
+    void Check(UINT id, bool checked);
+    void SplitterDrag(int drag);
+    bool PictureExceedsDisplay() const;
+
+    bool m_bWhiteboard;
+    SHosts m_kHosts;
+    int m_bCreated = 0;
+};

@@ -1,0 +1,124 @@
+// The frame and the world around it: closing, the hand-over of a second
+// start, restoring the window and the scanner's messages.
+
+#include "app/shell/MainFrameCore.h"
+
+#include "app/enhance/QRZVAppView.h"
+#include "app/shell/QRZVAppDoc.h"
+
+#include <sys/stat.h>
+
+void CMainFrameCore::OnClose()
+{
+    CQRZVAppView* view = m_kHosts.m_pView;
+    // Never under a running pipeline: it still works on the view's pictures.
+    // The close is carried out when the pipeline has returned.
+    if (view && view->IsPipelineRunning())
+    {
+        m_bClosePending = 1;
+        return;
+    }
+    if (view && view->m_bModified && m_kHosts.m_pDocument)
+    {
+        // The panel's own Cancel ends the visit and hides the column; the
+        // document then asks and, unless the user cancels, closes again.
+        if (IsVisitOpen() && m_kHosts.m_pPanel)
+            m_kHosts.m_pPanel->OnCancel();
+        m_kHosts.m_pDocument->RequestClose();
+        return;
+    }
+    if (m_kHosts.m_pWindow)
+        m_kHosts.m_pWindow->DestroyFrame();
+}
+
+bool CMainFrameCore::OnCopyData(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    struct stat st;
+    const bool exists = stat(path.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode))
+    {
+        // File Open at that folder; while a panel is shown the command is
+        // refused and the next File Open starts there.
+        if (m_kHosts.m_pApp)
+            m_kHosts.m_pApp->SetStartFolder(path);
+        BringToFront();
+        SendCommand(ID_FILE_OPEN);
+        return true;
+    }
+    CQRZVAppView* view = m_kHosts.m_pView;
+    CQRZVAppDoc* document = m_kHosts.m_pDocument;
+    if (!view || !document)
+        return false;
+    const bool visit = IsVisitOpen();
+    const bool busy = visit || m_bColorDialogOpen || m_bPrinting || document->m_bDialogShowing ||
+                      m_bAboutOpen || view->IsPipelineRunning();
+    if (busy)
+    {
+        // Only an open visit is worth telling the user about, and only once
+        // while the notice shows.
+        if (visit && !view->m_bDropBusy && m_kHosts.m_pMessages)
+        {
+            view->m_bDropBusy = 1;
+            m_kHosts.m_pMessages->ShowMessage("ID_MESSAGE_MODTHREAD", {}, "ID_TITTLE_NAME",
+                                              MB_OK | MB_ICONINFORMATION);
+            view->m_bDropBusy = 0;
+        }
+        return false;
+    }
+    // Only an existing regular file: a pipe or a device would hang the
+    // decoder.
+    if (!exists || !S_ISREG(st.st_mode))
+    {
+        if (m_kHosts.m_pMessages)
+            m_kHosts.m_pMessages->ShowMessage("ID_MESSAGE_FILECANNTOPEN", {}, "ID_TITTLE_NAME",
+                                              MB_OK | MB_ICONINFORMATION);
+        return false;
+    }
+    if (view->m_bModified && !document->OnSaveDocument(document->m_strPathName))
+        return false;
+    if (path != document->m_strPathName)
+    {
+        if (m_kHosts.m_pApp)
+            m_kHosts.m_pApp->OpenDocumentFile(path);
+    }
+    else
+        document->OnOpenDocument(path);
+    return true;
+}
+
+void CMainFrameCore::OnSize(bool restoredToNormal)
+{
+    IOperationPanel* panel = m_kHosts.m_pPanel;
+    if (!restoredToNormal || !m_bPanelShown || m_bWhiteboard || !panel || panel->GetStep() != 1)
+        return;
+    for (int id : {IDC_STYLE_OPEN_BOOK, IDC_STYLE_CLOSED_BOOK, IDC_STYLE_FOLD_ONLY})
+        panel->EnableControl(id, TRUE);
+}
+
+void CMainFrameCore::SetInterfaceEnabled(bool enable)
+{
+    m_bInterfaceEnabled = enable ? 1 : 0;
+    if (m_kHosts.m_pWindow)
+        m_kHosts.m_pWindow->EnableInterface(enable ? TRUE : FALSE);
+}
+
+void CMainFrameCore::OpenScan(const std::string& scanPath)
+{
+    CQRZVAppView* view = m_kHosts.m_pView;
+    CQRZVAppDoc* document = m_kHosts.m_pDocument;
+    if (!view || !document || scanPath.empty())
+        return;
+    bool opened;
+    if (scanPath == document->m_strPathName)
+        opened = document->OnOpenDocument(scanPath) != FALSE;
+    else
+        opened = m_kHosts.m_pApp && m_kHosts.m_pApp->OpenDocumentFile(scanPath);
+    // A scan counts as unsaved; its save goes through the scan's own dialog.
+    if (opened)
+    {
+        m_bScanned = 1;
+        view->m_bModified = 1;
+    }
+}

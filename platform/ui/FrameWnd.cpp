@@ -1,0 +1,446 @@
+#include "platform/ui/FrameWnd.h"
+
+#include "platform/ui/PreTranslate.h"
+#include "platform/ui/WndWidget.h"
+
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace
+{
+// A placement rectangle beyond this is damaged, not a window.
+constexpr LONG MAX_PLACEMENT_COORD = 32767;
+
+bool IsUsableRect(const RECT& rc)
+{
+    const LONG values[] = {rc.left, rc.top, rc.right, rc.bottom};
+    for (LONG v : values)
+    {
+        if (v < -MAX_PLACEMENT_COORD || v > MAX_PLACEMENT_COORD)
+            return false;
+    }
+    return rc.right > rc.left && rc.bottom > rc.top;
+}
+
+// Keeps a window reachable: a rectangle that no screen shows is moved (and
+// shrunk when it must be) onto the screen nearest to it.
+QRect OntoScreen(const QRect& rect)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.isEmpty())
+        return rect;
+    QScreen* pNearest = screens.front();
+    long long nBest = -1;
+    for (QScreen* pScreen : screens)
+    {
+        const QRect area = pScreen->availableGeometry();
+        if (area.intersects(rect))
+            return rect;
+        const QPoint delta = area.center() - rect.center();
+        const long long nDistance =
+            (long long)delta.x() * delta.x() + (long long)delta.y() * delta.y();
+        if (nBest < 0 || nDistance < nBest)
+        {
+            nBest = nDistance;
+            pNearest = pScreen;
+        }
+    }
+    const QRect area = pNearest->availableGeometry();
+    QRect moved(area.topLeft(), rect.size().boundedTo(area.size()));
+    return moved;
+}
+} // namespace
+
+CFrameWnd::CFrameWnd() = default;
+
+CFrameWnd::~CFrameWnd()
+{
+    if (m_pMenu)
+        m_pMenu->Detach();
+}
+
+BOOL CFrameWnd::Create(const char* pszClassName, const std::string& strWindowName, DWORD dwStyle,
+                       const RECT& rect, CWnd* pParentWnd, UINT nIDMenu)
+{
+    if (IsWindow() || (nIDMenu != 0 && FindMenuTemplate(nIDMenu) == nullptr))
+        return FALSE;
+    InstallForeignInputRouting();
+    m_nIDPendingMenu = nIDMenu;
+    const BOOL bCreated =
+        CWnd::Create(pszClassName, strWindowName, dwStyle & ~WS_CHILD, rect, pParentWnd, 0);
+    // A failed creation does not keep the menu it loaded.
+    if (!bCreated && nIDMenu != 0)
+        m_pMenu.reset();
+    m_nIDPendingMenu = 0;
+    return bCreated;
+}
+
+void CFrameWnd::SetMenu(std::unique_ptr<CMenu> pMenu)
+{
+    if (m_pMenu)
+        m_pMenu->Detach();
+    m_pMenu = std::move(pMenu);
+    AttachMenu();
+}
+
+void CFrameWnd::AttachMenu()
+{
+    if (m_pWidget == nullptr)
+        return;
+    QWidget* pBar = m_pWidget->m_pTopBar;
+    if (!m_pMenu || !m_pMenu->IsMenu())
+    {
+        if (pBar != nullptr)
+        {
+            // The bar may be the one delivering the command that removed it.
+            pBar->hide();
+            pBar->deleteLater();
+            m_pWidget->m_pTopBar = nullptr;
+            LayoutClient();
+        }
+        return;
+    }
+    auto* pMenuBar = qobject_cast<QMenuBar*>(pBar);
+    if (pMenuBar == nullptr)
+    {
+        pMenuBar = new QMenuBar(m_pWidget);
+        // The bar stays in the window, not in a desktop-wide menu.
+        pMenuBar->setNativeMenuBar(false);
+        pMenuBar->show();
+        m_pWidget->m_pTopBar = pMenuBar;
+    }
+    m_pMenu->Attach(pMenuBar, this);
+    LayoutClient();
+}
+
+void CFrameWnd::DrawMenuBar()
+{
+    if (QWidget* pBar = GetMenuBarWidget())
+        pBar->update();
+}
+
+QWidget* CFrameWnd::GetMenuBarWidget() const
+{
+    return m_pWidget != nullptr ? m_pWidget->m_pTopBar.data() : nullptr;
+}
+
+BOOL CFrameWnd::LoadAccelTable(UINT nIDResource)
+{
+    HACCEL hAccel = LoadAccelerators(nIDResource);
+    if (hAccel == nullptr)
+        return FALSE;
+    m_hAccelTable = hAccel;
+    return TRUE;
+}
+
+BOOL CFrameWnd::AddControlBar(CWnd* pBar, DWORD dwAlign, int nHeight)
+{
+    const std::vector<CWnd*> vecChildren = GetChildren();
+    if (pBar == nullptr ||
+        std::find(vecChildren.begin(), vecChildren.end(), pBar) == vecChildren.end() ||
+        (dwAlign != CBRS_ALIGN_TOP && dwAlign != CBRS_ALIGN_BOTTOM))
+        return FALSE;
+    RemoveControlBar(pBar);
+    m_vecBars.push_back({pBar, dwAlign, std::max(0, nHeight)});
+    RecalcLayout();
+    return TRUE;
+}
+
+BOOL CFrameWnd::SetControlBarHeight(CWnd* pBar, int nHeight)
+{
+    for (SBar& bar : m_vecBars)
+    {
+        if (bar.pWnd == pBar)
+        {
+            bar.nHeight = std::max(0, nHeight);
+            RecalcLayout();
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+void CFrameWnd::RemoveControlBar(CWnd* pBar)
+{
+    m_vecBars.erase(std::remove_if(m_vecBars.begin(), m_vecBars.end(),
+                                   [pBar](const SBar& bar) { return bar.pWnd == pBar; }),
+                    m_vecBars.end());
+}
+
+void CFrameWnd::GetPaneRect(RECT* pRect) const
+{
+    if (pRect != nullptr)
+        *pRect = m_rcPane;
+}
+
+void CFrameWnd::RecalcLayout(BOOL bNotify)
+{
+    if (m_bInRecalcLayout || !IsWindow())
+        return;
+    m_bInRecalcLayout = true;
+    RECT rc;
+    GetClientRect(&rc);
+    const int nWidth = rc.right;
+    // Bars that were destroyed are forgotten; only live children count.
+    const std::vector<CWnd*> vecChildren = GetChildren();
+    m_vecBars.erase(std::remove_if(m_vecBars.begin(), m_vecBars.end(),
+                                   [&](const SBar& bar) {
+                                       return std::find(vecChildren.begin(), vecChildren.end(),
+                                                        bar.pWnd) == vecChildren.end();
+                                   }),
+                    m_vecBars.end());
+    for (const SBar& bar : m_vecBars)
+    {
+        if ((bar.pWnd->GetStyle() & WS_VISIBLE) == 0)
+            continue;
+        const int nHeight = std::min<int>(bar.nHeight, std::max<LONG>(0, rc.bottom - rc.top));
+        if (bar.dwAlign == CBRS_ALIGN_TOP)
+        {
+            bar.pWnd->MoveWindow(0, rc.top, nWidth, nHeight);
+            rc.top += nHeight;
+        }
+        else
+        {
+            rc.bottom -= nHeight;
+            bar.pWnd->MoveWindow(0, rc.bottom, nWidth, nHeight);
+        }
+    }
+    m_rcPane = rc;
+    if (CWnd* pPane = GetDlgItem((int)AFX_IDW_PANE_FIRST))
+        pPane->MoveWindow(&m_rcPane);
+    m_bInRecalcLayout = false;
+}
+
+BOOL CFrameWnd::IsCommandEnabled(UINT nID)
+{
+    CCmdUI state;
+    state.m_nID = nID;
+    OnUpdateCmdUI(&state);
+    return state.m_bEnabled ? TRUE : FALSE;
+}
+
+void CFrameWnd::SetCommandHandler(UINT nID, CommandHandler handler)
+{
+    if (handler)
+        m_mapCommands[nID] = std::move(handler);
+    else
+        m_mapCommands.erase(nID);
+}
+
+void CFrameWnd::SetUpdateHandler(UINT nID, UpdateHandler handler)
+{
+    if (handler)
+        m_mapUpdates[nID] = std::move(handler);
+    else
+        m_mapUpdates.erase(nID);
+}
+
+BOOL CFrameWnd::GetWindowPlacement(WINDOWPLACEMENT* pPlacement) const
+{
+    if (pPlacement == nullptr || m_pWidget == nullptr)
+        return FALSE;
+    const Qt::WindowStates state = m_pWidget->windowState();
+    QRect normal = m_pWidget->geometry();
+    if (state & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
+    {
+        // The rectangle the window goes back to when restored.
+        const QRect restored = m_pWidget->normalGeometry();
+        if (restored.isValid() && !restored.isEmpty())
+            normal = restored;
+    }
+    WINDOWPLACEMENT placement;
+    if (state & Qt::WindowMinimized)
+    {
+        placement.showCmd = SW_SHOWMINIMIZED;
+        if (state & Qt::WindowMaximized)
+            placement.flags |= WPF_RESTORETOMAXIMIZED;
+    }
+    else if (state & Qt::WindowMaximized)
+        placement.showCmd = SW_SHOWMAXIMIZED;
+    else
+        placement.showCmd = SW_SHOWNORMAL;
+    placement.rcNormalPosition = {normal.left(), normal.top(), normal.left() + normal.width(),
+                                  normal.top() + normal.height()};
+    *pPlacement = placement;
+    return TRUE;
+}
+
+BOOL CFrameWnd::SetWindowPlacement(const WINDOWPLACEMENT* pPlacement)
+{
+    if (pPlacement == nullptr || m_pWidget == nullptr ||
+        pPlacement->length != WINDOWPLACEMENT_BYTES || !IsUsableRect(pPlacement->rcNormalPosition))
+        return FALSE;
+    const RECT& rc = pPlacement->rcNormalPosition;
+    const QRect normal = OntoScreen(QRect(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top));
+    Qt::WindowStates state = Qt::WindowNoState;
+    switch (pPlacement->showCmd)
+    {
+    case SW_SHOWMAXIMIZED:
+        state = Qt::WindowMaximized;
+        break;
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+        state = Qt::WindowMinimized;
+        if (pPlacement->flags & WPF_RESTORETOMAXIMIZED)
+            state |= Qt::WindowMaximized;
+        break;
+    default:
+        break;
+    }
+    // The normal rectangle is set in the normal state, then the state.
+    if (m_pWidget->windowState() != Qt::WindowNoState)
+        m_pWidget->setWindowState(Qt::WindowNoState);
+    m_pWidget->setGeometry(normal);
+    if (state != Qt::WindowNoState)
+        m_pWidget->setWindowState(state);
+    LayoutClient();
+    return TRUE;
+}
+
+BOOL CFrameWnd::IsIconic() const
+{
+    return m_pWidget != nullptr && m_pWidget->isMinimized();
+}
+
+BOOL CFrameWnd::IsZoomed() const
+{
+    return m_pWidget != nullptr && m_pWidget->isMaximized();
+}
+
+void CFrameWnd::SetForegroundWindow()
+{
+    if (m_pWidget == nullptr)
+        return;
+    m_pWidget->raise();
+    m_pWidget->activateWindow();
+}
+
+LRESULT CFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message)
+    {
+    case WM_CREATE:
+        if (m_nIDPendingMenu != 0)
+        {
+            auto pMenu = std::make_unique<CMenu>();
+            if (!pMenu->LoadMenu(m_nIDPendingMenu))
+                return -1;
+            m_pMenu = std::move(pMenu);
+        }
+        AttachMenu();
+        return OnCreate(reinterpret_cast<CREATESTRUCT*>(lParam));
+    case WM_SIZE:
+        OnSize((UINT)wParam, (int)LOWORD((uintptr_t)lParam), (int)HIWORD((uintptr_t)lParam));
+        return 0;
+    case WM_CLOSE:
+        OnClose();
+        return 0;
+    case WM_COMMAND:
+        if (OnCommand(wParam, lParam))
+            return 0;
+        break;
+    case WM_INITMENUPOPUP:
+        OnInitMenuPopup(reinterpret_cast<CMenu*>(wParam), LOWORD((uintptr_t)lParam),
+                        HIWORD((uintptr_t)lParam));
+        return 0;
+    case WM_DESTROY:
+        if (m_pMenu)
+            m_pMenu->Detach();
+        break;
+    default:
+        break;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+BOOL CFrameWnd::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg == nullptr || m_hAccelTable == nullptr ||
+        (pMsg->message != WM_KEYDOWN && pMsg->message != WM_CHAR))
+        return FALSE;
+    return TranslateAccelerator(this, m_hAccelTable, pMsg) != 0 ? TRUE : FALSE;
+}
+
+int CFrameWnd::OnCreate(CREATESTRUCT* pCreate)
+{
+    return OnCreateClient(pCreate) ? 0 : -1;
+}
+
+BOOL CFrameWnd::OnCreateClient(CREATESTRUCT* pCreate)
+{
+    return TRUE;
+}
+
+void CFrameWnd::OnSize(UINT nType, int cx, int cy)
+{
+    RecalcLayout();
+    // Handlers set on the frame see the message too.
+    CWnd::WindowProc(WM_SIZE, nType, MAKELPARAM((WORD)cx, (WORD)cy));
+}
+
+void CFrameWnd::OnClose()
+{
+    // A WM_CLOSE handler decides; without one the frame is destroyed.
+    CWnd::WindowProc(WM_CLOSE, 0, 0);
+}
+
+BOOL CFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const UINT nID = LOWORD(wParam);
+    const UINT nCode = HIWORD(wParam);
+    // Control notices of other codes are not commands.
+    if (nCode > 1 || nID == 0)
+        return FALSE;
+    if (!IsCommandEnabled(nID))
+        return TRUE;
+    return OnCmdMsg(nID, nCode);
+}
+
+BOOL CFrameWnd::OnCmdMsg(UINT nID, UINT nCode)
+{
+    auto it = m_mapCommands.find(nID);
+    if (it != m_mapCommands.end())
+    {
+        // The handler may replace itself while it runs.
+        CommandHandler handler = it->second;
+        handler();
+        return TRUE;
+    }
+    if (nID == FRAME_CMD_EXIT)
+    {
+        SendMessage(WM_CLOSE);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void CFrameWnd::OnUpdateCmdUI(CCmdUI* pCmdUI)
+{
+    auto it = m_mapUpdates.find(pCmdUI->m_nID);
+    if (it != m_mapUpdates.end())
+    {
+        UpdateHandler handler = it->second;
+        handler(pCmdUI);
+    }
+}
+
+void CFrameWnd::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu)
+{
+    if (pPopupMenu == nullptr || bSysMenu)
+        return;
+    for (UINT i = 0; i < pPopupMenu->GetMenuItemCount(); ++i)
+    {
+        const UINT nID = pPopupMenu->GetMenuItemID((int)i);
+        // Separators and popups have no command of their own.
+        if (nID == 0 || nID == MENU_ITEM_NOT_FOUND)
+            continue;
+        CCmdUI state;
+        state.m_nID = nID;
+        state.m_pMenu = pPopupMenu;
+        state.m_nIndex = i;
+        OnUpdateCmdUI(&state);
+    }
+}

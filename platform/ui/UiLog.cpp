@@ -1,0 +1,26 @@
+#include "platform/ui/UiLog.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace
+{
+UiErrorSink& Sink()
+{
+    static UiErrorSink sink;
+    return sink;
+}
+} // namespace
+
+void UiLogError(const std::string& strText)
+{
+    if (Sink())
+        Sink()(strText);
+    else
+        std::fprintf(stderr, "plennix: %s\n", strText.c_str());
+}
+
+UiErrorSink SetUiErrorSink(UiErrorSink sink)
+{
+    return std::exchange(Sink(), std::move(sink));
+}

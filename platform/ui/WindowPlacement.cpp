@@ -1,0 +1,55 @@
+#include "platform/ui/WindowPlacement.h"
+
+namespace
+{
+void PutValue(std::vector<BYTE>& vecOut, uint32_t nValue)
+{
+    for (int i = 0; i < 4; ++i)
+        vecOut.push_back((BYTE)(nValue >> (8 * i)));
+}
+
+uint32_t GetValue(const BYTE* pBytes, size_t nIndex)
+{
+    const BYTE* p = pBytes + nIndex * 4;
+    return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
+}
+} // namespace
+
+std::vector<BYTE> WindowPlacementToBytes(const WINDOWPLACEMENT& placement)
+{
+    std::vector<BYTE> vecOut;
+    vecOut.reserve(WINDOWPLACEMENT_BYTES);
+    const uint32_t values[] = {
+        placement.length,
+        placement.flags,
+        placement.showCmd,
+        (uint32_t)placement.ptMinPosition.x,
+        (uint32_t)placement.ptMinPosition.y,
+        (uint32_t)placement.ptMaxPosition.x,
+        (uint32_t)placement.ptMaxPosition.y,
+        (uint32_t)placement.rcNormalPosition.left,
+        (uint32_t)placement.rcNormalPosition.top,
+        (uint32_t)placement.rcNormalPosition.right,
+        (uint32_t)placement.rcNormalPosition.bottom,
+    };
+    for (uint32_t nValue : values)
+        PutValue(vecOut, nValue);
+    return vecOut;
+}
+
+bool WindowPlacementFromBytes(const BYTE* pBytes, size_t nSize, WINDOWPLACEMENT& placement)
+{
+    if (pBytes == nullptr || nSize != WINDOWPLACEMENT_BYTES ||
+        GetValue(pBytes, 0) != WINDOWPLACEMENT_BYTES)
+        return false;
+    WINDOWPLACEMENT read;
+    read.length = GetValue(pBytes, 0);
+    read.flags = GetValue(pBytes, 1);
+    read.showCmd = GetValue(pBytes, 2);
+    read.ptMinPosition = {(LONG)GetValue(pBytes, 3), (LONG)GetValue(pBytes, 4)};
+    read.ptMaxPosition = {(LONG)GetValue(pBytes, 5), (LONG)GetValue(pBytes, 6)};
+    read.rcNormalPosition = {(LONG)GetValue(pBytes, 7), (LONG)GetValue(pBytes, 8),
+                             (LONG)GetValue(pBytes, 9), (LONG)GetValue(pBytes, 10)};
+    placement = read;
+    return true;
+}

@@ -1,0 +1,96 @@
+#pragma once
+// The running instance's end of the hand-over: a Unix socket that second
+// starts of the same mode connect to. It never blocks: the message loop
+// watches one descriptor (GetFd) and calls Dispatch when it is readable;
+// Dispatch accepts, reads what has arrived, answers each complete message and
+// hands every accepted path to the receiver.
+//
+// A request is accepted only from a peer of the same user (its credentials
+// from the socket), only up to HANDOVER_MAX_PATH_BYTES, and only when it
+// names an existing file or folder or is empty (bring the window forward).
+// The answer goes out before the receiver runs, so the second start is not
+// kept waiting by a dialog the receiver opens; a request whose sender is gone
+// by then (it gave up waiting) is dropped, as the sender has reported it.
+
+#include "platform/win/HandOverMessage.h"
+
+#include <sys/types.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CHandOverServer
+{
+public:
+    // kPath is empty for a request only to bring the window forward.
+    using ReceiveFn = std::function<void(const std::string& kPath)>;
+    // Finds the user id of the peer on a connected socket; false when it
+    // cannot be known (the connection is then refused).
+    using PeerUidFn = std::function<bool(int fd, uid_t& ruid)>;
+
+    // Connections that have not sent a whole message yet; beyond this the
+    // oldest is dropped, so a peer that connects and stays silent cannot
+    // hold resources.
+    static constexpr size_t MAX_PENDING = 8;
+
+    CHandOverServer();
+    ~CHandOverServer();
+    CHandOverServer(const CHandOverServer&) = delete;
+    CHandOverServer& operator=(const CHandOverServer&) = delete;
+
+    // Binds and listens at kSocketPath. A file already there is removed
+    // first: the caller holds the mode's lock, so it can only be left over
+    // from an instance that died.
+    bool Listen(const std::string& kSocketPath, std::string& rkError);
+    // Stops listening, drops pending connections and removes the socket file
+    // when it is still the one this server made.
+    void Close();
+    bool IsListening() const { return m_nListenFd >= 0; }
+
+    void SetReceiver(ReceiveFn fnReceive) { m_fnReceive = std::move(fnReceive); }
+    // Tests present another user through this; the default asks the kernel
+    // (SO_PEERCRED).
+    void SetPeerUid(PeerUidFn fnPeerUid) { m_fnPeerUid = std::move(fnPeerUid); }
+    static bool ReadPeerUid(int fd, uid_t& ruid);
+
+    // Readable when Dispatch has something to do; -1 before Listen.
+    int GetFd() const { return m_nPollFd; }
+    void Dispatch();
+
+    // What happened so far, for the log and for tests.
+    int GetAcceptedCount() const { return m_nAccepted; }
+    int GetRefusedCount() const { return m_nRefused; }
+    char GetLastRefusal() const { return m_cLastRefusal; }
+    size_t GetPendingCount() const { return m_kPending.size(); }
+
+private:
+    struct SConnection
+    {
+        int m_fd = -1;
+        CHandOverReader m_kReader;
+    };
+
+    void AcceptAll(std::vector<std::string>& rkReady);
+    // Reads what the connection has; answers and closes it once it is
+    // decided. True when it is finished with.
+    bool ReadFrom(SConnection& rkConnection, std::vector<std::string>& rkReady);
+    void Answer(int fd, char cAnswer, const std::string& kPath, std::vector<std::string>& rkReady);
+    void Drop(int fd);
+
+    int m_nListenFd = -1;
+    int m_nPollFd = -1;
+    std::string m_kSocketPath;
+    dev_t m_nSocketDevice = 0;
+    ino_t m_nSocketInode = 0;
+    std::vector<std::unique_ptr<SConnection>> m_kPending;
+    ReceiveFn m_fnReceive;
+    PeerUidFn m_fnPeerUid;
+    int m_nAccepted = 0;
+    int m_nRefused = 0;
+    char m_cLastRefusal = 0;
+    // Tells Dispatch, after a receiver returns, whether the server still
+    // exists (a receiver may end the program).
+    std::shared_ptr<bool> m_spAlive;
+};

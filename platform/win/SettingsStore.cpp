@@ -1,0 +1,314 @@
+#include "platform/win/SettingsStore.h"
+
+#include "platform/win/SystemPaths.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+// Creates every missing folder of path (up to its last '/') private to the
+// user; folders that exist are left as they are.
+LONG MakeFolders(const std::string& kPath)
+{
+    size_t nSlash = kPath.rfind('/');
+    if (nSlash == std::string::npos || nSlash == 0)
+        return ERROR_SUCCESS;
+    std::string kFolder = kPath.substr(0, nSlash);
+    for (size_t nPos = 1; nPos <= kFolder.size(); ++nPos)
+    {
+        if (nPos != kFolder.size() && kFolder[nPos] != '/')
+            continue;
+        std::string kPart = kFolder.substr(0, nPos);
+        if (mkdir(kPart.c_str(), 0700) != 0 && errno != EEXIST)
+            return Platform::ErrorFromErrno(errno, ERROR_PATH_NOT_FOUND);
+    }
+    struct stat st;
+    if (stat(kFolder.c_str(), &st) != 0)
+        return Platform::ErrorFromErrno(errno, ERROR_PATH_NOT_FOUND);
+    return S_ISDIR(st.st_mode) ? ERROR_SUCCESS : ERROR_PATH_NOT_FOUND;
+}
+
+std::string HomeFolder()
+{
+    const char* pcHome = getenv("HOME");
+    if (pcHome && *pcHome == '/')
+        return pcHome;
+    struct passwd* pkEntry = getpwuid(getuid());
+    if (pkEntry && pkEntry->pw_dir && *pkEntry->pw_dir == '/')
+        return pkEntry->pw_dir;
+    return "/";
+}
+
+std::string WithSlash(std::string kFolder)
+{
+    if (kFolder.empty() || kFolder.back() != '/')
+        kFolder += '/';
+    return kFolder;
+}
+
+// Held for one read-modify-write of the store's file.
+class CFileLock
+{
+public:
+    explicit CFileLock(const std::string& kPath)
+    {
+        m_fd = open(kPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (m_fd < 0)
+        {
+            m_nResult = Platform::ErrorFromErrno(errno, ERROR_WRITE_FAULT);
+            return;
+        }
+        while (flock(m_fd, LOCK_EX) != 0)
+        {
+            if (errno != EINTR)
+            {
+                m_nResult = ERROR_WRITE_FAULT;
+                return;
+            }
+        }
+        m_nResult = ERROR_SUCCESS;
+    }
+    ~CFileLock()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    CFileLock(const CFileLock&) = delete;
+    CFileLock& operator=(const CFileLock&) = delete;
+
+    LONG GetResult() const { return m_nResult; }
+
+private:
+    int m_fd = -1;
+    LONG m_nResult = ERROR_WRITE_FAULT;
+};
+} // namespace
+
+CSettingsStore::CSettingsStore(std::string kPath, bool bReadOnly)
+    : m_kPath(std::move(kPath)), m_bReadOnly(bReadOnly)
+{
+}
+
+std::string CSettingsStore::GetMachinePath()
+{
+    return Platform::GetProgramFolder() + MACHINE_FILE_NAME;
+}
+
+std::string CSettingsStore::GetUserFolder()
+{
+    // The base directory specification asks to ignore a relative value.
+    const char* pcConfig = getenv("XDG_CONFIG_HOME");
+    std::string kBase =
+        (pcConfig && *pcConfig == '/') ? std::string(pcConfig) : HomeFolder() + "/.config";
+    return WithSlash(kBase) + "Tarvel/Plennix/";
+}
+
+std::string CSettingsStore::GetUserPath()
+{
+    return GetUserFolder() + USER_FILE_NAME;
+}
+
+void CSettingsStore::Refresh()
+{
+    struct stat st;
+    if (stat(m_kPath.c_str(), &st) != 0)
+    {
+        m_kFile.Clear();
+        m_nLoadResult = Platform::ErrorFromErrno(errno, ERROR_READ_FAULT);
+        m_bLoaded = false;
+        return;
+    }
+    int64_t iModified = (int64_t)st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec;
+    // Every write renames a new file into place, so the inode alone tells a
+    // rewrite apart; size and time catch an edit in place.
+    if (m_bLoaded && st.st_dev == m_nDevice && st.st_ino == m_nInode && st.st_size == m_nSize &&
+        iModified == m_iModified)
+        return;
+    m_nLoadResult = m_kFile.Load(m_kPath);
+    if (m_nLoadResult != ERROR_SUCCESS)
+        m_kFile.Clear();
+    m_bLoaded = true;
+    m_nDevice = st.st_dev;
+    m_nInode = st.st_ino;
+    m_nSize = st.st_size;
+    m_iModified = iModified;
+}
+
+const SSettingsValue* CSettingsStore::FindValue(const std::string& kSection,
+                                                const std::string& kName)
+{
+    Refresh();
+    return m_kFile.Find(kSection, kName);
+}
+
+LONG CSettingsStore::QueryString(const std::string& kSection, const std::string& kName,
+                                 char* pcBuffer, DWORD& rdwBytes)
+{
+    const SSettingsValue* pkValue = FindValue(kSection, kName);
+    if (!pkValue)
+        return ERROR_FILE_NOT_FOUND;
+    if (pkValue->m_dwType != REG_SZ)
+        return ERROR_INVALID_DATA;
+    size_t nNeeded = pkValue->m_kData.size() + 1;
+    DWORD dwOffered = rdwBytes;
+    rdwBytes = (DWORD)nNeeded;
+    if (!pcBuffer)
+        return ERROR_SUCCESS;
+    if (dwOffered < nNeeded)
+        return ERROR_MORE_DATA;
+    memcpy(pcBuffer, pkValue->m_kData.data(), pkValue->m_kData.size());
+    pcBuffer[pkValue->m_kData.size()] = '\0';
+    return ERROR_SUCCESS;
+}
+
+bool CSettingsStore::GetString(const std::string& kSection, const std::string& kName,
+                               std::string& rkOut)
+{
+    const SSettingsValue* pkValue = FindValue(kSection, kName);
+    if (!pkValue || pkValue->m_dwType != REG_SZ)
+        return false;
+    rkOut = pkValue->m_kData;
+    return true;
+}
+
+bool CSettingsStore::GetInt(const std::string& kSection, const std::string& kName, int& riOut)
+{
+    const SSettingsValue* pkValue = FindValue(kSection, kName);
+    if (!pkValue || pkValue->m_dwType != REG_DWORD || pkValue->m_kData.size() != 4)
+        return false;
+    uint32_t u = 0;
+    for (int i = 0; i < 4; ++i)
+        u |= (uint32_t)(unsigned char)pkValue->m_kData[i] << (8 * i);
+    riOut = (int)(int32_t)u;
+    return true;
+}
+
+bool CSettingsStore::GetBinary(const std::string& kSection, const std::string& kName,
+                               std::vector<BYTE>& rkOut)
+{
+    const SSettingsValue* pkValue = FindValue(kSection, kName);
+    if (!pkValue || pkValue->m_dwType != REG_BINARY)
+        return false;
+    rkOut.assign(pkValue->m_kData.begin(), pkValue->m_kData.end());
+    return true;
+}
+
+bool CSettingsStore::GetBinary(const std::string& kSection, const std::string& kName, void* pOut,
+                               size_t nBytes)
+{
+    const SSettingsValue* pkValue = FindValue(kSection, kName);
+    if (!pOut || !pkValue || pkValue->m_dwType != REG_BINARY || pkValue->m_kData.size() != nBytes)
+        return false;
+    memcpy(pOut, pkValue->m_kData.data(), nBytes);
+    return true;
+}
+
+std::string CSettingsStore::GetProfileString(const std::string& kSection, const std::string& kName,
+                                             const std::string& kDefault)
+{
+    std::string kValue;
+    return GetString(kSection, kName, kValue) ? kValue : kDefault;
+}
+
+int CSettingsStore::GetProfileInt(const std::string& kSection, const std::string& kName,
+                                  int iDefault)
+{
+    int iValue = 0;
+    return GetInt(kSection, kName, iValue) ? iValue : iDefault;
+}
+
+LONG CSettingsStore::WriteString(const std::string& kSection, const std::string& kName,
+                                 const std::string& kValue)
+{
+    return Update([&](CSettingsFile& rkFile)
+                  { return rkFile.Set(kSection, kName, REG_SZ, kValue); });
+}
+
+LONG CSettingsStore::WriteInt(const std::string& kSection, const std::string& kName, int iValue)
+{
+    uint32_t u = (uint32_t)iValue;
+    std::string kBytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        kBytes[i] = (char)((u >> (8 * i)) & 0xFF);
+    return Update([&](CSettingsFile& rkFile)
+                  { return rkFile.Set(kSection, kName, REG_DWORD, kBytes); });
+}
+
+LONG CSettingsStore::WriteBinary(const std::string& kSection, const std::string& kName,
+                                 const void* pData, size_t nBytes)
+{
+    if (!pData && nBytes)
+        return ERROR_INVALID_PARAMETER;
+    std::string kBytes(nBytes ? (const char*)pData : "", nBytes);
+    return Update([&](CSettingsFile& rkFile)
+                  { return rkFile.Set(kSection, kName, REG_BINARY, kBytes); });
+}
+
+LONG CSettingsStore::DeleteValue(const std::string& kSection, const std::string& kName)
+{
+    return Update(
+        [&](CSettingsFile& rkFile)
+        {
+            rkFile.Remove(kSection, kName);
+            return ERROR_SUCCESS;
+        });
+}
+
+LONG CSettingsStore::DeleteSection(const std::string& kSection)
+{
+    return Update(
+        [&](CSettingsFile& rkFile)
+        {
+            rkFile.RemoveSection(kSection);
+            return ERROR_SUCCESS;
+        });
+}
+
+LONG CSettingsStore::Update(const std::function<LONG(CSettingsFile&)>& fnEdit)
+{
+    if (m_bReadOnly)
+        return ERROR_ACCESS_DENIED;
+    LONG nResult = MakeFolders(m_kPath);
+    if (nResult != ERROR_SUCCESS)
+        return nResult;
+    CFileLock kLock(m_kPath + ".lock");
+    if (kLock.GetResult() != ERROR_SUCCESS)
+        return kLock.GetResult();
+
+    // Start from the file as it is now, not as this process last saw it.
+    CSettingsFile kFile;
+    nResult = kFile.Load(m_kPath);
+    // A file that exists but cannot be read is not replaced: what it holds
+    // would be lost. A damaged one is replaced by what could be read of it.
+    if (nResult != ERROR_SUCCESS && nResult != ERROR_FILE_NOT_FOUND &&
+        nResult != ERROR_INVALID_DATA)
+        return nResult;
+    nResult = fnEdit(kFile);
+    if (nResult != ERROR_SUCCESS)
+        return nResult;
+    nResult = kFile.Save(m_kPath);
+    if (nResult != ERROR_SUCCESS)
+        return nResult;
+    m_bLoaded = false;
+    Refresh();
+    return ERROR_SUCCESS;
+}
+
+LONG CSettingsStore::GetLoadResult()
+{
+    Refresh();
+    return m_nLoadResult;
+}
+
+int CSettingsStore::GetSkippedLines()
+{
+    Refresh();
+    return m_kFile.GetSkippedLines();
+}

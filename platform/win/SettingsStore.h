@@ -1,0 +1,104 @@
+#pragma once
+// The registry of this system: one settings file per scope.
+//
+// - The machine scope: a file beside the program that the build writes and
+//   the program only reads ("Language ID", "Product Build" under the
+//   product's key).
+// - The user's profile: recent files, window placement, printer settings,
+//   in a file under the user's configuration folder.
+//
+// Reads see the file as it is on disk (it is read again when it changed), so
+// the two modes, which may run at the same time, see each other's writes.
+// Every write is one read-modify-write of the whole file under a lock beside
+// it, saved atomically: two programs writing different values lose neither.
+// A damaged file or value reads as missing; a write that cannot be made
+// answers its reason and leaves the file as it was.
+
+#include "platform/win/SettingsFile.h"
+#include "platform/win/WinErrors.h"
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class CSettingsStore
+{
+public:
+    // The key of the product's machine values.
+    static constexpr const char* PRODUCT_KEY = "SOFTWARE\\Tarvel\\Plennix\\1.0";
+    static constexpr const char* MACHINE_FILE_NAME = "Plennix.settings";
+    static constexpr const char* USER_FILE_NAME = "profile.settings";
+
+    // bReadOnly: the machine scope; every write answers ERROR_ACCESS_DENIED.
+    CSettingsStore(std::string kPath, bool bReadOnly);
+
+    // The machine file beside the running program.
+    static std::string GetMachinePath();
+    // $XDG_CONFIG_HOME (when it is an absolute path), else $HOME/.config,
+    // followed by the maker's and the product's folder; trailing '/'.
+    static std::string GetUserFolder();
+    static std::string GetUserPath();
+
+    const std::string& GetPath() const { return m_kPath; }
+    bool IsReadOnly() const { return m_bReadOnly; }
+
+    // The registry's string query: copies the text and a terminating zero
+    // into a buffer of rdwBytes bytes. When they do not fit, ERROR_MORE_DATA
+    // and rdwBytes = the bytes needed; a null buffer only asks the size.
+    // ERROR_FILE_NOT_FOUND when the section or value is missing,
+    // ERROR_INVALID_DATA when the value is not a string.
+    LONG QueryString(const std::string& kSection, const std::string& kName, char* pcBuffer,
+                     DWORD& rdwBytes);
+
+    // False when missing or of another type.
+    bool GetString(const std::string& kSection, const std::string& kName, std::string& rkOut);
+    bool GetInt(const std::string& kSection, const std::string& kName, int& riOut);
+    bool GetBinary(const std::string& kSection, const std::string& kName, std::vector<BYTE>& rkOut);
+    // Only a block of exactly nBytes bytes is taken; any other size is
+    // ignored as a stale or damaged record.
+    bool GetBinary(const std::string& kSection, const std::string& kName, void* pOut,
+                   size_t nBytes);
+
+    // The application profile's shape: the default when missing or unusable.
+    std::string GetProfileString(const std::string& kSection, const std::string& kName,
+                                 const std::string& kDefault = "");
+    int GetProfileInt(const std::string& kSection, const std::string& kName, int iDefault);
+
+    LONG WriteString(const std::string& kSection, const std::string& kName,
+                     const std::string& kValue);
+    LONG WriteInt(const std::string& kSection, const std::string& kName, int iValue);
+    LONG WriteBinary(const std::string& kSection, const std::string& kName, const void* pData,
+                     size_t nBytes);
+    // Removing what is not there is a success.
+    LONG DeleteValue(const std::string& kSection, const std::string& kName);
+    LONG DeleteSection(const std::string& kSection);
+
+    // One atomic change of several values: fnEdit changes the file's current
+    // contents and answers ERROR_SUCCESS to have them saved; any other answer
+    // is returned and nothing is written.
+    LONG Update(const std::function<LONG(CSettingsFile&)>& fnEdit);
+
+    // The result of the last read of the file (ERROR_FILE_NOT_FOUND before
+    // the first write is normal) and the lines it skipped as damaged.
+    LONG GetLoadResult();
+    int GetSkippedLines();
+
+private:
+    // Reads the file again when it is not the one read last.
+    void Refresh();
+    const SSettingsValue* FindValue(const std::string& kSection, const std::string& kName);
+
+    std::string m_kPath;
+    bool m_bReadOnly;
+    CSettingsFile m_kFile;
+    LONG m_nLoadResult = ERROR_FILE_NOT_FOUND;
+    bool m_bLoaded = false;
+    // What identified the file at the last read.
+    dev_t m_nDevice = 0;
+    ino_t m_nInode = 0;
+    off_t m_nSize = -1;
+    int64_t m_iModified = 0;
+};

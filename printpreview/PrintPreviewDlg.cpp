@@ -1,0 +1,180 @@
+#include "printpreview/PrintPreviewDlg.h"
+
+#include "app/shell/Localization.h"
+#include "platform/spooler/CupsSpooler.h"
+#include "platform/spooler/TextUtf16.h"
+#include "platform/win/MessageBoxCodes.h"
+#include "printpreview/HalveskStrings.h"
+#include "printpreview/PrinterSetupExchange.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+constexpr uint32_t WHITE = 0x00FFFFFF;
+
+int StringResourceToInt(UINT id)
+{
+    return atoi(LoadHalveskString(id).c_str());
+}
+
+// The dialog's member settings start empty: no saved settings yet.
+_PRINTER_SETUP EmptyMemberSettings()
+{
+    _PRINTER_SETUP settings;
+    settings.nCopies = 0;
+    settings.nPrintArea = -1;
+    settings.nOrientation = 0;
+    settings.nScaling = -1;
+    settings.nReserved1 = settings.nReserved2 = settings.nReserved3 = 0;
+    settings.bDevModeValid = 0;
+    settings.pDevMode = nullptr;
+    return settings;
+}
+} // namespace
+
+CPrintPreviewDlg::CPrintPreviewDlg(CKDLocalization* pLocalization, CWnd* pParent)
+    : CPrintPreviewDlg(pLocalization, pParent, std::make_shared<CCupsSpooler>())
+{
+}
+
+CPrintPreviewDlg::CPrintPreviewDlg(CKDLocalization* pLocalization, CWnd* pParent,
+                                   std::shared_ptr<ISpooler> spooler)
+    : m_pLocalization(pLocalization), m_pParent(pParent), m_kSettings(EmptyMemberSettings()),
+      m_spModel(std::make_unique<CPrintPreviewModel>(std::move(spooler)))
+{
+    for (UINT i = 0; i < IMAGE_SLOT_COUNT; ++i)
+    {
+        m_aspImages[i] = std::make_unique<KD::CImage>(PS_TEMPFILE);
+        m_apkSlots[i] = m_aspImages[i].get();
+    }
+    if (m_pLocalization)
+        m_pLocalization->AddListener(this);
+}
+
+CPrintPreviewDlg::~CPrintPreviewDlg()
+{
+    free(m_kSettings.pDevMode);
+    m_kSettings.pDevMode = nullptr;
+    if (m_pLocalization)
+        m_pLocalization->RemoveListener(this);
+}
+
+bool CPrintPreviewDlg::BuildPreviewCopy(const KD::CImage& copy, KD::CImage& preview)
+{
+    const int boundW = StringResourceToInt(IDS_PREVIEW_WIDTH);
+    const int boundH = StringResourceToInt(IDS_PREVIEW_HEIGHT);
+    const int w = copy.m_kPixels.m_iWidth, h = copy.m_kPixels.m_iHeight;
+    if (boundW <= 0 || boundH <= 0 || w <= 0 || h <= 0)
+        return false;
+    // The smaller of the two quotients; the height's, kept in single
+    // precision, when they are equal.
+    const double scaleW = (double)boundW / w;
+    const float scaleH = (float)boundH / (float)h;
+    const double scale = scaleW < scaleH ? scaleW : scaleH;
+    const int previewW = (int)(w * scale), previewH = (int)(h * scale);
+    if (previewW <= 0 || previewH <= 0 || !preview.Create(previewW, previewH, PF_BGR24))
+        return false;
+    preview.Fill(WHITE);
+    KD::CImage rows(PS_HEAP);
+    const KD::CImage* source = &copy;
+    if (copy.m_kPixels.m_iFormat != PF_BGR24)
+    {
+        if (!const_cast<KD::CImage&>(copy).ConvertFormat(PF_BGR24, &rows))
+            return false;
+        source = &rows;
+    }
+    return const_cast<KD::CImage*>(source)->Resize(previewW, previewH, &preview);
+}
+
+BOOL CPrintPreviewDlg::SetImage(UINT nIndex, KD::CImage* pImage)
+{
+    if (!pImage || (nIndex != IMAGE_SLOT_FULL && nIndex != IMAGE_SLOT_SELECTED))
+        return FALSE;
+    // Another module's temporary-file blocks are not in our block store.
+    if (pImage->m_kPixels.m_sStorage == PS_TEMPFILE || !pImage->m_kPixels.m_pucPixels)
+        return FALSE;
+    KD::CImage& slot = *m_aspImages[nIndex];
+    if (!pImage->CopyTo(&slot))
+        return FALSE;
+    slot.m_kPixels.m_iDpiX = pImage->m_kPixels.m_iDpiX;
+    slot.m_kPixels.m_iDpiY = pImage->m_kPixels.m_iDpiY;
+    KD::CImage& preview = *m_aspImages[nIndex + IMAGE_SLOT_FULL_PREVIEW];
+    if (!BuildPreviewCopy(slot, preview))
+        PixelBufferDestroy(&preview.m_kPixels);
+    else
+    {
+        preview.m_kPixels.m_iDpiX = slot.m_kPixels.m_iDpiX;
+        preview.m_kPixels.m_iDpiY = slot.m_kPixels.m_iDpiY;
+    }
+    if (nIndex == IMAGE_SLOT_SELECTED)
+        m_bCropExist = TRUE;
+    return TRUE;
+}
+
+KD::CImage* CPrintPreviewDlg::GetImagePtr(UINT nIndex)
+{
+    return nIndex < IMAGE_SLOT_COUNT ? m_aspImages[nIndex].get() : nullptr;
+}
+
+BOOL CPrintPreviewDlg::IsCropExist()
+{
+    return m_bCropExist;
+}
+
+BOOL CPrintPreviewDlg::SetPrintInfo(_PRINTER_SETUP* pSetup)
+{
+    return pSetup && CopyPrinterSetup(m_kSettings, *pSetup) ? TRUE : FALSE;
+}
+
+BOOL CPrintPreviewDlg::GetPrintInfo(_PRINTER_SETUP* pSetup)
+{
+    return pSetup && CopyPrinterSetup(*pSetup, m_kSettings) ? TRUE : FALSE;
+}
+
+BOOL CPrintPreviewDlg::SetParameter(UINT nIndex, UINT, long lValue)
+{
+    if (nIndex != PARAM_PRINTER_SETUP)
+        return FALSE;
+    return SetPrintInfo(reinterpret_cast<_PRINTER_SETUP*>(lValue));
+}
+
+BOOL CPrintPreviewDlg::GetParameter(UINT nIndex, UINT, long lValue)
+{
+    if (nIndex != PARAM_PRINTER_SETUP)
+        return FALSE;
+    return GetPrintInfo(reinterpret_cast<_PRINTER_SETUP*>(lValue));
+}
+
+BOOL CPrintPreviewDlg::TWideCharToMultiByte(const char16_t* pszText, char* pszTarget,
+                                            size_t capacity)
+{
+    if (!pszTarget || capacity == 0)
+        return FALSE;
+    pszTarget[0] = 0;
+    if (!pszText)
+        return FALSE;
+    size_t length = 0;
+    while (pszText[length])
+        ++length;
+    const std::string text = Utf16ToUtf8(pszText, length);
+    const std::string fit = Utf8Prefix(text, capacity - 1);
+    memcpy(pszTarget, fit.data(), fit.size());
+    pszTarget[fit.size()] = 0;
+    return fit.size() == text.size() ? TRUE : FALSE;
+}
+
+int CPrintPreviewDlg::DoModal()
+{
+    CPrintPreviewModel& model = *m_spModel;
+    if (!model.Open(m_kSettings, m_bCropExist != FALSE))
+        return IDCANCEL;
+    return model.Print(m_apkSlots) ? IDOK : IDCANCEL;
+}
+
+void CPrintPreviewDlg::OnChangeLanguage()
+{
+    // The dialog's texts live in its window, which sets them from the keys
+    // when it exists; without a window there is nothing to change.
+}

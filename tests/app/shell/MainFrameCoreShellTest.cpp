@@ -1,0 +1,268 @@
+// Closing the frame (also under a running pipeline), the hand-over of a
+// second start and the scanner's messages.
+
+#include "app/shell/MainFrameCore.h"
+
+#include "FrameRig.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+TEST(FrameClose, UnmodifiedClosesAtOnce)
+{
+    SFrameRig rig(false);
+    rig.Open("page.bmp");
+    rig.m_kCore.OnClose();
+    EXPECT_EQ(1, rig.m_kWindow.m_iDestroyed);
+    EXPECT_TRUE(rig.m_kMessages.m_kKeys.empty());
+}
+
+TEST(FrameClose, ModifiedAsksAndCancelsAnOpenVisitFirst)
+{
+    const struct
+    {
+        int answer;
+        int destroyed;
+        int written;
+    } rows[] = {
+        {IDCANCEL, 0, 0},
+        {IDNO, 1, 0},
+        {IDYES, 1, 1},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.answer);
+        SFrameRig rig(true);
+        const std::string path = rig.Open("board.bmp");
+        ASSERT_TRUE(rig.m_kCore.OnCommand(ID_EDIT_RCW)); // modified
+        ASSERT_TRUE(rig.m_kCore.OnCommand(ID_EDIT_ZV));
+        rig.m_kMessages.m_kAnswers = {row.answer};
+        rig.m_kWindow.SendClose();
+        // The visit ended through the panel's own Cancel, the column hidden.
+        EXPECT_EQ(1, rig.m_kPanel.m_iCancels);
+        EXPECT_EQ(0, rig.m_kCore.m_bBoardPanelOpen);
+        EXPECT_EQ(0, rig.m_kCore.m_bPanelShown);
+        ASSERT_EQ(1u, rig.m_kMessages.m_kKeys.size());
+        EXPECT_EQ("ID_MESSAGE_FILESAVE", rig.m_kMessages.m_kKeys[0]);
+        EXPECT_EQ(std::vector<std::string>{path}, rig.m_kMessages.m_kArgs[0]);
+        EXPECT_EQ((UINT)(MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2),
+                  rig.m_kMessages.m_kFlags[0]);
+        EXPECT_EQ(row.destroyed, rig.m_kWindow.m_iDestroyed);
+        EXPECT_EQ(row.written, (int)rig.m_kWrittenQualities.size());
+        EXPECT_EQ(row.answer == IDCANCEL ? 1 : 0, rig.View().m_bModified);
+    }
+}
+
+TEST(FrameClose, HeldWhileAPipelineRunsAndCarriedOutAfter)
+{
+    for (const UINT how : {(UINT)0, ID_APP_EXIT})
+    {
+        SCOPED_TRACE(how ? "exit command" : "window closed");
+        SFrameRig rig(false);
+        rig.Open("page.bmp");
+        // An outline well inside the picture, so that the run changes it.
+        const POINT quad[4] = {{20, 15}, {76, 15}, {76, 57}, {20, 57}};
+        memcpy(rig.View().m_ptQuad, quad, sizeof(quad));
+        ASSERT_TRUE(rig.m_kCore.OnCommand(ID_EDIT_QR));
+        int pumps = 0;
+        int destroyedDuring = 0;
+        rig.m_kPump.m_kOnPump = [&]
+        {
+            ASSERT_TRUE(rig.View().IsPipelineRunning());
+            if (pumps++ == 0)
+            {
+                if (how)
+                    rig.m_kCore.OnCommand(how);
+                else
+                    rig.m_kWindow.SendClose();
+            }
+            destroyedDuring += rig.m_kWindow.m_iDestroyed;
+        };
+        ASSERT_TRUE(rig.m_kPanel.Next()); // runs the book pipeline
+        EXPECT_GT(pumps, 1);
+        EXPECT_EQ(0, destroyedDuring);
+        // The pipeline finished its work on the pictures first, and the
+        // panel's handler returned before the window goes.
+        ASSERT_NE(nullptr, rig.View().m_pProcessedImage);
+        EXPECT_NE(Pixels(rig.View().m_pOriginalImage), Pixels(rig.View().m_pProcessedImage));
+        EXPECT_EQ(0, rig.m_kCore.m_bClosePending);
+        EXPECT_EQ(0, rig.m_kWindow.m_iDestroyed);
+        EXPECT_EQ(1, rig.m_kWindow.m_iIdleCloses);
+        rig.m_kWindow.RunIdle();
+        EXPECT_EQ(1, rig.m_kWindow.m_iDestroyed);
+    }
+}
+
+TEST(FrameHandOver, FolderOpensFileOpenThereOrRemembersIt)
+{
+    SFrameRig rig(false);
+    rig.Open("page.bmp");
+    const std::string folder = rig.m_kFolder.Path();
+    // While the panel is shown the folder is taken, but File Open is refused.
+    ASSERT_TRUE(rig.m_kCore.OnCommand(ID_EDIT_QR));
+    EXPECT_TRUE(rig.m_kCore.OnCopyData(folder));
+    EXPECT_EQ(folder, rig.m_kApp.m_kStartFolder);
+    EXPECT_TRUE(rig.m_kApp.m_bOpenAtFolder);
+    EXPECT_EQ(1, rig.m_kWindow.m_iFront);
+    EXPECT_EQ(std::vector<UINT>{ID_FILE_OPEN}, rig.m_kWindow.m_kSentCommands);
+    EXPECT_EQ(std::vector<bool>{false}, rig.m_kWindow.m_kCommandResults);
+    EXPECT_TRUE(rig.m_kDialogs.m_kOpenRequests.empty());
+    EXPECT_TRUE(rig.m_kMessages.m_kKeys.empty());
+    // The next File Open starts there; a cancelled dialog keeps the folder.
+    // A folder handed over while a dialog of the document shows opens no
+    // second dialog inside the first.
+    rig.m_kPanel.OnCancel();
+    rig.m_kDocument.m_bDialogShowing = 1;
+    EXPECT_TRUE(rig.m_kCore.OnCopyData(folder));
+    EXPECT_EQ(std::vector<bool>({false, true}), rig.m_kWindow.m_kCommandResults);
+    EXPECT_TRUE(rig.m_kDialogs.m_kOpenRequests.empty());
+    rig.m_kDocument.m_bDialogShowing = 0;
+    ASSERT_TRUE(rig.m_kCore.OnCommand(ID_FILE_OPEN));
+    ASSERT_EQ(1u, rig.m_kDialogs.m_kOpenRequests.size());
+    EXPECT_EQ(folder, rig.m_kDialogs.m_kOpenRequests[0].m_kInitialFolder);
+    EXPECT_TRUE(rig.m_kApp.m_bOpenAtFolder);
+}
+
+TEST(FrameHandOver, FileWhileBusy)
+{
+    enum
+    {
+        VISIT,
+        COLOR_DIALOG,
+        PRINTING,
+        DOCUMENT_DIALOG,
+        ABOUT
+    };
+    for (int cause : {VISIT, COLOR_DIALOG, PRINTING, DOCUMENT_DIALOG, ABOUT})
+    {
+        SCOPED_TRACE(cause);
+        SFrameRig rig(true);
+        const std::string first = rig.Open("first.bmp");
+        const std::string second = rig.m_kFolder / "second.bmp";
+        ASSERT_TRUE(WritePicture(second, 40, 30, Gradient()));
+        switch (cause)
+        {
+        case VISIT:
+            ASSERT_TRUE(rig.m_kCore.OnCommand(ID_EDIT_ZV));
+            break;
+        case COLOR_DIALOG:
+            rig.m_kCore.m_bColorDialogOpen = 1;
+            break;
+        case PRINTING:
+            rig.m_kCore.m_bPrinting = 1;
+            break;
+        case DOCUMENT_DIALOG:
+            rig.m_kDocument.m_bDialogShowing = 1;
+            break;
+        case ABOUT:
+            rig.m_kCore.m_bAboutOpen = 1;
+            break;
+        }
+        // A second hand-over while the notice shows gets no notice of its own.
+        int nested = 0;
+        rig.m_kMessages.m_kDuring = [&]
+        {
+            if (nested++ == 0)
+                EXPECT_FALSE(rig.m_kCore.OnCopyData(second));
+        };
+        EXPECT_FALSE(rig.m_kCore.OnCopyData(second));
+        const std::vector<std::string> notice = {"ID_MESSAGE_MODTHREAD"};
+        EXPECT_EQ(cause == VISIT ? notice : std::vector<std::string>{}, rig.m_kMessages.m_kKeys);
+        if (cause == VISIT)
+            EXPECT_EQ((UINT)(MB_OK | MB_ICONINFORMATION), rig.m_kMessages.m_kFlags[0]);
+        EXPECT_EQ(0, rig.View().m_bDropBusy);
+        EXPECT_EQ(first, rig.m_kDocument.m_strPathName);
+        EXPECT_EQ(std::vector<std::string>{first}, rig.m_kApp.m_kOpened);
+    }
+}
+
+TEST(FrameHandOver, FileWhenFree)
+{
+    // Another file opens through the application.
+    {
+        SFrameRig rig(false);
+        rig.Open("first.bmp");
+        const std::string second = rig.m_kFolder / "second.bmp";
+        ASSERT_TRUE(WritePicture(second, 40, 30, Gradient()));
+        EXPECT_TRUE(rig.m_kCore.OnCopyData(second));
+        EXPECT_EQ(second, rig.m_kDocument.m_strPathName);
+        EXPECT_EQ(second, rig.m_kApp.m_kOpened.back());
+        EXPECT_EQ(40, rig.View().m_iPictureWidth);
+    }
+    // The same path is reopened by the document, from disk.
+    {
+        SFrameRig rig(false);
+        const std::string first = rig.Open("first.bmp");
+        ASSERT_TRUE(WritePicture(first, 50, 30, Gradient()));
+        EXPECT_TRUE(rig.m_kCore.OnCopyData(first));
+        EXPECT_EQ(1u, rig.m_kApp.m_kOpened.size());
+        EXPECT_EQ(50, rig.View().m_iPictureWidth);
+    }
+    // A modified picture: Cancel at the save question opens nothing.
+    {
+        SFrameRig rig(false);
+        const std::string first = rig.Open("first.bmp");
+        const std::string second = rig.m_kFolder / "second.bmp";
+        ASSERT_TRUE(WritePicture(second, 40, 30, Gradient()));
+        ASSERT_TRUE(rig.m_kCore.OnCommand(ID_EDIT_RCW));
+        rig.m_kMessages.m_kAnswers = {IDCANCEL};
+        EXPECT_FALSE(rig.m_kCore.OnCopyData(second));
+        EXPECT_EQ(std::vector<std::string>{"ID_MESSAGE_FILESAVE"}, rig.m_kMessages.m_kKeys);
+        EXPECT_EQ(first, rig.m_kDocument.m_strPathName);
+        EXPECT_EQ(1, rig.View().m_bModified);
+        EXPECT_EQ(72, rig.View().m_iPictureHeight);
+        // No: the changes are dropped and the other file opens.
+        rig.m_kMessages.m_kAnswers = {IDNO};
+        EXPECT_TRUE(rig.m_kCore.OnCopyData(second));
+        EXPECT_EQ(second, rig.m_kDocument.m_strPathName);
+        EXPECT_EQ(0, rig.View().m_bModified);
+    }
+}
+
+TEST(FrameHandOver, OnlyExistingFilesAndFolders)
+{
+    SFrameRig rig(false);
+    const std::string first = rig.Open("first.bmp");
+    const std::string fifo = rig.m_kFolder / "pipe.bmp";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    for (const std::string& path : {rig.m_kFolder / "missing.bmp", fifo})
+    {
+        rig.m_kMessages.m_kKeys.clear();
+        EXPECT_FALSE(rig.m_kCore.OnCopyData(path)) << path;
+        EXPECT_EQ(std::vector<std::string>{"ID_MESSAGE_FILECANNTOPEN"}, rig.m_kMessages.m_kKeys);
+    }
+    EXPECT_FALSE(rig.m_kCore.OnCopyData(""));
+    EXPECT_EQ(first, rig.m_kDocument.m_strPathName);
+    EXPECT_EQ(1u, rig.m_kApp.m_kOpened.size());
+    EXPECT_FALSE(rig.m_kApp.m_bOpenAtFolder);
+}
+
+TEST(FrameScanner, InterfaceAndImageReady)
+{
+    SFrameRig rig(false);
+    rig.Open("page.bmp");
+    // While the scanner's dialog runs, File Open does nothing.
+    rig.m_kCore.SetInterfaceEnabled(false);
+    EXPECT_FALSE(rig.m_kWindow.m_bInterface);
+    rig.m_kDialogs.m_kOpenAnswer = rig.m_kFolder / "page.bmp";
+    ASSERT_TRUE(rig.m_kCore.OnCommand(ID_FILE_OPEN));
+    EXPECT_TRUE(rig.m_kDialogs.m_kOpenRequests.empty());
+    rig.m_kCore.SetInterfaceEnabled(true);
+    EXPECT_TRUE(rig.m_kWindow.m_bInterface);
+
+    // A scanned page opens as a modified, scanned document.
+    const std::string scan = rig.m_kFolder / "untitled-scan.bmp";
+    ASSERT_TRUE(WritePicture(scan, 60, 40, Gradient()));
+    rig.m_kCore.OpenScan(scan);
+    EXPECT_EQ(scan, rig.m_kDocument.m_strPathName);
+    EXPECT_EQ(1, rig.m_kCore.m_bScanned);
+    EXPECT_EQ(1, rig.View().m_bModified);
+    // A scan that cannot be opened changes neither flag.
+    SFrameRig other(false);
+    other.Open("page.bmp");
+    other.m_kCore.OpenScan(other.m_kFolder / "gone.bmp");
+    EXPECT_EQ(0, other.m_kCore.m_bScanned);
+    EXPECT_EQ(0, other.View().m_bModified);
+}

@@ -1,0 +1,110 @@
+#include "platform/win/RecentFileList.h"
+
+#include "platform/win/SettingsStore.h"
+#include "tests/platform/win/TestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+std::vector<std::string> Names(const CRecentFileList& kList)
+{
+    std::vector<std::string> kNames;
+    for (int i = 0; i < kList.GetCount(); ++i)
+        kNames.push_back(kList[i]);
+    return kNames;
+}
+} // namespace
+
+// The most recent file first; a file opened again moves to the top; the
+// fifth falls off; names differing only in case are two files here.
+TEST(RecentFileList, MostRecentFirstAndFourAtMost)
+{
+    struct SCase
+    {
+        std::vector<std::string> m_kAdded;
+        std::vector<std::string> m_kExpected;
+    };
+    const SCase akCases[] = {
+        {{}, {}},
+        {{"/a"}, {"/a"}},
+        {{"/a", "/b", "/c"}, {"/c", "/b", "/a"}},
+        {{"/a", "/b", "/c", "/a"}, {"/a", "/c", "/b"}},
+        {{"/a", "/b", "/c", "/d", "/e"}, {"/e", "/d", "/c", "/b"}},
+        {{"/a", "/b", "/c", "/d", "/a"}, {"/a", "/d", "/c", "/b"}},
+        {{"/a", "/b", "/c", "/d", "/e", "/a"}, {"/a", "/e", "/d", "/c"}},
+        {{"/p/A.jpg", "/p/a.jpg"}, {"/p/a.jpg", "/p/A.jpg"}},
+        {{"/a", ""}, {"/a"}},
+        {{"/p/./x/../a.jpg", "/p//a.jpg"}, {"/p/a.jpg"}},
+    };
+    for (const SCase& kCase : akCases)
+    {
+        CRecentFileList kList;
+        for (const std::string& kPath : kCase.m_kAdded)
+            kList.Add(kPath);
+        EXPECT_EQ(kCase.m_kExpected, Names(kList)) << ::testing::PrintToString(kCase.m_kAdded);
+    }
+
+    CRecentFileList kList;
+    for (const char* pcPath : {"/a", "/b", "/c"})
+        kList.Add(pcPath);
+    kList.Remove(1);
+    kList.Remove(7);
+    EXPECT_EQ((std::vector<std::string>{"/c", "/a"}), Names(kList));
+    EXPECT_EQ("", kList[2]);
+    EXPECT_EQ("", kList[-1]);
+    EXPECT_EQ(4, kList.GetSize());
+}
+
+// A file given relative to the current folder is kept by its full path, so
+// that the entry still works when the program starts elsewhere.
+TEST(RecentFileList, RelativePathsAreKeptFull)
+{
+    CTestFolder kFolder;
+    char* pcOld = getcwd(nullptr, 0);
+    ASSERT_EQ(0, chdir(kFolder.Path().c_str()));
+    CRecentFileList kList;
+    kList.Add("page.jpg");
+    ASSERT_EQ(0, chdir(pcOld));
+    free(pcOld);
+    char* pcReal = realpath(kFolder.Path().c_str(), nullptr);
+    EXPECT_EQ(std::string(pcReal) + "/page.jpg", kList[0]);
+    free(pcReal);
+}
+
+// The list lives in the profile as File1..File4 of "Recent File List";
+// writing replaces the whole section, and reading skips entries that are
+// empty, relative or repeated.
+TEST(RecentFileList, KeptInTheProfile)
+{
+    CTestFolder kFolder;
+    CSettingsStore kProfile(kFolder / "profile.settings", false);
+    ASSERT_EQ(ERROR_SUCCESS, kProfile.WriteString("Recent File List", "File4", "/stale"));
+
+    CRecentFileList kList;
+    for (const char* pcPath : {"/p/one.jpg", "/p/two words.jpg", "/p/three.jpg"})
+        kList.Add(pcPath);
+    ASSERT_EQ(ERROR_SUCCESS, kList.WriteList(kProfile));
+    EXPECT_EQ("/p/three.jpg", kProfile.GetProfileString("Recent File List", "File1"));
+    EXPECT_EQ("", kProfile.GetProfileString("Recent File List", "File4"));
+
+    CRecentFileList kRead;
+    kRead.ReadList(kProfile);
+    EXPECT_EQ(Names(kList), Names(kRead));
+
+    kFolder.Write("profile.settings", "[Recent File List]\n"
+                                      "File1=sz:\n"
+                                      "File2=sz:relative.jpg\n"
+                                      "File3=sz:/p/kept.jpg\n"
+                                      "File4=sz:/p/kept.jpg\n"
+                                      "File5=sz:/p/beyond the size.jpg\n");
+    kRead.ReadList(kProfile);
+    EXPECT_EQ((std::vector<std::string>{"/p/kept.jpg"}), Names(kRead));
+
+    // A profile that cannot be written reports it; the list in memory stays.
+    CSettingsStore kMachine(kFolder / "profile.settings", true);
+    EXPECT_EQ(ERROR_ACCESS_DENIED, kList.WriteList(kMachine));
+    EXPECT_EQ(3, kList.GetCount());
+}

@@ -1,0 +1,272 @@
+#include "platform/win/SettingsStore.h"
+
+#include "platform/win/SystemPaths.h"
+#include "tests/platform/win/TestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+// Every kind of value through the profile's calls, seen by a second store on
+// the same file as another process would see it.
+TEST(SettingsStore, ProfileRoundTripOfEveryKind)
+{
+    CTestFolder kFolder;
+    std::string kPath = kFolder / "Tarvel/Plennix/profile.settings";
+    CSettingsStore kStore(kPath, false);
+    const BYTE abPlacement[44] = {44, 0, 0, 0, 1, 2, 3, 0xFF};
+
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, kStore.GetLoadResult());
+    EXPECT_EQ("fallback", kStore.GetProfileString("Recent File List", "File1", "fallback"));
+    EXPECT_EQ(ERROR_SUCCESS, kStore.WriteString("Recent File List", "File1", "/p/a b.jpg"));
+    EXPECT_EQ(ERROR_SUCCESS, kStore.WriteInt("Settings", "Count", -12));
+    EXPECT_EQ(ERROR_SUCCESS,
+              kStore.WriteBinary("MainFrame", "WP", abPlacement, sizeof(abPlacement)));
+
+    // The folders of the profile were made, private to the user.
+    struct stat st;
+    ASSERT_EQ(0, stat((kFolder / "Tarvel/Plennix").c_str(), &st));
+    EXPECT_EQ(0700u, st.st_mode & 0777);
+
+    CSettingsStore kOther(kPath, false);
+    EXPECT_EQ(ERROR_SUCCESS, kOther.GetLoadResult());
+    EXPECT_EQ("/p/a b.jpg", kOther.GetProfileString("Recent File List", "File1"));
+    EXPECT_EQ(-12, kOther.GetProfileInt("Settings", "Count", 5));
+    BYTE abRead[44] = {};
+    EXPECT_TRUE(kOther.GetBinary("MainFrame", "WP", abRead, sizeof(abRead)));
+    EXPECT_EQ(0, memcmp(abPlacement, abRead, sizeof(abRead)));
+    std::vector<BYTE> kBlock;
+    EXPECT_TRUE(kOther.GetBinary("MainFrame", "WP", kBlock));
+    EXPECT_EQ(44u, kBlock.size());
+
+    // A value of another type reads as missing, never as garbage.
+    int iValue = 99;
+    EXPECT_FALSE(kOther.GetInt("Recent File List", "File1", iValue));
+    EXPECT_EQ(99, iValue);
+    EXPECT_EQ("dflt", kOther.GetProfileString("Settings", "Count", "dflt"));
+
+    EXPECT_EQ(ERROR_SUCCESS, kOther.DeleteValue("Settings", "Count"));
+    EXPECT_EQ(ERROR_SUCCESS, kOther.DeleteValue("Settings", "Count"));
+    EXPECT_EQ(5, kStore.GetProfileInt("Settings", "Count", 5));
+}
+
+// The two modes may run together and write the same profile: each write
+// starts from the file as it is, so neither loses the other's values.
+TEST(SettingsStore, WritesOfTwoProgramsBothSurvive)
+{
+    CTestFolder kFolder;
+    std::string kPath = kFolder / "profile.settings";
+    CSettingsStore kBook(kPath, false);
+    CSettingsStore kBoard(kPath, false);
+    EXPECT_EQ(-1, kBoard.GetProfileInt("MainFrame", "Book", -1)); // board has read the file
+    EXPECT_EQ(ERROR_SUCCESS, kBook.WriteInt("MainFrame", "Book", 1));
+    EXPECT_EQ(ERROR_SUCCESS, kBoard.WriteInt("MainFrame", "Board", 2));
+    EXPECT_EQ(2, kBook.GetProfileInt("MainFrame", "Board", 0));
+    EXPECT_EQ(1, kBoard.GetProfileInt("MainFrame", "Book", 0));
+
+    // An edit that answers a failure writes nothing.
+    EXPECT_EQ(ERROR_INVALID_PARAMETER, kBook.Update(
+                                           [](CSettingsFile& rkFile)
+                                           {
+                                               rkFile.Clear();
+                                               return ERROR_INVALID_PARAMETER;
+                                           }));
+    EXPECT_EQ(1, kBoard.GetProfileInt("MainFrame", "Book", 0));
+    EXPECT_EQ(ERROR_INVALID_PARAMETER,
+              kBook.WriteString("MainFrame", "Big",
+                                std::string(CSettingsFile::MAX_VALUE_BYTES + 1, 'x')));
+    EXPECT_EQ(2, kBook.GetProfileInt("MainFrame", "Board", 0));
+}
+
+// Two processes writing at the same moment: each write is made under the
+// lock beside the file, so none is lost to the other's rename.
+TEST(SettingsStore, ConcurrentWritersLoseNothing)
+{
+    CTestFolder kFolder;
+    std::string kPath = kFolder / "profile.settings";
+    constexpr int VALUES = 40;
+    pid_t anChildren[2];
+    for (int nChild = 0; nChild < 2; ++nChild)
+    {
+        anChildren[nChild] = fork();
+        ASSERT_GE(anChildren[nChild], 0);
+        if (anChildren[nChild] == 0)
+        {
+            CSettingsStore kStore(kPath, false);
+            bool bAll = true;
+            for (int i = 0; i < VALUES; ++i)
+                bAll &= kStore.WriteInt("Child" + std::to_string(nChild), std::to_string(i), i) ==
+                        ERROR_SUCCESS;
+            _exit(bAll ? 0 : 1);
+        }
+    }
+    for (pid_t nChild : anChildren)
+    {
+        int nStatus = 0;
+        ASSERT_EQ(nChild, waitpid(nChild, &nStatus, 0));
+        EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0);
+    }
+    CSettingsStore kStore(kPath, false);
+    int nFound = 0;
+    for (int nChild = 0; nChild < 2; ++nChild)
+        for (int i = 0; i < VALUES; ++i)
+            nFound +=
+                kStore.GetProfileInt("Child" + std::to_string(nChild), std::to_string(i), -1) == i;
+    EXPECT_EQ(2 * VALUES, nFound);
+}
+
+// A write that fails half way (here the file size limit stops it, as a full
+// disk would) leaves the old file exactly as it was and no temporary file
+// behind.
+TEST(SettingsStore, FailedWriteLeavesTheOldFileIntact)
+{
+    CTestFolder kFolder;
+    std::string kPath = kFolder / "profile.settings";
+    {
+        CSettingsStore kStore(kPath, false);
+        ASSERT_EQ(ERROR_SUCCESS, kStore.WriteString("Recent File List", "File1", "/p/one.jpg"));
+    }
+    const std::string kBefore = CTestFolder::Read(kPath);
+
+    pid_t nChild = fork();
+    ASSERT_GE(nChild, 0);
+    if (nChild == 0)
+    {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit kLimit = {512, 512};
+        setrlimit(RLIMIT_FSIZE, &kLimit);
+        CSettingsStore kStore(kPath, false);
+        LONG nResult = kStore.WriteString("Recent File List", "File2", std::string(4096, 'x'));
+        _exit(nResult == ERROR_FILE_TOO_LARGE ? 0 : 1);
+    }
+    int nStatus = 0;
+    ASSERT_EQ(nChild, waitpid(nChild, &nStatus, 0));
+    ASSERT_TRUE(WIFEXITED(nStatus));
+    EXPECT_EQ(0, WEXITSTATUS(nStatus)) << "the write did not report the size limit";
+
+    EXPECT_EQ(kBefore, CTestFolder::Read(kPath));
+    // The file and the lock beside it; no temporary file.
+    EXPECT_EQ(2, kFolder.CountEntries());
+    CSettingsStore kStore(kPath, false);
+    EXPECT_EQ("/p/one.jpg", kStore.GetProfileString("Recent File List", "File1"));
+    EXPECT_EQ("", kStore.GetProfileString("Recent File List", "File2"));
+}
+
+// A damaged profile reads as far as it can; the next write replaces it with
+// a clean file that keeps the good values.
+TEST(SettingsStore, DamagedProfileIsReadAroundAndHealedByTheNextWrite)
+{
+    CTestFolder kFolder;
+    std::string kPath = kFolder.Write("profile.settings",
+                                      "[MainFrame]\nWP=hex:2c00zz\nOther=int:3\n\x01\x02junk\n");
+    CSettingsStore kStore(kPath, false);
+    EXPECT_EQ(ERROR_SUCCESS, kStore.GetLoadResult());
+    EXPECT_EQ(2, kStore.GetSkippedLines());
+    std::vector<BYTE> kBlock;
+    EXPECT_FALSE(kStore.GetBinary("MainFrame", "WP", kBlock));
+    EXPECT_EQ(3, kStore.GetProfileInt("MainFrame", "Other", 0));
+
+    EXPECT_EQ(ERROR_SUCCESS, kStore.WriteInt("MainFrame", "New", 4));
+    EXPECT_EQ(0, kStore.GetSkippedLines());
+    EXPECT_EQ(3, kStore.GetProfileInt("MainFrame", "Other", 0));
+    EXPECT_EQ(std::string::npos, CTestFolder::Read(kPath).find("junk"));
+
+    // A window placement of the wrong size is ignored, as a stale record.
+    const BYTE abShort[40] = {};
+    EXPECT_EQ(ERROR_SUCCESS, kStore.WriteBinary("MainFrame", "WP", abShort, sizeof(abShort)));
+    BYTE abPlacement[44];
+    memset(abPlacement, 0x5A, sizeof(abPlacement));
+    EXPECT_FALSE(kStore.GetBinary("MainFrame", "WP", abPlacement, sizeof(abPlacement)));
+    EXPECT_EQ(0x5A, abPlacement[0]);
+
+    // A file too big to be ours is ignored as a whole, never crashes, and a
+    // write replaces it.
+    kFolder.Write("profile.settings", std::string(CSettingsFile::MAX_FILE_BYTES + 10, '['));
+    EXPECT_EQ(ERROR_INVALID_DATA, kStore.GetLoadResult());
+    EXPECT_EQ(0, kStore.GetProfileInt("MainFrame", "Other", 0));
+    EXPECT_EQ(ERROR_SUCCESS, kStore.WriteInt("MainFrame", "Other", 5));
+    EXPECT_EQ(5, kStore.GetProfileInt("MainFrame", "Other", 0));
+}
+
+// A configuration folder that cannot be made: every write says so, reads
+// give the defaults, and nothing stops.
+TEST(SettingsStore, UnwritableFolderIsReportedOnEveryWrite)
+{
+    CTestFolder kFolder;
+    kFolder.Write("config", "a file where the folder should be");
+    CEnvOverride kConfig("XDG_CONFIG_HOME", (kFolder / "config").c_str());
+    CSettingsStore kStore(CSettingsStore::GetUserPath(), false);
+    EXPECT_EQ(ERROR_PATH_NOT_FOUND, kStore.WriteString("Recent File List", "File1", "/a.jpg"));
+    EXPECT_EQ(ERROR_PATH_NOT_FOUND, kStore.WriteInt("MainFrame", "X", 1));
+    const BYTE b = 1;
+    EXPECT_EQ(ERROR_PATH_NOT_FOUND, kStore.WriteBinary("MainFrame", "WP", &b, 1));
+    EXPECT_EQ("none", kStore.GetProfileString("Recent File List", "File1", "none"));
+    EXPECT_EQ(std::string::npos, CTestFolder::Read(kFolder / "config").find("File1"));
+}
+
+TEST(SettingsStore, UserFolderFollowsTheBaseDirectoryRules)
+{
+    {
+        CEnvOverride kConfig("XDG_CONFIG_HOME", "/cfg/here");
+        EXPECT_EQ("/cfg/here/Tarvel/Plennix/", CSettingsStore::GetUserFolder());
+        EXPECT_EQ("/cfg/here/Tarvel/Plennix/profile.settings", CSettingsStore::GetUserPath());
+    }
+    CEnvOverride kHome("HOME", "/home/someone");
+    for (const char* pcConfig : {(const char*)nullptr, "", "relative/cfg"})
+    {
+        CEnvOverride kConfig("XDG_CONFIG_HOME", pcConfig);
+        EXPECT_EQ("/home/someone/.config/Tarvel/Plennix/", CSettingsStore::GetUserFolder())
+            << (pcConfig ? pcConfig : "(unset)");
+    }
+    EXPECT_EQ(Platform::GetProgramFolder() + "Plennix.settings", CSettingsStore::GetMachinePath());
+}
+
+// The machine scope: read through the registry's string query, never
+// written. "Language ID" is read into 10 bytes, so nine characters fit with
+// the terminating zero and ten do not.
+TEST(SettingsStore, MachineFileIsReadOnlyWithTheRegistryBufferRule)
+{
+    CTestFolder kFolder;
+    std::string kPath = kFolder.Write("Plennix.settings", "[SOFTWARE\\Tarvel\\Plennix\\1.0]\n"
+                                                          "Nine=sz:123456789\n"
+                                                          "Ten=sz:1234567890\n"
+                                                          "Empty=sz:\n"
+                                                          "Number=int:7\n");
+    CSettingsStore kMachine(kPath, true);
+    const char* pcKey = CSettingsStore::PRODUCT_KEY;
+
+    char acBuffer[10];
+    DWORD dwSize = sizeof(acBuffer);
+    EXPECT_EQ(ERROR_SUCCESS, kMachine.QueryString(pcKey, "Nine", acBuffer, dwSize));
+    EXPECT_STREQ("123456789", acBuffer);
+    EXPECT_EQ(10u, dwSize);
+
+    memset(acBuffer, '#', sizeof(acBuffer));
+    dwSize = sizeof(acBuffer);
+    EXPECT_EQ(ERROR_MORE_DATA, kMachine.QueryString(pcKey, "Ten", acBuffer, dwSize));
+    EXPECT_EQ(11u, dwSize);
+    EXPECT_EQ('#', acBuffer[9]); // nothing written past or into the buffer
+
+    dwSize = 0;
+    EXPECT_EQ(ERROR_SUCCESS, kMachine.QueryString(pcKey, "Ten", nullptr, dwSize));
+    EXPECT_EQ(11u, dwSize);
+
+    dwSize = sizeof(acBuffer);
+    EXPECT_EQ(ERROR_SUCCESS, kMachine.QueryString(pcKey, "Empty", acBuffer, dwSize));
+    EXPECT_STREQ("", acBuffer);
+    dwSize = sizeof(acBuffer);
+    EXPECT_EQ(ERROR_INVALID_DATA, kMachine.QueryString(pcKey, "Number", acBuffer, dwSize));
+    dwSize = sizeof(acBuffer);
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, kMachine.QueryString(pcKey, "Missing", acBuffer, dwSize));
+    dwSize = sizeof(acBuffer);
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND,
+              kMachine.QueryString("SOFTWARE\\Other", "Nine", acBuffer, dwSize));
+
+    const std::string kBefore = CTestFolder::Read(kPath);
+    EXPECT_EQ(ERROR_ACCESS_DENIED, kMachine.WriteString(pcKey, "Nine", "1"));
+    EXPECT_EQ(ERROR_ACCESS_DENIED, kMachine.DeleteSection(pcKey));
+    EXPECT_EQ(kBefore, CTestFolder::Read(kPath));
+    EXPECT_EQ(1, kFolder.CountEntries()); // no lock file either
+}

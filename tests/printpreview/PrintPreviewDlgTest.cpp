@@ -1,0 +1,246 @@
+#include "printpreview/PrintPreviewDlg.h"
+
+#include "app/shell/Localization.h"
+#include "platform/win/MessageBoxCodes.h"
+#include "support/PrintFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+// A record with confirmed settings: a device mode for the printer with a
+// driver part, as the program keeps it between prints.
+_PRINTER_SETUP ValidRecord(const std::string& printer, int copies)
+{
+    _PRINTER_SETUP setup;
+    setup.strPrinterName = printer;
+    setup.strPaperSize = "Letter";
+    setup.strPaperSource = "Lower";
+    setup.nCopies = copies;
+    setup.nPrintArea = PRINT_AREA_SELECTED;
+    setup.nOrientation = 2;
+    setup.nScaling = SCALING_FULL_SIZE_PHOTO;
+    setup.nReserved1 = 7;
+    setup.nReserved2 = 8;
+    setup.nReserved3 = 9;
+    setup.pDevMode = DevModeCreate(printer, {{"sides", "two-sided-long-edge"}});
+    setup.pDevMode->dmCopies = (short)copies;
+    setup.bDevModeValid = 1;
+    return setup;
+}
+
+class CListener : public CUIBase
+{
+public:
+    void OnChangeLanguage() override {}
+};
+} // namespace
+
+TEST(PrintPreviewDlg, SettingsRoundTripThroughTheDialog)
+{
+    CPrintPreviewDlg dlg(nullptr, nullptr, PrintFixtures::Spooler({"P"}));
+    _PRINTER_SETUP in = ValidRecord("P", 3);
+    ASSERT_TRUE(dlg.SetPrintInfo(&in));
+    // Loading again releases the first copy (the leak checker would see it).
+    ASSERT_TRUE(dlg.SetParameter(PARAM_PRINTER_SETUP, 0, (long)&in));
+
+    _PRINTER_SETUP out;
+    ASSERT_TRUE(dlg.GetParameter(PARAM_PRINTER_SETUP, 5, (long)&out));
+    EXPECT_EQ("P", out.strPrinterName);
+    EXPECT_EQ("Letter", out.strPaperSize);
+    EXPECT_EQ("Lower", out.strPaperSource);
+    EXPECT_EQ(3, out.nCopies);
+    EXPECT_EQ(PRINT_AREA_SELECTED, out.nPrintArea);
+    EXPECT_EQ(2, out.nOrientation);
+    EXPECT_EQ(SCALING_FULL_SIZE_PHOTO, out.nScaling);
+    EXPECT_EQ(7, out.nReserved1);
+    EXPECT_EQ(8, out.nReserved2);
+    EXPECT_EQ(9, out.nReserved3);
+    ASSERT_EQ(1, out.bDevModeValid);
+    ASSERT_NE(in.pDevMode, out.pDevMode);
+    // A copy of exactly dmSize + dmDriverExtra bytes, driver part included.
+    EXPECT_EQ(DevModeBytes(in.pDevMode), DevModeBytes(out.pDevMode));
+    EXPECT_EQ(0, memcmp(in.pDevMode, out.pDevMode, DevModeBytes(in.pDevMode)));
+    EXPECT_EQ("two-sided-long-edge", DevModeGetOptions(out.pDevMode).at(0).second);
+
+    // Getting again into a valid record frees its old copy first.
+    ASSERT_TRUE(dlg.GetPrintInfo(&out));
+    PrinterSetupRelease(in);
+    PrinterSetupRelease(out);
+}
+
+TEST(PrintPreviewDlg, SettingsThatAreNotValidCarryNoDeviceMode)
+{
+    CPrintPreviewDlg dlg(nullptr, nullptr, PrintFixtures::Spooler({"P"}));
+    _PRINTER_SETUP invalid;
+    invalid.strPrinterName = "ignored";
+    ASSERT_TRUE(dlg.SetPrintInfo(&invalid));
+    EXPECT_EQ(0, dlg.GetSettings().bDevModeValid);
+    EXPECT_EQ("", dlg.GetSettings().strPrinterName) << "texts of an invalid record are not taken";
+
+    // Handing back settings that are not valid releases the record's copy
+    // and keeps its texts.
+    _PRINTER_SETUP record = ValidRecord("P", 2);
+    ASSERT_TRUE(dlg.GetPrintInfo(&record));
+    EXPECT_EQ(0, record.bDevModeValid);
+    EXPECT_EQ(nullptr, record.pDevMode);
+    EXPECT_EQ("P", record.strPrinterName);
+    EXPECT_EQ(2, record.nCopies);
+}
+
+TEST(PrintPreviewDlg, OtherIndexesAndNullRecordsAreRefusedAndTouchNothing)
+{
+    CPrintPreviewDlg dlg(nullptr, nullptr, PrintFixtures::Spooler({"P"}));
+    _PRINTER_SETUP in = ValidRecord("P", 3);
+    for (UINT index : {39u, 41u})
+    {
+        EXPECT_FALSE(dlg.SetParameter(index, 0, (long)&in));
+        EXPECT_FALSE(dlg.GetParameter(index, 0, (long)&in));
+    }
+    EXPECT_EQ(0, dlg.GetSettings().bDevModeValid);
+    EXPECT_EQ(1, in.bDevModeValid);
+    EXPECT_EQ(3, in.pDevMode->dmCopies);
+    EXPECT_FALSE(dlg.SetParameter(PARAM_PRINTER_SETUP, 0, 0));
+    EXPECT_FALSE(dlg.GetParameter(PARAM_PRINTER_SETUP, 0, 0));
+    EXPECT_FALSE(dlg.SetPrintInfo(nullptr));
+    EXPECT_FALSE(dlg.GetPrintInfo(nullptr));
+
+    // A device mode that is not one of ours is not copied: the load fails.
+    in.pDevMode->dmSize = 40;
+    EXPECT_FALSE(dlg.SetPrintInfo(&in));
+    EXPECT_EQ(0, dlg.GetSettings().bDevModeValid);
+    in.pDevMode->dmSize = sizeof(DEVMODE);
+    PrinterSetupRelease(in);
+}
+
+TEST(PrintPreviewDlg, PictureSlotsAndTheirPreviewCopies)
+{
+    struct SCase
+    {
+        int width, height;
+        int previewWidth, previewHeight;
+    };
+    const SCase cases[] = {
+        {1600, 600, 800, 300},
+        {400, 300, 800, 600}, // enlarged, by the height when both fit equally
+        {300, 900, 200, 600},
+    };
+    for (const SCase& c : cases)
+    {
+        CPrintPreviewDlg dlg(nullptr, nullptr, PrintFixtures::Spooler({"P"}));
+        auto picture = PrintFixtures::Picture(c.width, c.height, 0x336699, 150);
+        ASSERT_TRUE(dlg.SetImage(IMAGE_SLOT_FULL, picture.get()));
+        const KD::CImage* copy = dlg.GetImagePtr(IMAGE_SLOT_FULL);
+        EXPECT_EQ(c.width, copy->m_kPixels.m_iWidth);
+        EXPECT_EQ(150, copy->m_kPixels.m_iDpiX) << "the resolution comes along";
+        const KD::CImage* preview = dlg.GetImagePtr(IMAGE_SLOT_FULL_PREVIEW);
+        EXPECT_EQ(c.previewWidth, preview->m_kPixels.m_iWidth) << c.width;
+        EXPECT_EQ(c.previewHeight, preview->m_kPixels.m_iHeight) << c.width;
+        EXPECT_EQ(PF_BGR24, preview->m_kPixels.m_iFormat);
+        EXPECT_FALSE(dlg.IsCropExist());
+    }
+
+    CPrintPreviewDlg dlg(nullptr, nullptr, PrintFixtures::Spooler({"P"}));
+    auto picture = PrintFixtures::Picture(10, 10);
+    EXPECT_FALSE(dlg.SetImage(IMAGE_SLOT_FULL_PREVIEW, picture.get()));
+    EXPECT_FALSE(dlg.SetImage(IMAGE_SLOT_FULL, nullptr));
+    EXPECT_EQ(nullptr, dlg.GetImagePtr(4));
+    KD::CImage empty(PS_HEAP);
+    EXPECT_FALSE(dlg.SetImage(IMAGE_SLOT_SELECTED, &empty));
+    EXPECT_FALSE(dlg.IsCropExist()) << "set only after a copy";
+    // Pixels in a temporary-file block of another module cannot be read.
+    KD::CImage paged(PS_TEMPFILE);
+    ASSERT_TRUE(paged.Create(10, 10, PF_BGR24));
+    EXPECT_FALSE(dlg.SetImage(IMAGE_SLOT_FULL, &paged));
+    EXPECT_TRUE(dlg.SetImage(IMAGE_SLOT_SELECTED, picture.get()));
+    EXPECT_TRUE(dlg.IsCropExist());
+}
+
+TEST(PrintPreviewDlg, TextConversionTakesTheTargetsCapacity)
+{
+    struct SCase
+    {
+        const char16_t* text;
+        size_t capacity;
+        const char* expected;
+        BOOL whole;
+    };
+    const SCase cases[] = {
+        {u"C:/pictures/page.jpg", 64, "C:/pictures/page.jpg", TRUE},
+        {u"page.jpg", 5, "page", FALSE},
+        {u"\u00E9t\u00E9", 4, "\xC3\xA9t", FALSE}, // never half a character
+        {u"\u00E9t\u00E9", 6, "\xC3\xA9t\xC3\xA9", TRUE},
+        {u"", 1, "", TRUE},
+    };
+    CPrintPreviewDlg dlg(nullptr, nullptr, PrintFixtures::Spooler({"P"}));
+    for (const SCase& c : cases)
+    {
+        char target[64];
+        memset(target, 'x', sizeof(target));
+        EXPECT_EQ(c.whole, dlg.TWideCharToMultiByte(c.text, target, c.capacity)) << c.expected;
+        EXPECT_STREQ(c.expected, target);
+        EXPECT_LT(strlen(target), c.capacity);
+    }
+    char target[4] = "abc";
+    EXPECT_FALSE(dlg.TWideCharToMultiByte(u"x", target, 0));
+    EXPECT_STREQ("abc", target);
+}
+
+TEST(PrintPreviewDlg, RegistersWithTheLanguageTableForItsLifetime)
+{
+    CKDLocalization localization;
+    {
+        CPrintPreviewDlg dlg(&localization, nullptr, PrintFixtures::Spooler({"P"}));
+        EXPECT_EQ(1, localization.GetListenerCount());
+        localization.NotifyListeners();
+    }
+    EXPECT_EQ(0, localization.GetListenerCount());
+}
+
+// The library's own build of the language lookup: backslash-n becomes a line
+// feed, "_t" stays as it is.
+TEST(PrintPreviewDlg, TheLibrarysLookupLeavesTheTabEscape)
+{
+    const std::string path = testing::TempDir() + "halvesk_language.txt";
+    FILE* file = fopen(path.c_str(), "wb");
+    ASSERT_TRUE(file);
+    fputs("\xEF\xBB\xBFKEY\tENGLISH\nIDS_PD_PRINT_ERR\tPrinting failed.\\nTry_tagain.\n", file);
+    fclose(file);
+    CKDLocalization localization;
+    ASSERT_TRUE(localization.SetFile(path));
+    EXPECT_EQ("Printing failed.\nTry_tagain.", localization.GetString("ids_pd_print_err"));
+    remove(path.c_str());
+}
+
+TEST(PrintPreviewDlg, RunningPrintsThePictureWithTheLoadedSettings)
+{
+    auto spooler = PrintFixtures::Spooler({"P", "Q"});
+    CPrintPreviewDlg dlg(nullptr, nullptr, spooler);
+    auto picture = PrintFixtures::Picture(120, 80, 0x00FF00, 100);
+    auto area = PrintFixtures::Picture(40, 30, 0x0000FF, 100);
+    ASSERT_TRUE(dlg.SetImage(IMAGE_SLOT_FULL, picture.get()));
+    ASSERT_TRUE(dlg.SetImage(IMAGE_SLOT_SELECTED, area.get()));
+    _PRINTER_SETUP setup = ValidRecord("Q", 2);
+    ASSERT_TRUE(dlg.SetParameter(PARAM_PRINTER_SETUP, 0, (long)&setup));
+    EXPECT_EQ(IDOK, dlg.DoModal());
+    ASSERT_FALSE(spooler->m_kRecordings.empty());
+    const DEVMODE* used = (const DEVMODE*)spooler->m_kContextDevModes.back().data();
+    EXPECT_EQ("Q", DevModeGetDeviceName(used));
+    EXPECT_EQ(2, used->dmCopies);
+    EXPECT_EQ(DMPAPER_LETTER, used->dmPaperSize) << "the saved paper name";
+    EXPECT_EQ(DMBIN_LOWER, used->dmDefaultSource);
+    const SPrinterRecording& recording = *spooler->m_kRecordings.back();
+    ASSERT_EQ(1u, recording.kDraws.size());
+    EXPECT_EQ(RGB(0, 0, 255), recording.kDraws[0].crTopLeft) << "the selected area";
+    ASSERT_TRUE(dlg.GetParameter(PARAM_PRINTER_SETUP, 0, (long)&setup));
+    EXPECT_EQ(1, setup.bDevModeValid) << "a valid record stays valid";
+    PrinterSetupRelease(setup);
+
+    CPrintPreviewDlg none(nullptr, nullptr, PrintFixtures::Spooler({}));
+    none.SetImage(IMAGE_SLOT_FULL, picture.get());
+    EXPECT_EQ(IDCANCEL, none.DoModal());
+    EXPECT_EQ(PRINT_ERROR_NO_PRINTER, none.GetPrintError());
+}

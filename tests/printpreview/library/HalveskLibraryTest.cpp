@@ -1,0 +1,153 @@
+// The built libHalvesk.so, loaded the way the program loads it: what it
+// exports, and a picture made by this program's own engine printed through
+// the library's, with the settings record going in and coming back.
+
+#include "printpreview/client/HalveskModule.h"
+
+#include "platform/win/MessageBoxCodes.h"
+#include "support/PdfRaster.h"
+#include "support/TestScheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <cups/cups.h>
+
+#include <set>
+#include <sstream>
+
+namespace
+{
+const char* const LIBRARY = HALVESK_LIBRARY_PATH;
+
+std::unique_ptr<KD::CImage> RedPicture(int w, int h)
+{
+    auto picture = std::make_unique<KD::CImage>(PS_HEAP);
+    picture->Create(w, h, PF_BGR24);
+    picture->Fill(0xFF0000);
+    picture->m_kPixels.m_iDpiX = picture->m_kPixels.m_iDpiY = 100;
+    return picture;
+}
+
+_PRINTER_SETUP ValidRecord(const std::string& printer, short copies)
+{
+    _PRINTER_SETUP setup;
+    setup.strPrinterName = printer;
+    setup.strPaperSize = "A4";
+    setup.nCopies = copies;
+    setup.nReserved1 = 5;
+    setup.pDevMode = DevModeCreate(printer, {});
+    setup.pDevMode->dmCopies = copies;
+    setup.bDevModeValid = 1;
+    return setup;
+}
+
+// The newest job of the queue.
+int LastJob(const char* queue)
+{
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue, 0, CUPS_WHICHJOBS_ALL);
+    int last = 0;
+    for (int i = 0; i < count; ++i)
+        last = std::max(last, jobs[i].id);
+    cupsFreeJobs(count, jobs);
+    return last;
+}
+} // namespace
+
+TEST(HalveskLibrary, ExportsOnlyThePrintPreviewDialog)
+{
+    std::string output;
+    ASSERT_TRUE(
+        PdfRaster::RunCommand(std::string("nm -D --defined-only -C '") + LIBRARY + "'", output))
+        << output;
+    std::set<std::string> names;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        // value, type, then the demangled name with its spaces
+        const size_t nameAt = line.find(' ', line.find(' ') + 1);
+        ASSERT_NE(std::string::npos, nameAt) << line;
+        const std::string name = line.substr(nameAt + 1);
+        names.insert(name);
+        const bool ours = name.rfind("CPrintPreviewDlg::", 0) == 0 ||
+                          name == "vtable for CPrintPreviewDlg" ||
+                          name == "typeinfo for CPrintPreviewDlg" ||
+                          name == "typeinfo name for CPrintPreviewDlg" ||
+                          name.rfind("non-virtual thunk to CPrintPreviewDlg::", 0) == 0;
+        EXPECT_TRUE(ours) << "exported: " << name;
+    }
+    for (const char* needed :
+         {"CPrintPreviewDlg::CPrintPreviewDlg(CKDLocalization*, CWnd*)",
+          "CPrintPreviewDlg::~CPrintPreviewDlg()", "CPrintPreviewDlg::DoModal()",
+          "CPrintPreviewDlg::SetImage(unsigned int, KD::CImage*)",
+          "CPrintPreviewDlg::SetParameter(unsigned int, unsigned int, long)",
+          "CPrintPreviewDlg::GetParameter(unsigned int, unsigned int, long)",
+          "CPrintPreviewDlg::SetPrintInfo(_PRINTER_SETUP*)",
+          "CPrintPreviewDlg::GetPrintInfo(_PRINTER_SETUP*)", "vtable for CPrintPreviewDlg"})
+        EXPECT_TRUE(names.count(needed)) << needed;
+}
+
+TEST(HalveskLibrary, LoadsOnlyByAFullPathAndFindsEveryMember)
+{
+    CHalveskModule module;
+    EXPECT_FALSE(module.Load(CHalveskModule::FILE_NAME));
+    EXPECT_FALSE(module.Load("/nonexistent/plennix/libHalvesk.so"));
+    EXPECT_FALSE(module.IsLoaded());
+    _PRINTER_SETUP setup;
+    auto picture = RedPicture(10, 10);
+    EXPECT_EQ(-1, module.RunPrintPreview(nullptr, nullptr, picture.get(), nullptr, setup));
+    ASSERT_TRUE(module.Load(LIBRARY)) << module.GetError();
+}
+
+// Without a scheduler the print fails and the record comes back as it went.
+TEST(HalveskLibrary, AFailedPrintLeavesTheSettingsRecordIntact)
+{
+    CHalveskModule module;
+    ASSERT_TRUE(module.Load(LIBRARY)) << module.GetError();
+    const std::string server = cupsServer();
+    cupsSetServer("/nonexistent/plennix/cups.sock");
+    _PRINTER_SETUP setup = ValidRecord("PlennixPDF", 3);
+    DEVMODE* before = setup.pDevMode;
+    const size_t bytes = DevModeBytes(before);
+    std::vector<unsigned char> saved((unsigned char*)before, (unsigned char*)before + bytes);
+    auto picture = RedPicture(50, 40);
+    EXPECT_EQ(IDCANCEL, module.RunPrintPreview(nullptr, nullptr, picture.get(), nullptr, setup));
+    cupsSetServer(server.c_str());
+    ASSERT_EQ(1, setup.bDevModeValid);
+    EXPECT_EQ("PlennixPDF", setup.strPrinterName);
+    EXPECT_EQ("A4", setup.strPaperSize);
+    EXPECT_EQ(3, setup.nCopies);
+    EXPECT_EQ(5, setup.nReserved1);
+    ASSERT_EQ(bytes, DevModeBytes(setup.pDevMode));
+    EXPECT_EQ(0, memcmp(saved.data(), setup.pDevMode, bytes));
+    PrinterSetupRelease(setup);
+}
+
+TEST(HalveskLibrary, APictureOfTheProgramPrintsThroughTheLibrary)
+{
+    REQUIRE_TEST_SCHEDULER(folder);
+    CHalveskModule module;
+    ASSERT_TRUE(module.Load(LIBRARY)) << module.GetError();
+    auto picture = RedPicture(300, 200);
+    _PRINTER_SETUP setup = ValidRecord("PlennixPDF", 2);
+    const int before = LastJob(TestScheduler::PDF_QUEUE);
+    ASSERT_EQ(IDOK, module.RunPrintPreview(nullptr, nullptr, picture.get(), nullptr, setup));
+    const int job = LastJob(TestScheduler::PDF_QUEUE);
+    ASSERT_GT(job, before);
+    ASSERT_EQ(IPP_JSTATE_COMPLETED, TestScheduler::WaitForJob(TestScheduler::PDF_QUEUE, job));
+
+    PdfRaster::SInfo info;
+    ASSERT_TRUE(PdfRaster::GetInfo(TestScheduler::PdfOutput(folder), info));
+    EXPECT_EQ(2, info.pages) << "the copies of the record's device mode";
+    EXPECT_NEAR(595, info.width, 1);
+    PdfRaster::SImage page;
+    ASSERT_TRUE(PdfRaster::Render(TestScheduler::PdfOutput(folder), 1, 72, page));
+    const PdfRaster::SBox box = PdfRaster::FindColour(page, 255, 0, 0);
+    ASSERT_FALSE(box.Empty());
+    // 3 x 2 in at its natural size, centred on the printable area.
+    EXPECT_NEAR(216, box.right + 1 - box.left, 3);
+    EXPECT_NEAR(144, box.bottom + 1 - box.top, 3);
+    EXPECT_EQ(1, setup.bDevModeValid);
+    PrinterSetupRelease(setup);
+}

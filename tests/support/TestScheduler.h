@@ -1,0 +1,84 @@
+#pragma once
+// The private CUPS scheduler that the test command starts
+// (scripts/cups-test-scheduler.sh): where it is, and waiting for its jobs.
+// Tests that print skip when CUPS_SERVER is unset (a plain ctest run) and
+// refuse to print on any scheduler but the test one.
+
+#include <gtest/gtest.h>
+
+#include <cups/cups.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace TestScheduler
+{
+constexpr const char* PDF_QUEUE = "PlennixPDF";
+constexpr const char* PS_QUEUE = "PlennixPS";
+
+// The scheduler's folder, or empty with the reason in why.
+inline std::string Folder(std::string& why)
+{
+    const char* server = getenv("CUPS_SERVER");
+    const char* folder = getenv("PLENNIX_TEST_CUPS_DIR");
+    if (!server || !*server)
+    {
+        why = "CUPS_SERVER is not set: the test scheduler runs under scripts/test.sh";
+        return std::string();
+    }
+    if (!folder || !*folder)
+    {
+        why = "CUPS_SERVER is set but PLENNIX_TEST_CUPS_DIR is not: not the test scheduler";
+        return std::string();
+    }
+    return folder;
+}
+
+inline std::string PdfOutput(const std::string& folder)
+{
+    return folder + "/out/pdf-queue.pdf";
+}
+
+inline std::string PsOutput(const std::string& folder)
+{
+    return folder + "/out/ps-queue.ps";
+}
+
+// Waits (bounded) until the job has left the queue; its final state.
+inline ipp_jstate_t WaitForJob(const char* queue, int jobId)
+{
+    for (int attempt = 0; attempt < 600; ++attempt)
+    {
+        cups_job_t* jobs = nullptr;
+        const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue, 0, CUPS_WHICHJOBS_ALL);
+        ipp_jstate_t state = IPP_JSTATE_PENDING;
+        for (int i = 0; i < count; ++i)
+        {
+            if (jobs[i].id == jobId)
+                state = jobs[i].state;
+        }
+        cupsFreeJobs(count, jobs);
+        if (state >= IPP_JSTATE_CANCELED)
+            return state;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return IPP_JSTATE_PROCESSING;
+}
+} // namespace TestScheduler
+
+// Skips a test outside the test command; fails one pointed at another
+// scheduler.
+#define REQUIRE_TEST_SCHEDULER(folderVar)                                                          \
+    std::string folderVar;                                                                         \
+    {                                                                                              \
+        std::string why;                                                                           \
+        folderVar = TestScheduler::Folder(why);                                                    \
+        if (folderVar.empty())                                                                     \
+        {                                                                                          \
+            if (!getenv("CUPS_SERVER") || !*getenv("CUPS_SERVER"))                                 \
+                GTEST_SKIP() << why;                                                               \
+            FAIL() << why;                                                                         \
+        }                                                                                          \
+    }
