@@ -1,6 +1,21 @@
 #include "app/shell/UpdateCheck.h"
 
 #include "platform/win/MessageBoxCodes.h"
+#include "platform/win/SettingsStore.h"
+
+KDSettingReader MachineSettingReader(const std::string& machinePath)
+{
+    return [machinePath](const std::string& key, const std::string& name, std::string& value)
+    {
+        CSettingsStore machine(machinePath, true);
+        return machine.GetString(key, name, value);
+    };
+}
+
+KDSettingReader MachineSettingReader()
+{
+    return MachineSettingReader(CSettingsStore::GetMachinePath());
+}
 
 SKDResult CheckForUpdate(const std::string& productKey, const KDSettingReader& readSetting,
                          const SKDOptions& options)

@@ -22,6 +22,13 @@ constexpr const char* UPDATE_ADDRESS_VALUE = "Update Address";
 // included; a longer one is refused rather than cut.
 constexpr size_t UPDATE_BUFFER_BYTES = 260;
 
+// Reads string values of the machine settings file at machinePath (the
+// one beside the program by default; the key's letter case does not
+// matter). Each read opens the file afresh, so the check's worker shares no
+// store with the window's thread.
+KDSettingReader MachineSettingReader(const std::string& machinePath);
+KDSettingReader MachineSettingReader();
+
 // The whole check, on the calling thread. A missing address answers
 // KD_ERR_ADDRESS with an empty detail; a refused one names it in the detail.
 SKDResult CheckForUpdate(const std::string& productKey, const KDSettingReader& readSetting,

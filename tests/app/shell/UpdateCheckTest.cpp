@@ -4,9 +4,12 @@
 #include "app/shell/Localization.h"
 
 #include "platform/win/MessageBoxCodes.h"
+#include "platform/win/SettingsStore.h"
 #include "support/LocalHttpServer.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -232,4 +235,41 @@ TEST(UpdateCheck, EveryMessageHasItsTextsInEveryLanguage)
                     << message.textKey << " " << GetLanguageName(id);
             }
     }
+}
+
+// The program's own reader: the machine settings file, whose key is written
+// in capitals while the application names it in mixed case.
+TEST(UpdateCheck, ReadsTheMachineSettingsFile)
+{
+    CLocalHttpServer server(
+        [](const std::string&) {
+            return CLocalHttpServer::Answer(200, "PLENNIX-UPDATE 1\nproduct=KTMQ\nversion=1.0.0\n");
+        });
+    const char* tmp = getenv("TMPDIR");
+    std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/plennix_machineXXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(folder.data()));
+    const std::string path = folder + "/Plennix.settings";
+    {
+        CSettingsStore writer(path, false);
+        ASSERT_EQ(ERROR_SUCCESS,
+                  writer.WriteString(CSettingsStore::PRODUCT_KEY, "Product Build", "1.0"));
+        ASSERT_EQ(ERROR_SUCCESS, writer.WriteString(CSettingsStore::PRODUCT_KEY, "Update Address",
+                                                    server.Url("/chk.asp")));
+    }
+    SKDResult result = CheckForUpdate(PRODUCT_KEY, MachineSettingReader(path), Quick());
+    EXPECT_EQ(KD_UP_TO_DATE, result.m_iResult);
+    EXPECT_EQ("1.0", result.m_kInstalled);
+    EXPECT_EQ(1, server.Requests());
+
+    SKDResult missing =
+        CheckForUpdate(PRODUCT_KEY, MachineSettingReader(folder + "/none"), Quick());
+    EXPECT_EQ("ID_MESSAGE_UPDATE_NOADDRESS", GetUpdateMessage(missing).textKey);
+    if (DIR* dir = opendir(folder.c_str()))
+    {
+        while (dirent* entry = readdir(dir))
+            if (entry->d_type == DT_REG)
+                unlink((folder + "/" + entry->d_name).c_str());
+        closedir(dir);
+    }
+    EXPECT_EQ(0, rmdir(folder.c_str()));
 }
