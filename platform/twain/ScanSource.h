@@ -32,8 +32,9 @@ public:
     // Starts reading a page; false when a scan already runs or the source
     // is not open. The outcome reaches the window through the manager.
     virtual bool Scan() = 0;
-    // While a scan runs: stops it (the scan ends as cancelled). Otherwise:
-    // asks for the source to be closed, as the dialog's Cancel does.
+    // While a scan runs: stops it once the read under way comes back (the
+    // scan ends as cancelled). Otherwise: asks for the source to be closed,
+    // as the dialog's Cancel does.
     virtual void Cancel() = 0;
     virtual bool IsScanning() const = 0;
     // Per cent of the picture read, -1 while its size is not known.
