@@ -277,9 +277,20 @@ CObject* CStream::FindLinkedObject(uint32_t uiId) const
     return it->second->m_pkObject;
 }
 
-CObject* CStream::LinkPlain(CStreamLink* pkLink)
+CObject* CStream::NextLinkedOfKind(CStreamLink* pkLink, const CTypeRecord* pkType)
 {
     CObject* pkTarget = FindLinkedObject((uint32_t)pkLink->GetNextLinkId());
+    if (pkTarget && pkType && !pkTarget->IsDerived(pkType))
+    {
+        m_bOk = false;
+        return nullptr;
+    }
+    return pkTarget;
+}
+
+CObject* CStream::LinkPlainOf(CStreamLink* pkLink, const CTypeRecord* pkType)
+{
+    CObject* pkTarget = NextLinkedOfKind(pkLink, pkType);
     if (pkTarget)
         m_kPlainEdges.emplace_back(pkLink->m_pkObject, pkTarget);
     return pkTarget;
@@ -308,9 +319,11 @@ bool CStream::Reaches(CObject* pkFrom, CObject* pkTarget)
     return false;
 }
 
-CObject* CStream::LinkOwned(CStreamLink* pkLink)
+CObject* CStream::LinkOwnedOf(CStreamLink* pkLink, const CTypeRecord* pkType)
 {
-    CObject* pkTarget = FindLinkedObject((uint32_t)pkLink->GetNextLinkId());
+    // Recorded as owned only once its kind is right: the back-link check
+    // trusts these records to say what the root keeps.
+    CObject* pkTarget = NextLinkedOfKind(pkLink, pkType);
     if (!pkTarget)
         return nullptr;
     CObject* pkHolder = pkLink->m_pkObject;

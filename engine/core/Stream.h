@@ -139,11 +139,17 @@ public:
     // would close a cycle of owning references, which could never be freed
     // and would make chain walks endless. Its check has a work limit per load
     // (far above what an engine-written stream needs); past it the load fails.
-    CObject* LinkPlain(CStreamLink* pkLink);
-    CObject* LinkOwned(CStreamLink* pkLink);
+    // The typed forms refuse (error flag, none) a link that names an object
+    // of another kind, before anything is recorded of it.
+    CObject* LinkPlain(CStreamLink* pkLink) { return LinkPlainOf(pkLink, nullptr); }
+    CObject* LinkOwned(CStreamLink* pkLink) { return LinkOwnedOf(pkLink, nullptr); }
+    template <class T> T* LinkPlainAs(CStreamLink* pkLink)
+    {
+        return static_cast<T*>(LinkPlainOf(pkLink, &T::ms_kType));
+    }
     template <class T> T* LinkOwnedAs(CStreamLink* pkLink)
     {
-        return KdDynamicCast<T>(LinkOwned(pkLink));
+        return static_cast<T*>(LinkOwnedOf(pkLink, &T::ms_kType));
     }
     const std::vector<std::unique_ptr<CStreamLink>>& GetLinks() const { return m_kLinks; }
 
@@ -159,9 +165,9 @@ public:
     bool SaveToFile(CObject* pkRoot, const char* pcPath);
     // Reads every record (creators from the class factory), then the Link
     // pass. Returns the first record's object, or none when anything in the
-    // input is wrong (bad framing or record, unknown or abstract type, an
-    // owning cycle, owning links nested deeper than 4096 objects, a back link
-    // to an object the root does not keep); then every object made so far is
+    // input is wrong (bad framing or record, unknown or abstract type, a link
+    // naming an object of the wrong kind, an owning cycle, owning links nested deeper than 4096
+    // objects, a back link to an object the root does not keep); then every object made so far is
     // destroyed. Objects
     // the root does not keep are freed, and the link records are dropped.
     // LoadFromFile sets the folder to the file's folder first.
@@ -169,6 +175,11 @@ public:
     SmartPointer<CObject> LoadFromFile(const char* pcPath);
 
 private:
+    // The next linked object of the record, when it is of the given kind
+    // (any kind for none); another kind is an error.
+    CObject* NextLinkedOfKind(CStreamLink* pkLink, const CTypeRecord* pkType);
+    CObject* LinkPlainOf(CStreamLink* pkLink, const CTypeRecord* pkType);
+    CObject* LinkOwnedOf(CStreamLink* pkLink, const CTypeRecord* pkType);
     bool CanRead(size_t uiSize);
     bool CanWrite(size_t uiSize);
     // Whether pkTarget is reached from pkFrom along owning links (also true

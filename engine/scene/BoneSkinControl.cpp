@@ -211,7 +211,7 @@ void CBoneSkinControl::Link(CStream& rkStream, CStreamLink* pkLink)
     kLoaded.swap(m_kBones);
     for (auto& rkEntry : kLoaded)
     {
-        CNode* pkBone = KdDynamicCast<CNode>(rkStream.LinkPlain(pkLink));
+        CNode* pkBone = rkStream.LinkPlainAs<CNode>(pkLink);
         if (!pkBone || m_kBones.count(pkBone->GetObjectId()))
             continue; // a record without its bone is dropped
         rkEntry.second->m_pkBone = pkBone;

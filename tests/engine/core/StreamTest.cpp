@@ -433,10 +433,10 @@ TEST_F(StreamTest, RegisterListsEachReachableObjectOnce)
 TEST_F(StreamTest, DuplicateAndUnknownLinkIds)
 {
     // Control 20 appears twice: links reach the first. Datum link 77 names
-    // nothing and the modifier link names a datum: both stay empty.
+    // nothing: it stays empty.
     CRecords kRecords;
     kRecords.Header(2, 0, 3)
-        .Object("CTestObject", 10, "root", 20, true, 40, 77)
+        .Object("CTestObject", 10, "root", 20, true, 0, 77)
         .Object("CTestControl", 20, "first", 0, true)
         .Control(10, 0)
         .Object("CTestData", 40, "second", 0, true)
@@ -533,6 +533,48 @@ TEST_F(StreamTest, MalformedStreamsAreRefusedWithoutLeaks)
             .Int(0)
             .Int(0);
         ExpectRefused(kRecords.Get(), "string length beyond the buffer");
+    }
+}
+
+TEST_F(StreamTest, LinksToObjectsOfTheWrongKindAreRefused)
+{
+    {
+        // The root's control link names a plain object that the modifier is
+        // bound to: taken as kept, the object would be freed under the
+        // modifier.
+        CRecords kRecords;
+        kRecords.Header(2, 0, 3)
+            .Object("CTestObject", 10, "root", 11, true, 30, 0)
+            .Object("CTestModifier", 30, "m", 0, true)
+            .Control(11, 0)
+            .Object("CTestObject", 11, "loose", 0, true);
+        ExpectRefused(kRecords.Get(), "control chain naming a plain object");
+    }
+    {
+        CRecords kRecords;
+        kRecords.Header(2, 0, 2)
+            .Object("CTestObject", 10, "root", 0, true, 40, 0)
+            .Object("CTestData", 40, "d", 0, true)
+            .Data(nullptr, 0, 0, 0);
+        ExpectRefused(kRecords.Get(), "modifier chain naming a datum");
+    }
+    {
+        CRecords kRecords;
+        kRecords.Header(2, 0, 2)
+            .Object("CTestObject", 10, "root", 0, true, 0, 20)
+            .Object("CTestControl", 20, "c", 0, true)
+            .Control(10, 0);
+        ExpectRefused(kRecords.Get(), "custom-data chain naming a control");
+    }
+    {
+        CRecords kRecords;
+        kRecords.Header(2, 0, 3)
+            .Object("CTestObject", 10, "root", 20, true)
+            .Object("CTestControl", 20, "c", 0, true)
+            .Control(10, 40)
+            .Object("CTestData", 40, "d", 0, true)
+            .Data(nullptr, 0, 0, 0);
+        ExpectRefused(kRecords.Get(), "next control naming a datum");
     }
 }
 
