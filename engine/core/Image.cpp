@@ -289,13 +289,15 @@ void CImage::Load(CStream& rkStream, CStreamLink* pkLink)
     int64_t iStride = (int64_t)iWidth * iBytes;
     if (m_kPixels.m_sAlignRows)
         iStride = (iStride + 3) & ~(int64_t)3;
-    int64_t iRows = iStride * iHeight;
-    // The rows must be in the stream before anything is allocated for them.
-    if (iRows > (int64_t)rkStream.GetRemaining())
+    // The rows must be in the stream before anything is allocated for them;
+    // compared by division, so that stride times height cannot overflow.
+    const int64_t iRemaining = (int64_t)rkStream.GetRemaining();
+    if (iHeight > 0 && iStride > iRemaining / iHeight)
     {
         rkStream.SetError();
         return;
     }
+    const int64_t iRows = iStride * iHeight;
     if (!PixelBufferCreate(&m_kPixels, iWidth, iHeight, iFormat, 0))
     {
         rkStream.Skip((size_t)iRows);

@@ -24,7 +24,8 @@ class CStreamVersion
 {
 public:
     constexpr CStreamVersion(int iMajor = 2, int iMinor = 0) : m_iMajor(iMajor), m_iMinor(iMinor) {}
-    constexpr int GetValue() const { return m_iMajor * 100 + m_iMinor; }
+    // In 64 bits: a version read from a stream may be any pair of int32s.
+    constexpr int64_t GetValue() const { return (int64_t)m_iMajor * 100 + m_iMinor; }
     constexpr bool IsAtLeast(const CStreamVersion& rkOther) const
     {
         return GetValue() >= rkOther.GetValue();

@@ -332,24 +332,26 @@ TEST(ImageTest, MalformedRawRecordsAreRefused)
         EXPECT_EQ(nullptr, kReader.LoadFromBuffer(kBytes.data(), n).Get()) << n;
     }
 
-    // Dimensions that promise more rows than the record holds, a bad format
-    // and a negative size are refused before anything is allocated.
+    // Dimensions that promise more rows than the record holds (also when row
+    // bytes times height pass 64 bits), a bad format and a negative size are
+    // refused before anything is allocated.
     size_t uiWidthAt = kBytes.size() - 4 * 16 - 4 - 8 - 2 - 12;
     struct SPatch
     {
-        size_t uiOffset;
-        int32_t iValue;
+        int32_t iWidth, iHeight, iFormat;
     } akPatches[] = {
-        {uiWidthAt, 0x7FFFFFFF}, {uiWidthAt + 4, 100000}, {uiWidthAt + 8, 9},
-        {uiWidthAt, -4},         {uiWidthAt + 4, -1},
+        {0x7FFFFFFF, 4, PF_BGRA32}, {4, 100000, PF_BGRA32}, {4, 4, 9},
+        {-4, 4, PF_BGRA32},         {4, -1, PF_BGRA32},     {0x7FFFFFFF, 0x7FFFFFFF, PF_BGRA32},
     };
     for (const SPatch& rkPatch : akPatches)
     {
         std::vector<uint8_t> kBad = kBytes;
-        memcpy(kBad.data() + rkPatch.uiOffset, &rkPatch.iValue, 4);
+        memcpy(kBad.data() + uiWidthAt, &rkPatch.iWidth, 4);
+        memcpy(kBad.data() + uiWidthAt + 4, &rkPatch.iHeight, 4);
+        memcpy(kBad.data() + uiWidthAt + 8, &rkPatch.iFormat, 4);
         CStream kReader;
         EXPECT_EQ(nullptr, kReader.LoadFromBuffer(kBad.data(), kBad.size()).Get())
-            << rkPatch.uiOffset << " " << rkPatch.iValue;
+            << rkPatch.iWidth << " x " << rkPatch.iHeight << " format " << rkPatch.iFormat;
     }
 }
 

@@ -494,7 +494,9 @@ TEST_F(StreamTest, MalformedStreamsAreRefusedWithoutLeaks)
          {HeaderCase{3, 0, 1, "newer version"}, HeaderCase{0, 9, 1, "version 0.9"},
           HeaderCase{1, -1, 1, "negative minor"}, HeaderCase{2, 0, 0, "no records"},
           HeaderCase{2, 0, -1, "negative count"},
-          HeaderCase{2, 0, 0x7FFFFFFF, "count beyond the buffer"}})
+          HeaderCase{2, 0, 0x7FFFFFFF, "count beyond the buffer"},
+          HeaderCase{0x7FFFFFFF, 99, 1, "major too large to compare in 32 bits"},
+          HeaderCase{21474837, 0, 1, "major whose value just passes 32 bits"}})
     {
         CRecords kRecords;
         kRecords.Header(rkCase.iMajor, rkCase.iMinor, rkCase.iCount)
