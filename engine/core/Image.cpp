@@ -223,6 +223,12 @@ void CImage::Load(CStream& rkStream, CStreamLink* pkLink)
         m_pcFileName = nullptr;
         std::string kPath = ResolveStreamName(rkStream.GetFolder(), pcName);
         delete[] pcName;
+        // A name that leaves no path could not be written back as a name.
+        if (kPath.empty())
+        {
+            rkStream.SetError();
+            return;
+        }
         if (CImage* pkCached = CacheFind(kPath.c_str()))
         {
             if (pkLink)

@@ -214,10 +214,15 @@ bool CStream::ReadString(char*& rpcMember)
         return true;
     if (!CanRead((size_t)iLength))
         return false;
-    char* pcText = new char[(size_t)iLength + 1];
-    std::memcpy(pcText, m_kBuffer.data() + m_uiPosition, (size_t)iLength);
-    pcText[iLength] = 0;
+    const uint8_t* pucText = m_kBuffer.data() + m_uiPosition;
     m_uiPosition += (size_t)iLength;
+    // Text ends at its first zero byte; one that starts with it is empty and
+    // reads as no text, as it would be written back.
+    if (pucText[0] == 0)
+        return true;
+    char* pcText = new char[(size_t)iLength + 1];
+    std::memcpy(pcText, pucText, (size_t)iLength);
+    pcText[iLength] = 0;
     rpcMember = pcText;
     return true;
 }

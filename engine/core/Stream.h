@@ -112,8 +112,9 @@ public:
     // Moves past bytes that are not wanted; false (error) past the end.
     bool Skip(size_t uiSize);
     void WriteBytes(const void* pvData, size_t uiSize);
-    // int32 length then the bytes. A length below 1 reads as no text. The
-    // member must be empty (or freed by the caller) first.
+    // int32 length then the bytes. A length below 1, or bytes that begin
+    // with a zero byte, read as no text. The member must be empty (or freed
+    // by the caller) first.
     bool ReadString(char*& rpcMember);
     void WriteString(const char* pcText);
     static int GetStringDiskUsed(const char* pcText);

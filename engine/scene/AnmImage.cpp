@@ -139,6 +139,12 @@ CAnmImage* CAnmImage::LoadFrames(const char* pcPath, int iStorage)
 void CAnmImage::ResolveLinkedImage(CStream& rkStream, CStreamLink* pkLink, const char* pcName)
 {
     std::string kPath = ResolveStreamName(rkStream.GetFolder(), pcName);
+    // A name that leaves no path could not be written back as a name.
+    if (kPath.empty())
+    {
+        rkStream.SetError();
+        return;
+    }
     if (CAnmImage* pkCached = FindImagePath(kPath.c_str()))
     {
         if (pkLink)

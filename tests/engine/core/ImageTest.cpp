@@ -318,6 +318,75 @@ TEST(ImageTest, AMissingLinkedFileIsReportedBesideTheStream)
               ReadText(kDir / "ImageLoadFailed.txt"));
 }
 
+TEST(ImageTest, WhateverLoadsSavesToAStreamThatLoadsAgain)
+{
+    // One CImage record by hand: a stored name of any bytes and the storage,
+    // then, for the unnamed form, a raw 2 x 1 picture.
+    auto Record = [](const std::string& kName, bool bRaw)
+    {
+        std::vector<uint8_t> k = {'K', 'D', 'O', 'S'};
+        auto Int = [&k](int32_t i)
+        {
+            for (int b = 0; b < 4; b++)
+                k.push_back((uint8_t)((uint32_t)i >> (8 * b)));
+        };
+        Int(2), Int(0), Int(1);
+        Int(6);
+        k.insert(k.end(), {'C', 'I', 'm', 'a', 'g', 'e'});
+        Int(1), Int(0), Int(0), Int(0), Int(0);
+        Int((int32_t)kName.size());
+        k.insert(k.end(), kName.begin(), kName.end());
+        k.insert(k.end(), {0, 0});
+        if (bRaw)
+        {
+            k.push_back(0);
+            Int(2), Int(1), Int(PF_BGR24);
+            k.insert(k.end(), {0, 0});
+            Int(96), Int(96), Int(1);
+            k.insert(k.end(), {1, 2, 3, 4, 5, 6});
+        }
+        return k;
+    };
+    CTempDir kDir;
+    const std::string kFolder = kDir.Path() + "/";
+    struct SCase
+    {
+        std::string kName;
+        bool bRaw;
+        std::string kFolder;
+        bool bLoads;
+    } akCases[] = {
+        // A name that starts with a zero byte is no name: the raw picture
+        // follows, and the named form lacks it.
+        {std::string("\0x.jpg", 6), true, kFolder, true},
+        {std::string("\0x.jpg", 6), false, kFolder, false},
+        // Without a folder, this name resolves to no path at all.
+        {"\\", false, "", false},
+        {"x.bmp", false, kFolder, true},
+    };
+    for (const SCase& rkCase : akCases)
+    {
+        SCOPED_TRACE(rkCase.kName.substr(1) + (rkCase.bRaw ? " raw" : " named"));
+        std::vector<uint8_t> kBytes = Record(rkCase.kName, rkCase.bRaw);
+        CStream kReader;
+        kReader.SetFolder(rkCase.kFolder.c_str());
+        SmartPointer<CObject> spkLoaded = kReader.LoadFromBuffer(kBytes.data(), kBytes.size());
+        ASSERT_EQ(rkCase.bLoads, spkLoaded.Get() != nullptr);
+        if (!spkLoaded)
+            continue;
+        std::vector<uint8_t> kSaved = SaveStream(*spkLoaded);
+        CStream kAgain;
+        kAgain.SetFolder(rkCase.kFolder.c_str());
+        SmartPointer<CObject> spkAgain = kAgain.LoadFromBuffer(kSaved.data(), kSaved.size());
+        ASSERT_NE(nullptr, spkAgain.Get());
+        CImage* pkFirst = KdDynamicCast<CImage>(spkLoaded.Get());
+        CImage* pkSecond = KdDynamicCast<CImage>(spkAgain.Get());
+        ASSERT_NE(nullptr, pkSecond);
+        EXPECT_EQ(Rows(*pkFirst), Rows(*pkSecond));
+        EXPECT_EQ(pkFirst->GetFileName() != nullptr, pkSecond->GetFileName() != nullptr);
+    }
+}
+
 TEST(ImageTest, MalformedRawRecordsAreRefused)
 {
     CImage kImage;

@@ -261,6 +261,21 @@ TEST(AnmImageTest, NamedRecordsResolveBesideTheStreamAndShareOneLoad)
     }
 }
 
+TEST(AnmImageTest, ANameThatLeavesNoPathIsRefused)
+{
+    // Without a stream folder, a name of one bare separator resolves to
+    // nothing, which could not be saved back as a name.
+    SmartPointer<CAnmImage> spkNamed = new CAnmImage;
+    spkNamed->SetFileName("\\");
+    CStream kWriter;
+    std::vector<uint8_t> kBytes;
+    ASSERT_TRUE(kWriter.SaveToBuffer(spkNamed, kBytes));
+    CStream kReader;
+    EXPECT_EQ(kReader.LoadFromBuffer(kBytes.data(), kBytes.size()).Get(), nullptr);
+    EXPECT_FALSE(kReader.IsOk());
+    EXPECT_EQ(CAnmImage::FindImagePath(""), nullptr);
+}
+
 TEST(AnmImageTest, MissingAnimationIsReportedBesideTheStream)
 {
     CSceneTempDir kDir;
