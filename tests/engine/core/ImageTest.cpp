@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using KD::CImage;
@@ -253,6 +254,8 @@ TEST(ImageTest, LinkedNamesResolveAgainstTheStreamFolder)
     ASSERT_TRUE(kPicture.SaveFile((kDir / "wall.bmp").c_str(), -1));
     ASSERT_TRUE(kPicture.SaveFile((kElsewhere / "wall.bmp").c_str(), -1));
     std::string kBeside = kDir / "wall.bmp";
+    ASSERT_EQ(0, mkdir((kDir / "b").c_str(), 0700));
+    ASSERT_TRUE(kPicture.SaveFile((kDir / "b/wall.bmp").c_str(), -1));
 
     struct SCase
     {
@@ -262,6 +265,7 @@ TEST(ImageTest, LinkedNamesResolveAgainstTheStreamFolder)
         {"wall.bmp", kBeside},
         {"textures\\wall.bmp", kBeside},
         {"textures/wall.bmp", kBeside},
+        {"a\\b\\wall.bmp", kDir / "b/wall.bmp"},
         {"C:\\pics\\wall.bmp", kBeside},
         {kElsewhere / "wall.bmp", kElsewhere / "wall.bmp"},
         {"/no/such/folder/wall.bmp", kBeside},
