@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 class CSkinningRenderer : public CRenderer
@@ -314,4 +316,23 @@ TEST(BoneSkinControlTest, ABoneLinkMustNameANode)
 
     EXPECT_EQ(SceneExtTest::LoadBytes(Scene(3), &bOk).Get(), nullptr) << "a datum as a bone";
     EXPECT_FALSE(bOk);
+}
+
+TEST(BoneSkinControlTest, RelinkByNameLooksUnnamedBonesUpWithNoName)
+{
+    // As the link control and the math modifier do: a search with no name
+    // finds the first node, here the root itself.
+    SSkinScene kScene(2, 2);
+    kScene.apkBone[0]->SetName(nullptr);
+    CBoneSkinControl* pkSkin = new CBoneSkinControl;
+    ASSERT_TRUE(kScene.pkMesh->AttachControl(pkSkin));
+    pkSkin->AddBoneWeight(kScene.apkBone[0], 0, 0.5f, Translate(1.0f, 2.0f, 3.0f));
+    pkSkin->AddBoneWeight(kScene.apkBone[1], 1, 1.0f, Matrix4::IDENTITY);
+    EXPECT_TRUE(pkSkin->RelinkByName(kScene.spkRoot));
+    ASSERT_EQ(pkSkin->GetBones().size(), 2u);
+    std::vector<CNode*> kBones;
+    for (const auto& rkEntry : pkSkin->GetBones())
+        kBones.push_back(rkEntry.second->m_pkBone);
+    EXPECT_NE(std::find(kBones.begin(), kBones.end(), kScene.spkRoot.Get()), kBones.end());
+    EXPECT_NE(std::find(kBones.begin(), kBones.end(), kScene.apkBone[1]), kBones.end());
 }
