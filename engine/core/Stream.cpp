@@ -474,7 +474,7 @@ bool CStream::LoadRecords(std::vector<SmartPointer<CObject>>& kHeld)
 
     for (const auto& rkLink : m_kLinks)
     {
-        if (rkLink->m_pkObject)
+        if (rkLink->m_pkObject && !rkLink->m_bShared)
             rkLink->m_pkObject->Link(*this, rkLink.get());
         if (!m_bOk)
             return false;

@@ -40,7 +40,9 @@ public:
 class CStreamLink
 {
 public:
-    explicit CStreamLink(CObject* pkObject) : m_iCursor(0), m_pkObject(pkObject) {}
+    explicit CStreamLink(CObject* pkObject) : m_iCursor(0), m_pkObject(pkObject), m_bShared(false)
+    {
+    }
 
     void AddLinkId(int iId) { m_kLinkIds.push_back(iId); }
     // The next id to resolve; 0 (no object) once the list is used up.
@@ -54,6 +56,10 @@ public:
     int m_iCursor;
     CObject* m_pkObject;
     std::vector<int> m_kLinkIds;
+    // The record found an object loaded already (a picture of the same
+    // file): its links are not put onto that object, which may belong to a
+    // scene loaded earlier.
+    bool m_bShared;
 };
 
 class CStream

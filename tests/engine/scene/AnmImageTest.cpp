@@ -276,6 +276,58 @@ TEST(AnmImageTest, ANameThatLeavesNoPathIsRefused)
     EXPECT_EQ(CAnmImage::FindImagePath(""), nullptr);
 }
 
+TEST(AnmImageTest, ALaterRecordOfALoadedFileLeavesTheLoadedObjectAsItIs)
+{
+    // Both kinds of picture found by path: the later record yields the object
+    // already loaded, and its own links (here a control chain) are not put
+    // onto it; that object may belong to a scene loaded earlier.
+    CSceneTempDir kDir;
+    ASSERT_TRUE(WriteGif(kDir / "anim.gif", THREE_FRAMES));
+    {
+        CImage kPicture;
+        ASSERT_TRUE(kPicture.Create(2, 2, PF_BGR24));
+        ASSERT_TRUE(kPicture.SaveFile((kDir / "pic.bmp").c_str(), -1));
+    }
+    auto NamedImage = [](const std::string& kPath) -> CObject*
+    {
+        CImage* pkImage = new CImage;
+        pkImage->SetFileName(kPath.c_str());
+        return pkImage;
+    };
+    auto NamedAnimation = [](const std::string& kPath) -> CObject*
+    {
+        CAnmImage* pkAnm = new CAnmImage;
+        pkAnm->SetFileName(kPath.c_str());
+        return pkAnm;
+    };
+    struct SCase
+    {
+        CObject* (*pfnMake)(const std::string&);
+        std::string kPath;
+    } akCases[] = {{NamedImage, kDir / "pic.bmp"}, {NamedAnimation, kDir / "anim.gif"}};
+    for (const SCase& rkCase : akCases)
+    {
+        SCOPED_TRACE(rkCase.kPath);
+        SmartPointer<CObject> spkPlain = rkCase.pfnMake(rkCase.kPath);
+        SmartPointer<CObject> spkControlled = rkCase.pfnMake(rkCase.kPath);
+        spkControlled->AttachControl(new CAnmImageControl);
+        std::vector<uint8_t> kPlain, kControlled;
+        CStream kWriter;
+        ASSERT_TRUE(kWriter.SaveToBuffer(spkPlain, kPlain));
+        ASSERT_TRUE(kWriter.SaveToBuffer(spkControlled, kControlled));
+        spkPlain = nullptr;
+        spkControlled = nullptr;
+
+        CStream kFirst, kSecond;
+        SmartPointer<CObject> spkLoaded = kFirst.LoadFromBuffer(kPlain.data(), kPlain.size());
+        ASSERT_NE(spkLoaded.Get(), nullptr);
+        SmartPointer<CObject> spkAgain =
+            kSecond.LoadFromBuffer(kControlled.data(), kControlled.size());
+        EXPECT_EQ(spkAgain.Get(), spkLoaded.Get());
+        EXPECT_EQ(spkLoaded->GetFirstControl(), nullptr);
+    }
+}
+
 TEST(AnmImageTest, MissingAnimationIsReportedBesideTheStream)
 {
     CSceneTempDir kDir;
