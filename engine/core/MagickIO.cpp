@@ -1,5 +1,7 @@
 #include "engine/core/MagickIO.h"
 
+#include "engine/core/FileBytes.h"
+
 #include <magick/MagickCore.h>
 
 #include <climits>
@@ -15,9 +17,6 @@
 
 namespace
 {
-// Largest file read into memory before decoding.
-constexpr long MAGICK_MAX_FILE_BYTES = 0x7FFFFFFF;
-
 enum ECoder
 {
     CODER_NONE,
@@ -41,14 +40,13 @@ const char* CoderName(ECoder eCoder)
     }
 }
 
-ECoder CoderOfBytes(const std::vector<unsigned char>& kData)
+ECoder CoderOfBytes(const unsigned char* d, size_t n)
 {
-    if (kData.size() >= 2 && kData[0] == 'B' && kData[1] == 'M')
+    if (n >= 2 && d[0] == 'B' && d[1] == 'M')
         return CODER_BMP;
-    if (kData.size() >= 3 && kData[0] == 0xFF && kData[1] == 0xD8 && kData[2] == 0xFF)
+    if (n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF)
         return CODER_JPEG;
-    if (kData.size() >= 6 &&
-        (memcmp(kData.data(), "GIF87a", 6) == 0 || memcmp(kData.data(), "GIF89a", 6) == 0))
+    if (n >= 6 && (memcmp(d, "GIF87a", 6) == 0 || memcmp(d, "GIF89a", 6) == 0))
         return CODER_GIF;
     return CODER_NONE;
 }
@@ -92,10 +90,8 @@ bool DimensionsFit(int64_t iWidth, int64_t iHeight)
 
 // The size a header announces, checked before the decoder allocates for it;
 // a JPEG must also be whole.
-bool HeaderDimensionsFit(ECoder eCoder, const std::vector<unsigned char>& kData)
+bool HeaderDimensionsFit(ECoder eCoder, const unsigned char* d, size_t n)
 {
-    const unsigned char* d = kData.data();
-    const size_t n = kData.size();
     if (eCoder == CODER_BMP)
     {
         if (n < 26)
@@ -245,26 +241,7 @@ void MagickEnsureStarted()
 
 bool MagickReadFileBytes(const char* pcPath, std::vector<unsigned char>& kData)
 {
-    FILE* f = fopen(pcPath, "rb");
-    if (!f)
-        return false;
-    bool bOk = fseek(f, 0, SEEK_END) == 0;
-    long iSize = bOk ? ftell(f) : -1;
-    bOk = bOk && iSize > 0 && iSize <= MAGICK_MAX_FILE_BYTES && fseek(f, 0, SEEK_SET) == 0;
-    if (bOk)
-    {
-        try
-        {
-            kData.resize((size_t)iSize);
-            bOk = fread(kData.data(), 1, kData.size(), f) == kData.size();
-        }
-        catch (const std::bad_alloc&)
-        {
-            bOk = false;
-        }
-    }
-    fclose(f);
-    return bOk;
+    return ReadRegularFile(pcPath, MAGICK_MAX_FILE_BYTES, kData) == FILE_READ_OK && !kData.empty();
 }
 
 bool MagickReadFile(CPixelBuffer* pBuffer, const char* pcPath)
@@ -272,10 +249,16 @@ bool MagickReadFile(CPixelBuffer* pBuffer, const char* pcPath)
     if (!pBuffer || !pcPath)
         return false;
     std::vector<unsigned char> kData;
-    if (!MagickReadFileBytes(pcPath, kData))
+    return MagickReadFileBytes(pcPath, kData) &&
+           MagickReadBytes(pBuffer, kData.data(), kData.size());
+}
+
+bool MagickReadBytes(CPixelBuffer* pBuffer, const unsigned char* pucData, size_t uiSize)
+{
+    if (!pBuffer || !pucData || uiSize == 0)
         return false;
-    const ECoder eCoder = CoderOfBytes(kData);
-    if (eCoder == CODER_NONE || !HeaderDimensionsFit(eCoder, kData))
+    const ECoder eCoder = CoderOfBytes(pucData, uiSize);
+    if (eCoder == CODER_NONE || !HeaderDimensionsFit(eCoder, pucData, uiSize))
         return false;
 
     MagickEnsureStarted();
@@ -286,7 +269,7 @@ bool MagickReadFile(CPixelBuffer* pBuffer, const char* pcPath)
     pInfo->affirm = MagickTrue;
     pInfo->scene = 0;
     pInfo->number_scenes = 1;
-    Image* pImage = BlobToImage(pInfo, kData.data(), kData.size(), pException);
+    Image* pImage = BlobToImage(pInfo, pucData, uiSize, pException);
     pInfo = DestroyImageInfo(pInfo);
     bool bOk = pImage && pException->severity < ErrorException &&
                DimensionsFit((int64_t)pImage->columns, (int64_t)pImage->rows);
@@ -395,9 +378,7 @@ bool MagickWriteFile(CPixelBuffer* pBuffer, const char* pcPath, int iQuality)
     bool bOk = pBlob && uiLength > 0 && pException->severity < ErrorException;
     if (bOk)
     {
-        std::vector<unsigned char> kHead((unsigned char*)pBlob,
-                                         (unsigned char*)pBlob + std::min<size_t>(uiLength, 8));
-        bOk = CoderOfBytes(kHead) == eCoder;
+        bOk = CoderOfBytes((const unsigned char*)pBlob, uiLength) == eCoder;
     }
     if (bOk)
     {

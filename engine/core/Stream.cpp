@@ -1,6 +1,7 @@
 #include "engine/core/Stream.h"
 
 #include "engine/core/ClassFactory.h"
+#include "engine/core/FileBytes.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -25,7 +26,7 @@ const size_t CYCLE_CHECK_PER_RECORD = 64;
 // exhaust the stack; no real scene comes near it.
 const int MAX_OWNING_DEPTH = 4096;
 // Files beyond this are refused before reading them whole.
-const long MAX_FILE_SIZE = 0x7FFFFFFF;
+const uint64_t MAX_FILE_SIZE = 0x7FFFFFFF;
 } // namespace
 
 CStream::CStream() : m_uiPosition(0), m_bOk(true), m_uiCycleWork(0) {}
@@ -540,23 +541,8 @@ SmartPointer<CObject> CStream::LoadFromFile(const char* pcPath)
         m_bOk = false;
         return nullptr;
     }
-    FILE* pkFile = std::fopen(pcPath, "rb");
-    if (!pkFile)
-    {
-        m_bOk = false;
-        return nullptr;
-    }
     std::vector<uint8_t> kBytes;
-    bool bOk = std::fseek(pkFile, 0, SEEK_END) == 0;
-    long lSize = bOk ? std::ftell(pkFile) : -1;
-    bOk = bOk && lSize >= 0 && lSize <= MAX_FILE_SIZE && std::fseek(pkFile, 0, SEEK_SET) == 0;
-    if (bOk)
-    {
-        kBytes.resize((size_t)lSize);
-        bOk = std::fread(kBytes.data(), 1, kBytes.size(), pkFile) == kBytes.size();
-    }
-    std::fclose(pkFile);
-    if (!bOk)
+    if (ReadRegularFile(pcPath, MAX_FILE_SIZE, kBytes) != FILE_READ_OK)
     {
         m_bOk = false;
         return nullptr;

@@ -164,6 +164,7 @@ bool MagickReadFrames(const char* pcPath, int iStorage, std::vector<SMagickFrame
     rkFrames.clear();
     if (!pcPath)
         return false;
+    // Read once: every check and the decoder take these bytes.
     std::vector<unsigned char> kData;
     if (!MagickReadFileBytes(pcPath, kData))
         return false;
@@ -172,7 +173,7 @@ bool MagickReadFrames(const char* pcPath, int iStorage, std::vector<SMagickFrame
         // Still pictures: one frame through the single-frame reader.
         SMagickFrame kFrame;
         kFrame.spkImage = new KD::CImage(iStorage);
-        if (!MagickReadFile(&kFrame.spkImage->m_kPixels, pcPath))
+        if (!MagickReadBytes(&kFrame.spkImage->m_kPixels, kData.data(), kData.size()))
             return false;
         rkFrames.push_back(kFrame);
         return true;

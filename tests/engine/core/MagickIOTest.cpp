@@ -2,6 +2,7 @@
 
 #include "engine/core/BlockStore.h"
 #include "platform/win/SystemPaths.h"
+#include "support/FifoWatch.h"
 
 #include <gtest/gtest.h>
 #include <magick/MagickCore.h>
@@ -390,4 +391,38 @@ TEST_F(MagickIOTest, WrittenFilesKeepTheirDotsPerInch)
         EXPECT_EQ(150, m_kB.m_iDpiX);
         EXPECT_EQ(72, m_kB.m_iDpiY);
     }
+}
+
+TEST_F(MagickIOTest, ReadsOnlyRegularFilesNoLargerThanAPictureCanNeed)
+{
+    // A FIFO named like a picture is refused at once, not waited on.
+    CFifoWatch kFifo(Path("pipe.bmp"));
+    ASSERT_TRUE(kFifo.IsMade());
+    EXPECT_TRUE(kFifo.ReturnsWithoutWaiting(
+        [&] { EXPECT_FALSE(MagickReadFile(&m_kB, kFifo.Path().c_str())); }));
+
+    // A small picture with a sparse tail (after a GIF's end, which the
+    // decoder takes): read up to the size the largest picture could need,
+    // refused one byte beyond it.
+    MakeQuadrants(m_kA, PF_BGR24, PS_HEAP);
+    ASSERT_TRUE(MagickWriteFile(&m_kA, Path("small.gif").c_str(), -1));
+    const std::vector<unsigned char> kGif = ReadBytes(Path("small.gif"));
+    struct
+    {
+        uint64_t uiSize;
+        bool bRead;
+    } akSizes[] = {{MAGICK_MAX_FILE_BYTES, true},
+                   {MAGICK_MAX_FILE_BYTES + 1, false},
+                   {(uint64_t)1 << 31, false}};
+    for (const auto& c : akSizes)
+    {
+        SCOPED_TRACE(c.uiSize);
+        WriteBytes(Path("sparse.gif"), kGif);
+        ASSERT_EQ(truncate(Path("sparse.gif").c_str(), (off_t)c.uiSize), 0);
+        EXPECT_EQ(MagickReadFile(&m_kB, Path("sparse.gif").c_str()), c.bRead);
+        std::vector<unsigned char> kBytes;
+        EXPECT_EQ(MagickReadFileBytes(Path("sparse.gif").c_str(), kBytes), c.bRead);
+        EXPECT_EQ(kBytes.size(), c.bRead ? c.uiSize : 0);
+    }
+    ASSERT_EQ(unlink(Path("sparse.gif").c_str()), 0);
 }

@@ -1,7 +1,9 @@
 #include "engine/core/Stream.h"
 
+#include "engine/core/Image.h"
 #include "engine/core/StreamRoundTrip.h"
 #include "engine/core/TestClasses.h"
+#include "support/FifoWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -709,5 +711,44 @@ TEST_F(StreamTest, FilesRoundTripAndSetTheFolder)
     EXPECT_EQ(kMissing.LoadFromFile((kDir / "none.kds").c_str()).Get(), nullptr);
     EXPECT_FALSE(kMissing.IsOk());
     EXPECT_FALSE(kWriter.SaveToFile(&kRoot, (kDir / "no" / "such.kds").c_str()));
+    std::filesystem::remove_all(kDir);
+}
+
+TEST_F(StreamTest, FifosAreRefusedWithoutWaiting)
+{
+    std::filesystem::path kDir =
+        std::filesystem::temp_directory_path() / ("kdfifo_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(kDir);
+
+    // A stream file that is a FIFO.
+    CFifoWatch kStreamFifo((kDir / "scene.kds").string());
+    ASSERT_TRUE(kStreamFifo.IsMade());
+    CStream kReader;
+    EXPECT_TRUE(kStreamFifo.ReturnsWithoutWaiting(
+        [&] { EXPECT_EQ(kReader.LoadFromFile(kStreamFifo.Path().c_str()).Get(), nullptr); }));
+    EXPECT_FALSE(kReader.IsOk());
+
+    // A picture linked from a stream, by a drive path (looked for first as it
+    // stands) and beside the stream, that is a FIFO: the image stays empty.
+    CFifoWatch kPictureFifo((kDir / "wall.jpg").string());
+    ASSERT_TRUE(kPictureFifo.IsMade());
+    for (std::string kName : {kPictureFifo.Path(), std::string("wall.jpg")})
+    {
+        SCOPED_TRACE(kName);
+        SmartPointer<KD::CImage> spkLinked = new KD::CImage;
+        spkLinked->SetFileName(kName.c_str());
+        std::vector<uint8_t> kBytes;
+        CStream kWriter;
+        ASSERT_TRUE(kWriter.SaveToBuffer(spkLinked, kBytes));
+        spkLinked->SetFileName(nullptr);
+        CStream kLinking;
+        kLinking.SetFolder((kDir.string() + "/").c_str());
+        SmartPointer<CObject> spkLoaded;
+        EXPECT_TRUE(kPictureFifo.ReturnsWithoutWaiting(
+            [&] { spkLoaded = kLinking.LoadFromBuffer(kBytes.data(), kBytes.size()); }));
+        KD::CImage* pkImage = KdDynamicCast<KD::CImage>(spkLoaded.Get());
+        ASSERT_NE(pkImage, nullptr);
+        EXPECT_FALSE(pkImage->HasPixels());
+    }
     std::filesystem::remove_all(kDir);
 }

@@ -1,10 +1,12 @@
 #include "engine/scene/AnmImage.h"
+#include "engine/core/MagickIO.h"
 #include "engine/scene/AnmImageControl.h"
 #include "engine/scene/MagickFrames.h"
 #include "engine/scene/Sprite.h"
 
 #include "engine/core/StreamRoundTrip.h"
 #include "engine/scene/SceneTestUtil.h"
+#include "support/FifoWatch.h"
 
 #include <gtest/gtest.h>
 #include <magick/MagickCore.h>
@@ -343,6 +345,31 @@ TEST(AnmImageTest, MissingAnimationIsReportedBesideTheStream)
     const std::string kPath = kDir / "gone.gif";
     EXPECT_EQ(ReadTextFile(kDir / "ImageLoadFailed.txt"),
               "LinkFileName = " + kPath + "\nLocalLinkFileName = " + kPath + "\n");
+}
+
+TEST(AnmImageTest, LoaderReadsOnlyRegularFilesNoLargerThanAPictureCanNeed)
+{
+    CSceneTempDir kDir;
+    std::vector<SMagickFrame> kFrames;
+    CFifoWatch kFifo(kDir / "pipe.gif");
+    ASSERT_TRUE(kFifo.IsMade());
+    EXPECT_TRUE(kFifo.ReturnsWithoutWaiting(
+        [&] { EXPECT_FALSE(MagickReadFrames(kFifo.Path().c_str(), PS_HEAP, kFrames)); }));
+    EXPECT_EQ(CAnmImage::LoadFrames(kDir.Folder().c_str(), PS_HEAP), nullptr) << "a folder";
+
+    // Still and animated pictures with a sparse tail past the largest size.
+    SmartPointer<CImage> spkStill = MakeSolidImage(3, 2, PF_BGR24, 0x123456);
+    ASSERT_TRUE(spkStill->SaveFile((kDir / "still.bmp").c_str(), -1));
+    ASSERT_TRUE(WriteGif(kDir / "anim.gif", THREE_FRAMES));
+    for (const char* pcName : {"still.bmp", "anim.gif"})
+    {
+        SCOPED_TRACE(pcName);
+        const std::string kPath = kDir / pcName;
+        EXPECT_TRUE(MagickReadFrames(kPath.c_str(), PS_HEAP, kFrames));
+        ASSERT_EQ(truncate(kPath.c_str(), (off_t)MAGICK_MAX_FILE_BYTES + 1), 0);
+        EXPECT_FALSE(MagickReadFrames(kPath.c_str(), PS_HEAP, kFrames));
+        EXPECT_TRUE(kFrames.empty());
+    }
 }
 
 TEST(AnmImageTest, LoaderRefusesWhatItCannotReadAndTakesStillPictures)
