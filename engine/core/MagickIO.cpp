@@ -1,6 +1,7 @@
 #include "engine/core/MagickIO.h"
 
 #include "engine/core/FileBytes.h"
+#include "engine/core/PictureProbe.h"
 
 #include <magick/MagickCore.h>
 
@@ -42,13 +43,17 @@ const char* CoderName(ECoder eCoder)
 
 ECoder CoderOfBytes(const unsigned char* d, size_t n)
 {
-    if (n >= 2 && d[0] == 'B' && d[1] == 'M')
+    switch (PictureKindOf(d, n))
+    {
+    case PICTURE_BMP:
         return CODER_BMP;
-    if (n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF)
+    case PICTURE_JPEG:
         return CODER_JPEG;
-    if (n >= 6 && (memcmp(d, "GIF87a", 6) == 0 || memcmp(d, "GIF89a", 6) == 0))
+    case PICTURE_GIF:
         return CODER_GIF;
-    return CODER_NONE;
+    default:
+        return CODER_NONE;
+    }
 }
 
 ECoder CoderOfPath(const char* pcPath)
@@ -69,113 +74,22 @@ ECoder CoderOfPath(const char* pcPath)
     return CODER_NONE;
 }
 
-uint32_t Le16(const unsigned char* p)
-{
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8;
-}
-uint32_t Be16(const unsigned char* p)
-{
-    return (uint32_t)p[0] << 8 | (uint32_t)p[1];
-}
-uint32_t Le32(const unsigned char* p)
-{
-    return Le16(p) | Le16(p + 2) << 16;
-}
-
-// A picture the pixel buffer could hold whatever the format it decodes to.
+// A picture within the program's limits; each side is checked first, so the
+// product cannot overflow.
 bool DimensionsFit(int64_t iWidth, int64_t iHeight)
 {
-    return iWidth > 0 && iHeight > 0 && iWidth * iHeight * 4 <= INT_MAX;
+    return iWidth > 0 && iHeight > 0 && iWidth <= MAGICK_MAX_SIDE && iHeight <= MAGICK_MAX_SIDE &&
+           iWidth * iHeight <= MAGICK_MAX_PIXELS;
 }
 
-// The size a header announces, checked before the decoder allocates for it;
-// a JPEG must also be whole.
-bool HeaderDimensionsFit(ECoder eCoder, const unsigned char* d, size_t n)
+// The size the decoder will allocate, found as it finds it and checked
+// before it runs; a JPEG must also be whole.
+bool HeaderDimensionsFit(const unsigned char* d, size_t n)
 {
-    if (eCoder == CODER_BMP)
-    {
-        if (n < 26)
-            return false;
-        uint32_t uiInfoSize = Le32(d + 14);
-        if (uiInfoSize == 12)
-            return DimensionsFit(Le16(d + 18), Le16(d + 20));
-        int32_t iWidth = (int32_t)Le32(d + 18);
-        int32_t iHeight = (int32_t)Le32(d + 22);
-        return uiInfoSize >= 16 && DimensionsFit(iWidth, std::llabs((int64_t)iHeight));
-    }
-    if (eCoder == CODER_GIF)
-    {
-        if (n < 13 || !DimensionsFit(Le16(d + 6), Le16(d + 8)))
-            return false;
-        // Walk to the first image descriptor; extensions are sub-blocks.
-        size_t p = 13;
-        if (d[10] & 0x80)
-            p += 3u << ((d[10] & 7) + 1);
-        while (p < n)
-        {
-            if (d[p] == 0x2C)
-                return p + 9 <= n && DimensionsFit(Le16(d + p + 5), Le16(d + p + 7));
-            if (d[p] != 0x21 || p + 2 > n)
-                return false;
-            p += 2;
-            while (p < n && d[p] != 0)
-                p += (size_t)d[p] + 1;
-            p++;
-        }
+    SPictureProbe kProbe;
+    if (!ProbePicture(d, n, kProbe) || !DimensionsFit(kProbe.m_iWidth, kProbe.m_iHeight))
         return false;
-    }
-    if (eCoder == CODER_JPEG)
-    {
-        // Walk the markers: a frame header (SOF0..SOF15 but DHT, JPG, DAC)
-        // before the first scan, and the end-of-image marker after the
-        // last one; the decoder itself pads a cut-off scan without a word.
-        size_t p = 2;
-        bool bFrame = false;
-        while (p + 2 <= n)
-        {
-            if (d[p] != 0xFF)
-                return false;
-            const unsigned char m = d[p + 1];
-            if (m == 0xFF)
-            {
-                p++;
-                continue;
-            }
-            if (m == 0xD9)
-                return bFrame;
-            if (m == 0x01 || (m >= 0xD0 && m <= 0xD8))
-            {
-                p += 2;
-                continue;
-            }
-            if (p + 4 > n)
-                return false;
-            const uint32_t uiLength = Be16(d + p + 2);
-            if (uiLength < 2)
-                return false;
-            if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC && !bFrame)
-            {
-                if (uiLength < 7 || p + 9 > n || !DimensionsFit(Be16(d + p + 7), Be16(d + p + 5)))
-                    return false;
-                bFrame = true;
-            }
-            p += 2 + uiLength;
-            if (m == 0xDA)
-            {
-                if (!bFrame)
-                    return false;
-                // Entropy-coded data: 0xFF is followed by 0x00 (stuffing) or
-                // a restart marker; anything else is the next marker.
-                while (p + 1 < n &&
-                       !(d[p] == 0xFF && d[p + 1] != 0 && !(d[p + 1] >= 0xD0 && d[p + 1] <= 0xD7)))
-                    p++;
-                if (p + 1 >= n)
-                    return false;
-            }
-        }
-        return false;
-    }
-    return false;
+    return kProbe.m_iKind != PICTURE_JPEG || JpegRunsToEnd(d, n, kProbe.m_uiEnd);
 }
 
 // Dots per inch from ImageMagick's resolution: per centimetre x 2.54 + 0.5,
@@ -258,7 +172,7 @@ bool MagickReadBytes(CPixelBuffer* pBuffer, const unsigned char* pucData, size_t
     if (!pBuffer || !pucData || uiSize == 0)
         return false;
     const ECoder eCoder = CoderOfBytes(pucData, uiSize);
-    if (eCoder == CODER_NONE || !HeaderDimensionsFit(eCoder, pucData, uiSize))
+    if (eCoder == CODER_NONE || !HeaderDimensionsFit(pucData, uiSize))
         return false;
 
     MagickEnsureStarted();

@@ -1,6 +1,7 @@
 #include "engine/scene/MagickFrames.h"
 
 #include "engine/core/MagickIO.h"
+#include "engine/core/PictureProbe.h"
 
 #include <magick/MagickCore.h>
 
@@ -12,67 +13,41 @@
 
 namespace
 {
-uint32_t Le16(const unsigned char* p)
-{
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8;
-}
-
 bool IsGif(const std::vector<unsigned char>& kData)
 {
-    return kData.size() >= 6 && (std::memcmp(kData.data(), "GIF87a", 6) == 0 ||
-                                 std::memcmp(kData.data(), "GIF89a", 6) == 0);
+    return PictureKindOf(kData.data(), kData.size()) == PICTURE_GIF;
 }
 
 bool FrameFits(long long iWidth, long long iHeight)
 {
-    return iWidth > 0 && iHeight > 0 && iWidth * iHeight * 4 <= INT_MAX;
+    return iWidth > 0 && iHeight > 0 && iWidth <= MAGICK_MAX_SIDE && iHeight <= MAGICK_MAX_SIDE &&
+           iWidth * iHeight <= MAGICK_MAX_PIXELS;
 }
 
-// Walks the GIF's blocks: every image descriptor must announce a size that
-// fits, their number must stay within the limit, and so must their bytes.
+// Walks the GIF's blocks as the reader does: every image descriptor must
+// announce a size that fits, their number must stay within the limit, and
+// so must their pixels together. The image library's own limits, set at
+// start-up, hold whatever the walk cannot see.
 bool GifWithinLimits(const std::vector<unsigned char>& kData)
 {
     const unsigned char* d = kData.data();
     const size_t n = kData.size();
-    if (n < 13 || !FrameFits(Le16(d + 6), Le16(d + 8)))
+    size_t p = GifFirstBlock(d, n);
+    if (p == 0)
         return false;
-    size_t p = 13;
-    if (d[10] & 0x80)
-        p += 3u << ((d[10] & 7) + 1);
     int iFrames = 0;
-    long long iBytes = 0;
-    auto SkipSubBlocks = [&](size_t& rp)
+    long long iPixels = 0;
+    int64_t iWidth = 0, iHeight = 0;
+    while (GifNextDescriptor(d, n, p, iWidth, iHeight))
     {
-        while (rp < n && d[rp] != 0)
-            rp += (size_t)d[rp] + 1;
-        rp++;
-    };
-    while (p < n && d[p] != 0x3B)
-    {
-        if (d[p] == 0x2C)
-        {
-            if (p + 10 > n)
-                break;
-            long long iWidth = Le16(d + p + 5), iHeight = Le16(d + p + 7);
-            if (!FrameFits(iWidth, iHeight) || ++iFrames > MAGICK_MAX_FRAMES)
-                return false;
-            iBytes += iWidth * iHeight * 4;
-            if (iBytes > MAGICK_MAX_FRAME_BYTES)
-                return false;
-            unsigned char ucFlags = d[p + 9];
-            p += 10;
-            if (ucFlags & 0x80)
-                p += 3u << ((ucFlags & 7) + 1);
+        if (!FrameFits(iWidth, iHeight) || ++iFrames > MAGICK_MAX_FRAMES)
+            return false;
+        iPixels += iWidth * iHeight;
+        if (iPixels > MAGICK_MAX_FRAME_PIXELS)
+            return false;
+        if (p < n)
             p++; // LZW minimum code size
-            SkipSubBlocks(p);
-        }
-        else if (d[p] == 0x21)
-        {
-            p += 2;
-            SkipSubBlocks(p);
-        }
-        else
-            p++; // the decoder passes over stray bytes looking for a block, so does the walk
+        GifSkipSubBlocks(d, n, p);
     }
     return iFrames > 0;
 }

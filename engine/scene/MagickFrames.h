@@ -6,6 +6,7 @@
 // checked before the decoder allocates for them.
 
 #include "engine/core/Image.h"
+#include "engine/core/MagickIO.h"
 #include "engine/core/SmartPointer.h"
 
 #include <vector>
@@ -22,8 +23,9 @@ struct SMagickFrame
 
 // Most frames an animation may have.
 constexpr int MAGICK_MAX_FRAMES = 4096;
-// Most pixel bytes (4 per pixel) all frames together may take.
-constexpr long long MAGICK_MAX_FRAME_BYTES = 1LL << 30;
+// Most pixels all frames together may have: what the image library's memory
+// limit holds (two pictures of the largest size).
+constexpr long long MAGICK_MAX_FRAME_PIXELS = 2 * MAGICK_MAX_PIXELS;
 
 // The file's frames, each a new image with the given storage: PF_BGRA32 when
 // the frame has alpha, else PF_BGR24, with its resolution in dpi. False (no

@@ -426,3 +426,51 @@ TEST_F(MagickIOTest, ReadsOnlyRegularFilesNoLargerThanAPictureCanNeed)
     }
     ASSERT_EQ(unlink(Path("sparse.gif").c_str()), 0);
 }
+
+TEST_F(MagickIOTest, TheCheckBeforeDecodingSeesWhatTheDecoderSees)
+{
+    MakeQuadrants(m_kA, PF_BGR24, PS_HEAP);
+    ASSERT_TRUE(MagickWriteFile(&m_kA, Path("q.jpg").c_str(), 90));
+    ASSERT_TRUE(MagickWriteFile(&m_kA, Path("q.gif").c_str(), -1));
+    const std::vector<unsigned char> kJpeg = ReadBytes(Path("q.jpg"));
+    const std::vector<unsigned char> kGif = ReadBytes(Path("q.gif"));
+
+    // Bytes the decoders pass over: between JPEG segments, and before a GIF
+    // block.
+    const long iFirstSegmentEnd = 4 + (kJpeg[4] << 8 | kJpeg[5]);
+    std::vector<unsigned char> kGarbage(kJpeg.begin(), kJpeg.begin() + iFirstSegmentEnd);
+    kGarbage.insert(kGarbage.end(), {0x12, 0x34, 0xFF, 0x00, 0x56});
+    kGarbage.insert(kGarbage.end(), kJpeg.begin() + iFirstSegmentEnd, kJpeg.end());
+    const size_t uiBlocks = 13 + ((kGif[10] & 0x80) ? (size_t)3 << ((kGif[10] & 7) + 1) : 0);
+    std::vector<unsigned char> kStray(kGif.begin(), kGif.begin() + (long)uiBlocks);
+    kStray.insert(kStray.end(), {'x', 'y', 'z'});
+    kStray.insert(kStray.end(), kGif.begin() + (long)uiBlocks, kGif.end());
+
+    // A BMP whose width times height passes 64 bits when multiplied by its
+    // bytes per pixel: refused, not wrapped into a small size.
+    std::vector<unsigned char> kHuge = MakeBmp(3, 2, 0);
+    const uint32_t auiSize[2] = {0x7FFFFFFF, 0x80000000};
+    memcpy(kHuge.data() + 18, auiSize, 8);
+
+    struct
+    {
+        const char* pcName;
+        std::vector<unsigned char> kBytes;
+        bool bRead;
+    } akCases[] = {
+        {"garbage.jpg", kGarbage, true},
+        {"stray.gif", kStray, true},
+        {"huge.bmp", kHuge, false},
+    };
+    for (const auto& c : akCases)
+    {
+        SCOPED_TRACE(c.pcName);
+        WriteBytes(Path(c.pcName), c.kBytes);
+        EXPECT_EQ(MagickReadFile(&m_kB, Path(c.pcName).c_str()), c.bRead);
+        if (c.bRead)
+        {
+            EXPECT_EQ(m_kB.m_iWidth, 32);
+            EXPECT_EQ(m_kB.m_iHeight, 16);
+        }
+    }
+}
