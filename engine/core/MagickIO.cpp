@@ -92,6 +92,40 @@ bool HeaderDimensionsFit(const unsigned char* d, size_t n)
     return kProbe.m_iKind != PICTURE_JPEG || JpegRunsToEnd(d, n, kProbe.m_uiEnd);
 }
 
+// The pixel cache of the largest picture, colour indexes included.
+constexpr MagickSizeType MAGICK_MAX_CACHE_BYTES =
+    (MagickSizeType)MAGICK_MAX_PIXELS * (sizeof(PixelPacket) + sizeof(IndexPacket));
+
+// The library's own limits, equal to the program's, so that a picture the
+// program would refuse is refused by the decoder before it allocates its
+// pixels, whatever any walk of ours saw. The library accepts what lies
+// strictly below a limit, hence the + 1. Memory holds two pictures of the
+// largest size (a frame list, or a picture and its copy); no picture is ever
+// kept in a file while reading. The system's policy may lower any of them.
+void SetReadLimits()
+{
+    SetMagickResourceLimit(WidthResource, (MagickSizeType)MAGICK_MAX_SIDE + 1);
+    SetMagickResourceLimit(HeightResource, (MagickSizeType)MAGICK_MAX_SIDE + 1);
+    SetMagickResourceLimit(AreaResource, (MagickSizeType)MAGICK_MAX_PIXELS + 1);
+    SetMagickResourceLimit(MemoryResource, 2 * MAGICK_MAX_CACHE_BYTES + 1);
+    SetMagickResourceLimit(MapResource, 0);
+    SetMagickResourceLimit(DiskResource, 0);
+    SetMagickResourceLimit(ListLengthResource, (MagickSizeType)MAGICK_MAX_FRAMES + 1);
+}
+
+// Writing and resizing our own pictures may need a working copy beside the
+// picture (a GIF's colour-indexed copy) that the memory limit does not hold:
+// for the length of the call that one copy may go to a file (read and
+// written, not mapped).
+class CSpillAllowance
+{
+public:
+    CSpillAllowance() { SetMagickResourceLimit(DiskResource, MAGICK_MAX_CACHE_BYTES + 1); }
+    ~CSpillAllowance() { SetMagickResourceLimit(DiskResource, 0); }
+    CSpillAllowance(const CSpillAllowance&) = delete;
+    CSpillAllowance& operator=(const CSpillAllowance&) = delete;
+};
+
 // Dots per inch from ImageMagick's resolution: per centimetre x 2.54 + 0.5,
 // undefined units 300.
 int DpiOf(double dResolution, ResolutionType eUnits)
@@ -150,7 +184,12 @@ bool ExportInto(Image* pImage, CPixelBuffer* pBuffer, ExceptionInfo* pException)
 void MagickEnsureStarted()
 {
     static std::once_flag s_kGenesis;
-    std::call_once(s_kGenesis, [] { MagickCoreGenesis(nullptr, MagickFalse); });
+    std::call_once(s_kGenesis,
+                   []
+                   {
+                       MagickCoreGenesis(nullptr, MagickFalse);
+                       SetReadLimits();
+                   });
 }
 
 bool MagickReadFileBytes(const char* pcPath, std::vector<unsigned char>& kData)
@@ -228,33 +267,30 @@ _Image* MagickMakeImage(const CPixelBuffer* pBuffer)
     if (!pBuffer || (pBuffer->m_iFormat != PF_BGRA32 && pBuffer->m_iFormat != PF_BGR24) ||
         !PixelBufferHasPixels(pBuffer) || pBuffer->m_iWidth < 1 || pBuffer->m_iHeight < 1)
         return nullptr;
+    // Beyond the limits the library would refuse the picture anyway.
+    if (!DimensionsFit(pBuffer->m_iWidth, pBuffer->m_iHeight))
+        return nullptr;
     MagickEnsureStarted();
     const char* pcMap = pBuffer->m_iFormat == PF_BGRA32 ? "BGRA" : "BGR";
     CBlockLock kLock(pBuffer->m_uiBlock);
     const unsigned char* p = kLock.GetPointer(pBuffer->m_pucPixels);
     if (!p)
         return nullptr;
-    // ImageMagick takes packed rows; padded ones are packed first.
-    const size_t uiRow = (size_t)pBuffer->m_iWidth * pBuffer->m_iBytesPerPixel;
-    std::vector<unsigned char> kPacked;
-    if (uiRow != (size_t)pBuffer->m_iStride)
-    {
-        try
-        {
-            kPacked.resize(uiRow * pBuffer->m_iHeight);
-        }
-        catch (const std::bad_alloc&)
-        {
-            return nullptr;
-        }
-        for (int y = 0; y < pBuffer->m_iHeight; y++)
-            memcpy(kPacked.data() + y * uiRow, p + (size_t)y * pBuffer->m_iStride, uiRow);
-        p = kPacked.data();
-    }
-    ExceptionInfo* pException = AcquireExceptionInfo();
-    Image* pImage =
-        ConstituteImage(pBuffer->m_iWidth, pBuffer->m_iHeight, pcMap, CharPixel, p, pException);
-    DestroyExceptionInfo(pException);
+    // Made as ConstituteImage makes it, but with every step's failure
+    // handled (ConstituteImage goes on after a refused size), and a row at a
+    // time, so that padded rows need no packed copy.
+    Image* pImage = AcquireImage(nullptr);
+    if (!pImage)
+        return nullptr;
+    pImage->depth = 8;
+    pImage->matte = pBuffer->m_iFormat == PF_BGRA32 ? MagickTrue : MagickFalse;
+    bool bOk = SetImageExtent(pImage, (size_t)pBuffer->m_iWidth, (size_t)pBuffer->m_iHeight) !=
+               MagickFalse;
+    for (int y = 0; bOk && y < pBuffer->m_iHeight; y++)
+        bOk = ImportImagePixels(pImage, 0, y, (size_t)pBuffer->m_iWidth, 1, pcMap, CharPixel,
+                                p + (size_t)y * pBuffer->m_iStride) != MagickFalse;
+    if (!bOk)
+        return DestroyImage(pImage);
     if (pImage)
     {
         pImage->x_resolution = pBuffer->m_iDpiX;
@@ -273,6 +309,8 @@ bool MagickWriteFile(CPixelBuffer* pBuffer, const char* pcPath, int iQuality)
     const ECoder eCoder = CoderOfPath(pcPath);
     if (eCoder == CODER_NONE)
         return false;
+    MagickEnsureStarted();
+    CSpillAllowance kSpill;
     Image* pImage = MagickMakeImage(pBuffer);
     if (!pImage)
         return false;
@@ -318,6 +356,8 @@ bool MagickZoom(CPixelBuffer* pSource, int iWidth, int iHeight, CPixelBuffer* pT
 {
     if (!pTarget || pTarget == pSource || iWidth < 1 || iHeight < 1)
         return false;
+    MagickEnsureStarted();
+    CSpillAllowance kSpill;
     Image* pImage = MagickMakeImage(pSource);
     if (!pImage)
         return false;

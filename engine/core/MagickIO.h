@@ -14,6 +14,8 @@
 // single row of that many pixels).
 constexpr int64_t MAGICK_MAX_PIXELS = 17500000;
 constexpr int64_t MAGICK_MAX_SIDE = MAGICK_MAX_PIXELS;
+// Most frames an animation may have.
+constexpr int MAGICK_MAX_FRAMES = 4096;
 // The largest file a picture within those limits could need: eight bytes a
 // pixel (twice a 32-bit BMP; quality-100 JPEG of noise stays well below) and
 // a megabyte for headers, tables and markers. Larger files are refused

@@ -21,8 +21,6 @@ struct SMagickFrame
     unsigned char aucColour[3] = {0, 0, 0}; // background colour, R G B
 };
 
-// Most frames an animation may have.
-constexpr int MAGICK_MAX_FRAMES = 4096;
 // Most pixels all frames together may have: what the image library's memory
 // limit holds (two pictures of the largest size).
 constexpr long long MAGICK_MAX_FRAME_PIXELS = 2 * MAGICK_MAX_PIXELS;

@@ -474,3 +474,81 @@ TEST_F(MagickIOTest, TheCheckBeforeDecodingSeesWhatTheDecoderSees)
         }
     }
 }
+
+namespace
+{
+// A GIF of one frame of the given size whose data holds a single pixel: the
+// decoder allocates the frame, then finds the data short.
+std::vector<unsigned char> GifFrames(int iWidth, int iHeight, int iFrames)
+{
+    std::vector<unsigned char> k = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0};
+    for (int i = 0; i < iFrames; i++)
+    {
+        k.insert(k.end(), {0x2C, 0, 0, 0, 0});
+        Put16(k, (uint32_t)iWidth);
+        Put16(k, (uint32_t)iHeight);
+        k.insert(k.end(), {0, 2, 2, 0x44, 0x01, 0});
+    }
+    k.push_back(0x3B);
+    return k;
+}
+
+// What the image library's own decoder makes of the bytes, past every check
+// of ours: the severity of its complaint (0 for none) and the frames.
+int DecodeDirectly(const std::vector<unsigned char>& kBytes, size_t& ruiFrames)
+{
+    MagickEnsureStarted();
+    ImageInfo* pInfo = AcquireImageInfo();
+    ExceptionInfo* pException = AcquireExceptionInfo();
+    CopyMagickString(pInfo->magick, "GIF", MaxTextExtent);
+    pInfo->affirm = MagickTrue;
+    Image* pImage = BlobToImage(pInfo, kBytes.data(), kBytes.size(), pException);
+    ruiFrames = pImage ? GetImageListLength(pImage) : 0;
+    const int iSeverity = (int)pException->severity;
+    if (pImage)
+        DestroyImageList(pImage);
+    DestroyImageInfo(pInfo);
+    DestroyExceptionInfo(pException);
+    return iSeverity;
+}
+} // namespace
+
+TEST_F(MagickIOTest, TheLibrarysOwnLimitsAreThePrograms)
+{
+    // A frame one column beyond the pixel limit is refused for want of
+    // resources where its pixels would be allocated; one at the limit is
+    // allocated, and only then found short of data.
+    size_t uiFrames = 0;
+    EXPECT_EQ(DecodeDirectly(GifFrames(5001, 3500, 1), uiFrames), ResourceLimitError);
+    EXPECT_EQ(DecodeDirectly(GifFrames(5000, 3500, 1), uiFrames), CorruptImageError);
+    // An animation of more frames than one may have is refused as the list
+    // grows past it.
+    EXPECT_EQ(DecodeDirectly(GifFrames(1, 1, MAGICK_MAX_FRAMES), uiFrames), UndefinedException);
+    EXPECT_EQ(uiFrames, (size_t)MAGICK_MAX_FRAMES);
+    EXPECT_GE(DecodeDirectly(GifFrames(1, 1, MAGICK_MAX_FRAMES + 1), uiFrames), ErrorException);
+    EXPECT_EQ(uiFrames, 0u);
+}
+
+TEST_F(MagickIOTest, PicturesOfTheLargestSizeAreStillWritten)
+{
+    // Writing may need a second copy of the picture beside the first, which
+    // the library's memory limit may not hold: it may keep it in a file.
+    CPixelBuffer& k = m_kA;
+    ASSERT_TRUE(PixelBufferCreate(&k, 5000, 3500, PF_BGR24, 0));
+    for (int y = 0; y < k.m_iHeight; y++)
+        for (int x = 0; x < k.m_iWidth; x++)
+        {
+            unsigned char* p = k.m_pucPixels + (size_t)y * k.m_iStride + 3 * (size_t)x;
+            p[0] = (unsigned char)x;
+            p[1] = (unsigned char)y;
+            p[2] = (unsigned char)(x ^ y);
+        }
+    for (const char* pcName : {"large.gif", "large.jpg"})
+    {
+        SCOPED_TRACE(pcName);
+        ASSERT_TRUE(MagickWriteFile(&k, Path(pcName).c_str(), 90));
+        ASSERT_TRUE(MagickReadFile(&m_kB, Path(pcName).c_str()));
+        EXPECT_EQ(m_kB.m_iWidth, 5000);
+        EXPECT_EQ(m_kB.m_iHeight, 3500);
+    }
+}
