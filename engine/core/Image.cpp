@@ -323,6 +323,11 @@ bool CImage::LoadFile(const char* pcPath)
     return PixelBufferLoadFile(&m_kPixels, pcPath);
 }
 
+bool CImage::LoadMemory(const unsigned char* pucData, size_t uiSize)
+{
+    return PixelBufferLoadMemory(&m_kPixels, pucData, uiSize);
+}
+
 bool CImage::SaveFile(const char* pcPath, int iQuality)
 {
     return PixelBufferSaveFile(&m_kPixels, pcPath, iQuality);
