@@ -13,11 +13,6 @@
 
 namespace
 {
-bool IsGif(const std::vector<unsigned char>& kData)
-{
-    return PictureKindOf(kData.data(), kData.size()) == PICTURE_GIF;
-}
-
 bool FrameFits(long long iWidth, long long iHeight)
 {
     return iWidth > 0 && iHeight > 0 && iWidth <= MAGICK_MAX_SIDE && iHeight <= MAGICK_MAX_SIDE &&
@@ -28,10 +23,8 @@ bool FrameFits(long long iWidth, long long iHeight)
 // announce a size that fits, their number must stay within the limit, and
 // so must their pixels together. The image library's own limits, set at
 // start-up, hold whatever the walk cannot see.
-bool GifWithinLimits(const std::vector<unsigned char>& kData)
+bool GifWithinLimits(const unsigned char* d, size_t n)
 {
-    const unsigned char* d = kData.data();
-    const size_t n = kData.size();
     size_t p = GifFirstBlock(d, n);
     if (p == 0)
         return false;
@@ -73,7 +66,7 @@ unsigned char ColourByte(Quantum q)
     return ScaleQuantumToChar(q);
 }
 
-bool ReadGifFrames(const std::vector<unsigned char>& kData, int iStorage,
+bool ReadGifFrames(const unsigned char* pucData, size_t uiSize, int iStorage,
                    std::vector<SMagickFrame>& rkFrames)
 {
     MagickEnsureStarted();
@@ -83,7 +76,7 @@ bool ReadGifFrames(const std::vector<unsigned char>& kData, int iStorage,
     // scene range is set, so every frame comes back.
     CopyMagickString(pInfo->magick, "GIF", MaxTextExtent);
     pInfo->affirm = MagickTrue;
-    Image* pList = BlobToImage(pInfo, kData.data(), kData.size(), pException);
+    Image* pList = BlobToImage(pInfo, pucData, uiSize, pException);
     DestroyImageInfo(pInfo);
     bool bOk = pList != nullptr && pException->severity < ErrorException &&
                GetImageListLength(pList) <= (size_t)MAGICK_MAX_FRAMES;
@@ -143,17 +136,26 @@ bool MagickReadFrames(const char* pcPath, int iStorage, std::vector<SMagickFrame
     std::vector<unsigned char> kData;
     if (!MagickReadFileBytes(pcPath, kData))
         return false;
-    if (!IsGif(kData))
+    return MagickReadFramesBytes(kData.data(), kData.size(), iStorage, rkFrames);
+}
+
+bool MagickReadFramesBytes(const unsigned char* pucData, size_t uiSize, int iStorage,
+                           std::vector<SMagickFrame>& rkFrames)
+{
+    rkFrames.clear();
+    if (!pucData || uiSize == 0)
+        return false;
+    if (PictureKindOf(pucData, uiSize) != PICTURE_GIF)
     {
         // Still pictures: one frame through the single-frame reader.
         SMagickFrame kFrame;
         kFrame.spkImage = new KD::CImage(iStorage);
-        if (!MagickReadBytes(&kFrame.spkImage->m_kPixels, kData.data(), kData.size()))
+        if (!MagickReadBytes(&kFrame.spkImage->m_kPixels, pucData, uiSize))
             return false;
         rkFrames.push_back(kFrame);
         return true;
     }
-    if (!GifWithinLimits(kData) || !ReadGifFrames(kData, iStorage, rkFrames))
+    if (!GifWithinLimits(pucData, uiSize) || !ReadGifFrames(pucData, uiSize, iStorage, rkFrames))
     {
         rkFrames.clear();
         return false;

@@ -29,6 +29,9 @@ constexpr long long MAGICK_MAX_FRAME_PIXELS = 2 * MAGICK_MAX_PIXELS;
 // the frame has alpha, else PF_BGR24, with its resolution in dpi. False (no
 // frames) for anything unreadable or beyond the limits.
 bool MagickReadFrames(const char* pcPath, int iStorage, std::vector<SMagickFrame>& rkFrames);
+// The same from a file's bytes already in memory.
+bool MagickReadFramesBytes(const unsigned char* pucData, size_t uiSize, int iStorage,
+                           std::vector<SMagickFrame>& rkFrames);
 
 // Dots per inch from a resolution and its unit: per centimetre x 2.54 + 0.5,
 // undefined units 300, per inch unchanged; truncated.

@@ -1,6 +1,7 @@
 #include "app/shell/ExifReader.h"
 
 #include "app/shell/TempFile.h"
+#include "support/SeedCorpus.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,7 @@ Bytes Jpeg(const std::vector<Bytes>& segments, bool withEnd = true)
         out.insert(out.end(), s.begin(), s.end());
     if (withEnd)
         out.insert(out.end(), {0xFF, 0xD9});
+    KeepFuzzSeed("exif", out);
     return out;
 }
 

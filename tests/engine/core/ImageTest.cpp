@@ -3,6 +3,7 @@
 #include "engine/core/BlockStore.h"
 #include "engine/core/Stream.h"
 #include "engine/core/StreamRoundTrip.h"
+#include "support/SeedCorpus.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,7 @@ std::vector<uint8_t> SaveStream(CObject& rkRoot)
     CStream kWriter;
     std::vector<uint8_t> kBytes;
     EXPECT_TRUE(kWriter.SaveToBuffer(&rkRoot, kBytes));
+    KeepFuzzSeed("stream", kBytes);
     return kBytes;
 }
 

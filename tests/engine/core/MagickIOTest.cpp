@@ -3,6 +3,7 @@
 #include "engine/core/BlockStore.h"
 #include "platform/win/SystemPaths.h"
 #include "support/FifoWatch.h"
+#include "support/SeedCorpus.h"
 
 #include <gtest/gtest.h>
 #include <magick/MagickCore.h>
@@ -33,6 +34,7 @@ std::vector<unsigned char> ReadBytes(const std::string& kPath)
 
 void WriteBytes(const std::string& kPath, const std::vector<unsigned char>& k)
 {
+    KeepFuzzSeed("picture", k);
     FILE* f = fopen(kPath.c_str(), "wb");
     ASSERT_TRUE(f);
     if (!k.empty())

@@ -4,6 +4,7 @@
 #include "engine/core/StreamRoundTrip.h"
 #include "engine/core/TestClasses.h"
 #include "support/FifoWatch.h"
+#include "support/SeedCorpus.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +74,9 @@ public:
     Bytes Get() const
     {
         const Bytes& rkAll = m_kStream.GetBuffer();
-        return Bytes(rkAll.begin(), rkAll.begin() + (long)m_kStream.GetPosition());
+        Bytes kBytes(rkAll.begin(), rkAll.begin() + (long)m_kStream.GetPosition());
+        KeepFuzzSeed("stream", kBytes);
+        return kBytes;
     }
 
 private:

@@ -7,6 +7,7 @@
 #include "engine/core/StreamRoundTrip.h"
 #include "engine/scene/SceneTestUtil.h"
 #include "support/FifoWatch.h"
+#include "support/SeedCorpus.h"
 
 #include <gtest/gtest.h>
 #include <magick/MagickCore.h>
@@ -59,6 +60,7 @@ bool WriteGif(const std::string& kPath, const std::vector<SFrameSpec>& kFrames)
         bOk = pBlob != nullptr && uiLength > 0;
         if (bOk)
         {
+            KeepFuzzSeed("picture", pBlob, uiLength);
             FILE* f = fopen(kPath.c_str(), "wb");
             bOk = f && fwrite(pBlob, 1, uiLength, f) == uiLength;
             if (f)
