@@ -10,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <type_traits>
 
 namespace
 {
@@ -61,6 +62,17 @@ bool ExportFrame(Image* pImage, CPixelBuffer* pBuffer, ExceptionInfo* pException
     return true;
 }
 
+// The disposal method as the file gave it. The reader stores the file's
+// three bits whatever they hold, values the enumeration does not name, so
+// the field is read as its bytes and never loaded as the enumeration.
+int RawDisposal(const Image* pFrame)
+{
+    std::underlying_type_t<DisposeType> raw;
+    static_assert(sizeof(raw) == sizeof(pFrame->dispose), "the field is its underlying type");
+    std::memcpy(&raw, &pFrame->dispose, sizeof(raw));
+    return (int)raw;
+}
+
 unsigned char ColourByte(Quantum q)
 {
     return ScaleQuantumToChar(q);
@@ -99,7 +111,7 @@ bool ReadGifFrames(const unsigned char* pucData, size_t uiSize, int iStorage,
         }
         kFrame.spkImage->m_kPixels.m_iDpiX = MagickFrameDpi(pFrame->x_resolution, pFrame->units);
         kFrame.spkImage->m_kPixels.m_iDpiY = MagickFrameDpi(pFrame->y_resolution, pFrame->units);
-        kFrame.iTag = (int)pFrame->dispose;
+        kFrame.iTag = RawDisposal(pFrame);
         kFrame.iDelay = pFrame->delay > (size_t)INT_MAX ? INT_MAX : (int)pFrame->delay;
         kFrame.iX = (int)pFrame->page.x;
         kFrame.iY = (int)pFrame->page.y;

@@ -374,6 +374,26 @@ TEST(AnmImageTest, LoaderReadsOnlyRegularFilesNoLargerThanAPictureCanNeed)
     }
 }
 
+TEST(AnmImageTest, AFramesDisposalIsCarriedAsTheFileGaveIt)
+{
+    // Every value of the three bits, the ones no disposal method names too.
+    for (int iDisposal = 0; iDisposal < 8; ++iDisposal)
+    {
+        SCOPED_TRACE(iDisposal);
+        std::string kGif("GIF89a\x01\x00\x01\x00\x00\x00\x00", 13);
+        kGif +=
+            std::string("\x21\xF9\x04", 3) + (char)(iDisposal << 2) + std::string("\x0A\0\0\0", 4);
+        kGif += std::string("\x2C\0\0\0\0\x01\0\x01\0\0\x02\x02\x44\x01\0\x3B", 16);
+        KeepFuzzSeed("picture", kGif);
+        std::vector<SMagickFrame> kFrames;
+        ASSERT_TRUE(MagickReadFramesBytes((const unsigned char*)kGif.data(), kGif.size(), PS_HEAP,
+                                          kFrames));
+        ASSERT_EQ(kFrames.size(), 1u);
+        EXPECT_EQ(kFrames[0].iTag, iDisposal);
+        EXPECT_EQ(kFrames[0].iDelay, 10);
+    }
+}
+
 TEST(AnmImageTest, LoaderRefusesWhatItCannotReadAndTakesStillPictures)
 {
     CSceneTempDir kDir;
