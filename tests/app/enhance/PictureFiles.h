@@ -3,6 +3,7 @@
 // pictures drawn by a function, and byte-level comparisons.
 
 #include "engine/core/Image.h"
+#include "support/SeedCorpus.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -84,6 +85,8 @@ inline PixelFunction Gradient()
     };
 }
 
+inline std::string ReadBytes(const std::string& path);
+
 inline bool WritePicture(const std::string& path, int w, int h, const PixelFunction& f,
                          int dpi = 96, int quality = 90)
 {
@@ -91,7 +94,10 @@ inline bool WritePicture(const std::string& path, int w, int h, const PixelFunct
     if (!image)
         return false;
     image->m_kPixels.m_iDpiX = image->m_kPixels.m_iDpiY = dpi;
-    return image->SaveFile(path.c_str(), quality);
+    if (!image->SaveFile(path.c_str(), quality))
+        return false;
+    KeepFuzzSeed("picture", ReadBytes(path));
+    return true;
 }
 
 inline std::string ReadBytes(const std::string& path)
@@ -110,6 +116,7 @@ inline std::string ReadBytes(const std::string& path)
 
 inline bool WriteBytes(const std::string& path, const std::string& bytes)
 {
+    KeepFuzzSeed("picture", bytes);
     FILE* f = fopen(path.c_str(), "wb");
     if (!f)
         return false;
