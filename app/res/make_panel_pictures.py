@@ -91,6 +91,7 @@ class Art:
             self._span(y, self._x(left), self._x(right), colour, alpha)
 
     def round_rect(self, left, top, right, bottom, radius, colour, alpha=1.0):
+        """colour may be a function of the panel y (a gradient)."""
         for y, py in self._rows(top, bottom):
             inset = 0.0
             if py < top + radius:
@@ -99,7 +100,8 @@ class Art:
             elif py > bottom - radius:
                 d = py - (bottom - radius)
                 inset = radius - math.sqrt(max(0.0, radius * radius - d * d))
-            self._span(y, self._x(left + inset), self._x(right - inset), colour, alpha)
+            fill = colour(py) if callable(colour) else colour
+            self._span(y, self._x(left + inset), self._x(right - inset), fill, alpha)
 
     def card(self, left, top, right, bottom, fill, edge, radius=6, width=1.0):
         self.round_rect(left, top, right, bottom, radius, edge)
@@ -203,11 +205,13 @@ class Picture:
 # Pieces shared by several pictures
 
 def header_band(art):
-    art.vertical_gradient(0, 0, 250, 31, (251, 252, 255), (222, 228, 243))
-    art.rect(0, 31, 250, 33, (140, 152, 200))
+    """The band under the header text, across the pane (the pane is 258
+    pixels wide, the panel's controls take 250 of them)."""
+    art.round_rect(4, -8, 254, 33, 6, (140, 152, 200))
+    art.round_rect(4, -8, 254, 31, 6, lambda py: mix((251, 252, 255), (222, 228, 243), py / 31))
     # A small mark at the right end of the band, in the header colour.
-    art.disc(232, 15, 7, SOFT)
-    art.disc(232, 15, 4, INK)
+    art.disc(236, 15, 7, SOFT)
+    art.disc(236, 15, 4, INK)
 
 
 def page(art, points, colour=PAPER, edge=LINE, width=1.0):
@@ -310,10 +314,10 @@ STYLE_PICTURE = (31, 36, 217, 334)
 
 
 def book_step1():
-    art = Art(4, 0, 246, 528)
+    art = Art(4, 0, 254, 528)
     header_band(art)
-    art.etch(12, 238, 428)
-    art.etch(12, 238, 478)
+    art.etch(12, 246, 428)
+    art.etch(12, 246, 478)
     return art.canvas()
 
 
@@ -333,7 +337,7 @@ def book_style(selected):
 
 
 def book_step2():
-    art = Art(4, 0, 246, 528)
+    art = Art(4, 0, 254, 528)
     header_band(art)
     # Shadow reduction: its row answers a click, the strength lies below it.
     art.card(36, 62, 246, 192, CARD, CARD_EDGE)
@@ -341,8 +345,8 @@ def book_step2():
     art.rect(37, 90, 245, 96, ROW_TINT)
     art.rect(37, 96, 245, 97, CARD_EDGE)
     open_book(art, 224, 80, 26, 17, lines=False)
-    art.etch(12, 238, 374)
-    art.etch(12, 238, 480)
+    art.etch(12, 246, 374)
+    art.etch(12, 246, 480)
     return art.canvas()
 
 
@@ -445,11 +449,11 @@ def whiteboard(art, corners):
 
 
 def board_step1():
-    art = Art(4, 0, 246, 609)
+    art = Art(4, 0, 254, 609)
     header_band(art)
-    art.card(16, 140, 234, 252, CARD, CARD_EDGE)
+    art.card(12, 140, 246, 252, CARD, CARD_EDGE)
     whiteboard(art, [(52, 160), (200, 168), (206, 236), (46, 228)])
-    art.etch(12, 238, 336)
+    art.etch(12, 246, 336)
     return art.canvas()
 
 
@@ -480,20 +484,19 @@ def strokes_icon(art, cx, cy):
 
 
 def board_step2():
-    art = Art(4, 0, 246, 609)
+    art = Art(4, 0, 254, 609)
     header_band(art)
     # The four templates on one card.
-    art.card(10, 56, 240, 121, CARD, CARD_EDGE)
+    art.card(12, 56, 246, 121, CARD, CARD_EDGE)
     # Brightness, background and detail, each label with its slider.
     for (top, bottom), icon in zip(((146, 214), (224, 292), (302, 370)),
                                    (sun_icon, background_icon, detail_icon)):
-        art.card(12, top, 238, bottom, CARD, CARD_EDGE)
-        icon(art, 222, top + 12)
+        art.card(12, top, 246, bottom, CARD, CARD_EDGE)
+        icon(art, 230, top + 12)
     # Thicker Strokes: the whole card answers a click.
     art.card(36, 400, 246, 436, CARD, CARD_EDGE)
     strokes_icon(art, 228, 418)
-    art.etch(12, 238, 530)
-    art.etch(12, 238, 578)
+    art.etch(12, 246, 578)
     return art.canvas()
 
 

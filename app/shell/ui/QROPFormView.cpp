@@ -93,6 +93,9 @@ void CQROPFormView::OnInitialUpdate()
     m_kAutoResize.SetCheck(BST_UNCHECKED);
     ScaleToTemplate();
     SetFonts();
+    // The scaler put every control where the template has it; the step
+    // moves its own.
+    LayoutForStep();
 }
 
 void CQROPFormView::SetFonts()

@@ -80,6 +80,8 @@ void CZVOPFormView::OnInitialUpdate()
     CheckDlgButton(IDC_BOARD_THICKER, BST_UNCHECKED);
     ScaleToTemplate();
     SetFonts();
+    // The scaler put every control where the template has it; the step
+    // moves its own.
     LayoutForStep();
 }
 
