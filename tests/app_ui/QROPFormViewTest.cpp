@@ -370,6 +370,13 @@ TEST(QROPFormView, PictureClicksAnswerUpToX245ScrolledOrNot)
     // The radios moved with the pictures.
     EXPECT_EQ(70, rig.Panel().GetPanelScroll().y);
     EXPECT_EQ(226 - 70, rig.ClientRect(IDC_STYLE_OPEN_BOOK).top);
+    const QImage shot = rig.Shot("book_step1_scrolled");
+    ASSERT_EQ(BOOK_STYLE_OPEN, rig.Book().GetBookStyle());
+    CBitmap picture;
+    ASSERT_TRUE(picture.LoadBitmap(IDB_STYLE_OPEN));
+    const COLORREF card = picture.GetPixel(240 - 31, 218 - 36);
+    EXPECT_EQ(GetRValue(card), qRed(shot.pixel(240, 218 - 70)));
+    EXPECT_EQ(GetBValue(card), qBlue(shot.pixel(240, 218 - 70)));
 
     // Step 2, scrolled by 70: a click at client y 215 is on the crop picture.
     rig.Press(IDC_STYLE_OPEN_BOOK);
@@ -506,6 +513,12 @@ TEST(QROPFormView, TheCompareButtonTellsTheFrameOnPressAndReleaseAndHasOneTip)
     EXPECT_EQ((std::vector<UINT>{WM_COMPARE_DOWN}), rig.TakeMessages());
     QTest::mouseRelease(compare, Qt::LeftButton);
     EXPECT_EQ((std::vector<UINT>{WM_COMPARE_UP}), rig.TakeMessages());
+    // A press whose release never comes (the panel was disabled meanwhile)
+    // still brings the result back.
+    QTest::mousePress(compare, Qt::LeftButton);
+    rig.Panel().CWnd::EnableWindow(FALSE);
+    EXPECT_EQ((std::vector<UINT>{WM_COMPARE_DOWN, WM_COMPARE_UP}), rig.TakeMessages());
+    rig.Panel().CWnd::EnableWindow(TRUE);
 
     // One tip, in the language, also after the next file's initial update.
     rig.m_kCore.ReinitialisePanel();
