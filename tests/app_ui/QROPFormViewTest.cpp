@@ -121,6 +121,15 @@ TEST(QROPFormView, TheTemplateIsReLaidCompletelyAndItsBoxesSitOnThePictures)
         EXPECT_EQ(want.right, got.right);
         EXPECT_EQ(want.bottom, got.bottom);
     }
+    // An id the template does not hold is no control; asking for it changes
+    // nothing.
+    EXPECT_EQ(nullptr, rig.Item(4242));
+    rig.m_pPanel->ShowControl(4242, TRUE);
+    rig.m_pPanel->EnableControl(4242, FALSE);
+    rig.Panel().SetProgressPos(4242, 3);
+    rig.Panel().SetProgressText(4242, "50%");
+    EXPECT_EQ(nullptr, rig.Item(4242));
+
     // Step 1's Reset and Cancel, Reset with the size of Process.
     const RECT process = rig.ClientRect(IDC_BOOK_PROCESS);
     const RECT reset = rig.ClientRect(IDC_BOOK_RESET);
