@@ -6,6 +6,7 @@
 // MainFrameInterface.h, so that the view runs without widgets.
 
 #include "app/enhance/MainFrameInterface.h"
+#include "app/enhance/PanelControls.h"
 #include "app/enhance/PanelMessages.h"
 #include "app/enhance/ViewHost.h"
 #include "app/shell/ToolMessages.h"
@@ -28,12 +29,6 @@ class CKDLocalization;
 class CNode;
 class CPageGeometry;
 class CViewTool;
-
-// Progress controls of the two panels.
-constexpr int IDC_BOARD_PROGRESS = 1058;
-constexpr int IDC_BOARD_PROGRESS_TEXT = 1041;
-constexpr int IDC_BOOK_PROGRESS = 1060;
-constexpr int IDC_BOOK_PROGRESS_TEXT = 1062;
 
 // Resources of the start pictures.
 constexpr int IDR_START_BOOK = 202;
@@ -167,6 +162,11 @@ public:
                          const BYTE* strokeCurve, int backgroundThreshold, int detailThreshold,
                          int byteOrder);
     bool IsPipelineRunning() const { return m_bPipelineRunning; }
+
+    // The operation panel's progress controls: the panel is made after the
+    // view and hands itself in (null: none).
+    void SetProgressTarget(IProgressTarget* progress) { m_kHosts.m_pProgress = progress; }
+    IProgressTarget* GetProgressTarget() const { return m_kHosts.m_pProgress; }
 
     // Seams.
     void SetFreeSpaceQuery(FreeSpaceQuery query) { m_kFreeSpace = std::move(query); }

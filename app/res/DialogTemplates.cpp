@@ -196,12 +196,14 @@ const SDialogTemplate kDemo = {
     .nItems = (UINT)std::size(kDemoItems),
 };
 
-const SDialogTemplate* const kDialogs[] = {
-    &kDemo,
-};
 } // namespace
 
 std::span<const SDialogTemplate* const> ProgramDialogTemplates()
 {
+    static const SDialogTemplate* const kDialogs[] = {
+        &kDemo,
+        &BookPanelTemplate(),
+        &BoardPanelTemplate(),
+    };
     return kDialogs;
 }

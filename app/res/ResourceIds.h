@@ -11,6 +11,25 @@ constexpr UINT IDS_PRODUCT_NAME = 135;
 constexpr UINT IDS_PRODUCT_VERSION = 137;
 constexpr UINT AFX_IDS_APP_TITLE = 57344;
 
+// The operation panels: their form templates and pictures (enabled and
+// disabled forms of the option pictures, the book styles, each step's
+// background).
+constexpr UINT IDD_QROP_FORM = 102;
+constexpr UINT IDD_ZVOP_FORM = 103;
+constexpr UINT IDB_BOARD_STEP1 = 170;
+constexpr UINT IDB_BOARD_STEP2 = 171;
+constexpr UINT IDB_BOOK_STEP1 = 173;
+constexpr UINT IDB_BOOK_STEP2 = 175;
+constexpr UINT IDB_AUTO_RESIZE_OFF = 182;
+constexpr UINT IDB_AUTO_RESIZE_ON = 183;
+constexpr UINT IDB_DESKEW_ON = 184;
+constexpr UINT IDB_DESKEW_OFF = 186;
+constexpr UINT IDB_CROP_ON = 187;
+constexpr UINT IDB_CROP_OFF = 188;
+constexpr UINT IDB_STYLE_CLOSED = 189;
+constexpr UINT IDB_STYLE_FOLD = 190;
+constexpr UINT IDB_STYLE_OPEN = 191;
+
 // The demonstration dialog of the window layer's tests and its pictures.
 constexpr UINT IDD_DEMO = 9000;
 constexpr UINT IDB_DEMO_PICTURE = 9001;
