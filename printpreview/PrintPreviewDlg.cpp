@@ -4,6 +4,7 @@
 #include "platform/spooler/CupsSpooler.h"
 #include "platform/spooler/TextUtf16.h"
 #include "platform/win/ModuleFolderPath.h"
+#include "printpreview/HalveskResources.h"
 #include "printpreview/PrinterSetupExchange.h"
 
 #include <dlfcn.h>

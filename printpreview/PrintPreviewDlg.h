@@ -31,7 +31,6 @@
 #include "platform/ui/SpinButtonCtrl.h"
 #include "platform/ui/Static.h"
 #include "platform/win/WinTypes.h"
-#include "printpreview/HalveskResources.h"
 #include "printpreview/PrintPreviewModel.h"
 #include "printpreview/PrinterSetup.h"
 

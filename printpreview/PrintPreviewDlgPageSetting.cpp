@@ -3,6 +3,7 @@
 #include "printpreview/PrintPreviewDlg.h"
 
 #include "platform/ui/MessageBox.h"
+#include "printpreview/HalveskResources.h"
 #include "printpreview/PrintDlg.h"
 #include "printpreview/quorrel/QuorrelIds.h"
 

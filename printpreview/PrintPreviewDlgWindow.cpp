@@ -9,6 +9,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/SystemVersion.h"
 #include "platform/ui/TextDC.h"
+#include "printpreview/HalveskResources.h"
 
 #include <cstdio>
 #include <initializer_list>

@@ -6,6 +6,7 @@
 #include "app/shell/Localization.h"
 #include "platform/spooler/CupsSpooler.h"
 #include "platform/ui/Button.h"
+#include "printpreview/HalveskResources.h"
 #include "printpreview/PrintDlg.h"
 #include "printpreview/quorrel/QuorrelIds.h"
 #include "support/DialogDriving.h"

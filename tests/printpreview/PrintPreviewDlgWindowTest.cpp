@@ -5,6 +5,7 @@
 #include "app/shell/Localization.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/SystemVersion.h"
+#include "printpreview/HalveskResources.h"
 #include "support/DialogDriving.h"
 #include "support/PrintFixtures.h"
 #include "support/Screenshot.h"
