@@ -8,6 +8,7 @@
 #include "support/DialogDriving.h"
 #include "support/PrintFixtures.h"
 #include "support/Screenshot.h"
+#include "support/TextFit.h"
 
 #include <gtest/gtest.h>
 
@@ -225,4 +226,22 @@ TEST_F(PrintDlgTest, TextsComeFromTheLanguageTableAndTheLayoutHolds)
             EXPECT_TRUE(shown.GetDlgItem(IDC_PS_COMBO_SIZE)->IsWindowVisible());
             Click(shown, IDCANCEL);
         });
+}
+
+TEST_F(PrintDlgTest, EveryLanguagesTextsFitTheirControls)
+{
+    for (const char* language : AllLanguages())
+    {
+        CKDLocalization localization;
+        localization.SetFile(PLENNIX_LANGUAGE_FILE);
+        localization.SetLanguage(language);
+        CPrintDlg dialog(TRUE, 0, nullptr, m_spSpooler, &localization);
+        Prepare(dialog);
+        Run(dialog,
+            [&](CPrintDlg& shown)
+            {
+                EXPECT_EQ(std::vector<std::string>(), CutTexts(shown)) << language;
+                Click(shown, IDCANCEL);
+            });
+    }
 }

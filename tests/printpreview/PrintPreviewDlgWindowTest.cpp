@@ -9,6 +9,7 @@
 #include "support/DialogDriving.h"
 #include "support/PrintFixtures.h"
 #include "support/Screenshot.h"
+#include "support/TextFit.h"
 
 #include <QComboBox>
 #include <gtest/gtest.h>
@@ -359,8 +360,12 @@ TEST(PrintPreviewDlgWindow, TextsFollowTheLanguageTable)
                       EXPECT_FALSE(text.empty()) << item.pszTextKey;
                       EXPECT_NE(item.pszTextKey, text);
                   }
+                  QCoreApplication::processEvents();
+                  EXPECT_FALSE(GrabScreenshot(shown.GetWidget(), "print_preview_french").isNull());
                   // A change of language reaches the open dialog.
                   french->SetLanguage("GERMAN");
+                  QCoreApplication::processEvents();
+                  EXPECT_FALSE(GrabScreenshot(shown.GetWidget(), "print_preview_german").isNull());
                   EXPECT_EQ("Druckvorschau", shown.GetWindowText());
                   EXPECT_EQ("Drucken", shown.GetDlgItemText(IDC_BUTTON_PRINT));
                   Click(shown, IDCANCEL);
@@ -376,6 +381,24 @@ TEST(PrintPreviewDlgWindow, TextsFollowTheLanguageTable)
                   EXPECT_EQ("Print Setting", shown.GetDlgItemText(IDC_BUTTON_PAGE_SETTING));
                   Click(shown, IDCANCEL);
               });
+}
+
+// No text of any language is cut by its control.
+TEST(PrintPreviewDlgWindow, EveryLanguagesTextsFitTheirControls)
+{
+    auto picture = PrintFixtures::Picture(50, 50);
+    for (const char* language : AllLanguages())
+    {
+        auto localization = Language(language);
+        CPrintPreviewDlg dialog(localization.get(), nullptr, PrintFixtures::Spooler({"P"}));
+        dialog.SetImage(IMAGE_SLOT_FULL, picture.get());
+        RunDialog(dialog,
+                  [&](CPrintPreviewDlg& shown)
+                  {
+                      EXPECT_EQ(std::vector<std::string>(), CutTexts(shown)) << language;
+                      Click(shown, IDCANCEL);
+                  });
+    }
 }
 
 TEST(PrintPreviewDlgWindow, JapaneseTextsTakeTheirFontByTheSystemVersion)
