@@ -155,6 +155,12 @@ BOOL CWnd::Create(const char* pszClassName, const std::string& strWindowName, DW
         m_pWidget->setEnabled(false);
     if (dwStyle & WS_VISIBLE)
         ShowWindow(SW_SHOW);
+    else if (bChild)
+    {
+        // Qt would show a child it was never told to hide along with its
+        // parent; a window made without WS_VISIBLE stays hidden until shown.
+        m_pWidget->hide();
+    }
     return m_pWidget != nullptr;
 }
 
