@@ -14,6 +14,8 @@
 
 PLENNIX_BITMAP(plennix_bmp_demo_picture, "demo_picture.png")
 PLENNIX_BITMAP(plennix_bmp_demo_skin, "demo_skin.png")
+PLENNIX_BITMAP(plennix_bmp_about_board, "about_board.png")
+PLENNIX_BITMAP(plennix_bmp_about_book, "about_book.png")
 
 namespace
 {
@@ -28,6 +30,8 @@ std::span<const SBitmapResource> ProgramBitmaps()
     static const SBitmapResource kBitmaps[] = {
         Entry(IDB_DEMO_PICTURE, plennix_bmp_demo_picture, plennix_bmp_demo_picture_end),
         Entry(IDB_DEMO_SKIN, plennix_bmp_demo_skin, plennix_bmp_demo_skin_end),
+        Entry(IDB_ABOUT_BOARD, plennix_bmp_about_board, plennix_bmp_about_board_end),
+        Entry(IDB_ABOUT_BOOK, plennix_bmp_about_book, plennix_bmp_about_book_end),
     };
     return kBitmaps;
 }
