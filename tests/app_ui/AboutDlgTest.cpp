@@ -3,8 +3,10 @@
 #include "app/res/ProgramResources.h"
 #include "app/res/ResourceIds.h"
 #include "app/shell/Localization.h"
+#include "app/shell/MainFrameCore.h"
 #include "app/shell/TempFile.h"
 #include "platform/ui/UiLog.h"
+#include "platform/win/SettingsStore.h"
 #include "support/ModalDialog.h"
 #include "support/Screenshot.h"
 
@@ -103,6 +105,39 @@ struct SCloser
     const char* m_pcName;
     std::function<void(QWidget*)> m_fnAct;
 };
+
+TEST_F(AboutDlgTest, TheFramesCommandShowsItsModeWithTheMachinesBuild)
+{
+    CKDLocalization table;
+    ASSERT_TRUE(table.SetFile(std::string(PLENNIX_BIN_DIR) + "language.txt"));
+    const std::string settings = std::string(PLENNIX_BIN_DIR) + CSettingsStore::MACHINE_FILE_NAME;
+    for (bool whiteboard : {false, true})
+    {
+        CMainFrameCore frame(whiteboard);
+        CBitmap picture;
+        ASSERT_TRUE(picture.LoadBitmap(whiteboard ? IDB_ABOUT_BOARD : IDB_ABOUT_BOOK));
+        int openWhileShown = -1;
+        CDialog::ModalHook previous = CDialog::SetModalHook(
+            [&](CDialog* shown)
+            {
+                SettleEvents();
+                openWhileShown = frame.m_bAboutOpen;
+                auto* about = dynamic_cast<CAboutDlg*>(shown);
+                ASSERT_NE(about, nullptr);
+                // The build the build wrote into the machine settings.
+                EXPECT_EQ(about->GetTextItem()->m_kText.substr(0, 12), "Version 1.0\n");
+                const QImage shot =
+                    about->GetWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                const COLORREF k = picture.GetPixel(10, 10);
+                EXPECT_EQ(shot.pixel(10, 10), qRgb(GetRValue(k), GetGValue(k), GetBValue(k)));
+                QTest::mouseClick(about->GetClientWidget(), Qt::LeftButton);
+            });
+        RunAboutBox(frame, nullptr, &table, settings);
+        CDialog::SetModalHook(previous);
+        EXPECT_EQ(openWhileShown, 1);
+        EXPECT_EQ(frame.m_bAboutOpen, 0);
+    }
+}
 
 TEST_F(AboutDlgTest, AnyKeyAltCombinationOrMouseButtonClosesTheBox)
 {

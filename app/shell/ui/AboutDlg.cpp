@@ -61,9 +61,11 @@ LRESULT CAboutDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
-void RunAboutBox(CMainFrameCore& frame, CWnd* frameWindow, CKDLocalization* table)
+void RunAboutBox(CMainFrameCore& frame, CWnd* frameWindow, CKDLocalization* table,
+                 const std::string& machineSettings)
 {
-    CSettingsStore machine(CSettingsStore::GetMachinePath(), true);
+    CSettingsStore machine(
+        machineSettings.empty() ? CSettingsStore::GetMachinePath() : machineSettings, true);
     const std::string build = ReadProductBuild(machine, CSettingsStore::PRODUCT_KEY);
     frame.m_bAboutOpen = 1;
     {

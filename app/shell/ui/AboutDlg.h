@@ -49,6 +49,8 @@ private:
 };
 
 // The frame's About command: the box of the frame's mode over the frame
-// window, with the build read from the machine settings, while the
-// frame's About flag is set.
-void RunAboutBox(CMainFrameCore& frame, CWnd* frameWindow, CKDLocalization* table);
+// window, with the build read from the machine settings (the file beside
+// the program unless another is named), while the frame's About flag is
+// set.
+void RunAboutBox(CMainFrameCore& frame, CWnd* frameWindow, CKDLocalization* table,
+                 const std::string& machineSettings = std::string());

@@ -24,12 +24,7 @@ const SApplyCase kApplyCases[] = {
     {"highlights give code 2", {0, 0, 0, 0, 10, -20, 30, 0}, {0, 0, 0, 0}, true, {10, -20, 30}, 2},
     {"shadows give code 0", {0, 0, 0, 0, -100, 100, 7, 2}, {0, 0, 0, 0}, true, {-100, 100, 7}, 0},
     {"range 3: no balance", {-100, -100, 100, 100, 5, 5, 5, 3}, {-1, -0.2f, 1, 0.5f}, false, {}, 0},
-    {"range -1: no balance",
-     {1, 1, 1, 1, 5, 5, 5, -1},
-     {0.01f, 0.002f, 0.01f, 0.005f},
-     false,
-     {},
-     0},
+    {"range -1: none", {1, 1, 1, 1, 5, 5, 5, -1}, {0.01f, 0.002f, 0.01f, 0.005f}, false, {}, 0},
 };
 
 TEST(ColorAdjustmentTest, TheRecordReachesTheImageOperationsAsFactorsAndToneCodes)
