@@ -485,6 +485,16 @@ bool CQRZVAppView::ResetResult()
     return CopyPicture(m_pOriginalImage, m_pResultImage);
 }
 
+const KD::CImage* CQRZVAppView::GetLastStatePicture() const
+{
+    const IMainFrame* frame = m_kHosts.m_pFrame;
+    if (!frame || !frame->m_bResultCommitted)
+        return m_pOriginalImage;
+    if (frame->m_bProcessRan && frame->m_bCancelled)
+        return m_pCommittedImage;
+    return m_pProcessedImage;
+}
+
 bool CQRZVAppView::CommitProcessed()
 {
     if (!m_pProcessedImage)
@@ -627,12 +637,7 @@ bool CQRZVAppView::Rotate(bool clockwise)
     if (frame->m_nRotation == 4 || frame->m_nRotation == -4)
         frame->m_nRotation = 0;
 
-    const KD::CImage* from = m_pOriginalImage;
-    if (frame->m_bResultCommitted && frame->m_bProcessRan && frame->m_bCancelled)
-        from = m_pCommittedImage;
-    else if (frame->m_bResultCommitted)
-        from = m_pProcessedImage;
-    bool done = CopyPicture(from, m_pWorkingImage);
+    bool done = CopyPicture(GetLastStatePicture(), m_pWorkingImage);
     done = ApplyColours(m_pWorkingImage, true) && done;
     if (IDisplayTarget* display = m_kHosts.m_pDisplay)
     {

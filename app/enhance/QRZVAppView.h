@@ -96,6 +96,14 @@ public:
     void ShowImage(int which);
     bool ResetResult();
     bool CommitProcessed();
+    // The picture the working one is rebuilt from after a visit: the loaded
+    // picture while nothing was ever committed, the committed one when the
+    // last visit ran a pipeline and ended with Cancel, else the processed
+    // one.
+    const KD::CImage* GetLastStatePicture() const;
+    // Copies the pixels and the resolution; false when either is missing
+    // or the copy fails.
+    bool CopyPicture(const KD::CImage* from, KD::CImage* to) const;
     void FreeImages();
     void PumpMessages();
     void SetJpegQuality(int quality) { m_iJpegQuality = quality; }
@@ -235,7 +243,6 @@ private:
     CViewTool* ToolOfStyle(int style) const;
     void ShowLoadedPicture(KD::CImage* picture, bool loaded);
     bool ApplyColours(KD::CImage* picture, bool always = false);
-    bool CopyPicture(const KD::CImage* from, KD::CImage* to) const;
     void UpdateStatus(KD::CImage* picture);
     void MemoryNotice();
     void Progress(int bar, int text, int position, int percent);

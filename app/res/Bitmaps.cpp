@@ -28,6 +28,9 @@ PLENNIX_BITMAP(plennix_bmp_panel_style_closed, "panel_style_closed.png")
 PLENNIX_BITMAP(plennix_bmp_panel_style_fold, "panel_style_fold.png")
 PLENNIX_BITMAP(plennix_bmp_panel_style_open, "panel_style_open.png")
 
+PLENNIX_BITMAP(plennix_bmp_about_board, "about_board.png")
+PLENNIX_BITMAP(plennix_bmp_about_book, "about_book.png")
+
 namespace
 {
 SBitmapResource Entry(UINT id, const BYTE* begin, const BYTE* end)
@@ -56,6 +59,9 @@ std::span<const SBitmapResource> ProgramBitmaps()
         Entry(IDB_STYLE_CLOSED, plennix_bmp_panel_style_closed, plennix_bmp_panel_style_closed_end),
         Entry(IDB_STYLE_FOLD, plennix_bmp_panel_style_fold, plennix_bmp_panel_style_fold_end),
         Entry(IDB_STYLE_OPEN, plennix_bmp_panel_style_open, plennix_bmp_panel_style_open_end),
+
+        Entry(IDB_ABOUT_BOARD, plennix_bmp_about_board, plennix_bmp_about_board_end),
+        Entry(IDB_ABOUT_BOOK, plennix_bmp_about_book, plennix_bmp_about_book_end),
     };
     return kBitmaps;
 }

@@ -55,3 +55,44 @@ constexpr UINT IDC_DEMO_LIST = 1115;
 constexpr UINT IDC_DEMO_PROGRESS = 1116;
 constexpr UINT IDC_DEMO_PERCENT = 1117;
 constexpr UINT IDC_DEMO_READONLY = 1118;
+
+// The colour dialogs.
+constexpr UINT IDD_ADJUST_COLOR_LEVEL = 202;
+constexpr UINT IDD_ADJUST_COLOR_BALANCE = 203;
+// The static control the preview window is made over (both dialogs).
+constexpr UINT IDC_COLOR_PREVIEW = 1206;
+constexpr UINT IDC_BUTTON_RESET = 1215;
+
+// Controls of the colour level dialog.
+constexpr UINT IDC_STATIC_ACLIMAGE = 1073;
+constexpr UINT IDC_STATIC_ACL_BT = 1074;
+constexpr UINT IDC_STATIC_ACL_CT = 1075;
+constexpr UINT IDC_STATIC_ACL_HUE = 1076;
+constexpr UINT IDC_STATIC_ACL_SAT = 1077;
+constexpr UINT IDC_SLIDER_ACL_BT = 1207;
+constexpr UINT IDC_SLIDER_ACL_CT = 1208;
+constexpr UINT IDC_SLIDER_ACL_HUE = 1209;
+constexpr UINT IDC_SLIDER_ACL_SAT = 1210;
+constexpr UINT IDC_VALUE_ACL_BT = 1211;
+constexpr UINT IDC_VALUE_ACL_CT = 1212;
+constexpr UINT IDC_VALUE_ACL_HUE = 1213;
+constexpr UINT IDC_VALUE_ACL_SAT = 1214;
+
+// Controls of the colour balance dialog.
+constexpr UINT IDC_STATIC_ACB_IMAGE = 1078;
+constexpr UINT IDC_STATIC_ACBCR = 1079;
+constexpr UINT IDC_STATIC_ACB_MG = 1080;
+constexpr UINT IDC_STATIC_ACB_YB = 1081;
+constexpr UINT IDC_SLIDER_ACB_CR = 1017;
+constexpr UINT IDC_SLIDER_ACB_MG = 1018;
+constexpr UINT IDC_SLIDER_ACB_YB = 1019;
+constexpr UINT IDC_VALUE_ACB_CR = 1020;
+constexpr UINT IDC_VALUE_ACB_MG = 1024;
+constexpr UINT IDC_VALUE_ACB_YB = 1025;
+constexpr UINT IDC_RADIO_HIGHLIGHTS = 1021;
+constexpr UINT IDC_RADIO_MIDTONES = 1022;
+constexpr UINT IDC_RADIO_SHADOWS = 1023;
+
+// The About box's pictures: whiteboard mode and book mode.
+constexpr UINT IDB_ABOUT_BOARD = 172;
+constexpr UINT IDB_ABOUT_BOOK = 180;

@@ -124,13 +124,10 @@ inline bool WriteBytes(const std::string& path, const std::string& bytes)
     return fclose(f) == 0 && done;
 }
 
-// The pixel rows of a 24-bit picture, packed.
-inline std::vector<unsigned char> Pixels(const KD::CImage* image)
+// The pixel rows of a 24-bit picture or buffer, packed.
+inline std::vector<unsigned char> Pixels(const CPixelBuffer& px)
 {
     std::vector<unsigned char> out;
-    if (!image)
-        return out;
-    const CPixelBuffer& px = image->m_kPixels;
     CBlockLock lock(px.m_uiBlock);
     const unsigned char* p = lock.GetPointer(px.m_pucPixels);
     if (!p)
@@ -139,6 +136,13 @@ inline std::vector<unsigned char> Pixels(const KD::CImage* image)
     for (int y = 0; y < px.m_iHeight; ++y)
         out.insert(out.end(), p + (size_t)y * px.m_iStride, p + (size_t)y * px.m_iStride + row);
     return out;
+}
+
+inline std::vector<unsigned char> Pixels(const KD::CImage* image)
+{
+    if (!image)
+        return {};
+    return Pixels(image->m_kPixels);
 }
 
 inline const unsigned char* PixelAt(const KD::CImage* image, int x, int y)
