@@ -13,6 +13,8 @@ cmake --build "$BUILD" -j"$(nproc)"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
+# SANE sees only its virtual test devices.
+export SANE_CONFIG_DIR="$ROOT/tests/sane"
 # The printing tests print through a private CUPS scheduler of their own,
 # stopped again however the tests end.
 eval "$(bash "$ROOT/scripts/cups-test-scheduler.sh" start "$BUILD")"

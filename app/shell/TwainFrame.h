@@ -1,0 +1,33 @@
+#pragma once
+// The main frame as the scanner acquisition sees it. The acquisition's two
+// messages to the frame become typed calls; the frame implements them with
+// its handlers of WM_TWAIN_ENABLEUI and WM_TWAIN_IMAGEREADY. Over the
+// manager's own needs (ITwainWindow: wake-ups, our scan and selection
+// dialogs, the stored choice) it adds the frame's own window and messages.
+
+#include "platform/twain/TwainWindow.h"
+#include "platform/win/WinTypes.h"
+
+#include <string>
+
+constexpr UINT WM_TWAIN_IMAGEREADY = WM_USER + 12;
+constexpr UINT WM_TWAIN_ENABLEUI = WM_USER + 13;
+
+class ITwainFrame : public ITwainWindow
+{
+public:
+    // The frame window itself enabled or disabled (EnableWindow).
+    virtual void EnableFrameWindow(bool bEnable) = 0;
+    // WM_TWAIN_ENABLEUI: true gives the four menu popups, the toolbar and
+    // the view back; false greys and disables them while a scan dialog runs.
+    virtual void OnTwainEnableUI(bool bEnable) = 0;
+    // WM_TWAIN_IMAGEREADY: the scanned picture is in the file the scanner
+    // names (CTwainSource::GetScanPath); the frame opens it as a scan.
+    virtual void OnTwainImageReady() = 0;
+    // A message box with this text key, the caption of "ID_TITTLE_NAME"
+    // and the information icon.
+    virtual void ShowTwainMessage(const std::string& kTextKey) = 0;
+    // Whether a scanner is there may have changed (the device list came
+    // in): the frame repaints its toolbar.
+    virtual void OnTwainSourcesChanged() = 0;
+};

@@ -1,0 +1,31 @@
+#pragma once
+// The scanners the system knows, as the source-selection dialog lists them.
+// Looking them up can take seconds (USB probing, network discovery), so it
+// runs in the background and the list is kept once known.
+
+#include <string>
+#include <vector>
+
+struct SScanDevice
+{
+    std::string m_kName; // the name the device is opened by
+    std::string m_kVendor;
+    std::string m_kModel;
+    std::string m_kType; // "flatbed scanner", "virtual device" ...
+};
+
+class IScanDeviceList
+{
+public:
+    virtual ~IScanDeviceList() = default;
+
+    // True once a look-up has finished; the list then holds its answer
+    // (possibly empty) until the next look-up finishes.
+    virtual bool IsKnown() const = 0;
+    // True while a look-up runs.
+    virtual bool IsLookingUp() const = 0;
+    virtual std::vector<SScanDevice> GetDevices() const = 0;
+    // Starts a new look-up unless one runs; never waits for it. The dialog
+    // polls IsLookingUp (a timer) to show the fresh list.
+    virtual void Refresh() = 0;
+};

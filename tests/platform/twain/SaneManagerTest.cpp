@@ -1,0 +1,283 @@
+#include "platform/twain/SaneManager.h"
+
+#include "platform/twain/SaneTestUtil.h"
+#include "platform/twain/TwainWindow.h"
+#include "support/TestScanners.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace
+{
+// The owner window: counts wake-ups, runs the dialogs as the test says and
+// keeps the stored choice.
+class CWindowDouble : public ITwainWindow
+{
+public:
+    void PostSourceEvent() override { wake.Post(); }
+    bool ShowSourceDialog(IScanSource& source) override
+    {
+        log.push_back("show");
+        if (onShow)
+            onShow(source);
+        return showOk;
+    }
+    void HideSourceDialog() override { log.push_back("hide"); }
+    bool RunSelectDialog(IScanDeviceList& devices, const std::string& current,
+                         std::string& chosen) override
+    {
+        // As the dialog does: wait for the look-up it was opened with.
+        for (int i = 0; i < 60000 && devices.IsLookingUp(); i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        listed = devices.GetDevices();
+        log.push_back("select " + current);
+        chosen = choose;
+        return selectOk;
+    }
+    std::string GetStoredSource() override { return stored; }
+    void SetStoredSource(const std::string& name) override { stored = name; }
+
+    CWakeCounter wake;
+    std::vector<std::string> log;
+    std::function<void(IScanSource&)> onShow;
+    bool showOk = true;
+    std::vector<SScanDevice> listed;
+    std::string choose;
+    bool selectOk = true;
+    std::string stored;
+};
+
+class SaneManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        UseTestScanners();
+        ASSERT_EQ(TWRC_SUCCESS, manager.OpenManager(app, &window));
+        CSaneSession::Get()->WaitForLookup();
+        // The look-up's listeners have run by now; tests count their own
+        // wake-ups from here.
+        woken = window.wake.Count();
+    }
+
+    bool WaitForWake() { return window.wake.WaitFor(++woken); }
+
+    // Opens the default source with the test device's plain options.
+    void OpenDefault()
+    {
+        ASSERT_EQ(TWRC_SUCCESS, manager.GetDefaultSource(source));
+        ASSERT_EQ(TWRC_SUCCESS, manager.OpenSource(source));
+        CSaneSource* open = manager.GetOpenSource();
+        ASSERT_NE(nullptr, open);
+        for (auto [name, value] : {std::pair{"mode", "Gray"},
+                                   {"read-return-value", "Default"},
+                                   {"read-delay", "false"},
+                                   {"resolution", "50"}})
+            ASSERT_TRUE(open->SetOption(name, value)) << name;
+        ASSERT_EQ(TWRC_SUCCESS, manager.SetTransferCount(-1));
+    }
+
+    TW_UINT16 Condition()
+    {
+        STwStatus status;
+        EXPECT_EQ(TWRC_SUCCESS, manager.GetStatus(status));
+        return status.m_usConditionCode;
+    }
+
+    int woken = 0;
+    STwIdentity app;
+    STwIdentity source;
+    CWindowDouble window;
+    CSaneManager manager;
+};
+} // namespace
+
+// The stored choice is the default while it is listed; otherwise the first
+// device.
+TEST_F(SaneManagerTest, DefaultSourceIsTheStoredOneWhileListed)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "test:0"}, {"test:1", "test:1"}, {"gone:7", "test:0"}};
+    for (const auto& c : cases)
+    {
+        window.stored = c.first;
+        STwIdentity found;
+        ASSERT_EQ(TWRC_SUCCESS, manager.GetDefaultSource(found)) << c.first;
+        EXPECT_EQ(c.second, found.m_kDeviceName) << c.first;
+        EXPECT_EQ("Noname", found.m_kManufacturer);
+        EXPECT_EQ("frontend-tester", found.m_kProductName);
+    }
+}
+
+// A look-up that comes in wakes the window and is told once.
+TEST_F(SaneManagerTest, ANewDeviceListWakesTheWindowOnce)
+{
+    manager.TakeSourcesChanged();
+    int before = window.wake.Count();
+    CSaneSession::Get()->Refresh();
+    ASSERT_TRUE(window.wake.WaitFor(before + 1));
+    CSaneSession::Get()->WaitForLookup();
+    EXPECT_TRUE(manager.TakeSourcesChanged());
+    EXPECT_FALSE(manager.TakeSourcesChanged());
+}
+
+// One scan through our dialog: the window shows it, the dialog scans, the
+// finished scan is announced once, the picture transferred, the dialog taken
+// down when the source is disabled.
+TEST_F(SaneManagerTest, OneScanThroughOurDialog)
+{
+    OpenDefault();
+    window.onShow = [](IScanSource& dialog)
+    {
+        EXPECT_TRUE(dialog.SetMode("Color"));
+        EXPECT_TRUE(dialog.SetResolution(75));
+        EXPECT_TRUE(dialog.Scan());
+    };
+    STwUserInterface ui;
+    ASSERT_EQ(TWRC_SUCCESS, manager.EnableSource(ui));
+    ASSERT_TRUE(WaitForWake());
+
+    TW_UINT16 answer = MSG_NULL;
+    ASSERT_EQ(TWRC_DSEVENT, manager.ProcessEvent(answer));
+    EXPECT_EQ(MSG_XFERREADY, answer);
+    EXPECT_EQ(TWRC_NOTDSEVENT, manager.ProcessEvent(answer));
+
+    STwImageInfo info;
+    ASSERT_EQ(TWRC_SUCCESS, manager.GetImageInfo(info));
+    EXPECT_EQ(24, info.m_sBitsPerPixel);
+    EXPECT_EQ(75, info.m_iXResolution);
+    std::vector<uint8_t> dib;
+    ASSERT_EQ(TWRC_XFERDONE, manager.NativeTransfer(dib));
+    EXPECT_EQ(24, dib[14]);
+    EXPECT_EQ((uint32_t)info.m_iImageWidth, (uint32_t)(dib[4] | dib[5] << 8));
+    STwPendingXfers pending;
+    pending.m_sCount = -1;
+    EXPECT_EQ(TWRC_SUCCESS, manager.EndTransfer(pending));
+    EXPECT_EQ(0, pending.m_sCount);
+
+    STwUserInterface off;
+    EXPECT_EQ(TWRC_SUCCESS, manager.DisableSource(off));
+    EXPECT_EQ(TWRC_SUCCESS, manager.CloseSource(source));
+    EXPECT_EQ(std::vector<std::string>({"show", "hide"}), window.log);
+    EXPECT_EQ(nullptr, manager.GetOpenSource());
+}
+
+// Without an interface the scan starts at once.
+TEST_F(SaneManagerTest, WithoutOurDialogTheScanStartsAtOnce)
+{
+    OpenDefault();
+    STwUserInterface ui;
+    ui.m_bShowUI = false;
+    ASSERT_EQ(TWRC_SUCCESS, manager.EnableSource(ui));
+    ASSERT_TRUE(WaitForWake());
+    TW_UINT16 answer = MSG_NULL;
+    ASSERT_EQ(TWRC_DSEVENT, manager.ProcessEvent(answer));
+    EXPECT_EQ(MSG_XFERREADY, answer);
+    std::vector<uint8_t> dib;
+    EXPECT_EQ(TWRC_XFERDONE, manager.NativeTransfer(dib));
+    EXPECT_TRUE(window.log.empty());
+}
+
+// The dialog's Cancel asks for the source to close; a dialog that cannot be
+// shown fails the enabling.
+TEST_F(SaneManagerTest, TheDialogsCancelAsksToClose)
+{
+    OpenDefault();
+    IScanSource* dialog = nullptr;
+    window.onShow = [&dialog](IScanSource& shown) { dialog = &shown; };
+    STwUserInterface ui;
+    ASSERT_EQ(TWRC_SUCCESS, manager.EnableSource(ui));
+    ASSERT_NE(nullptr, dialog);
+    TW_UINT16 answer = MSG_NULL;
+    EXPECT_EQ(TWRC_NOTDSEVENT, manager.ProcessEvent(answer));
+    dialog->Cancel();
+    ASSERT_TRUE(WaitForWake());
+    ASSERT_EQ(TWRC_DSEVENT, manager.ProcessEvent(answer));
+    EXPECT_EQ(MSG_CLOSEDSREQ, answer);
+    STwUserInterface off;
+    EXPECT_EQ(TWRC_SUCCESS, manager.DisableSource(off));
+
+    window.showOk = false;
+    EXPECT_EQ(TWRC_FAILURE, manager.EnableSource(ui));
+}
+
+// A scan the device fails: announced, described, and its transfer fails
+// with the device's reason.
+TEST_F(SaneManagerTest, AFailedScanTellsWhy)
+{
+    OpenDefault();
+    ASSERT_TRUE(manager.GetOpenSource()->SetOption("read-return-value", "SANE_STATUS_IO_ERROR"));
+    STwUserInterface ui;
+    ui.m_bShowUI = false;
+    ASSERT_EQ(TWRC_SUCCESS, manager.EnableSource(ui));
+    ASSERT_TRUE(WaitForWake());
+    TW_UINT16 answer = MSG_NULL;
+    ASSERT_EQ(TWRC_DSEVENT, manager.ProcessEvent(answer));
+    STwImageInfo info;
+    EXPECT_EQ(TWRC_SUCCESS, manager.GetImageInfo(info));
+    std::vector<uint8_t> dib;
+    EXPECT_EQ(TWRC_FAILURE, manager.NativeTransfer(dib));
+    EXPECT_EQ(TWCC_IOERROR, Condition());
+    EXPECT_TRUE(dib.empty());
+}
+
+// Our selection dialog lists the devices, preselects the current one and
+// its choice is kept; a cancel keeps nothing.
+TEST_F(SaneManagerTest, TheSelectionDialogChoosesAndKeeps)
+{
+    window.stored = "test:0";
+    window.choose = "test:1";
+    STwIdentity chosen;
+    ASSERT_EQ(TWRC_SUCCESS, manager.UserSelectSource(chosen));
+    EXPECT_EQ("test:1", chosen.m_kDeviceName);
+    EXPECT_EQ("test:1", window.stored);
+    ASSERT_EQ(2u, window.listed.size());
+    EXPECT_EQ(std::vector<std::string>({"select test:0"}), window.log);
+
+    window.selectOk = false;
+    window.choose = "test:0";
+    EXPECT_EQ(TWRC_CANCEL, manager.UserSelectSource(chosen));
+    EXPECT_EQ("test:1", window.stored);
+    EXPECT_EQ("select test:1", window.log.back());
+}
+
+// Calls out of order, and sources that are not there, are refused with a
+// condition that says so.
+TEST_F(SaneManagerTest, RefusesCallsOutOfOrder)
+{
+    STwUserInterface ui;
+    std::vector<uint8_t> dib;
+    STwImageInfo info;
+    STwPendingXfers pending;
+    TW_UINT16 answer;
+    EXPECT_EQ(TWRC_FAILURE, manager.OpenManager(app, &window));
+    EXPECT_EQ(TWCC_SEQERROR, Condition());
+    EXPECT_EQ(TWRC_FAILURE, manager.EnableSource(ui));
+    EXPECT_EQ(TWRC_FAILURE, manager.SetTransferCount(-1));
+    EXPECT_EQ(TWRC_FAILURE, manager.GetImageInfo(info));
+    EXPECT_EQ(TWRC_FAILURE, manager.NativeTransfer(dib));
+    EXPECT_EQ(TWRC_FAILURE, manager.EndTransfer(pending));
+    EXPECT_EQ(TWRC_NOTDSEVENT, manager.ProcessEvent(answer));
+    EXPECT_EQ(TWCC_SEQERROR, Condition());
+
+    STwIdentity missing;
+    missing.m_kDeviceName = "test:99";
+    EXPECT_EQ(TWRC_FAILURE, manager.OpenSource(missing));
+    EXPECT_EQ(TWCC_NODS, Condition());
+
+    OpenDefault();
+    EXPECT_EQ(TWRC_FAILURE, manager.OpenSource(source)); // one at a time
+    EXPECT_EQ(TWRC_FAILURE, manager.SetTransferCount(0));
+    EXPECT_EQ(TWCC_BADVALUE, Condition());
+    EXPECT_EQ(TWRC_FAILURE, manager.GetImageInfo(info)); // no scan yet
+
+    CSaneManager other;
+    EXPECT_EQ(TWRC_FAILURE, other.OpenManager(app, nullptr));
+    EXPECT_EQ(TWRC_FAILURE, other.GetDefaultSource(missing));
+    EXPECT_EQ(TWRC_FAILURE, other.CloseManager());
+    EXPECT_EQ(TWRC_SUCCESS, manager.CloseManager());
+    EXPECT_EQ(nullptr, manager.GetOpenSource());
+}

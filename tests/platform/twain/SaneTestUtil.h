@@ -1,0 +1,35 @@
+#pragma once
+// Waiting for the scanner layer's wake-ups in the SANE tests. The limit only
+// keeps a broken build from hanging; no test measures time with it.
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+class CWakeCounter
+{
+public:
+    void Post()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_count++;
+        m_changed.notify_all();
+    }
+    // True once at least count wake-ups came.
+    bool WaitFor(int count)
+    {
+        std::unique_lock<std::mutex> guard(m_lock);
+        return m_changed.wait_for(guard, std::chrono::seconds(120),
+                                  [&] { return m_count >= count; });
+    }
+    int Count()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_count;
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    int m_count = 0;
+};
