@@ -16,6 +16,13 @@ public:
         m_kLogic.m_pCore = dynamic_cast<CMainFrameCore*>(&frame);
         m_kLogic.m_pView = &view;
         m_kLogic.OnInitialUpdate();
+        view.SetProgressTarget(this);
+        m_pView = &view;
+    }
+    ~CFrameTestPanel() override
+    {
+        if (m_pView->GetProgressTarget() == static_cast<IProgressTarget*>(this))
+            m_pView->SetProgressTarget(nullptr);
     }
 
     BOOL CreatePane(CWnd* parent, const RECT& rect, UINT id)
@@ -55,6 +62,7 @@ public:
     void EndWaitCursor() override { --m_iWait; }
 
     CFakePanel m_kLogic;
+    CQRZVAppView* m_pView;
     std::vector<int> m_kProgress;
     std::function<void()> m_kOnProgress;
     int m_iWait = 0;
@@ -74,7 +82,6 @@ inline OperationPanelFactory TestPanelFactory(CFrameTestPanel** made)
         made_.m_kCreate = [raw](CWnd* parent, const RECT& rect, UINT id)
         { return raw->CreatePane(parent, rect, id); };
         made_.m_pPanel = raw;
-        made_.m_pProgress = raw;
         made_.m_pWindow = std::move(panel);
         return made_;
     };

@@ -5,13 +5,15 @@
 
 #include "app/shell/ui/QRZVAppApp.h"
 
-#include "FrameTestPanel.h"
 #include "ProgramFixtures.h"
+#include "app/enhance/PanelControls.h"
 #include "app/enhance/QRZVAppView.h"
 #include "app/res/FrameResources.h"
 #include "app/res/ProgramResources.h"
 #include "app/shell/ui/DisplayWnd.h"
+#include "app/shell/ui/MainFrame.h"
 #include "engine/core/ClassFactory.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ResourceScript.h"
@@ -55,7 +57,6 @@ protected:
         m_kOptions.m_kProfile = m_kFolder / "config/profile.settings";
         ASSERT_EQ(mkdir((m_kFolder / "run").c_str(), 0700), 0);
         m_kOptions.m_kRuntimeFolder = m_kFolder / "run";
-        m_kOptions.m_kPanelFactory = TestPanelFactory(&m_pPanel);
         SetMessageBoxResponder(
             [this](const std::string& text, const std::string&, UINT type) -> int
             {
@@ -103,6 +104,15 @@ protected:
         return false;
     }
 
+    // A click on one of the panel's buttons, as the user gives it.
+    void Press(int id)
+    {
+        auto* button = dynamic_cast<CButton*>(Frame().GetPanelWnd()->GetDlgItem(id));
+        ASSERT_NE(button, nullptr) << id;
+        ASSERT_TRUE(button->IsWindowVisible() && button->IsWindowEnabled()) << id;
+        button->Click();
+    }
+
     // The 800 x 600 start picture is on the display, and no document.
     bool ShowsStartPicture()
     {
@@ -130,7 +140,6 @@ protected:
     std::string m_kMachine;
     CQRZVAppApp::SOptions m_kOptions;
     std::unique_ptr<CQRZVAppApp> m_pApp;
-    CFrameTestPanel* m_pPanel = nullptr;
     std::vector<std::string> m_kBoxes;
 };
 } // namespace
@@ -152,10 +161,13 @@ TEST_F(QRZVAppAppTest, ABookPhotoGoesThroughTheVisitToOkAndIsSavedAs)
     // Open the panel, Next (which processes), Ok.
     Frame().SendCommand(ID_EDIT_QR);
     ASSERT_EQ(Frame().m_bPanelShown, 1);
-    ASSERT_TRUE(m_pPanel->m_kLogic.Next());
-    EXPECT_FALSE(m_pPanel->m_kProgress.empty()) << "the pipeline reported its progress";
+    ASSERT_TRUE(Frame().GetPanelWnd()->IsWindowVisible());
+    GrabScreenshot(Frame().GetWidget(), "program_book_points");
+    ASSERT_NO_FATAL_FAILURE(Press(IDC_BOOK_NEXT));
+    EXPECT_EQ(Frame().m_bProcessRan, 1);
+    EXPECT_EQ(Frame().GetPanel()->GetStep(), 2);
     GrabScreenshot(Frame().GetWidget(), "program_book_processed");
-    m_pPanel->m_kLogic.Ok();
+    ASSERT_NO_FATAL_FAILURE(Press(IDC_BOOK_OK));
     EXPECT_EQ(Frame().m_bPanelShown, 0);
     EXPECT_EQ(View().m_bModified, 1);
     const int width = View().m_pWorkingImage->m_kPixels.m_iWidth;
@@ -193,11 +205,13 @@ TEST_F(QRZVAppAppTest, AWhiteboardPhotoTakesATemplateAndIsSavedAsABitmap)
 
     Frame().SendCommand(ID_EDIT_ZV);
     ASSERT_EQ(Frame().m_bPanelShown, 1);
-    ASSERT_TRUE(m_pPanel->m_kLogic.Next());
-    m_pPanel->m_kLogic.Template(IDC_TEMPLATE_DETAILED);
+    GrabScreenshot(Frame().GetWidget(), "program_board_points");
+    ASSERT_NO_FATAL_FAILURE(Press(IDC_BOARD_NEXT));
+    EXPECT_EQ(Frame().m_bProcessRan, 0) << "the board waits for a template or Process";
+    ASSERT_NO_FATAL_FAILURE(Press(IDC_TEMPLATE_DETAILED));
     EXPECT_EQ(Frame().m_bProcessRan, 1);
     GrabScreenshot(Frame().GetWidget(), "program_board_processed");
-    m_pPanel->m_kLogic.Ok();
+    ASSERT_NO_FATAL_FAILURE(Press(IDC_BOARD_OK));
     EXPECT_EQ(View().m_bModified, 1);
     const int width = View().m_pWorkingImage->m_kPixels.m_iWidth;
 

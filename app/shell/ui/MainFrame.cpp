@@ -9,7 +9,9 @@
 #include "app/shell/QRZVAppDoc.h"
 #include "app/shell/ui/DisplayTarget.h"
 #include "app/shell/ui/DisplayWnd.h"
+#include "app/shell/ui/OperationPanels.h"
 #include "app/shell/ui/ViewWnd.h"
+#include "platform/ui/ControlMessages.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DropFiles.h"
 #include "platform/ui/SystemMetrics.h"
@@ -39,37 +41,23 @@ bool RegisterMainFrameClass(bool whiteboardMode)
                             LoadStandardCursor(IDC_ARROW), nullptr) != FALSE;
 }
 
-// ---------------------------------------------------------------------------
-// The progress relay
-
-void CMainFrame::CProgressRelay::SetProgressRange(int control, int lower, int upper)
+OperationPanelFactory ProgramPanelFactory()
 {
-    if (m_pTarget)
-        m_pTarget->SetProgressRange(control, lower, upper);
-}
-
-void CMainFrame::CProgressRelay::SetProgressPos(int control, int position)
-{
-    if (m_pTarget)
-        m_pTarget->SetProgressPos(control, position);
-}
-
-void CMainFrame::CProgressRelay::SetProgressText(int control, const std::string& text)
-{
-    if (m_pTarget)
-        m_pTarget->SetProgressText(control, text);
-}
-
-void CMainFrame::CProgressRelay::BeginWaitCursor()
-{
-    if (m_pTarget)
-        m_pTarget->BeginWaitCursor();
-}
-
-void CMainFrame::CProgressRelay::EndWaitCursor()
-{
-    if (m_pTarget)
-        m_pTarget->EndWaitCursor();
+    return [](bool whiteboardMode, IMainFrame& frame, CQRZVAppView& view, CKDLocalization* table)
+    {
+        SOperationPanel made;
+        if (!table)
+            return made;
+        IOperationPanel* panel = nullptr;
+        std::unique_ptr<CFormView> form =
+            CreateOperationPanel(whiteboardMode, frame, view, *table, &panel);
+        CFormView* window = form.get();
+        made.m_kCreate = [window](CWnd* parent, const RECT& rect, UINT id)
+        { return window->Create(parent, rect, id); };
+        made.m_pPanel = panel;
+        made.m_pWindow = std::move(form);
+        return made;
+    };
 }
 
 // ---------------------------------------------------------------------------
@@ -97,10 +85,10 @@ CMainFrame::~CMainFrame()
 void CMainFrame::ReleaseWindows()
 {
     Attach(SHosts());
-    // The view first: it hands its tools back to the display window.
-    m_pView.reset();
-    m_kProgress.SetTarget(nullptr);
+    // The panel before the view it reports progress to, then the view,
+    // which hands its tools back to the display window.
     m_kPanel = SOperationPanel();
+    m_pView.reset();
     m_pDisplayTarget.reset();
     m_pDisplay.reset();
     m_pViewWnd.reset();
@@ -159,7 +147,6 @@ BOOL CMainFrame::OnCreateClient(CREATESTRUCT* pCreate)
     viewHosts.m_pFrame = this;
     viewHosts.m_pDisplay = m_pDisplayTarget.get();
     viewHosts.m_pMessages = m_kContext.m_pMessages;
-    viewHosts.m_pProgress = &m_kProgress;
     viewHosts.m_pPump = m_kContext.m_pPump;
     viewHosts.m_pPrintArea = &m_kPrintArea;
     viewHosts.m_pDocument = m_kContext.m_pDocument;
@@ -173,7 +160,7 @@ BOOL CMainFrame::OnCreateClient(CREATESTRUCT* pCreate)
         !m_kPanel.m_kCreate(&m_kSplitter, RECT{0, 0, PANEL_WIDTH, height},
                             (UINT)m_kSplitter.IdFromRowCol(0, 1)))
         return FALSE;
-    m_kProgress.SetTarget(m_kPanel.m_pProgress);
+    m_kPanel.m_pWindow->SendMessage(WM_INITIALUPDATE);
 
     SHosts hosts;
     hosts.m_pWindow = this;

@@ -26,16 +26,19 @@ class CWaitCursor;
 
 // The mode's operation panel as its maker hands it to the frame: the pane's
 // window (not created yet) with the way to create it in the splitter, and
-// what the frame and the view call on it.
+// the panel as the frame's logic drives it. The panel makes itself the
+// view's progress target.
 struct SOperationPanel
 {
     std::unique_ptr<CWnd> m_pWindow;
     std::function<BOOL(CWnd* parent, const RECT& rect, UINT id)> m_kCreate;
     IOperationPanel* m_pPanel = nullptr;
-    IProgressTarget* m_pProgress = nullptr;
 };
 using OperationPanelFactory = std::function<SOperationPanel(
     bool whiteboardMode, IMainFrame& frame, CQRZVAppView& view, CKDLocalization* table)>;
+
+// The program's panels: the book panel or the whiteboard panel.
+OperationPanelFactory ProgramPanelFactory();
 
 // What the frame is made with; the pointers belong to the application.
 struct SMainFrameContext
@@ -132,21 +135,6 @@ protected:
     void OnUpdateCmdUI(CCmdUI* pCmdUI) override;
 
 private:
-    // Forwards the view's progress calls to the panel once it exists.
-    class CProgressRelay : public IProgressTarget
-    {
-    public:
-        void SetTarget(IProgressTarget* target) { m_pTarget = target; }
-        void SetProgressRange(int control, int lower, int upper) override;
-        void SetProgressPos(int control, int position) override;
-        void SetProgressText(int control, const std::string& text) override;
-        void BeginWaitCursor() override;
-        void EndWaitCursor() override;
-
-    private:
-        IProgressTarget* m_pTarget = nullptr;
-    };
-
     void OnShowWindow(bool show);
     void StorePlacement();
     void ReleaseWindows();
@@ -157,7 +145,6 @@ private:
     std::unique_ptr<CDisplayWnd> m_pDisplay;
     std::unique_ptr<CDisplayTarget> m_pDisplayTarget;
     CPrintAreaTarget m_kPrintArea;
-    CProgressRelay m_kProgress;
     SOperationPanel m_kPanel;
     std::unique_ptr<CQRZVAppView> m_pView;
     std::vector<std::unique_ptr<CWaitCursor>> m_kWaitCursors;

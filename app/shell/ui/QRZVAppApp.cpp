@@ -289,7 +289,8 @@ bool CQRZVAppApp::CreateFrame()
     context.m_pMessages = &m_kMessages;
     context.m_pPump = &m_kPump;
     context.m_pProfile = m_kProfileProblem.empty() ? m_pProfile.get() : nullptr;
-    context.m_kPanelFactory = m_kOptions.m_kPanelFactory;
+    context.m_kPanelFactory =
+        m_kOptions.m_kPanelFactory ? m_kOptions.m_kPanelFactory : ProgramPanelFactory();
     context.m_kOnDestroyed = [this]() { m_kPump.RequestQuit(0); };
     auto frame = std::make_unique<CMainFrame>(board, std::move(context));
     if (!frame->LoadFrame(m_kLanguage.GetString("ID_TITTLE_NAME")))

@@ -48,7 +48,7 @@ public:
         // private runtime folder).
         std::string m_kRuntimeFolder;
         int m_iHandOverWaitMs = CSingleInstance::DEFAULT_WAIT_MS;
-        // Makes the mode's operation panel.
+        // Makes the mode's operation panel (empty: the program's panels).
         OperationPanelFactory m_kPanelFactory;
         // SIGINT, SIGTERM and SIGHUP close the main window as the user would.
         bool m_bCloseOnSignals = false;
