@@ -412,6 +412,12 @@ int CQRZVAppApp::ExitInstance(int loopResult)
     m_pInstance.reset();
     if (m_pProfile && m_kProfileProblem.empty() && m_bStarted)
         m_kRecentFiles.WriteList(*m_pProfile);
+    // The windows go while the window layer's application still exists.
+    m_kDocument.Attach(CQRZVAppDoc::SHosts());
+    m_kMessages.SetOwner(nullptr);
+    if (m_pFileDialogs)
+        m_pFileDialogs->SetOwner(nullptr);
+    m_pFrame.reset();
     if (m_bStarted)
         return loopResult;
     return m_bHandedOver ? 0 : 1;

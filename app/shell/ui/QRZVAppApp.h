@@ -68,8 +68,9 @@ public:
     // args are the arguments after the program's name. FALSE: the process
     // ends (another instance took over, or the window could not be made).
     BOOL InitInstance(const std::vector<std::string>& args);
-    // The exit code: loopResult after a run, 1 when start-up failed (0 when
-    // another instance took the file over).
+    // Writes the recent files and lets the windows go. The exit code:
+    // loopResult after a run, 1 when start-up failed (0 when another
+    // instance took the file over).
     int ExitInstance(int loopResult = 0);
     // TRUE when this process is the mode's first instance (or could not be
     // checked); otherwise the running one got the path or the user was told
