@@ -12,6 +12,7 @@
 #include "app/res/ProgramResources.h"
 #include "app/shell/Localization.h"
 #include "app/shell/QRZVAppDoc.h"
+#include "app/shell/ui/AboutDlg.h"
 #include "app/shell/ui/DisplayWnd.h"
 #include "app/shell/ui/EventPump.h"
 #include "app/shell/ui/FileDialogs.h"
@@ -88,6 +89,8 @@ protected:
         context.m_pProfile = m_pProfile.get();
         context.m_kPanelFactory = TestPanelFactory(&m_pPanel);
         context.m_kOnDestroyed = [this]() { ++m_iDestroyed; };
+        context.m_kProgramFolder = m_kProgramFolder;
+        context.m_kMachineSettings = m_kMachineSettings;
         m_pFrame = std::make_unique<CMainFrame>(whiteboard, std::move(context));
         ASSERT_TRUE(m_pFrame->LoadFrame("Plennix"));
         m_kMessages.SetOwner(m_pFrame.get());
@@ -177,6 +180,8 @@ protected:
     int m_iDestroyed = 0;
     std::vector<SBox> m_kBoxes;
     int m_iQuestionAnswer = IDNO;
+    std::string m_kProgramFolder = PLENNIX_BIN_DIR;
+    std::string m_kMachineSettings = PLENNIX_BIN_DIR "Plennix.settings";
 };
 } // namespace
 
@@ -278,12 +283,10 @@ TEST_F(MainFrameTest, EveryCommandMeetsItsRuleWhateverItsSource)
     TypeOn(picture, Qt::Key_O, Qt::ControlModifier, QString(QChar(0x0F)));
     EXPECT_EQ(opened, 1) << "after the visit Ctrl+O opens the dialog";
 
-    // Commands that later work fills say so.
+    // Scanning is not there yet and says so.
     m_kBoxes.clear();
-    TypeOn(picture, Qt::Key_P, Qt::ControlModifier, QString(QChar(0x10)));
-    frame.SendCommand(ID_EDIT_ADJCOLORLV);
-    EXPECT_EQ(BoxTexts(),
-              std::vector<std::string>(2, m_kTable.GetString("ID_MESSAGE_NOTAVAILABLE")));
+    frame.SendCommand(ID_FILE_TWAIN);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{m_kTable.GetString("ID_MESSAGE_NOTAVAILABLE")});
     EXPECT_EQ(m_kBoxes[0].m_kCaption, "Plennix");
 }
 
@@ -404,4 +407,54 @@ TEST_F(MainFrameTest, TheMenusTakeTheTextsOfTheLanguage)
     m_pFrame->GetMenu()->GetMenuString(ID_FILE_SAVE_AS, text, MF_BYCOMMAND);
     EXPECT_EQ(text, m_kTable.GetString("ID_FILE_SAVE_AS"));
     EXPECT_NE(text, "Save &As...");
+}
+
+TEST_F(MainFrameTest, TheLaterCommandsReachTheirServices)
+{
+    // No print-preview library, no help pages and no update address here.
+    m_kProgramFolder = m_kFolder.Path() + "/";
+    m_kMachineSettings = m_kFolder / "machine.settings";
+    ASSERT_NO_FATAL_FAILURE(MakeFrame(false));
+    CMainFrame& frame = *m_pFrame;
+    OpenPhoto(false);
+    QWidget* picture = Display().GetClientWidget();
+
+    // Dialogs are looked at and closed as they come up.
+    std::vector<std::string> dialogs;
+    bool aboutFlag = false, colourFlag = false;
+    CDialog::SetModalHook(
+        [&](CDialog* dialog)
+        {
+            if (dynamic_cast<CAboutDlg*>(dialog))
+                aboutFlag = frame.m_bAboutOpen == 1;
+            else
+                colourFlag = frame.m_bColorDialogOpen == 1;
+            dialogs.push_back(dialog->GetWindowText());
+            dialog->EndDialog(IDCANCEL);
+        });
+    frame.SendCommand(ID_APP_QR_ABOUT);
+    TypeOn(picture, Qt::Key_L, Qt::ControlModifier, QString(QChar(0x0C)));
+    TypeOn(picture, Qt::Key_B, Qt::ControlModifier, QString(QChar(0x02)));
+    CDialog::SetModalHook(nullptr);
+    ASSERT_EQ(dialogs.size(), 3u);
+    EXPECT_TRUE(aboutFlag);
+    EXPECT_TRUE(colourFlag);
+    EXPECT_EQ(dialogs[1], m_kTable.GetString("IDD_DIALOG1_ADJCOLORLV"));
+    EXPECT_EQ(dialogs[2], m_kTable.GetString("IDD_DIALOG_ADJCOLORBLN"));
+    EXPECT_EQ(frame.m_bAboutOpen, 0);
+    EXPECT_EQ(frame.m_bColorDialogOpen, 0);
+    EXPECT_EQ(View().m_bModified, 0) << "cancelled colour dialogs change nothing";
+
+    // Print and Help say what is missing; the update check, which has no
+    // address, tells its failure once its worker is done.
+    m_kBoxes.clear();
+    TypeOn(picture, Qt::Key_P, Qt::ControlModifier, QString(QChar(0x10)));
+    EXPECT_EQ(frame.m_bPrinting, 0);
+    TypeOn(picture, Qt::Key_F1, Qt::NoModifier, QString());
+    frame.SendCommand(ID_CHECK_FOR_UPDATE);
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return m_kBoxes.size() >= 3; }, 20000));
+    EXPECT_EQ(m_kBoxes[0].m_kText, "Halvesk Load Fail!");
+    EXPECT_NE(m_kBoxes[1].m_kText.find(m_kFolder.Path()), std::string::npos) << m_kBoxes[1].m_kText;
+    EXPECT_NE(m_kBoxes[2].m_kText, m_kTable.GetString("ID_MESSAGE_NOTAVAILABLE"));
+    EXPECT_FALSE(m_kBoxes[2].m_kText.empty());
 }

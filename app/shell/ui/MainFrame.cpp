@@ -14,9 +14,12 @@
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DropFiles.h"
+#include "platform/ui/FdWatcher.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/WndClass.h"
 #include "platform/win/SettingsStore.h"
+
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -80,6 +83,13 @@ CMainFrame::~CMainFrame()
     if (IsWindow())
         CFrameWnd::DestroyWindow();
     ReleaseWindows();
+    PrinterSetupRelease(m_kPrinterSetup);
+    // The check's worker is stopped before the pipe it writes to goes.
+    m_pUpdateCheck.reset();
+    m_pUpdateWatcher.reset();
+    for (int& fd : m_aiUpdateWake)
+        if (fd >= 0)
+            close(fd);
 }
 
 void CMainFrame::ReleaseWindows()

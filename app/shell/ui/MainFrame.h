@@ -9,8 +9,10 @@
 #include "app/shell/MainFrameCore.h"
 #include "app/shell/PrintAreaTarget.h"
 #include "app/shell/UIBase.h"
+#include "app/shell/UpdateCheck.h"
 #include "app/shell/ui/FixedSplitterWnd.h"
 #include "platform/ui/FrameWnd.h"
+#include "printpreview/PrinterSetup.h"
 
 #include <functional>
 #include <memory>
@@ -19,6 +21,7 @@
 
 class CDisplayTarget;
 class CDisplayWnd;
+class CFdWatcher;
 class CKDLocalization;
 class CSettingsStore;
 class CViewWnd;
@@ -56,6 +59,12 @@ struct SMainFrameContext
     OperationPanelFactory m_kPanelFactory;
     // Called once the window has been destroyed (the program ends).
     std::function<void()> m_kOnDestroyed;
+    // The folder of the print-preview library and the help pages, with its
+    // trailing '/' (empty: the running program's), the machine settings
+    // file (empty: the one beside the program) and the product's key in it.
+    std::string m_kProgramFolder;
+    std::string m_kMachineSettings;
+    std::string m_kProductKey;
 };
 
 // Registers the window class of the mode's main window unless it is
@@ -126,7 +135,18 @@ public:
     void CloseWhenIdle() override;
     void DestroyFrame() override;
 
+    // The printer settings handed to every print and taken back.
+    _PRINTER_SETUP m_kPrinterSetup;
+
 protected:
+    // The services of the later commands.
+    void OnPrint() override;
+    void OnAdjustColorLevel() override;
+    void OnAdjustColorBalance() override;
+    void OnHelpContents() override;
+    void OnAbout() override;
+    void OnCheckForUpdate() override;
+
     int OnCreate(CREATESTRUCT* pCreate) override;
     BOOL OnCreateClient(CREATESTRUCT* pCreate) override;
     void OnSize(UINT nType, int cx, int cy) override;
@@ -136,6 +156,8 @@ protected:
 
 private:
     void OnShowWindow(bool show);
+    void OnUpdateCheckDone();
+    std::string ProgramFolder() const;
     void StorePlacement();
     void ReleaseWindows();
 
@@ -151,4 +173,8 @@ private:
     bool m_bShownOnce = false;
     bool m_bPlacementStored = false;
     bool m_bListening = false;
+    // The update check's worker wakes the window's thread through a pipe.
+    std::unique_ptr<CUpdateCheck> m_pUpdateCheck;
+    int m_aiUpdateWake[2] = {-1, -1};
+    std::unique_ptr<CFdWatcher> m_pUpdateWatcher;
 };

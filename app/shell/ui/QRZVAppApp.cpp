@@ -292,6 +292,9 @@ bool CQRZVAppApp::CreateFrame()
     context.m_kPanelFactory =
         m_kOptions.m_kPanelFactory ? m_kOptions.m_kPanelFactory : ProgramPanelFactory();
     context.m_kOnDestroyed = [this]() { m_kPump.RequestQuit(0); };
+    context.m_kProgramFolder = m_kOptions.m_kProgramFolder;
+    context.m_kMachineSettings = m_kOptions.m_kMachineSettings;
+    context.m_kProductKey = m_strProductKey;
     auto frame = std::make_unique<CMainFrame>(board, std::move(context));
     if (!frame->LoadFrame(m_kLanguage.GetString("ID_TITTLE_NAME")))
         return false;

@@ -42,6 +42,9 @@ public:
     {
         // The machine settings file (default: beside the program).
         std::string m_kMachineSettings;
+        // The folder of the print-preview library and the help pages, with
+        // its trailing '/' (default: the program's).
+        std::string m_kProgramFolder;
         // The user's profile (default: under the user's configuration folder).
         std::string m_kProfile;
         // The folder of the instance locks and sockets (default: the user's
