@@ -458,3 +458,23 @@ TEST_F(MainFrameTest, TheLaterCommandsReachTheirServices)
     EXPECT_NE(m_kBoxes[2].m_kText, m_kTable.GetString("ID_MESSAGE_NOTAVAILABLE"));
     EXPECT_FALSE(m_kBoxes[2].m_kText.empty());
 }
+
+TEST_F(MainFrameTest, AClosingAskedForUnderADialogWaitsUntilTheDialogHasEnded)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeFrame(true));
+    bool aliveUnderDialog = false;
+    CDialog::SetModalHook(
+        [&](CDialog* dialog)
+        {
+            // A desktop's close request arrives while the About box is up.
+            m_pFrame->CloseWhenIdle();
+            QTest::qWait(200);
+            aliveUnderDialog = m_pFrame->IsWindow() && dialog->IsWindow();
+            dialog->EndDialog(IDOK);
+        });
+    m_pFrame->SendCommand(ID_APP_ZV_ABOUT);
+    CDialog::SetModalHook(nullptr);
+    EXPECT_TRUE(aliveUnderDialog);
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return !m_pFrame->IsWindow(); }, 3000));
+    EXPECT_EQ(m_iDestroyed, 1);
+}

@@ -16,6 +16,7 @@
 #include "platform/ui/DropFiles.h"
 #include "platform/ui/FdWatcher.h"
 #include "platform/ui/SystemMetrics.h"
+#include "platform/ui/UiApplication.h"
 #include "platform/ui/WndClass.h"
 #include "platform/win/SettingsStore.h"
 
@@ -399,6 +400,9 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_TIMER:
         if (wParam == CLOSE_TIMER)
         {
+            // Never under a dialog: its loop still runs over this window.
+            if (CUiApplication::IsModalActive())
+                return 0;
             KillTimer(CLOSE_TIMER);
             SendClose();
             return 0;

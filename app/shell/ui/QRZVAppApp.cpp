@@ -288,7 +288,7 @@ bool CQRZVAppApp::CreateFrame()
     context.m_bLanguageLoaded = m_bLanguageFileLoaded != 0;
     context.m_pMessages = &m_kMessages;
     context.m_pPump = &m_kPump;
-    context.m_pProfile = m_kProfileProblem.empty() ? m_pProfile.get() : nullptr;
+    context.m_pProfile = m_pProfile.get();
     context.m_kPanelFactory =
         m_kOptions.m_kPanelFactory ? m_kOptions.m_kPanelFactory : ProgramPanelFactory();
     context.m_kOnDestroyed = [this]() { m_kPump.RequestQuit(0); };
@@ -315,8 +315,9 @@ bool CQRZVAppApp::CreateFrame()
         m_pSignals = std::make_unique<CSignalWatch>(
             [this]()
             {
+                // As the user would close it, once no dialog is up.
                 if (m_pFrame && m_pFrame->IsWindow())
-                    m_pFrame->SendClose();
+                    m_pFrame->CloseWhenIdle();
             });
     return true;
 }
