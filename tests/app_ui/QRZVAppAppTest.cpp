@@ -24,7 +24,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -343,4 +345,69 @@ TEST_F(QRZVAppAppTest, AnInstanceThatDoesNotAnswerIsToldAndThisStartEnds)
     m_kBoxes.clear();
     ASSERT_TRUE(Start({photo}));
     EXPECT_TRUE(m_pApp->GetInstance()->HoldsLock());
+}
+
+TEST_F(QRZVAppAppTest, ARunningInstanceTakesTheFileOrRefusesAPathItCannotOpen)
+{
+    // The running book instance, played by the probe, in the test's runtime
+    // folder; it ends when its input closes.
+    int input[2], output[2];
+    ASSERT_EQ(pipe(input), 0);
+    ASSERT_EQ(pipe(output), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+    posix_spawn_file_actions_addclose(&actions, input[1]);
+    posix_spawn_file_actions_addclose(&actions, output[0]);
+    std::string runtime = "XDG_RUNTIME_DIR=" + m_kFolder / "run";
+    char probe[] = INSTANCE_PROBE_PATH;
+    char name[] = "QRandZV_Qr";
+    char path[] = "-";
+    char* argv[] = {probe, name, path, nullptr};
+    char* envp[] = {runtime.data(), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, probe, &actions, nullptr, argv, envp), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(input[0]);
+    close(output[1]);
+    std::string heard;
+    auto readLine = [&]()
+    {
+        pollfd ready = {output[0], POLLIN, 0};
+        char c;
+        while (poll(&ready, 1, 20000) > 0 && read(output[0], &c, 1) == 1 && c != '\n')
+            heard += c;
+        heard += '\n';
+    };
+    readLine();
+    ASSERT_EQ(heard, "listening\n");
+    m_kOptions.m_kRuntimeFolder = m_kFolder / "run/plennix";
+
+    // A path it cannot open: refused, and this start tells the user why.
+    const std::string missing = m_kFolder / "missing.jpg";
+    EXPECT_FALSE(Start({missing}));
+    EXPECT_TRUE(Told("ID_MESSAGE_HANDOVERREFUSED"));
+    ASSERT_FALSE(m_kBoxes.empty());
+    EXPECT_NE(m_kBoxes.back().find(missing), std::string::npos) << m_kBoxes.back();
+    EXPECT_NE(m_pApp->ExitInstance(0), 0);
+    m_pApp.reset();
+
+    // A file: taken by the running one; this start ends quietly.
+    m_kBoxes.clear();
+    const std::string photo = m_kFolder / "page.bmp";
+    ASSERT_TRUE(WritePicture(photo, 300, 200, Gradient()));
+    EXPECT_FALSE(Start({photo}));
+    EXPECT_TRUE(m_kBoxes.empty()) << m_kBoxes.front();
+    EXPECT_EQ(m_pApp->ExitInstance(0), 0);
+    m_pApp.reset();
+    heard.clear();
+    readLine();
+    EXPECT_EQ(heard, "received " + photo + "\n");
+
+    close(input[1]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(output[0]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
