@@ -3,6 +3,7 @@
 // to the main frame, and the two option records the frame reads from the
 // panels before it runs a pipeline.
 
+#include "platform/ui/ControlMessages.h"
 #include "platform/win/WinTypes.h"
 
 // Sent synchronously to the panel's parent frame; every handler returns 0.
@@ -29,11 +30,8 @@ inline bool IsBookStyle(int style)
     return style >= BOOK_STYLE_OPEN && style <= BOOK_STYLE_FOLD_ONLY;
 }
 
-// Check-box states as the panels' controls report them; only exactly
-// checked counts as on.
-constexpr int BST_UNCHECKED = 0;
-constexpr int BST_CHECKED = 1;
-constexpr int BST_INDETERMINATE = 2;
+// Check-box states (BST_UNCHECKED, BST_CHECKED, BST_INDETERMINATE) are
+// those the panels' controls report; only exactly checked counts as on.
 
 // Control ids of the book panel's options.
 constexpr int IDC_BOOK_SHADOW_REDUCTION = 1211;

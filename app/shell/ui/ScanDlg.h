@@ -33,6 +33,7 @@ public:
     // ends as cancelled); otherwise the source is asked to close.
     void OnCancel() override;
 
+    IScanSource& GetSource() const { return m_kSource; }
     // Whether Scan started a scan, and whether Cancel was pressed since.
     bool IsScanStarted() const { return m_bScanStarted; }
     bool IsCancelling() const { return m_bCancelling; }
