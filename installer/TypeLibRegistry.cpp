@@ -2,13 +2,16 @@
 
 #include "platform/win/OleResults.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -118,21 +121,40 @@ bool ListHolds(const std::string& strList, const std::string& strPath)
     return false;
 }
 
-HRESULT AddToList(const std::string& strListPath, const std::string& strPath)
+// The exclusive lock on the list, waited for at most iWaitMs: tried again
+// with a growing pause, so that side-by-side registrations take turns.
+bool LockWithin(int iFd, int iWaitMs)
+{
+    const auto kDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(iWaitMs);
+    auto kPause = std::chrono::milliseconds(1);
+    for (;;)
+    {
+        if (flock(iFd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return false;
+        const auto kNow = std::chrono::steady_clock::now();
+        if (kNow >= kDeadline)
+            return false;
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(kPause, kDeadline - kNow));
+        kPause = std::min(kPause * 2, std::chrono::milliseconds(50));
+    }
+}
+
+HRESULT AddToList(const std::string& strListPath, const std::string& strPath, int iLockWaitMs)
 {
     CFileHandle kFile(open(strListPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644));
     if (kFile.Get() < 0)
         return TYPE_E_REGISTRYACCESS;
     // Installers may run side by side: check and append under one lock.
-    int iLock;
-    do
-        iLock = flock(kFile.Get(), LOCK_EX);
-    while (iLock != 0 && errno == EINTR);
-    if (iLock != 0)
+    if (!LockWithin(kFile.Get(), iLockWaitMs))
         return TYPE_E_REGISTRYACCESS;
 
+    // A list beyond any real size is not read, and left as it is.
     struct stat kStat;
-    if (fstat(kFile.Get(), &kStat) != 0 || !S_ISREG(kStat.st_mode))
+    if (fstat(kFile.Get(), &kStat) != 0 || !S_ISREG(kStat.st_mode) ||
+        (uint64_t)kStat.st_size > TYPELIB_LIST_MAX_BYTES)
         return TYPE_E_REGISTRYACCESS;
     std::string strList((size_t)kStat.st_size, '\0');
     if (!ReadFully(kFile.Get(), strList.data(), strList.size(), 0))
@@ -145,6 +167,8 @@ HRESULT AddToList(const std::string& strListPath, const std::string& strPath)
         strLine = "\n";
     strLine += strPath;
     strLine += '\n';
+    if ((uint64_t)kStat.st_size + strLine.size() > TYPELIB_LIST_MAX_BYTES)
+        return TYPE_E_REGISTRYACCESS;
     if (!WriteFully(kFile.Get(), strLine.data(), strLine.size(), kStat.st_size))
     {
         // Leave no half line behind for the next reader.
@@ -187,7 +211,7 @@ std::string GetTypeLibFolder()
     return strHome + "/.local/share/Ostrella";
 }
 
-HRESULT RegisterTypeLibraryIn(const char* pcPath, const std::string& strFolder)
+HRESULT RegisterTypeLibraryIn(const char* pcPath, const std::string& strFolder, int iLockWaitMs)
 {
     if (!pcPath)
         return E_INVALIDARG;
@@ -203,5 +227,5 @@ HRESULT RegisterTypeLibraryIn(const char* pcPath, const std::string& strFolder)
         return E_INVALIDARG;
     if (strFolder.empty() || !MakeFolders(strFolder))
         return TYPE_E_REGISTRYACCESS;
-    return AddToList(strFolder + "/" + TYPELIB_LIST_NAME, strPath);
+    return AddToList(strFolder + "/" + TYPELIB_LIST_NAME, strPath, iLockWaitMs);
 }

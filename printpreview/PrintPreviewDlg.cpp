@@ -3,9 +3,11 @@
 #include "app/shell/Localization.h"
 #include "platform/spooler/CupsSpooler.h"
 #include "platform/spooler/TextUtf16.h"
-#include "platform/win/MessageBoxCodes.h"
-#include "printpreview/HalveskStrings.h"
+#include "platform/win/ModuleFolderPath.h"
+#include "printpreview/HalveskResources.h"
 #include "printpreview/PrinterSetupExchange.h"
+
+#include <dlfcn.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +34,20 @@ _PRINTER_SETUP EmptyMemberSettings()
     settings.pDevMode = nullptr;
     return settings;
 }
+
+// The folder the library's code was loaded from (the program's, as the
+// program loads the library from there); the program's folder when this
+// code is built into a program.
+std::string LibraryFolder()
+{
+    Dl_info info;
+    if (dladdr((void*)&LibraryFolder, &info) && info.dli_fname && info.dli_fname[0] == '/')
+    {
+        const std::string path = info.dli_fname;
+        return path.substr(0, path.rfind('/') + 1);
+    }
+    return GetModuleFolderPath();
+}
 } // namespace
 
 CPrintPreviewDlg::CPrintPreviewDlg(CKDLocalization* pLocalization, CWnd* pParent)
@@ -41,8 +57,10 @@ CPrintPreviewDlg::CPrintPreviewDlg(CKDLocalization* pLocalization, CWnd* pParent
 
 CPrintPreviewDlg::CPrintPreviewDlg(CKDLocalization* pLocalization, CWnd* pParent,
                                    std::shared_ptr<ISpooler> spooler)
-    : m_pLocalization(pLocalization), m_pParent(pParent), m_kSettings(EmptyMemberSettings()),
-      m_spModel(std::make_unique<CPrintPreviewModel>(std::move(spooler)))
+    : CDialog(IDD_PRINTPREVIEWDLG, pParent), m_pLocalization(pLocalization), m_spSpooler(spooler),
+      m_kSettings(EmptyMemberSettings()),
+      m_spModel(std::make_unique<CPrintPreviewModel>(std::move(spooler))),
+      m_strModuleFolder(LibraryFolder())
 {
     for (UINT i = 0; i < IMAGE_SLOT_COUNT; ++i)
     {
@@ -59,6 +77,10 @@ CPrintPreviewDlg::~CPrintPreviewDlg()
     m_kSettings.pDevMode = nullptr;
     if (m_pLocalization)
         m_pLocalization->RemoveListener(this);
+    // The window goes before the controls and the bitmap it shows.
+    if (IsWindow())
+        DestroyWindow();
+    m_font.DeleteObject();
 }
 
 bool CPrintPreviewDlg::BuildPreviewCopy(const KD::CImage& copy, KD::CImage& preview)
@@ -163,18 +185,4 @@ BOOL CPrintPreviewDlg::TWideCharToMultiByte(const char16_t* pszText, char* pszTa
     memcpy(pszTarget, fit.data(), fit.size());
     pszTarget[fit.size()] = 0;
     return fit.size() == text.size() ? TRUE : FALSE;
-}
-
-int CPrintPreviewDlg::DoModal()
-{
-    CPrintPreviewModel& model = *m_spModel;
-    if (!model.Open(m_kSettings, m_bCropExist != FALSE))
-        return IDCANCEL;
-    return model.Print(m_apkSlots) ? IDOK : IDCANCEL;
-}
-
-void CPrintPreviewDlg::OnChangeLanguage()
-{
-    // The dialog's texts live in its window, which sets them from the keys
-    // when it exists; without a window there is nothing to change.
 }

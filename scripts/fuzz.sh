@@ -1,63 +1,74 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets of the outside-input readers (the EXIF block, the
-# language file, a scanner's frames, the update service's reply) with
-# clang's libFuzzer and runs each for a bounded time from a small seed
-# corpus. Exits non-zero when a target crashes or hangs.
+# Builds the fuzz targets of the outside-input readers (object streams,
+# picture files, EXIF blocks, the language file, a scanner's frames, the
+# update service's reply) with clang's libFuzzer
+# through CMake, and runs each for a bounded time (FUZZ_SECONDS each, 40 by
+# default) from a seed corpus: the streams, pictures, EXIF blocks and
+# language files that the tests make (kept by a run of the test build's
+# FuzzSeeds tests), plus what earlier runs found. Prints how many inputs
+# each target ran; exits non-zero when one crashes, hangs, leaks or traps,
+# leaving the input beside its log in build/fuzz.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 OUT="$ROOT/build/fuzz"
-SECONDS_PER_TARGET="${FUZZ_SECONDS:-20}"
-CXX="${FUZZ_CXX:-clang++}"
-FLAGS=(-std=c++20 -g -O1 -ffp-contract=off -fno-omit-frame-pointer
-       -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I"$ROOT")
+TEST_BUILD="$ROOT/build/test"
+SECONDS_PER_TARGET="${FUZZ_SECONDS:-40}"
+JOBS="${JOBS:-$(nproc)}"
 
-mkdir -p "$OUT"
-"$CXX" "${FLAGS[@]}" -o "$OUT/ExifReaderFuzz" \
-    "$ROOT/fuzz/ExifReaderFuzz.cpp" "$ROOT/app/shell/ExifReader.cpp"
-"$CXX" "${FLAGS[@]}" -o "$OUT/LanguageFileFuzz" \
-    "$ROOT/fuzz/LanguageFileFuzz.cpp" "$ROOT/app/shell/LanguageFile.cpp" \
-    "$ROOT/app/shell/UnicodeTextReader.cpp" "$ROOT/app/shell/Localization.cpp"
-"$CXX" "${FLAGS[@]}" -o "$OUT/ScanFramesFuzz" \
-    "$ROOT/fuzz/ScanFramesFuzz.cpp" "$ROOT/platform/twain/ScanFrames.cpp"
-"$CXX" "${FLAGS[@]}" -o "$OUT/UpdateReplyFuzz" \
-    "$ROOT/fuzz/UpdateReplyFuzz.cpp" "$ROOT/platform/kestrup/UpdateReply.cpp"
+LAUNCHER=()
+if command -v ccache >/dev/null; then
+    LAUNCHER=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S "$ROOT" -B "$OUT" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_C_COMPILER="${FUZZ_CC:-clang}" -DCMAKE_CXX_COMPILER="${FUZZ_CXX:-clang++}" \
+      -DPLENNIX_FUZZ=ON -DPLENNIX_SANITIZE=ON -DPLENNIX_TESTS=OFF -DPLENNIX_BENCH=OFF \
+      "${LAUNCHER[@]}" >/dev/null
+TARGETS=(SceneStreamFuzz PictureFuzz ExifReaderFuzz LanguageFileFuzz ScanFramesFuzz UpdateReplyFuzz)
+cmake --build "$OUT" -j"$JOBS" --target "${TARGETS[@]}"
 
-# Seeds: small EXIF photos in both byte orders and language files in each
-# encoding, plus the language file that ships.
-seed() { mkdir -p "$(dirname "$1")"; printf '%b' "$2" >"$1"; }
-rm -rf "$OUT/seeds" "$OUT/corpus"
-mkdir -p "$OUT/corpus/exif" "$OUT/corpus/language" "$OUT/corpus/frames" "$OUT/corpus/reply"
-TIFF_II='II*\x00\x08\x00\x00\x00\x02\x00\x1a\x01\x05\x00\x01\x00\x00\x00\x26\x00\x00\x00\x1b\x01\x05\x00\x01\x00\x00\x00\x2e\x00\x00\x00\x00\x00\x00\x00\x2c\x01\x00\x00\x01\x00\x00\x00\x48\x00\x00\x00\x01\x00\x00\x00'
-TIFF_MM='MM\x00*\x00\x00\x00\x08\x00\x02\x01\x1a\x00\x05\x00\x00\x00\x01\x00\x00\x00\x26\x01\x28\x00\x03\x00\x00\x00\x01\x00\x03\x00\x00\x00\x00\x00\x00\x00\x00\x2e\x23\x00\x00\x00\x64'
-JFIF='\xff\xe0\x00\x10JFIF\x00\x01\x01\x00\x00\x48\x00\x48\x00\x00'
-seed "$OUT/seeds/exif/intel.jpg" "\xff\xd8\xff\xe1\x00\x3eExif\x00\x00${TIFF_II}\xff\xd9"
-seed "$OUT/seeds/exif/motorola.jpg" "\xff\xd8${JFIF}\xff\xe1\x00\x36Exif\x00\x00${TIFF_MM}\xff\xd9"
-seed "$OUT/seeds/exif/plain.jpg" "\xff\xd8${JFIF}\xff\xdb\x00\x04\x00\x00\xff\xd9"
-seed "$OUT/seeds/language/utf8" "\x00\xef\xbb\xbfID\tENGLISH\tFRENCH\r\nID_OK\tOK\tD'accord\r\nID_T\tA\\\\nB_tC\n"
-seed "$OUT/seeds/language/utf16le" "\x06\xff\xfeI\x00D\x00\t\x00F\x00R\x00E\x00N\x00C\x00H\x00\r\x00\n\x00K\x00\t\x00\xe9\x00"
-seed "$OUT/seeds/language/utf16be" "\x06\xfe\xff\x00I\x00D\x00\t\x00F\x00R\x00E\x00N\x00C\x00H\x00\r\x00K\x00\t\xd8\x3d\xde\x00"
-seed "$OUT/seeds/language/ansi" "\x08ID\tgerman\rID_X\t\xe4\x80\t\t\x9c\n"
-{ printf '\x01'; head -c 4000 "$ROOT/app/res/language.txt"; } >"$OUT/seeds/language/shipped"
-# Frames: one grey frame of 4 by 2, line art of 9 by 1, three passes of 2 by 1.
-seed "$OUT/seeds/frames/grey" "\x00\x00\x01\x04\x00\x02\x00\x01\x08\x00abcdefgh"
-seed "$OUT/seeds/frames/lineart" "\x00\x00\x00\x09\x00\x01\x00\x01\x02\x00\xf0\x80"
-seed "$OUT/seeds/frames/threepass" "\x02\x02\x01\x02\x00\xff\xff\x01\x02\x00ab\x03\x01\x02\x00\xff\xff\x01\x02\x00cd\x04\x01\x02\x00\xff\xff\x01\x02\x00ef"
-seed "$OUT/seeds/reply/newer" "PLENNIX-UPDATE 1\r\nproduct=KTMQ\r\nversion=1.2.3.4\r\npage=https://www.example.com/\r\n"
-seed "$OUT/seeds/reply/bare" "PLENNIX-UPDATE 1\nversion=2\nproduct=KTMQ"
+# The seeds come from the tests; they are made again when the test build
+# has none yet (scripts/test.sh has just made them when it calls this).
+SEEDS="$TEST_BUILD/fuzz-seeds"
+if [ ! -d "$SEEDS/stream" ] || [ ! -d "$SEEDS/picture" ]; then
+    if [ ! -f "$TEST_BUILD/CMakeCache.txt" ]; then
+        cmake -S "$ROOT" -B "$TEST_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+              -DPLENNIX_SANITIZE=ON -DPLENNIX_TESTS=ON -DPLENNIX_BENCH=OFF >/dev/null
+    fi
+    cmake --build "$TEST_BUILD" -j"$JOBS" --target engine_tests app_tests
+    ctest --test-dir "$TEST_BUILD" -R '^FuzzSeeds\.' --output-on-failure >/dev/null
+fi
 
-run() {
-    local name="$1" corpus="$2" seeds="$3" log="$OUT/$1.log"
+# What each target reads: its corpus folder, and the longest input tried.
+declare -A CORPUS=([SceneStreamFuzz]=stream [PictureFuzz]=picture
+                   [ExifReaderFuzz]=exif [LanguageFileFuzz]=language
+                   [ScanFramesFuzz]=frames [UpdateReplyFuzz]=reply)
+declare -A MAX_LEN=([SceneStreamFuzz]=65536 [PictureFuzz]=65536
+                    [ExifReaderFuzz]=8192 [LanguageFileFuzz]=16384
+                    [ScanFramesFuzz]=8192 [UpdateReplyFuzz]=8192)
+# Seeds committed beside the targets, for readers whose tests leave none.
+declare -A FIXED_SEEDS=([ScanFramesFuzz]="$ROOT/fuzz/seeds/frames"
+                        [UpdateReplyFuzz]="$ROOT/fuzz/seeds/reply")
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+status=0
+for name in "${TARGETS[@]}"; do
+    kind="${CORPUS[$name]}"
+    corpus="$OUT/corpus/$kind"
+    log="$OUT/$name.log"
+    mkdir -p "$corpus"
     echo "fuzz: $name for ${SECONDS_PER_TARGET}s"
-    if ! "$OUT/$name" -max_total_time="$SECONDS_PER_TARGET" -timeout=5 -rss_limit_mb=2048 \
-            -artifact_prefix="$OUT/$name-" "$corpus" "$seeds" >"$log" 2>&1; then
+    if ! "$OUT/fuzz/$name" -max_total_time="$SECONDS_PER_TARGET" -timeout=20 \
+            -rss_limit_mb=3072 -max_len="${MAX_LEN[$name]}" -print_final_stats=1 \
+            -artifact_prefix="$OUT/$name-" "$corpus" "${FIXED_SEEDS[$name]:-$SEEDS/$kind}" >"$log" 2>&1; then
         tail -n 40 "$log"
         echo "fuzz: $name failed; the input is in $OUT/$name-*" >&2
-        return 1
+        status=1
+        continue
     fi
-    grep -E '^(#[0-9]+|Done)' "$log" | tail -n 1 || true
-}
-run ExifReaderFuzz "$OUT/corpus/exif" "$OUT/seeds/exif"
-run LanguageFileFuzz "$OUT/corpus/language" "$OUT/seeds/language"
-run ScanFramesFuzz "$OUT/corpus/frames" "$OUT/seeds/frames"
-run UpdateReplyFuzz "$OUT/corpus/reply" "$OUT/seeds/reply"
-echo "fuzz: no crash, no hang"
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+    cov=$(grep -E '^#[0-9]+' "$log" | tail -n 1 | sed -n 's/.*cov: \([0-9]*\).*/\1/p')
+    echo "fuzz: $name ran ${runs:-?} inputs (coverage ${cov:-?}), no finding"
+done
+[ "$status" -eq 0 ] && echo "fuzz: no crash, no hang, no leak"
+exit "$status"

@@ -1,7 +1,25 @@
 #include "app/enhance/ColorAdjustment.h"
 
-#include "engine/core/ColorOperations.h"
 #include "engine/core/Image.h"
+
+namespace
+{
+class CEngineColorOperations : public IColorOperations
+{
+public:
+    bool AdjustHueSaturation(KD::CImage* picture, float hue, float brightness, float saturation,
+                             float contrast) override
+    {
+        return picture->AdjustHueSaturation(hue, brightness, saturation, contrast, nullptr, nullptr,
+                                            true);
+    }
+    bool AdjustColorBalance(KD::CImage* picture, float yellowBlue, float magentaGreen,
+                            float cyanRed, int toneCode) override
+    {
+        return picture->AdjustColorBalance(yellowBlue, magentaGreen, cyanRed, toneCode, nullptr);
+    }
+};
+} // namespace
 
 bool HasColorChange(const ColorAdjustment& c)
 {
@@ -13,28 +31,40 @@ int ToneCodeOfRange(int toneRange)
 {
     switch (toneRange)
     {
-    case 0:
+    case TONE_RANGE_HIGHLIGHTS:
         return 2;
-    case 1:
+    case TONE_RANGE_MIDTONES:
         return 1;
-    case 2:
+    case TONE_RANGE_SHADOWS:
         return 0;
     default:
         return -1;
     }
 }
 
-bool ApplyColorAdjustment(const ColorAdjustment& c, KD::CImage* picture)
+IColorOperations& EngineColorOperations()
+{
+    static CEngineColorOperations operations;
+    return operations;
+}
+
+bool ApplyColorAdjustment(const ColorAdjustment& c, KD::CImage* picture,
+                          IColorOperations& operations)
 {
     if (!picture)
         return false;
-    if (!PixelBufferHueSaturation(&picture->m_kPixels, (float)c.m_iHue * 0.01f,
-                                  (float)c.m_iBrightness * 0.002f, (float)c.m_iSaturation * 0.01f,
-                                  (float)c.m_iContrast * 0.005f, nullptr, nullptr, true))
+    if (!operations.AdjustHueSaturation(
+            picture, (float)c.m_iHue * 0.01f, (float)c.m_iBrightness * 0.002f,
+            (float)c.m_iSaturation * 0.01f, (float)c.m_iContrast * 0.005f))
         return false;
     const int code = ToneCodeOfRange(c.m_iToneRange);
     if (code < 0)
         return true;
-    return PixelBufferColorBalance(&picture->m_kPixels, (float)c.m_iYellowBlue,
-                                   (float)c.m_iMagentaGreen, (float)c.m_iCyanRed, code, nullptr);
+    return operations.AdjustColorBalance(picture, (float)c.m_iYellowBlue, (float)c.m_iMagentaGreen,
+                                         (float)c.m_iCyanRed, code);
+}
+
+bool ApplyColorAdjustment(const ColorAdjustment& c, KD::CImage* picture)
+{
+    return ApplyColorAdjustment(c, picture, EngineColorOperations());
 }

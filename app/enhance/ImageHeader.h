@@ -1,11 +1,12 @@
 #pragma once
 // Picture dimensions read from the first bytes of a BMP, JPEG or GIF file,
 // without decoding it, so that a picture that is too large is refused before
-// any pixel memory is taken. The kind is told by the bytes, as the decoder
-// tells it, never by the extension.
+// any pixel memory is taken. The bytes are walked as the decoders walk them
+// (engine/core/PictureProbe.h), so the size found is the size they would
+// allocate; the kind is told by the bytes, never by the extension.
 
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
 enum ImageHeaderType
 {
@@ -22,7 +23,9 @@ struct SImageHeader
     int64_t m_iHeight = 0;
 };
 
-// False for a file that cannot be read or whose header is not a complete
-// BMP, JPEG or GIF header; every read is bounded by the file's size.
+// False for bytes that do not hold a complete BMP, JPEG or GIF header; the
+// walk never reads past them and takes time in proportion to them.
+bool ReadImageHeader(const unsigned char* data, size_t size, SImageHeader& header);
+// The same for a file, read once within the largest picture file's size; a
+// file that is not a regular file is refused without waiting.
 bool ReadImageHeader(const char* path, SImageHeader& header);
-bool ReadImageHeader(FILE* file, SImageHeader& header);

@@ -3,7 +3,7 @@
 // to the main frame, and the two option records the frame reads from the
 // panels before it runs a pipeline.
 
-#include "platform/ui/ControlMessages.h"
+#include "platform/win/ButtonStates.h"
 #include "platform/win/WinTypes.h"
 
 // Sent synchronously to the panel's parent frame; every handler returns 0.
@@ -30,8 +30,8 @@ inline bool IsBookStyle(int style)
     return style >= BOOK_STYLE_OPEN && style <= BOOK_STYLE_FOLD_ONLY;
 }
 
-// Check-box states (BST_UNCHECKED, BST_CHECKED, BST_INDETERMINATE) are
-// those the panels' controls report; only exactly checked counts as on.
+// Check-box states as the panels' controls report them (ButtonStates.h);
+// only exactly checked counts as on.
 
 // Control ids of the book panel's options.
 constexpr int IDC_BOOK_SHADOW_REDUCTION = 1211;

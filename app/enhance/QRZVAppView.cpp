@@ -10,7 +10,9 @@
 #include "app/enhance/StartPictures.h"
 #include "app/shell/ExifReader.h"
 #include "app/shell/Localization.h"
+#include "engine/core/FileBytes.h"
 #include "engine/core/Image.h"
+#include "engine/core/MagickIO.h"
 #include "engine/core/Node.h"
 #include "engine/core/WarpQuad.h"
 #include "platform/win/SystemPaths.h"
@@ -22,6 +24,9 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+
+static_assert(CQRZVAppView::MAX_PIXELS == MAGICK_MAX_PIXELS,
+              "the image library is held to the view's own pixel limit");
 
 namespace
 {
@@ -180,15 +185,25 @@ bool CQRZVAppView::LoadImage(const std::string& path)
         m_nLoadError = LOAD_ERR_FORMAT;
         return false;
     }
-    CFileStatus status;
-    if (!CFileStatus::GetStatus(path, status))
+    // The file is opened once, without waiting, and read whole if it is a
+    // regular file no larger than the largest picture could need; the
+    // status, the probe, the decoder and the EXIF reader all take that one
+    // look at it.
+    std::vector<unsigned char> bytes;
+    SFileFacts facts;
+    const EFileRead read = ReadRegularFile(path.c_str(), MAGICK_MAX_FILE_BYTES, bytes, &facts);
+    if (read != FILE_READ_OK)
     {
-        m_nLoadError = LOAD_ERR_FORMAT;
+        m_nLoadError = read == FILE_READ_TOO_LARGE ? LOAD_ERR_TOO_LARGE : LOAD_ERR_FORMAT;
         return false;
     }
+    CFileStatus status;
+    status.m_szFullName = path;
+    status.m_size = facts.m_iSize;
+    status.m_mtime = facts.m_iModified;
     // The size is judged from the header, before any pixel memory is taken.
     SImageHeader header;
-    if (!ReadImageHeader(path.c_str(), header) || header.m_iWidth <= 0 || header.m_iHeight <= 0)
+    if (!ReadImageHeader(bytes.data(), bytes.size(), header))
     {
         m_nLoadError = LOAD_ERR_FORMAT;
         return false;
@@ -203,7 +218,7 @@ bool CQRZVAppView::LoadImage(const std::string& path)
         MemoryNotice();
 
     std::unique_ptr<KD::CImage> decoded(new KD::CImage);
-    if (!decoded->LoadFile(path.c_str()))
+    if (!decoded->LoadMemory(bytes.data(), bytes.size()))
     {
         m_nLoadError = LOAD_ERR_FORMAT;
         return false;
@@ -221,7 +236,7 @@ bool CQRZVAppView::LoadImage(const std::string& path)
     }
     int dpiX = decoded->m_kPixels.m_iDpiX, dpiY = decoded->m_kPixels.m_iDpiY;
     CExifReader exif;
-    if (exif.Read(path) == 1)
+    if (exif.Read(bytes.data(), bytes.size()) == 1)
     {
         dpiX = exif.GetXResolution();
         dpiY = exif.GetYResolution();
@@ -230,6 +245,8 @@ bool CQRZVAppView::LoadImage(const std::string& path)
         dpiX = 96;
     if (dpiY < 1)
         dpiY = 96;
+    // The file's bytes are done with before the copies are made.
+    std::vector<unsigned char>().swap(bytes);
     if (decoded->m_kPixels.m_iFormat != PF_BGR24 && !decoded->ConvertFormat(PF_BGR24, nullptr))
     {
         m_nLoadError = LOAD_ERR_CONVERT;
@@ -468,6 +485,16 @@ bool CQRZVAppView::ResetResult()
     return CopyPicture(m_pOriginalImage, m_pResultImage);
 }
 
+const KD::CImage* CQRZVAppView::GetLastStatePicture() const
+{
+    const IMainFrame* frame = m_kHosts.m_pFrame;
+    if (!frame || !frame->m_bResultCommitted)
+        return m_pOriginalImage;
+    if (frame->m_bProcessRan && frame->m_bCancelled)
+        return m_pCommittedImage;
+    return m_pProcessedImage;
+}
+
 bool CQRZVAppView::CommitProcessed()
 {
     if (!m_pProcessedImage)
@@ -610,12 +637,7 @@ bool CQRZVAppView::Rotate(bool clockwise)
     if (frame->m_nRotation == 4 || frame->m_nRotation == -4)
         frame->m_nRotation = 0;
 
-    const KD::CImage* from = m_pOriginalImage;
-    if (frame->m_bResultCommitted && frame->m_bProcessRan && frame->m_bCancelled)
-        from = m_pCommittedImage;
-    else if (frame->m_bResultCommitted)
-        from = m_pProcessedImage;
-    bool done = CopyPicture(from, m_pWorkingImage);
+    bool done = CopyPicture(GetLastStatePicture(), m_pWorkingImage);
     done = ApplyColours(m_pWorkingImage, true) && done;
     if (IDisplayTarget* display = m_kHosts.m_pDisplay)
     {

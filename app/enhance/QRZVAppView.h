@@ -6,6 +6,7 @@
 // MainFrameInterface.h, so that the view runs without widgets.
 
 #include "app/enhance/MainFrameInterface.h"
+#include "app/enhance/PanelControls.h"
 #include "app/enhance/PanelMessages.h"
 #include "app/enhance/ViewHost.h"
 #include "app/shell/ToolMessages.h"
@@ -28,12 +29,6 @@ class CKDLocalization;
 class CNode;
 class CPageGeometry;
 class CViewTool;
-
-// Progress controls of the two panels.
-constexpr int IDC_BOARD_PROGRESS = 1058;
-constexpr int IDC_BOARD_PROGRESS_TEXT = 1041;
-constexpr int IDC_BOOK_PROGRESS = 1060;
-constexpr int IDC_BOOK_PROGRESS_TEXT = 1062;
 
 // Resources of the start pictures.
 constexpr int IDR_START_BOOK = 202;
@@ -101,6 +96,14 @@ public:
     void ShowImage(int which);
     bool ResetResult();
     bool CommitProcessed();
+    // The picture the working one is rebuilt from after a visit: the loaded
+    // picture while nothing was ever committed, the committed one when the
+    // last visit ran a pipeline and ended with Cancel, else the processed
+    // one.
+    const KD::CImage* GetLastStatePicture() const;
+    // Copies the pixels and the resolution; false when either is missing
+    // or the copy fails.
+    bool CopyPicture(const KD::CImage* from, KD::CImage* to) const;
     void FreeImages();
     void PumpMessages();
     void SetJpegQuality(int quality) { m_iJpegQuality = quality; }
@@ -167,6 +170,11 @@ public:
                          const BYTE* strokeCurve, int backgroundThreshold, int detailThreshold,
                          int byteOrder);
     bool IsPipelineRunning() const { return m_bPipelineRunning; }
+
+    // The operation panel's progress controls: the panel is made after the
+    // view and hands itself in (null: none).
+    void SetProgressTarget(IProgressTarget* progress) { m_kHosts.m_pProgress = progress; }
+    IProgressTarget* GetProgressTarget() const { return m_kHosts.m_pProgress; }
 
     // Seams.
     void SetFreeSpaceQuery(FreeSpaceQuery query) { m_kFreeSpace = std::move(query); }
@@ -235,7 +243,6 @@ private:
     CViewTool* ToolOfStyle(int style) const;
     void ShowLoadedPicture(KD::CImage* picture, bool loaded);
     bool ApplyColours(KD::CImage* picture, bool always = false);
-    bool CopyPicture(const KD::CImage* from, KD::CImage* to) const;
     void UpdateStatus(KD::CImage* picture);
     void MemoryNotice();
     void Progress(int bar, int text, int position, int percent);

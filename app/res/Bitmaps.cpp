@@ -14,6 +14,22 @@
 
 PLENNIX_BITMAP(plennix_bmp_demo_picture, "demo_picture.png")
 PLENNIX_BITMAP(plennix_bmp_demo_skin, "demo_skin.png")
+PLENNIX_BITMAP(plennix_bmp_panel_board_step1, "panel_board_step1.png")
+PLENNIX_BITMAP(plennix_bmp_panel_board_step2, "panel_board_step2.png")
+PLENNIX_BITMAP(plennix_bmp_panel_book_step1, "panel_book_step1.png")
+PLENNIX_BITMAP(plennix_bmp_panel_book_step2, "panel_book_step2.png")
+PLENNIX_BITMAP(plennix_bmp_panel_auto_resize_off, "panel_auto_resize_off.png")
+PLENNIX_BITMAP(plennix_bmp_panel_auto_resize_on, "panel_auto_resize_on.png")
+PLENNIX_BITMAP(plennix_bmp_panel_deskew_on, "panel_deskew_on.png")
+PLENNIX_BITMAP(plennix_bmp_panel_deskew_off, "panel_deskew_off.png")
+PLENNIX_BITMAP(plennix_bmp_panel_crop_on, "panel_crop_on.png")
+PLENNIX_BITMAP(plennix_bmp_panel_crop_off, "panel_crop_off.png")
+PLENNIX_BITMAP(plennix_bmp_panel_style_closed, "panel_style_closed.png")
+PLENNIX_BITMAP(plennix_bmp_panel_style_fold, "panel_style_fold.png")
+PLENNIX_BITMAP(plennix_bmp_panel_style_open, "panel_style_open.png")
+
+PLENNIX_BITMAP(plennix_bmp_about_board, "about_board.png")
+PLENNIX_BITMAP(plennix_bmp_about_book, "about_book.png")
 
 namespace
 {
@@ -28,6 +44,24 @@ std::span<const SBitmapResource> ProgramBitmaps()
     static const SBitmapResource kBitmaps[] = {
         Entry(IDB_DEMO_PICTURE, plennix_bmp_demo_picture, plennix_bmp_demo_picture_end),
         Entry(IDB_DEMO_SKIN, plennix_bmp_demo_skin, plennix_bmp_demo_skin_end),
+        Entry(IDB_BOARD_STEP1, plennix_bmp_panel_board_step1, plennix_bmp_panel_board_step1_end),
+        Entry(IDB_BOARD_STEP2, plennix_bmp_panel_board_step2, plennix_bmp_panel_board_step2_end),
+        Entry(IDB_BOOK_STEP1, plennix_bmp_panel_book_step1, plennix_bmp_panel_book_step1_end),
+        Entry(IDB_BOOK_STEP2, plennix_bmp_panel_book_step2, plennix_bmp_panel_book_step2_end),
+        Entry(IDB_AUTO_RESIZE_OFF, plennix_bmp_panel_auto_resize_off,
+              plennix_bmp_panel_auto_resize_off_end),
+        Entry(IDB_AUTO_RESIZE_ON, plennix_bmp_panel_auto_resize_on,
+              plennix_bmp_panel_auto_resize_on_end),
+        Entry(IDB_DESKEW_ON, plennix_bmp_panel_deskew_on, plennix_bmp_panel_deskew_on_end),
+        Entry(IDB_DESKEW_OFF, plennix_bmp_panel_deskew_off, plennix_bmp_panel_deskew_off_end),
+        Entry(IDB_CROP_ON, plennix_bmp_panel_crop_on, plennix_bmp_panel_crop_on_end),
+        Entry(IDB_CROP_OFF, plennix_bmp_panel_crop_off, plennix_bmp_panel_crop_off_end),
+        Entry(IDB_STYLE_CLOSED, plennix_bmp_panel_style_closed, plennix_bmp_panel_style_closed_end),
+        Entry(IDB_STYLE_FOLD, plennix_bmp_panel_style_fold, plennix_bmp_panel_style_fold_end),
+        Entry(IDB_STYLE_OPEN, plennix_bmp_panel_style_open, plennix_bmp_panel_style_open_end),
+
+        Entry(IDB_ABOUT_BOARD, plennix_bmp_about_board, plennix_bmp_about_board_end),
+        Entry(IDB_ABOUT_BOOK, plennix_bmp_about_book, plennix_bmp_about_book_end),
     };
     return kBitmaps;
 }

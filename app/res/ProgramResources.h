@@ -17,3 +17,7 @@ HINSTANCE InstallProgramResources();
 std::span<const SDialogTemplate* const> ProgramDialogTemplates();
 std::span<const SBitmapResource> ProgramBitmaps();
 std::span<const SStringResource> ProgramStrings();
+
+// The operation panels' form templates (PanelTemplates.cpp).
+const SDialogTemplate& BookPanelTemplate();
+const SDialogTemplate& BoardPanelTemplate();

@@ -11,6 +11,25 @@ constexpr UINT IDS_PRODUCT_NAME = 135;
 constexpr UINT IDS_PRODUCT_VERSION = 137;
 constexpr UINT AFX_IDS_APP_TITLE = 57344;
 
+// The operation panels: their form templates and pictures (enabled and
+// disabled forms of the option pictures, the book styles, each step's
+// background).
+constexpr UINT IDD_QROP_FORM = 102;
+constexpr UINT IDD_ZVOP_FORM = 103;
+constexpr UINT IDB_BOARD_STEP1 = 170;
+constexpr UINT IDB_BOARD_STEP2 = 171;
+constexpr UINT IDB_BOOK_STEP1 = 173;
+constexpr UINT IDB_BOOK_STEP2 = 175;
+constexpr UINT IDB_AUTO_RESIZE_OFF = 182;
+constexpr UINT IDB_AUTO_RESIZE_ON = 183;
+constexpr UINT IDB_DESKEW_ON = 184;
+constexpr UINT IDB_DESKEW_OFF = 186;
+constexpr UINT IDB_CROP_ON = 187;
+constexpr UINT IDB_CROP_OFF = 188;
+constexpr UINT IDB_STYLE_CLOSED = 189;
+constexpr UINT IDB_STYLE_FOLD = 190;
+constexpr UINT IDB_STYLE_OPEN = 191;
+
 // The demonstration dialog of the window layer's tests and its pictures.
 constexpr UINT IDD_DEMO = 9000;
 constexpr UINT IDB_DEMO_PICTURE = 9001;
@@ -36,6 +55,47 @@ constexpr UINT IDC_DEMO_LIST = 1115;
 constexpr UINT IDC_DEMO_PROGRESS = 1116;
 constexpr UINT IDC_DEMO_PERCENT = 1117;
 constexpr UINT IDC_DEMO_READONLY = 1118;
+
+// The colour dialogs.
+constexpr UINT IDD_ADJUST_COLOR_LEVEL = 202;
+constexpr UINT IDD_ADJUST_COLOR_BALANCE = 203;
+// The static control the preview window is made over (both dialogs).
+constexpr UINT IDC_COLOR_PREVIEW = 1206;
+constexpr UINT IDC_BUTTON_RESET = 1215;
+
+// Controls of the colour level dialog.
+constexpr UINT IDC_STATIC_ACLIMAGE = 1073;
+constexpr UINT IDC_STATIC_ACL_BT = 1074;
+constexpr UINT IDC_STATIC_ACL_CT = 1075;
+constexpr UINT IDC_STATIC_ACL_HUE = 1076;
+constexpr UINT IDC_STATIC_ACL_SAT = 1077;
+constexpr UINT IDC_SLIDER_ACL_BT = 1207;
+constexpr UINT IDC_SLIDER_ACL_CT = 1208;
+constexpr UINT IDC_SLIDER_ACL_HUE = 1209;
+constexpr UINT IDC_SLIDER_ACL_SAT = 1210;
+constexpr UINT IDC_VALUE_ACL_BT = 1211;
+constexpr UINT IDC_VALUE_ACL_CT = 1212;
+constexpr UINT IDC_VALUE_ACL_HUE = 1213;
+constexpr UINT IDC_VALUE_ACL_SAT = 1214;
+
+// Controls of the colour balance dialog.
+constexpr UINT IDC_STATIC_ACB_IMAGE = 1078;
+constexpr UINT IDC_STATIC_ACBCR = 1079;
+constexpr UINT IDC_STATIC_ACB_MG = 1080;
+constexpr UINT IDC_STATIC_ACB_YB = 1081;
+constexpr UINT IDC_SLIDER_ACB_CR = 1017;
+constexpr UINT IDC_SLIDER_ACB_MG = 1018;
+constexpr UINT IDC_SLIDER_ACB_YB = 1019;
+constexpr UINT IDC_VALUE_ACB_CR = 1020;
+constexpr UINT IDC_VALUE_ACB_MG = 1024;
+constexpr UINT IDC_VALUE_ACB_YB = 1025;
+constexpr UINT IDC_RADIO_HIGHLIGHTS = 1021;
+constexpr UINT IDC_RADIO_MIDTONES = 1022;
+constexpr UINT IDC_RADIO_SHADOWS = 1023;
+
+// The About box's pictures: whiteboard mode and book mode.
+constexpr UINT IDB_ABOUT_BOARD = 172;
+constexpr UINT IDB_ABOUT_BOOK = 180;
 
 // Our own scanner dialogs (SANE devices have none): the choice of scanner and
 // the scan with its mode, resolution and progress.

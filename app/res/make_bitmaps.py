@@ -100,9 +100,102 @@ def demo_skin():
     return c
 
 
+# A 5 by 7 pixel font for the few capitals the About pictures spell.
+GLYPHS = {
+    "A": ["01110", "10001", "10001", "11111", "10001", "10001", "10001"],
+    "E": ["11111", "10000", "10000", "11110", "10000", "10000", "11111"],
+    "I": ["11111", "00100", "00100", "00100", "00100", "00100", "11111"],
+    "K": ["10001", "10010", "10100", "11000", "10100", "10010", "10001"],
+    "L": ["10000", "10000", "10000", "10000", "10000", "10000", "11111"],
+    "N": ["10001", "11001", "10101", "10011", "10001", "10001", "10001"],
+    "O": ["01110", "10001", "10001", "10001", "10001", "10001", "01110"],
+    "P": ["11110", "10001", "10001", "11110", "10000", "10000", "10000"],
+    "R": ["11110", "10001", "10001", "11110", "10100", "10010", "10001"],
+    "S": ["01111", "10000", "10000", "01110", "00001", "00001", "11110"],
+    "T": ["11111", "00100", "00100", "00100", "00100", "00100", "00100"],
+    "V": ["10001", "10001", "10001", "10001", "10001", "01010", "00100"],
+    "X": ["10001", "10001", "01010", "00100", "01010", "10001", "10001"],
+    " ": ["00000"] * 7,
+}
+
+
+def spell(c, x, y, word, scale, colour, spacing=1):
+    """Writes word in the pixel font with its top-left at x, y."""
+    for letter in word:
+        rows = GLYPHS[letter]
+        for gy, row in enumerate(rows):
+            for gx, bit in enumerate(row):
+                if bit == "1":
+                    c.rect(x + gx * scale, y + gy * scale, x + (gx + 1) * scale, y + (gy + 1) * scale,
+                           colour)
+        x += (5 + spacing) * scale
+
+
+def spelled_width(word, scale, spacing=1):
+    return len(word) * (5 + spacing) * scale - spacing * scale
+
+
+ABOUT_W, ABOUT_H = 420, 260
+# The text block of the language file's About specification lies below
+# this line, on the light part of both pictures.
+ABOUT_HEADER = 162
+
+
+def about_frame(c, header_top, header_bottom, accent):
+    """The parts both About pictures share: the header band, a rule under
+    it, the light area for the text and a thin frame."""
+    c.vertical_gradient(0, 0, ABOUT_W, ABOUT_HEADER, header_top, header_bottom)
+    c.rect(0, ABOUT_HEADER, ABOUT_W, ABOUT_HEADER + 3, accent)
+    c.vertical_gradient(0, ABOUT_HEADER + 3, ABOUT_W, ABOUT_H, (252, 250, 245), (236, 232, 222))
+    c.frame(0, 0, ABOUT_W, ABOUT_H, (90, 90, 100))
+    name = "PLENNIX"
+    spell(c, ABOUT_W - 24 - spelled_width(name, 2), 140, name, 2, (235, 235, 240))
+
+
+def about_book():
+    """The About picture of the book mode: an open book and its name."""
+    c = Canvas(ABOUT_W, ABOUT_H, (0, 0, 0))
+    about_frame(c, (54, 72, 128), (30, 40, 84), (214, 160, 60))
+    # An open book: two pages with lines of text and a spine.
+    left, top, bottom = 30, 34, 128
+    for x0, x1 in ((left, left + 64), (left + 66, left + 130)):
+        c.rect(x0 + 3, top + 3, x1 + 3, bottom + 3, (20, 26, 60))
+        c.rect(x0, top, x1, bottom, PAPER)
+        c.frame(x0, top, x1, bottom, (190, 196, 214))
+        for y in range(top + 12, bottom - 8, 8):
+            c.rect(x0 + 8, y, x1 - 8, y + 2, (120, 130, 170))
+    c.rect(left + 63, top - 2, left + 67, bottom + 2, (214, 160, 60))
+    spell(c, 190, 52, "ORLENTA", 5, (255, 255, 255))
+    c.rect(190, 100, 190 + spelled_width("ORLENTA", 5), 103, (214, 160, 60))
+    return c
+
+
+def about_board():
+    """The About picture of the whiteboard mode: a board with strokes and
+    its name."""
+    c = Canvas(ABOUT_W, ABOUT_H, (0, 0, 0))
+    about_frame(c, (30, 118, 126), (18, 70, 82), (240, 120, 80))
+    # A whiteboard on its tray with a few strokes.
+    x0, y0, x1, y1 = 28, 30, 162, 118
+    c.rect(x0 - 4, y0 - 4, x1 + 4, y1 + 4, (170, 176, 184))
+    c.rect(x0, y0, x1, y1, PAPER)
+    c.rect(x0 + 10, y1 + 4, x1 - 10, y1 + 9, (120, 126, 134))
+    c.line(x0 + 14, y0 + 20, x0 + 70, y0 + 20, (40, 70, 200))
+    c.line(x0 + 14, y0 + 21, x0 + 70, y0 + 21, (40, 70, 200))
+    c.frame(x0 + 14, y0 + 32, x0 + 56, y0 + 70, (200, 40, 40))
+    c.frame(x0 + 15, y0 + 33, x0 + 55, y0 + 69, (200, 40, 40))
+    for i in range(3):
+        c.line(x0 + 70, y0 + 40 + 12 * i, x1 - 14, y0 + 36 + 12 * i, (30, 140, 60))
+    spell(c, 190, 52, "SKIVANE", 5, (255, 255, 255))
+    c.rect(190, 100, 190 + spelled_width("SKIVANE", 5), 103, (240, 120, 80))
+    return c
+
+
 PICTURES = {
     "demo_picture.png": demo_picture,
     "demo_skin.png": demo_skin,
+    "about_book.png": about_book,
+    "about_board.png": about_board,
 }
 
 

@@ -51,6 +51,21 @@ int CExifReader::Read(FILE* file)
     return result;
 }
 
+int CExifReader::Read(const BYTE* data, size_t size)
+{
+    m_bXFound = m_bYFound = false;
+    m_iXResolution = m_iYResolution = -1;
+    if (!data || size == 0)
+        return 0;
+    // The walk reads through a stream; over memory it costs no file access.
+    FILE* file = fmemopen(const_cast<BYTE*>(data), size, "rb");
+    if (!file)
+        return 0;
+    const int result = Read(file);
+    fclose(file);
+    return result;
+}
+
 bool CExifReader::ReadByte(BYTE& b)
 {
     int c = fgetc(m_pkFile);

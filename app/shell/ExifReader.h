@@ -27,6 +27,8 @@ public:
     // The same over an open stream, read from its current position; the
     // stream stays open.
     int Read(FILE* file);
+    // The same over a file's bytes already in memory.
+    int Read(const BYTE* data, size_t size);
 
     // Dots per inch from the first image directory of the last Read; -1 when
     // it held none (or only a zero denominator).

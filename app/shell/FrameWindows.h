@@ -3,6 +3,7 @@
 // window itself with its splitter, menus and bars, and the operation panel
 // as the frame sees it. The window layer implements them; tests use doubles.
 
+#include "app/enhance/PanelControls.h"
 #include "app/enhance/PanelMessages.h"
 #include "platform/win/FileStatus.h"
 #include "platform/win/WinTypes.h"
@@ -132,9 +133,3 @@ public:
     // every successful open).
     virtual void OnInitialUpdate() = 0;
 };
-
-// Controls of the panels that the frame shows, hides and enables.
-constexpr int IDC_BOARD_HIDDEN_EDIT = 1039;
-constexpr int IDC_STYLE_OPEN_BOOK = 1052;
-constexpr int IDC_STYLE_CLOSED_BOOK = 1053;
-constexpr int IDC_STYLE_FOLD_ONLY = 1054;

@@ -573,10 +573,11 @@ bool FileExists(const char* pcPath)
 {
     if (!pcPath)
         return false;
-    FILE* f = fopen(pcPath, "r");
-    if (!f)
+    // Without waiting: opening a FIFO for reading would wait for a writer.
+    int iFd = open(pcPath, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (iFd < 0)
         return false;
-    fclose(f);
+    close(iFd);
     return true;
 }
 

@@ -30,7 +30,8 @@ void RegisterEngineClasses();
 // The creator of a concrete class: default-construct, make the link record,
 // read the rest of the record. None when the object could not get an id or
 // the record was bad. A Load that replaced the link's object (an already
-// loaded image) leaves the replacement as the result.
+// loaded image) leaves the replacement as the result, and the record's links
+// are not applied to it.
 template <class T> CObject* CreateFromStream(CStream& rkStream)
 {
     T* pkObject = new T;
@@ -45,6 +46,7 @@ template <class T> CObject* CreateFromStream(CStream& rkStream)
     CObject* pkResult = pkLink->m_pkObject;
     if (pkResult != pkObject)
     {
+        pkLink->m_bShared = true;
         delete pkObject;
         if (!rkStream.IsOk())
             return nullptr;

@@ -223,6 +223,12 @@ void CImage::Load(CStream& rkStream, CStreamLink* pkLink)
         m_pcFileName = nullptr;
         std::string kPath = ResolveStreamName(rkStream.GetFolder(), pcName);
         delete[] pcName;
+        // A name that leaves no path could not be written back as a name.
+        if (kPath.empty())
+        {
+            rkStream.SetError();
+            return;
+        }
         if (CImage* pkCached = CacheFind(kPath.c_str()))
         {
             if (pkLink)
@@ -289,13 +295,15 @@ void CImage::Load(CStream& rkStream, CStreamLink* pkLink)
     int64_t iStride = (int64_t)iWidth * iBytes;
     if (m_kPixels.m_sAlignRows)
         iStride = (iStride + 3) & ~(int64_t)3;
-    int64_t iRows = iStride * iHeight;
-    // The rows must be in the stream before anything is allocated for them.
-    if (iRows > (int64_t)rkStream.GetRemaining())
+    // The rows must be in the stream before anything is allocated for them;
+    // compared by division, so that stride times height cannot overflow.
+    const int64_t iRemaining = (int64_t)rkStream.GetRemaining();
+    if (iHeight > 0 && iStride > iRemaining / iHeight)
     {
         rkStream.SetError();
         return;
     }
+    const int64_t iRows = iStride * iHeight;
     if (!PixelBufferCreate(&m_kPixels, iWidth, iHeight, iFormat, 0))
     {
         rkStream.Skip((size_t)iRows);
@@ -313,6 +321,11 @@ bool CImage::Create(int iWidth, int iHeight, int iFormat)
 bool CImage::LoadFile(const char* pcPath)
 {
     return PixelBufferLoadFile(&m_kPixels, pcPath);
+}
+
+bool CImage::LoadMemory(const unsigned char* pucData, size_t uiSize)
+{
+    return PixelBufferLoadMemory(&m_kPixels, pucData, uiSize);
 }
 
 bool CImage::SaveFile(const char* pcPath, int iQuality)

@@ -32,6 +32,8 @@ public:
 
     bool Create(int iWidth, int iHeight, int iFormat);
     bool LoadFile(const char* pcPath);
+    // Decodes a picture file already read into memory.
+    bool LoadMemory(const unsigned char* pucData, size_t uiSize);
     bool SaveFile(const char* pcPath, int iQuality);
     bool CopyTo(CImage* pkTarget) const;
     bool Blit(int iDstX, int iDstY, const CImage* pkSource, int iSrcX, int iSrcY, int iWidth,

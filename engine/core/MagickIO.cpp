@@ -1,5 +1,8 @@
 #include "engine/core/MagickIO.h"
 
+#include "engine/core/FileBytes.h"
+#include "engine/core/PictureProbe.h"
+
 #include <magick/MagickCore.h>
 
 #include <climits>
@@ -15,9 +18,6 @@
 
 namespace
 {
-// Largest file read into memory before decoding.
-constexpr long MAGICK_MAX_FILE_BYTES = 0x7FFFFFFF;
-
 enum ECoder
 {
     CODER_NONE,
@@ -41,16 +41,19 @@ const char* CoderName(ECoder eCoder)
     }
 }
 
-ECoder CoderOfBytes(const std::vector<unsigned char>& kData)
+ECoder CoderOfBytes(const unsigned char* d, size_t n)
 {
-    if (kData.size() >= 2 && kData[0] == 'B' && kData[1] == 'M')
+    switch (PictureKindOf(d, n))
+    {
+    case PICTURE_BMP:
         return CODER_BMP;
-    if (kData.size() >= 3 && kData[0] == 0xFF && kData[1] == 0xD8 && kData[2] == 0xFF)
+    case PICTURE_JPEG:
         return CODER_JPEG;
-    if (kData.size() >= 6 &&
-        (memcmp(kData.data(), "GIF87a", 6) == 0 || memcmp(kData.data(), "GIF89a", 6) == 0))
+    case PICTURE_GIF:
         return CODER_GIF;
-    return CODER_NONE;
+    default:
+        return CODER_NONE;
+    }
 }
 
 ECoder CoderOfPath(const char* pcPath)
@@ -71,116 +74,57 @@ ECoder CoderOfPath(const char* pcPath)
     return CODER_NONE;
 }
 
-uint32_t Le16(const unsigned char* p)
-{
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8;
-}
-uint32_t Be16(const unsigned char* p)
-{
-    return (uint32_t)p[0] << 8 | (uint32_t)p[1];
-}
-uint32_t Le32(const unsigned char* p)
-{
-    return Le16(p) | Le16(p + 2) << 16;
-}
-
-// A picture the pixel buffer could hold whatever the format it decodes to.
+// A picture within the program's limits; each side is checked first, so the
+// product cannot overflow.
 bool DimensionsFit(int64_t iWidth, int64_t iHeight)
 {
-    return iWidth > 0 && iHeight > 0 && iWidth * iHeight * 4 <= INT_MAX;
+    return iWidth > 0 && iHeight > 0 && iWidth <= MAGICK_MAX_SIDE && iHeight <= MAGICK_MAX_SIDE &&
+           iWidth * iHeight <= MAGICK_MAX_PIXELS;
 }
 
-// The size a header announces, checked before the decoder allocates for it;
-// a JPEG must also be whole.
-bool HeaderDimensionsFit(ECoder eCoder, const std::vector<unsigned char>& kData)
+// The size the decoder will allocate, found as it finds it and checked
+// before it runs; a JPEG must also be whole.
+bool HeaderDimensionsFit(const unsigned char* d, size_t n)
 {
-    const unsigned char* d = kData.data();
-    const size_t n = kData.size();
-    if (eCoder == CODER_BMP)
-    {
-        if (n < 26)
-            return false;
-        uint32_t uiInfoSize = Le32(d + 14);
-        if (uiInfoSize == 12)
-            return DimensionsFit(Le16(d + 18), Le16(d + 20));
-        int32_t iWidth = (int32_t)Le32(d + 18);
-        int32_t iHeight = (int32_t)Le32(d + 22);
-        return uiInfoSize >= 16 && DimensionsFit(iWidth, std::llabs((int64_t)iHeight));
-    }
-    if (eCoder == CODER_GIF)
-    {
-        if (n < 13 || !DimensionsFit(Le16(d + 6), Le16(d + 8)))
-            return false;
-        // Walk to the first image descriptor; extensions are sub-blocks.
-        size_t p = 13;
-        if (d[10] & 0x80)
-            p += 3u << ((d[10] & 7) + 1);
-        while (p < n)
-        {
-            if (d[p] == 0x2C)
-                return p + 9 <= n && DimensionsFit(Le16(d + p + 5), Le16(d + p + 7));
-            if (d[p] != 0x21 || p + 2 > n)
-                return false;
-            p += 2;
-            while (p < n && d[p] != 0)
-                p += (size_t)d[p] + 1;
-            p++;
-        }
+    SPictureProbe kProbe;
+    if (!ProbePicture(d, n, kProbe) || !DimensionsFit(kProbe.m_iWidth, kProbe.m_iHeight))
         return false;
-    }
-    if (eCoder == CODER_JPEG)
-    {
-        // Walk the markers: a frame header (SOF0..SOF15 but DHT, JPG, DAC)
-        // before the first scan, and the end-of-image marker after the
-        // last one; the decoder itself pads a cut-off scan without a word.
-        size_t p = 2;
-        bool bFrame = false;
-        while (p + 2 <= n)
-        {
-            if (d[p] != 0xFF)
-                return false;
-            const unsigned char m = d[p + 1];
-            if (m == 0xFF)
-            {
-                p++;
-                continue;
-            }
-            if (m == 0xD9)
-                return bFrame;
-            if (m == 0x01 || (m >= 0xD0 && m <= 0xD8))
-            {
-                p += 2;
-                continue;
-            }
-            if (p + 4 > n)
-                return false;
-            const uint32_t uiLength = Be16(d + p + 2);
-            if (uiLength < 2)
-                return false;
-            if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC && !bFrame)
-            {
-                if (uiLength < 7 || p + 9 > n || !DimensionsFit(Be16(d + p + 7), Be16(d + p + 5)))
-                    return false;
-                bFrame = true;
-            }
-            p += 2 + uiLength;
-            if (m == 0xDA)
-            {
-                if (!bFrame)
-                    return false;
-                // Entropy-coded data: 0xFF is followed by 0x00 (stuffing) or
-                // a restart marker; anything else is the next marker.
-                while (p + 1 < n &&
-                       !(d[p] == 0xFF && d[p + 1] != 0 && !(d[p + 1] >= 0xD0 && d[p + 1] <= 0xD7)))
-                    p++;
-                if (p + 1 >= n)
-                    return false;
-            }
-        }
-        return false;
-    }
-    return false;
+    return kProbe.m_iKind != PICTURE_JPEG || JpegRunsToEnd(d, n, kProbe.m_uiEnd);
 }
+
+// The pixel cache of the largest picture, colour indexes included.
+constexpr MagickSizeType MAGICK_MAX_CACHE_BYTES =
+    (MagickSizeType)MAGICK_MAX_PIXELS * (sizeof(PixelPacket) + sizeof(IndexPacket));
+
+// The library's own limits, equal to the program's, so that a picture the
+// program would refuse is refused by the decoder before it allocates its
+// pixels, whatever any walk of ours saw. The library accepts what lies
+// strictly below a limit, hence the + 1. Memory holds two pictures of the
+// largest size (a frame list, or a picture and its copy); no picture is ever
+// kept in a file while reading. The system's policy may lower any of them.
+void SetReadLimits()
+{
+    SetMagickResourceLimit(WidthResource, (MagickSizeType)MAGICK_MAX_SIDE + 1);
+    SetMagickResourceLimit(HeightResource, (MagickSizeType)MAGICK_MAX_SIDE + 1);
+    SetMagickResourceLimit(AreaResource, (MagickSizeType)MAGICK_MAX_PIXELS + 1);
+    SetMagickResourceLimit(MemoryResource, 2 * MAGICK_MAX_CACHE_BYTES + 1);
+    SetMagickResourceLimit(MapResource, 0);
+    SetMagickResourceLimit(DiskResource, 0);
+    SetMagickResourceLimit(ListLengthResource, (MagickSizeType)MAGICK_MAX_FRAMES + 1);
+}
+
+// Writing and resizing our own pictures may need a working copy beside the
+// picture (a GIF's colour-indexed copy) that the memory limit does not hold:
+// for the length of the call that one copy may go to a file (read and
+// written, not mapped).
+class CSpillAllowance
+{
+public:
+    CSpillAllowance() { SetMagickResourceLimit(DiskResource, MAGICK_MAX_CACHE_BYTES + 1); }
+    ~CSpillAllowance() { SetMagickResourceLimit(DiskResource, 0); }
+    CSpillAllowance(const CSpillAllowance&) = delete;
+    CSpillAllowance& operator=(const CSpillAllowance&) = delete;
+};
 
 // Dots per inch from ImageMagick's resolution: per centimetre x 2.54 + 0.5,
 // undefined units 300.
@@ -240,31 +184,17 @@ bool ExportInto(Image* pImage, CPixelBuffer* pBuffer, ExceptionInfo* pException)
 void MagickEnsureStarted()
 {
     static std::once_flag s_kGenesis;
-    std::call_once(s_kGenesis, [] { MagickCoreGenesis(nullptr, MagickFalse); });
+    std::call_once(s_kGenesis,
+                   []
+                   {
+                       MagickCoreGenesis(nullptr, MagickFalse);
+                       SetReadLimits();
+                   });
 }
 
 bool MagickReadFileBytes(const char* pcPath, std::vector<unsigned char>& kData)
 {
-    FILE* f = fopen(pcPath, "rb");
-    if (!f)
-        return false;
-    bool bOk = fseek(f, 0, SEEK_END) == 0;
-    long iSize = bOk ? ftell(f) : -1;
-    bOk = bOk && iSize > 0 && iSize <= MAGICK_MAX_FILE_BYTES && fseek(f, 0, SEEK_SET) == 0;
-    if (bOk)
-    {
-        try
-        {
-            kData.resize((size_t)iSize);
-            bOk = fread(kData.data(), 1, kData.size(), f) == kData.size();
-        }
-        catch (const std::bad_alloc&)
-        {
-            bOk = false;
-        }
-    }
-    fclose(f);
-    return bOk;
+    return ReadRegularFile(pcPath, MAGICK_MAX_FILE_BYTES, kData) == FILE_READ_OK && !kData.empty();
 }
 
 bool MagickReadFile(CPixelBuffer* pBuffer, const char* pcPath)
@@ -272,10 +202,16 @@ bool MagickReadFile(CPixelBuffer* pBuffer, const char* pcPath)
     if (!pBuffer || !pcPath)
         return false;
     std::vector<unsigned char> kData;
-    if (!MagickReadFileBytes(pcPath, kData))
+    return MagickReadFileBytes(pcPath, kData) &&
+           MagickReadBytes(pBuffer, kData.data(), kData.size());
+}
+
+bool MagickReadBytes(CPixelBuffer* pBuffer, const unsigned char* pucData, size_t uiSize)
+{
+    if (!pBuffer || !pucData || uiSize == 0)
         return false;
-    const ECoder eCoder = CoderOfBytes(kData);
-    if (eCoder == CODER_NONE || !HeaderDimensionsFit(eCoder, kData))
+    const ECoder eCoder = CoderOfBytes(pucData, uiSize);
+    if (eCoder == CODER_NONE || !HeaderDimensionsFit(pucData, uiSize))
         return false;
 
     MagickEnsureStarted();
@@ -286,7 +222,7 @@ bool MagickReadFile(CPixelBuffer* pBuffer, const char* pcPath)
     pInfo->affirm = MagickTrue;
     pInfo->scene = 0;
     pInfo->number_scenes = 1;
-    Image* pImage = BlobToImage(pInfo, kData.data(), kData.size(), pException);
+    Image* pImage = BlobToImage(pInfo, pucData, uiSize, pException);
     pInfo = DestroyImageInfo(pInfo);
     bool bOk = pImage && pException->severity < ErrorException &&
                DimensionsFit((int64_t)pImage->columns, (int64_t)pImage->rows);
@@ -331,33 +267,30 @@ _Image* MagickMakeImage(const CPixelBuffer* pBuffer)
     if (!pBuffer || (pBuffer->m_iFormat != PF_BGRA32 && pBuffer->m_iFormat != PF_BGR24) ||
         !PixelBufferHasPixels(pBuffer) || pBuffer->m_iWidth < 1 || pBuffer->m_iHeight < 1)
         return nullptr;
+    // Beyond the limits the library would refuse the picture anyway.
+    if (!DimensionsFit(pBuffer->m_iWidth, pBuffer->m_iHeight))
+        return nullptr;
     MagickEnsureStarted();
     const char* pcMap = pBuffer->m_iFormat == PF_BGRA32 ? "BGRA" : "BGR";
     CBlockLock kLock(pBuffer->m_uiBlock);
     const unsigned char* p = kLock.GetPointer(pBuffer->m_pucPixels);
     if (!p)
         return nullptr;
-    // ImageMagick takes packed rows; padded ones are packed first.
-    const size_t uiRow = (size_t)pBuffer->m_iWidth * pBuffer->m_iBytesPerPixel;
-    std::vector<unsigned char> kPacked;
-    if (uiRow != (size_t)pBuffer->m_iStride)
-    {
-        try
-        {
-            kPacked.resize(uiRow * pBuffer->m_iHeight);
-        }
-        catch (const std::bad_alloc&)
-        {
-            return nullptr;
-        }
-        for (int y = 0; y < pBuffer->m_iHeight; y++)
-            memcpy(kPacked.data() + y * uiRow, p + (size_t)y * pBuffer->m_iStride, uiRow);
-        p = kPacked.data();
-    }
-    ExceptionInfo* pException = AcquireExceptionInfo();
-    Image* pImage =
-        ConstituteImage(pBuffer->m_iWidth, pBuffer->m_iHeight, pcMap, CharPixel, p, pException);
-    DestroyExceptionInfo(pException);
+    // Made as ConstituteImage makes it, but with every step's failure
+    // handled (ConstituteImage goes on after a refused size), and a row at a
+    // time, so that padded rows need no packed copy.
+    Image* pImage = AcquireImage(nullptr);
+    if (!pImage)
+        return nullptr;
+    pImage->depth = 8;
+    pImage->matte = pBuffer->m_iFormat == PF_BGRA32 ? MagickTrue : MagickFalse;
+    bool bOk = SetImageExtent(pImage, (size_t)pBuffer->m_iWidth, (size_t)pBuffer->m_iHeight) !=
+               MagickFalse;
+    for (int y = 0; bOk && y < pBuffer->m_iHeight; y++)
+        bOk = ImportImagePixels(pImage, 0, y, (size_t)pBuffer->m_iWidth, 1, pcMap, CharPixel,
+                                p + (size_t)y * pBuffer->m_iStride) != MagickFalse;
+    if (!bOk)
+        return DestroyImage(pImage);
     if (pImage)
     {
         pImage->x_resolution = pBuffer->m_iDpiX;
@@ -376,6 +309,8 @@ bool MagickWriteFile(CPixelBuffer* pBuffer, const char* pcPath, int iQuality)
     const ECoder eCoder = CoderOfPath(pcPath);
     if (eCoder == CODER_NONE)
         return false;
+    MagickEnsureStarted();
+    CSpillAllowance kSpill;
     Image* pImage = MagickMakeImage(pBuffer);
     if (!pImage)
         return false;
@@ -395,9 +330,7 @@ bool MagickWriteFile(CPixelBuffer* pBuffer, const char* pcPath, int iQuality)
     bool bOk = pBlob && uiLength > 0 && pException->severity < ErrorException;
     if (bOk)
     {
-        std::vector<unsigned char> kHead((unsigned char*)pBlob,
-                                         (unsigned char*)pBlob + std::min<size_t>(uiLength, 8));
-        bOk = CoderOfBytes(kHead) == eCoder;
+        bOk = CoderOfBytes((const unsigned char*)pBlob, uiLength) == eCoder;
     }
     if (bOk)
     {
@@ -423,6 +356,8 @@ bool MagickZoom(CPixelBuffer* pSource, int iWidth, int iHeight, CPixelBuffer* pT
 {
     if (!pTarget || pTarget == pSource || iWidth < 1 || iHeight < 1)
         return false;
+    MagickEnsureStarted();
+    CSpillAllowance kSpill;
     Image* pImage = MagickMakeImage(pSource);
     if (!pImage)
         return false;

@@ -216,12 +216,13 @@ void CNode::Link(CStream& rkStream, CStreamLink* pkLink)
     CSpatial::Link(rkStream, pkLink);
     for (size_t i = 0; i < m_kChild.size(); ++i)
     {
-        CObject* pkObject = rkStream.LinkOwned(pkLink);
-        if (!pkObject)
+        CSpatial* pkChild = rkStream.LinkOwnedAs<CSpatial>(pkLink);
+        if (!rkStream.IsOk())
+            return;
+        if (!pkChild)
             continue;
-        CSpatial* pkChild = KdDynamicCast<CSpatial>(pkObject);
-        // A child must be a spatial that is not already above this node.
-        if (!pkChild || IsSelfOrAncestor(pkChild))
+        // A child must not already be above this node.
+        if (IsSelfOrAncestor(pkChild))
         {
             rkStream.SetError();
             return;

@@ -622,6 +622,13 @@ bool PixelBufferLoadFile(CPixelBuffer* pBuffer, const char* pcPath)
     return MagickReadFile(pBuffer, pcPath);
 }
 
+bool PixelBufferLoadMemory(CPixelBuffer* pBuffer, const unsigned char* pucData, size_t uiSize)
+{
+    if (!pBuffer || !pucData)
+        return false;
+    return MagickReadBytes(pBuffer, pucData, uiSize);
+}
+
 bool PixelBufferSaveFile(CPixelBuffer* pBuffer, const char* pcPath, int iQuality)
 {
     if (!pBuffer || !pcPath)

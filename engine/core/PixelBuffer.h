@@ -4,6 +4,7 @@
 // NULL target, or the source itself, means in place. An in-place operation
 // builds into a temporary and replaces the pixels only when it succeeded.
 
+#include <cstddef>
 #include <cstdint>
 
 enum PixelFormat : int32_t
@@ -114,6 +115,8 @@ bool PixelBufferResizeNearest(CPixelBuffer* pSource, int iWidth, int iHeight,
 bool PixelBufferResize(CPixelBuffer* pSource, int iWidth, int iHeight, CPixelBuffer* pTarget);
 bool PixelBufferRotate90(CPixelBuffer* pSource, bool bCounterClockwise, CPixelBuffer* pTarget);
 bool PixelBufferLoadFile(CPixelBuffer* pBuffer, const char* pcPath);
+// The same from a picture file's bytes already in memory.
+bool PixelBufferLoadMemory(CPixelBuffer* pBuffer, const unsigned char* pucData, size_t uiSize);
 bool PixelBufferSaveFile(CPixelBuffer* pBuffer, const char* pcPath, int iQuality);
 
 // Triangle-filter resampling of 8-bit rows of 1 to 4 channels. Rows are

@@ -1,6 +1,7 @@
 #include "engine/core/Stream.h"
 
 #include "engine/core/ClassFactory.h"
+#include "engine/core/FileBytes.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -25,7 +26,7 @@ const size_t CYCLE_CHECK_PER_RECORD = 64;
 // exhaust the stack; no real scene comes near it.
 const int MAX_OWNING_DEPTH = 4096;
 // Files beyond this are refused before reading them whole.
-const long MAX_FILE_SIZE = 0x7FFFFFFF;
+const uint64_t MAX_FILE_SIZE = 0x7FFFFFFF;
 } // namespace
 
 CStream::CStream() : m_uiPosition(0), m_bOk(true), m_uiCycleWork(0) {}
@@ -214,10 +215,15 @@ bool CStream::ReadString(char*& rpcMember)
         return true;
     if (!CanRead((size_t)iLength))
         return false;
-    char* pcText = new char[(size_t)iLength + 1];
-    std::memcpy(pcText, m_kBuffer.data() + m_uiPosition, (size_t)iLength);
-    pcText[iLength] = 0;
+    const uint8_t* pucText = m_kBuffer.data() + m_uiPosition;
     m_uiPosition += (size_t)iLength;
+    // Text ends at its first zero byte; one that starts with it is empty and
+    // reads as no text, as it would be written back.
+    if (pucText[0] == 0)
+        return true;
+    char* pcText = new char[(size_t)iLength + 1];
+    std::memcpy(pcText, pucText, (size_t)iLength);
+    pcText[iLength] = 0;
     rpcMember = pcText;
     return true;
 }
@@ -277,9 +283,20 @@ CObject* CStream::FindLinkedObject(uint32_t uiId) const
     return it->second->m_pkObject;
 }
 
-CObject* CStream::LinkPlain(CStreamLink* pkLink)
+CObject* CStream::NextLinkedOfKind(CStreamLink* pkLink, const CTypeRecord* pkType)
 {
     CObject* pkTarget = FindLinkedObject((uint32_t)pkLink->GetNextLinkId());
+    if (pkTarget && pkType && !pkTarget->IsDerived(pkType))
+    {
+        m_bOk = false;
+        return nullptr;
+    }
+    return pkTarget;
+}
+
+CObject* CStream::LinkPlainOf(CStreamLink* pkLink, const CTypeRecord* pkType)
+{
+    CObject* pkTarget = NextLinkedOfKind(pkLink, pkType);
     if (pkTarget)
         m_kPlainEdges.emplace_back(pkLink->m_pkObject, pkTarget);
     return pkTarget;
@@ -308,9 +325,11 @@ bool CStream::Reaches(CObject* pkFrom, CObject* pkTarget)
     return false;
 }
 
-CObject* CStream::LinkOwned(CStreamLink* pkLink)
+CObject* CStream::LinkOwnedOf(CStreamLink* pkLink, const CTypeRecord* pkType)
 {
-    CObject* pkTarget = FindLinkedObject((uint32_t)pkLink->GetNextLinkId());
+    // Recorded as owned only once its kind is right: the back-link check
+    // trusts these records to say what the root keeps.
+    CObject* pkTarget = NextLinkedOfKind(pkLink, pkType);
     if (!pkTarget)
         return nullptr;
     CObject* pkHolder = pkLink->m_pkObject;
@@ -456,7 +475,7 @@ bool CStream::LoadRecords(std::vector<SmartPointer<CObject>>& kHeld)
 
     for (const auto& rkLink : m_kLinks)
     {
-        if (rkLink->m_pkObject)
+        if (rkLink->m_pkObject && !rkLink->m_bShared)
             rkLink->m_pkObject->Link(*this, rkLink.get());
         if (!m_bOk)
             return false;
@@ -522,23 +541,8 @@ SmartPointer<CObject> CStream::LoadFromFile(const char* pcPath)
         m_bOk = false;
         return nullptr;
     }
-    FILE* pkFile = std::fopen(pcPath, "rb");
-    if (!pkFile)
-    {
-        m_bOk = false;
-        return nullptr;
-    }
     std::vector<uint8_t> kBytes;
-    bool bOk = std::fseek(pkFile, 0, SEEK_END) == 0;
-    long lSize = bOk ? std::ftell(pkFile) : -1;
-    bOk = bOk && lSize >= 0 && lSize <= MAX_FILE_SIZE && std::fseek(pkFile, 0, SEEK_SET) == 0;
-    if (bOk)
-    {
-        kBytes.resize((size_t)lSize);
-        bOk = std::fread(kBytes.data(), 1, kBytes.size(), pkFile) == kBytes.size();
-    }
-    std::fclose(pkFile);
-    if (!bOk)
+    if (ReadRegularFile(pcPath, MAX_FILE_SIZE, kBytes) != FILE_READ_OK)
     {
         m_bOk = false;
         return nullptr;

@@ -24,7 +24,8 @@ class CStreamVersion
 {
 public:
     constexpr CStreamVersion(int iMajor = 2, int iMinor = 0) : m_iMajor(iMajor), m_iMinor(iMinor) {}
-    constexpr int GetValue() const { return m_iMajor * 100 + m_iMinor; }
+    // In 64 bits: a version read from a stream may be any pair of int32s.
+    constexpr int64_t GetValue() const { return (int64_t)m_iMajor * 100 + m_iMinor; }
     constexpr bool IsAtLeast(const CStreamVersion& rkOther) const
     {
         return GetValue() >= rkOther.GetValue();
@@ -39,7 +40,9 @@ public:
 class CStreamLink
 {
 public:
-    explicit CStreamLink(CObject* pkObject) : m_iCursor(0), m_pkObject(pkObject) {}
+    explicit CStreamLink(CObject* pkObject) : m_iCursor(0), m_pkObject(pkObject), m_bShared(false)
+    {
+    }
 
     void AddLinkId(int iId) { m_kLinkIds.push_back(iId); }
     // The next id to resolve; 0 (no object) once the list is used up.
@@ -53,6 +56,10 @@ public:
     int m_iCursor;
     CObject* m_pkObject;
     std::vector<int> m_kLinkIds;
+    // The record found an object loaded already (a picture of the same
+    // file): its links are not put onto that object, which may belong to a
+    // scene loaded earlier.
+    bool m_bShared;
 };
 
 class CStream
@@ -111,8 +118,9 @@ public:
     // Moves past bytes that are not wanted; false (error) past the end.
     bool Skip(size_t uiSize);
     void WriteBytes(const void* pvData, size_t uiSize);
-    // int32 length then the bytes. A length below 1 reads as no text. The
-    // member must be empty (or freed by the caller) first.
+    // int32 length then the bytes. A length below 1, or bytes that begin
+    // with a zero byte, read as no text. The member must be empty (or freed
+    // by the caller) first.
     bool ReadString(char*& rpcMember);
     void WriteString(const char* pcText);
     static int GetStringDiskUsed(const char* pcText);
@@ -139,11 +147,17 @@ public:
     // would close a cycle of owning references, which could never be freed
     // and would make chain walks endless. Its check has a work limit per load
     // (far above what an engine-written stream needs); past it the load fails.
-    CObject* LinkPlain(CStreamLink* pkLink);
-    CObject* LinkOwned(CStreamLink* pkLink);
+    // The typed forms refuse (error flag, none) a link that names an object
+    // of another kind, before anything is recorded of it.
+    CObject* LinkPlain(CStreamLink* pkLink) { return LinkPlainOf(pkLink, nullptr); }
+    CObject* LinkOwned(CStreamLink* pkLink) { return LinkOwnedOf(pkLink, nullptr); }
+    template <class T> T* LinkPlainAs(CStreamLink* pkLink)
+    {
+        return static_cast<T*>(LinkPlainOf(pkLink, &T::ms_kType));
+    }
     template <class T> T* LinkOwnedAs(CStreamLink* pkLink)
     {
-        return KdDynamicCast<T>(LinkOwned(pkLink));
+        return static_cast<T*>(LinkOwnedOf(pkLink, &T::ms_kType));
     }
     const std::vector<std::unique_ptr<CStreamLink>>& GetLinks() const { return m_kLinks; }
 
@@ -159,9 +173,9 @@ public:
     bool SaveToFile(CObject* pkRoot, const char* pcPath);
     // Reads every record (creators from the class factory), then the Link
     // pass. Returns the first record's object, or none when anything in the
-    // input is wrong (bad framing or record, unknown or abstract type, an
-    // owning cycle, owning links nested deeper than 4096 objects, a back link
-    // to an object the root does not keep); then every object made so far is
+    // input is wrong (bad framing or record, unknown or abstract type, a link
+    // naming an object of the wrong kind, an owning cycle, owning links nested deeper than 4096
+    // objects, a back link to an object the root does not keep); then every object made so far is
     // destroyed. Objects
     // the root does not keep are freed, and the link records are dropped.
     // LoadFromFile sets the folder to the file's folder first.
@@ -169,6 +183,11 @@ public:
     SmartPointer<CObject> LoadFromFile(const char* pcPath);
 
 private:
+    // The next linked object of the record, when it is of the given kind
+    // (any kind for none); another kind is an error.
+    CObject* NextLinkedOfKind(CStreamLink* pkLink, const CTypeRecord* pkType);
+    CObject* LinkPlainOf(CStreamLink* pkLink, const CTypeRecord* pkType);
+    CObject* LinkOwnedOf(CStreamLink* pkLink, const CTypeRecord* pkType);
     bool CanRead(size_t uiSize);
     bool CanWrite(size_t uiSize);
     // Whether pkTarget is reached from pkFrom along owning links (also true

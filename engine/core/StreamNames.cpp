@@ -27,16 +27,24 @@ std::string JoinStreamFolder(const std::string& kFolder, const std::string& kNam
 
 std::string ResolveStreamName(const std::string& kFolder, const std::string& kName)
 {
+    // Every backslash is a folder separator here, so that the folders a
+    // name keeps are folders of this system.
+    std::string kLocal = kName;
+    for (char& c : kLocal)
+    {
+        if (c == '\\')
+            c = '/';
+    }
     if (!IsAbsoluteName(kName))
     {
-        size_t uiFirst = kName.find_first_of("\\/");
+        size_t uiFirst = kLocal.find('/');
         if (uiFirst == std::string::npos)
-            return JoinStreamFolder(kFolder, kName);
-        return JoinStreamFolder(kFolder, kName.substr(uiFirst + 1));
+            return JoinStreamFolder(kFolder, kLocal);
+        return JoinStreamFolder(kFolder, kLocal.substr(uiFirst + 1));
     }
-    if (FileExists(kName.c_str()))
-        return kName;
-    size_t uiLast = kName.find_last_of("\\/");
+    if (FileExists(kLocal.c_str()))
+        return kLocal;
+    size_t uiLast = kLocal.find_last_of('/');
     return JoinStreamFolder(kFolder,
-                            uiLast == std::string::npos ? kName : kName.substr(uiLast + 1));
+                            uiLast == std::string::npos ? kLocal : kLocal.substr(uiLast + 1));
 }

@@ -10,5 +10,6 @@ std::string JoinStreamFolder(const std::string& kFolder, const std::string& kNam
 
 // Relative names lie below the stream's folder (past their first separator
 // when they have one); absolute names stay as they are when that file
-// exists, else their last part is looked for beside the stream.
+// exists, else their last part is looked for beside the stream. Backslashes
+// become '/' in the result.
 std::string ResolveStreamName(const std::string& kFolder, const std::string& kName);

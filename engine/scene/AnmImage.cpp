@@ -37,11 +37,11 @@ void CAnmImage::RegisterFactory()
     ClassFactoryRegister(ms_kType.GetName(), &CreateFromStream<CAnmImage>);
 }
 
-CAnmImage::CAnmImage() : m_pcFileName(nullptr), m_pkLoadLink(nullptr) {}
+CAnmImage::CAnmImage() : m_pcFileName(nullptr) {}
 
 // No file name; the frames share the source's images.
 CAnmImage::CAnmImage(const CAnmImage& rkSource)
-    : CObject(rkSource), m_pcFileName(nullptr), m_kFrames(rkSource.m_kFrames), m_pkLoadLink(nullptr)
+    : CObject(rkSource), m_pcFileName(nullptr), m_kFrames(rkSource.m_kFrames)
 {
 }
 
@@ -139,6 +139,12 @@ CAnmImage* CAnmImage::LoadFrames(const char* pcPath, int iStorage)
 void CAnmImage::ResolveLinkedImage(CStream& rkStream, CStreamLink* pkLink, const char* pcName)
 {
     std::string kPath = ResolveStreamName(rkStream.GetFolder(), pcName);
+    // A name that leaves no path could not be written back as a name.
+    if (kPath.empty())
+    {
+        rkStream.SetError();
+        return;
+    }
     if (CAnmImage* pkCached = FindImagePath(kPath.c_str()))
     {
         if (pkLink)
@@ -166,7 +172,6 @@ void CAnmImage::ResolveLinkedImage(CStream& rkStream, CStreamLink* pkLink, const
 void CAnmImage::Load(CStream& rkStream, CStreamLink* pkLink)
 {
     CObject::Load(rkStream, pkLink);
-    m_pkLoadLink = pkLink;
     m_kFrames.clear();
     char* pcName = nullptr;
     rkStream.ReadString(pcName);
@@ -202,9 +207,6 @@ void CAnmImage::Load(CStream& rkStream, CStreamLink* pkLink)
 
 void CAnmImage::Link(CStream& rkStream, CStreamLink* pkLink)
 {
-    if (pkLink != m_pkLoadLink)
-        return;
-    m_pkLoadLink = nullptr;
     CObject::Link(rkStream, pkLink);
     if (m_pcFileName)
         return;

@@ -68,7 +68,4 @@ private:
 
     char* m_pcFileName;
     std::vector<Frame> m_kFrames;
-    // The link record this object's own Load filled; a record that only
-    // resolved to this object through the cache links nothing into it.
-    const CStreamLink* m_pkLoadLink;
 };

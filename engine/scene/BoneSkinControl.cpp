@@ -211,7 +211,7 @@ void CBoneSkinControl::Link(CStream& rkStream, CStreamLink* pkLink)
     kLoaded.swap(m_kBones);
     for (auto& rkEntry : kLoaded)
     {
-        CNode* pkBone = KdDynamicCast<CNode>(rkStream.LinkPlain(pkLink));
+        CNode* pkBone = rkStream.LinkPlainAs<CNode>(pkLink);
         if (!pkBone || m_kBones.count(pkBone->GetObjectId()))
             continue; // a record without its bone is dropped
         rkEntry.second->m_pkBone = pkBone;
@@ -279,11 +279,12 @@ bool CBoneSkinControl::RelinkByName(CObject* pkRoot)
     for (const auto& rkEntry : kOld)
     {
         const BoneRecord& rkRecord = *rkEntry.second;
-        // A bone without a name has nothing to be found by.
-        const char* pcName = rkRecord.m_pkBone ? rkRecord.m_pkBone->GetName() : nullptr;
-        if (!pcName)
+        if (!rkRecord.m_pkBone)
             continue;
-        CNode* pkFound = KdDynamicCast<CNode>(pkRoot->FindObject(pcName, &CNode::ms_kType, true));
+        // An unnamed bone is looked up with no name, as every relink by name
+        // does: the first node of the root.
+        CNode* pkFound = KdDynamicCast<CNode>(
+            pkRoot->FindObject(rkRecord.m_pkBone->GetName(), &CNode::ms_kType, true));
         for (const auto& rkPair : rkRecord.m_kPairs)
             AddBoneWeight(pkFound, rkPair.first, rkPair.second, rkRecord.m_kOffset);
     }

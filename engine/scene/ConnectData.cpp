@@ -140,8 +140,8 @@ void CConnectData::Load(CStream& rkStream, CStreamLink* pkLink)
 void CConnectData::Link(CStream& rkStream, CStreamLink* pkLink)
 {
     CObject::Link(rkStream, pkLink);
-    m_apkMesh[0] = KdDynamicCast<CTriMesh>(rkStream.LinkPlain(pkLink));
-    m_apkMesh[1] = KdDynamicCast<CTriMesh>(rkStream.LinkPlain(pkLink));
+    m_apkMesh[0] = rkStream.LinkPlainAs<CTriMesh>(pkLink);
+    m_apkMesh[1] = rkStream.LinkPlainAs<CTriMesh>(pkLink);
 }
 
 void CConnectData::Save(CStream& rkStream)

@@ -158,7 +158,7 @@ void CEditNormalData::Link(CStream& rkStream, CStreamLink* pkLink)
 {
     CObject::Link(rkStream, pkLink);
     for (Entry& rkEntry : m_kEntries)
-        rkEntry.m_pkMesh = KdDynamicCast<CTriMesh>(rkStream.LinkPlain(pkLink));
+        rkEntry.m_pkMesh = rkStream.LinkPlainAs<CTriMesh>(pkLink);
 }
 
 bool CEditNormalData::Register(CStream& rkStream)

@@ -1,6 +1,7 @@
 #include "engine/scene/MagickFrames.h"
 
 #include "engine/core/MagickIO.h"
+#include "engine/core/PictureProbe.h"
 
 #include <magick/MagickCore.h>
 
@@ -9,70 +10,38 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <type_traits>
 
 namespace
 {
-uint32_t Le16(const unsigned char* p)
-{
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8;
-}
-
-bool IsGif(const std::vector<unsigned char>& kData)
-{
-    return kData.size() >= 6 && (std::memcmp(kData.data(), "GIF87a", 6) == 0 ||
-                                 std::memcmp(kData.data(), "GIF89a", 6) == 0);
-}
-
 bool FrameFits(long long iWidth, long long iHeight)
 {
-    return iWidth > 0 && iHeight > 0 && iWidth * iHeight * 4 <= INT_MAX;
+    return iWidth > 0 && iHeight > 0 && iWidth <= MAGICK_MAX_SIDE && iHeight <= MAGICK_MAX_SIDE &&
+           iWidth * iHeight <= MAGICK_MAX_PIXELS;
 }
 
-// Walks the GIF's blocks: every image descriptor must announce a size that
-// fits, their number must stay within the limit, and so must their bytes.
-bool GifWithinLimits(const std::vector<unsigned char>& kData)
+// Walks the GIF's blocks as the reader does: every image descriptor must
+// announce a size that fits, their number must stay within the limit, and
+// so must their pixels together. The image library's own limits, set at
+// start-up, hold whatever the walk cannot see.
+bool GifWithinLimits(const unsigned char* d, size_t n)
 {
-    const unsigned char* d = kData.data();
-    const size_t n = kData.size();
-    if (n < 13 || !FrameFits(Le16(d + 6), Le16(d + 8)))
+    size_t p = GifFirstBlock(d, n);
+    if (p == 0)
         return false;
-    size_t p = 13;
-    if (d[10] & 0x80)
-        p += 3u << ((d[10] & 7) + 1);
     int iFrames = 0;
-    long long iBytes = 0;
-    auto SkipSubBlocks = [&](size_t& rp)
+    long long iPixels = 0;
+    int64_t iWidth = 0, iHeight = 0;
+    while (GifNextDescriptor(d, n, p, iWidth, iHeight))
     {
-        while (rp < n && d[rp] != 0)
-            rp += (size_t)d[rp] + 1;
-        rp++;
-    };
-    while (p < n && d[p] != 0x3B)
-    {
-        if (d[p] == 0x2C)
-        {
-            if (p + 10 > n)
-                break;
-            long long iWidth = Le16(d + p + 5), iHeight = Le16(d + p + 7);
-            if (!FrameFits(iWidth, iHeight) || ++iFrames > MAGICK_MAX_FRAMES)
-                return false;
-            iBytes += iWidth * iHeight * 4;
-            if (iBytes > MAGICK_MAX_FRAME_BYTES)
-                return false;
-            unsigned char ucFlags = d[p + 9];
-            p += 10;
-            if (ucFlags & 0x80)
-                p += 3u << ((ucFlags & 7) + 1);
+        if (!FrameFits(iWidth, iHeight) || ++iFrames > MAGICK_MAX_FRAMES)
+            return false;
+        iPixels += iWidth * iHeight;
+        if (iPixels > MAGICK_MAX_FRAME_PIXELS)
+            return false;
+        if (p < n)
             p++; // LZW minimum code size
-            SkipSubBlocks(p);
-        }
-        else if (d[p] == 0x21)
-        {
-            p += 2;
-            SkipSubBlocks(p);
-        }
-        else
-            p++; // the decoder passes over stray bytes looking for a block, so does the walk
+        GifSkipSubBlocks(d, n, p);
     }
     return iFrames > 0;
 }
@@ -93,12 +62,23 @@ bool ExportFrame(Image* pImage, CPixelBuffer* pBuffer, ExceptionInfo* pException
     return true;
 }
 
+// The disposal method as the file gave it. The reader stores the file's
+// three bits whatever they hold, values the enumeration does not name, so
+// the field is read as its bytes and never loaded as the enumeration.
+int RawDisposal(const Image* pFrame)
+{
+    std::underlying_type_t<DisposeType> raw;
+    static_assert(sizeof(raw) == sizeof(pFrame->dispose), "the field is its underlying type");
+    std::memcpy(&raw, &pFrame->dispose, sizeof(raw));
+    return (int)raw;
+}
+
 unsigned char ColourByte(Quantum q)
 {
     return ScaleQuantumToChar(q);
 }
 
-bool ReadGifFrames(const std::vector<unsigned char>& kData, int iStorage,
+bool ReadGifFrames(const unsigned char* pucData, size_t uiSize, int iStorage,
                    std::vector<SMagickFrame>& rkFrames)
 {
     MagickEnsureStarted();
@@ -108,7 +88,7 @@ bool ReadGifFrames(const std::vector<unsigned char>& kData, int iStorage,
     // scene range is set, so every frame comes back.
     CopyMagickString(pInfo->magick, "GIF", MaxTextExtent);
     pInfo->affirm = MagickTrue;
-    Image* pList = BlobToImage(pInfo, kData.data(), kData.size(), pException);
+    Image* pList = BlobToImage(pInfo, pucData, uiSize, pException);
     DestroyImageInfo(pInfo);
     bool bOk = pList != nullptr && pException->severity < ErrorException &&
                GetImageListLength(pList) <= (size_t)MAGICK_MAX_FRAMES;
@@ -131,7 +111,7 @@ bool ReadGifFrames(const std::vector<unsigned char>& kData, int iStorage,
         }
         kFrame.spkImage->m_kPixels.m_iDpiX = MagickFrameDpi(pFrame->x_resolution, pFrame->units);
         kFrame.spkImage->m_kPixels.m_iDpiY = MagickFrameDpi(pFrame->y_resolution, pFrame->units);
-        kFrame.iTag = (int)pFrame->dispose;
+        kFrame.iTag = RawDisposal(pFrame);
         kFrame.iDelay = pFrame->delay > (size_t)INT_MAX ? INT_MAX : (int)pFrame->delay;
         kFrame.iX = (int)pFrame->page.x;
         kFrame.iY = (int)pFrame->page.y;
@@ -164,20 +144,30 @@ bool MagickReadFrames(const char* pcPath, int iStorage, std::vector<SMagickFrame
     rkFrames.clear();
     if (!pcPath)
         return false;
+    // Read once: every check and the decoder take these bytes.
     std::vector<unsigned char> kData;
     if (!MagickReadFileBytes(pcPath, kData))
         return false;
-    if (!IsGif(kData))
+    return MagickReadFramesBytes(kData.data(), kData.size(), iStorage, rkFrames);
+}
+
+bool MagickReadFramesBytes(const unsigned char* pucData, size_t uiSize, int iStorage,
+                           std::vector<SMagickFrame>& rkFrames)
+{
+    rkFrames.clear();
+    if (!pucData || uiSize == 0)
+        return false;
+    if (PictureKindOf(pucData, uiSize) != PICTURE_GIF)
     {
         // Still pictures: one frame through the single-frame reader.
         SMagickFrame kFrame;
         kFrame.spkImage = new KD::CImage(iStorage);
-        if (!MagickReadFile(&kFrame.spkImage->m_kPixels, pcPath))
+        if (!MagickReadBytes(&kFrame.spkImage->m_kPixels, pucData, uiSize))
             return false;
         rkFrames.push_back(kFrame);
         return true;
     }
-    if (!GifWithinLimits(kData) || !ReadGifFrames(kData, iStorage, rkFrames))
+    if (!GifWithinLimits(pucData, uiSize) || !ReadGifFrames(pucData, uiSize, iStorage, rkFrames))
     {
         rkFrames.clear();
         return false;

@@ -6,6 +6,7 @@
 // checked before the decoder allocates for them.
 
 #include "engine/core/Image.h"
+#include "engine/core/MagickIO.h"
 #include "engine/core/SmartPointer.h"
 
 #include <vector>
@@ -20,15 +21,17 @@ struct SMagickFrame
     unsigned char aucColour[3] = {0, 0, 0}; // background colour, R G B
 };
 
-// Most frames an animation may have.
-constexpr int MAGICK_MAX_FRAMES = 4096;
-// Most pixel bytes (4 per pixel) all frames together may take.
-constexpr long long MAGICK_MAX_FRAME_BYTES = 1LL << 30;
+// Most pixels all frames together may have: what the image library's memory
+// limit holds (two pictures of the largest size).
+constexpr long long MAGICK_MAX_FRAME_PIXELS = 2 * MAGICK_MAX_PIXELS;
 
 // The file's frames, each a new image with the given storage: PF_BGRA32 when
 // the frame has alpha, else PF_BGR24, with its resolution in dpi. False (no
 // frames) for anything unreadable or beyond the limits.
 bool MagickReadFrames(const char* pcPath, int iStorage, std::vector<SMagickFrame>& rkFrames);
+// The same from a file's bytes already in memory.
+bool MagickReadFramesBytes(const unsigned char* pucData, size_t uiSize, int iStorage,
+                           std::vector<SMagickFrame>& rkFrames);
 
 // Dots per inch from a resolution and its unit: per centimetre x 2.54 + 0.5,
 // undefined units 300, per inch unchanged; truncated.

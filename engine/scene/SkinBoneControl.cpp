@@ -152,7 +152,7 @@ void CSkinBoneControl::Link(CStream& rkStream, CStreamLink* pkLink)
     {
         for (Influence& rkInfluence : rkEntry.second)
         {
-            rkInfluence.m_pkBone = KdDynamicCast<CNode>(rkStream.LinkPlain(pkLink));
+            rkInfluence.m_pkBone = rkStream.LinkPlainAs<CNode>(pkLink);
             rkInfluence.m_iLinkId = 0;
         }
     }

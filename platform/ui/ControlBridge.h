@@ -33,6 +33,10 @@ protected:
 
 private:
     bool FilterMouse(QEvent* pEvent);
+    // A held press that will get no release (the widget was hidden or
+    // disabled, or its window lost activation) ends as Win32 ends a press
+    // whose capture went elsewhere: WM_CAPTURECHANGED to the control.
+    void LosePress();
     bool FilterKey(QEvent* pEvent);
     void ApplyCtlColor();
     QBrush BrushOf(const CBrush* pBrush) const;
@@ -44,6 +48,10 @@ private:
     QPointer<QObject> m_pOuter;
     QPointer<QObject> m_pClient;
     QPointer<QObject> m_pInner;
+
+    // A left press reached the control's default handling (which on Win32
+    // takes the capture) and its release has not come yet.
+    bool m_bPressHeld = false;
 
     // The look last applied from the parent's answer.
     bool m_bLookApplied = false;

@@ -7,6 +7,7 @@
 // the styles of the control kinds. A window handle is the CWnd itself.
 
 #include "platform/ui/Messages.h"
+#include "platform/win/ButtonStates.h"
 #include "platform/win/MessageBoxCodes.h"
 
 class CDC;
@@ -60,11 +61,7 @@ constexpr UINT NM_CLICK = (UINT)-2;
 constexpr UINT NM_CUSTOMDRAW = (UINT)-12;
 constexpr UINT UDN_DELTAPOS = (UINT)(-721 - 1);
 
-// Button answers and check states.
-constexpr UINT BST_UNCHECKED = 0;
-constexpr UINT BST_CHECKED = 1;
-constexpr UINT BST_INDETERMINATE = 2;
-constexpr UINT BST_PUSHED = 4;
+// Button answers and check states: ButtonStates.h.
 
 // Combo and list box answers.
 constexpr int CB_ERR = -1;

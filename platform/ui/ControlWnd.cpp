@@ -140,8 +140,17 @@ bool CControlBridge::eventFilter(QObject* pObject, QEvent* pEvent)
     case QEvent::Paint:
         ApplyCtlColor();
         return false;
-    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::WindowDeactivate:
+        LosePress();
+        return false;
     case QEvent::EnabledChange:
+        if (QWidget* pInner = Inner(); pInner != nullptr && !pInner->isEnabled())
+            LosePress();
+        if (CControlWnd* pOwner = Owner())
+            pOwner->OnWidgetLookChanged();
+        return false;
+    case QEvent::Show:
     case QEvent::Resize:
         if (CControlWnd* pOwner = Owner())
             pOwner->OnWidgetLookChanged();
@@ -177,14 +186,27 @@ bool CControlBridge::FilterMouse(QEvent* pEvent)
     NoteInput(pMouse->buttons(), pMouse->modifiers());
     const QPointF position = pMouse->position();
     QPointer<CControlBridge> guard(this);
+    if (message == WM_LBUTTONUP)
+        m_bPressHeld = false;
     pOwner->m_bMouseDefault = false;
     pOwner->SendMessage(
         message, ToMouseKeyFlags(pMouse->buttons(), pMouse->modifiers()),
         MakePointLParam((int)std::floor(position.x()), (int)std::floor(position.y())));
     if (guard.isNull() || Owner() != pOwner)
         return true;
+    if ((message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) && pOwner->m_bMouseDefault)
+        m_bPressHeld = true;
     // Only what reached the default handling goes on to the widget.
     return !pOwner->m_bMouseDefault;
+}
+
+void CControlBridge::LosePress()
+{
+    if (!m_bPressHeld)
+        return;
+    m_bPressHeld = false;
+    if (CControlWnd* pOwner = Owner())
+        pOwner->SendMessage(WM_CAPTURECHANGED, 0, 0);
 }
 
 bool CControlBridge::FilterKey(QEvent* pEvent)

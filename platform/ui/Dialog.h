@@ -52,6 +52,8 @@ public:
 
     UINT GetTemplateIdRequested() const { return m_nIDTemplate; }
     bool IsInModalLoop() const { return m_pLoop != nullptr; }
+    // EndDialog was called since the last DoModal began.
+    bool HasEnded() const { return m_bEnded; }
     // Why the last DoModal or Create failed.
     const std::string& GetCreateError() const { return m_strCreateError; }
 

@@ -248,11 +248,32 @@ bool CDialogWnd::ReplaceControl(int nIDC, CWnd& rControl)
         pItem != nullptr && pItem->pszClass != nullptr ? pItem->pszClass : nullptr;
     const RECT rect = RectInParent(pOld);
     const DWORD dwStyle = pOld->GetStyle();
-    if (!CreateAs(rControl, kind, pszClass, pOld->GetWindowText(), dwStyle & ~WS_VISIBLE, rect,
-                  this, (UINT)nIDC))
+    // An up-down keeps the buddy of the one it replaces, and the windows
+    // stay where that one's alignment put them: taking "the sibling made
+    // just before" again would take the newest control of the dialog.
+    auto* pOldSpin = dynamic_cast<CSpinButtonCtrl*>(pOld);
+    const DWORD dwCreate = (dwStyle & ~WS_VISIBLE) & ~(pOldSpin != nullptr ? UDS_AUTOBUDDY : 0);
+    if (!CreateAs(rControl, kind, pszClass, pOld->GetWindowText(), dwCreate, rect, this,
+                  (UINT)nIDC))
     {
         UiLogError("DDX_Control: control " + std::to_string(nIDC) + " could not be made");
         return false;
+    }
+    if (auto* pNewSpin = dynamic_cast<CSpinButtonCtrl*>(&rControl); pNewSpin && pOldSpin)
+    {
+        pNewSpin->ModifyStyle(0, dwStyle & UDS_AUTOBUDDY);
+        int nLower = 0, nUpper = 0;
+        pOldSpin->GetRange(nLower, nUpper);
+        pNewSpin->SetRange32(nLower, nUpper);
+        pNewSpin->SetPos32(pOldSpin->GetPos32());
+        pNewSpin->SetBuddyInPlace(pOldSpin->GetBuddy());
+    }
+    // Up-downs whose buddy this was take the new control.
+    for (CWnd* pChild : GetChildren())
+    {
+        auto* pSpin = dynamic_cast<CSpinButtonCtrl*>(pChild);
+        if (pSpin != nullptr && pSpin != pOld && pSpin->GetBuddy() == pOld)
+            pSpin->SetBuddyInPlace(&rControl);
     }
     // The new window takes the old one's place among the children, so that
     // template order (groups, tab order, the font scaler) still holds.

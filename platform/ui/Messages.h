@@ -34,6 +34,11 @@ constexpr UINT WM_NCMOUSEMOVE = 0x00A0;
 constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_KEYUP = 0x0101;
 constexpr UINT WM_CHAR = 0x0102;
+// Win32 sends these for keys pressed with Alt (and F10); the layer reports
+// every key as WM_KEYDOWN/WM_KEYUP with Alt's state in GetKeyState, and
+// never sends these itself.
+constexpr UINT WM_SYSKEYDOWN = 0x0104;
+constexpr UINT WM_SYSKEYUP = 0x0105;
 
 // Commands, timers, scroll bars.
 constexpr UINT WM_COMMAND = 0x0111;

@@ -163,6 +163,16 @@ int CSpinButtonCtrl::GetPos() const
 
 CWnd* CSpinButtonCtrl::SetBuddy(CWnd* pBuddy)
 {
+    return LinkBuddy(pBuddy, true);
+}
+
+CWnd* CSpinButtonCtrl::SetBuddyInPlace(CWnd* pBuddy)
+{
+    return LinkBuddy(pBuddy, false);
+}
+
+CWnd* CSpinButtonCtrl::LinkBuddy(CWnd* pBuddy, bool bAlign)
+{
     CWnd* pBefore = m_pBuddy;
     // The key watch belongs to this control's widget, so it goes with it.
     if (m_pKeyWatch != nullptr && IsWindow())
@@ -171,7 +181,8 @@ CWnd* CSpinButtonCtrl::SetBuddy(CWnd* pBuddy)
     m_pBuddy = pBuddy;
     if (pBuddy == nullptr)
         return pBefore;
-    AlignToBuddy();
+    if (bAlign)
+        AlignToBuddy();
     if (GetStyle() & UDS_ARROWKEYS)
     {
         auto* pBuddyControl = dynamic_cast<CControlWnd*>(pBuddy);

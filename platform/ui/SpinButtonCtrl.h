@@ -36,6 +36,9 @@ public:
     int GetPos() const;
     int GetPos32(BOOL* pError = nullptr) const;
     CWnd* SetBuddy(CWnd* pBuddy);
+    // The same without moving either control: for a control that takes the
+    // place of one that stands aligned already (DDX_Control).
+    CWnd* SetBuddyInPlace(CWnd* pBuddy);
     CWnd* GetBuddy() const { return m_pBuddy; }
 
     // One step toward the upper end (nSteps > 0) or the lower end, as a
@@ -48,6 +51,7 @@ protected:
     UINT GetCtlColorMessage() const override { return 0; }
 
 private:
+    CWnd* LinkBuddy(CWnd* pBuddy, bool bAlign);
     void AlignToBuddy();
     void WriteBuddy();
     int Clamp(int nPos) const;

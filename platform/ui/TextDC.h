@@ -32,13 +32,6 @@ struct TEXTMETRIC
     LONG tmWeight = 0;
 };
 
-// GetDeviceCaps indices.
-constexpr int HORZRES = 8;
-constexpr int VERTRES = 10;
-constexpr int BITSPIXEL = 12;
-constexpr int LOGPIXELSX = 88;
-constexpr int LOGPIXELSY = 90;
-
 class CTextDC : public CMemoryDC
 {
 public:

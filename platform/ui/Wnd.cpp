@@ -92,6 +92,10 @@ BOOL CWnd::Create(const char* pszClassName, const std::string& strWindowName, DW
 
     m_pWidget = new CWndWidget(this, pParentWidget, flags);
     m_pClient = m_pWidget->m_pClient;
+    // Qt shows a child with its parent unless the child was hidden on
+    // purpose; a child made without WS_VISIBLE stays hidden until shown.
+    if (bChild)
+        m_pWidget->hide();
     m_pWidget->setGeometry(ToQRect(rect));
     if (!bChild)
         m_pWidget->setWindowTitle(ToQString(strWindowName));
@@ -151,6 +155,12 @@ BOOL CWnd::Create(const char* pszClassName, const std::string& strWindowName, DW
         m_pWidget->setEnabled(false);
     if (dwStyle & WS_VISIBLE)
         ShowWindow(SW_SHOW);
+    else if (bChild)
+    {
+        // Qt would show a child it was never told to hide along with its
+        // parent; a window made without WS_VISIBLE stays hidden until shown.
+        m_pWidget->hide();
+    }
     return m_pWidget != nullptr;
 }
 

@@ -91,7 +91,7 @@ int CHalveskModule::RunPrintPreview(CKDLocalization* localization, CWnd* parent,
         if (selectedArea)
             m_pfnSetImage(dialog, IMAGE_SLOT_SELECTED, selectedArea);
         m_pfnSetParameter(dialog, PARAM_PRINTER_SETUP, 0, (long)&setup);
-        result = m_pfnDoModal(dialog);
+        result = (int)m_pfnDoModal(dialog);
         m_pfnGetParameter(dialog, PARAM_PRINTER_SETUP, 0, (long)&setup);
     }
     m_pfnDestroy(dialog);

@@ -41,7 +41,7 @@ private:
     using Destroy = void (*)(CPrintPreviewDlg*);
     using SetImageCall = BOOL (*)(CPrintPreviewDlg*, UINT, KD::CImage*);
     using ParameterCall = BOOL (*)(CPrintPreviewDlg*, UINT, UINT, long);
-    using DoModalCall = int (*)(CPrintPreviewDlg*);
+    using DoModalCall = INT_PTR (*)(CPrintPreviewDlg*);
 
     void* m_pModule = nullptr;
     Construct m_pfnConstruct = nullptr;

@@ -190,7 +190,7 @@ TEST(ScanSourceDlgTest, NoScannerFoundSaysSo)
                  {std::pair<UINT, const char*>{IDC_SCANSOURCE_LABEL, "IDS_SCANSOURCE_LABEL"},
                   {IDC_SCANSOURCE_REFRESH, "IDS_SCANSOURCE_REFRESH"},
                   {IDOK, "IDS_SCANSOURCE_SELECT"},
-                  {IDCANCEL, "IDS_SCAN_CANCEL"}})
+                  {IDCANCEL, "IDCANCEL"}})
                 EXPECT_EQ(table.GetString(item.second), pDialog->GetDlgItemText((int)item.first));
             EXPECT_FALSE(pDialog->GetDlgItem(IDOK)->IsWindowEnabled());
             GrabScreenshot(pDialog->GetWidget(), "scan_source_none_de");

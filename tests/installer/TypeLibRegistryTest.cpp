@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
 #include <set>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -145,6 +150,87 @@ TEST_F(TypeLibRegistry, AListThatCannotBeWrittenIsItsOwnFailure)
     EXPECT_EQ(TYPE_E_REGISTRYACCESS, RegisterTypeLibraryIn(strLib.c_str(), ""));
     // The file check comes first: a bad file is reported as such.
     EXPECT_EQ(TYPE_E_CANTLOADLIBRARY, RegisterTypeLibraryIn(strFile.c_str(), strFile));
+}
+
+// A list larger than any real one is refused whole, before it is read, and
+// left as it was; so is a registration that would take a list past it.
+TEST_F(TypeLibRegistry, AListBeyondItsLargestSizeIsRefusedAndKept)
+{
+    std::string strLib = CTempFolder::Canonical(m_kTemp.WriteFile("a.tlb", MSFT_HEAD));
+    ASSERT_EQ(0, mkdir(m_strFolder.c_str(), 0700));
+    const std::string strHead = "/opt/other/x.tlb\n";
+    struct
+    {
+        uint64_t uiSize;
+        HRESULT hr;
+    } akCases[] = {
+        // A line break ends the last line, then the path and its own.
+        {TYPELIB_LIST_MAX_BYTES - strLib.size() - 2, S_OK},
+        {TYPELIB_LIST_MAX_BYTES - strLib.size() - 1, TYPE_E_REGISTRYACCESS},
+        {TYPELIB_LIST_MAX_BYTES + 1, TYPE_E_REGISTRYACCESS},
+        {(uint64_t)3 << 30, TYPE_E_REGISTRYACCESS},
+    };
+    for (const auto& c : akCases)
+    {
+        SCOPED_TRACE(c.uiSize);
+        m_kTemp.WriteFile("registry/" + std::string(TYPELIB_LIST_NAME), strHead);
+        // The rest of the list is a sparse run of zero bytes.
+        ASSERT_EQ(0, truncate(m_strList.c_str(), (off_t)c.uiSize));
+        EXPECT_EQ(c.hr, Register(strLib));
+        struct stat kStat;
+        ASSERT_EQ(0, stat(m_strList.c_str(), &kStat));
+        EXPECT_EQ((uint64_t)kStat.st_size, c.uiSize + (c.hr == S_OK ? strLib.size() + 2 : 0));
+        FILE* pkList = fopen(m_strList.c_str(), "rb");
+        ASSERT_NE(pkList, nullptr);
+        char acHead[32] = {};
+        EXPECT_EQ(strHead.size(), fread(acHead, 1, strHead.size(), pkList));
+        fclose(pkList);
+        EXPECT_EQ(strHead, std::string(acHead));
+    }
+}
+
+// A lock that another installer holds is waited for, but not for ever.
+TEST_F(TypeLibRegistry, TheListsLockIsWaitedForABoundedTime)
+{
+    std::string strLib = CTempFolder::Canonical(m_kTemp.WriteFile("a.tlb", MSFT_HEAD));
+    ASSERT_EQ(0, mkdir(m_strFolder.c_str(), 0700));
+    int iHolder = open(m_strList.c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(iHolder, 0);
+    ASSERT_EQ(0, flock(iHolder, LOCK_EX));
+
+    // Held throughout: the registration gives up with an error. The holder
+    // lets go after a long while only should the registration still wait.
+    std::atomic<bool> bDone{false};
+    bool bForced = false;
+    std::thread kHolder(
+        [&]
+        {
+            for (int i = 0; i < 200 && !bDone; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (!bDone)
+            {
+                bForced = true;
+                flock(iHolder, LOCK_UN);
+            }
+        });
+    EXPECT_EQ(TYPE_E_REGISTRYACCESS, RegisterTypeLibraryIn(strLib.c_str(), m_strFolder, 200));
+    bDone = true;
+    kHolder.join();
+    EXPECT_FALSE(bForced) << "the registration waited for the lock without end";
+    EXPECT_EQ("", List());
+
+    // Let go within the wait: the registration goes through.
+    ASSERT_EQ(0, flock(iHolder, LOCK_EX));
+    std::thread kLetGo(
+        [&]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            flock(iHolder, LOCK_UN);
+        });
+    EXPECT_EQ(S_OK, RegisterTypeLibraryIn(strLib.c_str(), m_strFolder, 10000));
+    kLetGo.join();
+    close(iHolder);
+    EXPECT_EQ(strLib + "\n", List());
 }
 
 // Installers running side by side register shared and own libraries at the

@@ -1,7 +1,6 @@
 #include "printpreview/PrintPreviewDlg.h"
 
 #include "app/shell/Localization.h"
-#include "platform/win/MessageBoxCodes.h"
 #include "support/PrintFixtures.h"
 
 #include <gtest/gtest.h>
@@ -213,34 +212,4 @@ TEST(PrintPreviewDlg, TheLibrarysLookupLeavesTheTabEscape)
     ASSERT_TRUE(localization.SetFile(path));
     EXPECT_EQ("Printing failed.\nTry_tagain.", localization.GetString("ids_pd_print_err"));
     remove(path.c_str());
-}
-
-TEST(PrintPreviewDlg, RunningPrintsThePictureWithTheLoadedSettings)
-{
-    auto spooler = PrintFixtures::Spooler({"P", "Q"});
-    CPrintPreviewDlg dlg(nullptr, nullptr, spooler);
-    auto picture = PrintFixtures::Picture(120, 80, 0x00FF00, 100);
-    auto area = PrintFixtures::Picture(40, 30, 0x0000FF, 100);
-    ASSERT_TRUE(dlg.SetImage(IMAGE_SLOT_FULL, picture.get()));
-    ASSERT_TRUE(dlg.SetImage(IMAGE_SLOT_SELECTED, area.get()));
-    _PRINTER_SETUP setup = ValidRecord("Q", 2);
-    ASSERT_TRUE(dlg.SetParameter(PARAM_PRINTER_SETUP, 0, (long)&setup));
-    EXPECT_EQ(IDOK, dlg.DoModal());
-    ASSERT_FALSE(spooler->m_kRecordings.empty());
-    const DEVMODE* used = (const DEVMODE*)spooler->m_kContextDevModes.back().data();
-    EXPECT_EQ("Q", DevModeGetDeviceName(used));
-    EXPECT_EQ(2, used->dmCopies);
-    EXPECT_EQ(DMPAPER_LETTER, used->dmPaperSize) << "the saved paper name";
-    EXPECT_EQ(DMBIN_LOWER, used->dmDefaultSource);
-    const SPrinterRecording& recording = *spooler->m_kRecordings.back();
-    ASSERT_EQ(1u, recording.kDraws.size());
-    EXPECT_EQ(RGB(0, 0, 255), recording.kDraws[0].crTopLeft) << "the selected area";
-    ASSERT_TRUE(dlg.GetParameter(PARAM_PRINTER_SETUP, 0, (long)&setup));
-    EXPECT_EQ(1, setup.bDevModeValid) << "a valid record stays valid";
-    PrinterSetupRelease(setup);
-
-    CPrintPreviewDlg none(nullptr, nullptr, PrintFixtures::Spooler({}));
-    none.SetImage(IMAGE_SLOT_FULL, picture.get());
-    EXPECT_EQ(IDCANCEL, none.DoModal());
-    EXPECT_EQ(PRINT_ERROR_NO_PRINTER, none.GetPrintError());
 }

@@ -4,8 +4,11 @@
 #include "engine/core/Image.h"
 #include "platform/spooler/FakeSpooler.h"
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace PrintFixtures
 {
@@ -18,6 +21,40 @@ inline std::unique_ptr<KD::CImage> Picture(int w, int h, uint32_t rgb = 0x00FF00
     picture->Fill(rgb);
     picture->m_kPixels.m_iDpiX = dpi;
     picture->m_kPixels.m_iDpiY = dpi;
+    return picture;
+}
+
+// A picture of the program's raw form (width, height, a word, the format,
+// then 24-bit rows top down), such as the start pictures; null when the
+// file cannot be read or is not of that form.
+inline std::unique_ptr<KD::CImage> RawPicture(const std::string& path, int dpi = 150)
+{
+    FILE* file = fopen(path.c_str(), "rb");
+    if (!file)
+        return nullptr;
+    std::vector<unsigned char> bytes;
+    unsigned char chunk[65536];
+    size_t got = 0;
+    while ((got = fread(chunk, 1, sizeof(chunk), file)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    fclose(file);
+    auto word = [&](size_t at)
+    {
+        return (uint32_t)bytes[at] | (uint32_t)bytes[at + 1] << 8 | (uint32_t)bytes[at + 2] << 16 |
+               (uint32_t)bytes[at + 3] << 24;
+    };
+    if (bytes.size() < 16 || word(12) != (uint32_t)PF_BGR24)
+        return nullptr;
+    const int w = (int)word(0), h = (int)word(4);
+    if (w <= 0 || h <= 0 || 16 + (size_t)w * 3 * h > bytes.size())
+        return nullptr;
+    auto picture = std::make_unique<KD::CImage>(PS_HEAP);
+    if (!picture->Create(w, h, PF_BGR24))
+        return nullptr;
+    for (int y = 0; y < h; ++y)
+        memcpy(picture->m_kPixels.m_pucPixels + (size_t)y * picture->m_kPixels.m_iStride,
+               bytes.data() + 16 + (size_t)y * w * 3, (size_t)w * 3);
+    picture->m_kPixels.m_iDpiX = picture->m_kPixels.m_iDpiY = dpi;
     return picture;
 }
 

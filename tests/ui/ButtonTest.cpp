@@ -3,10 +3,13 @@
 #include "ui/ControlTestSupport.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QEvent>
 #include <QTest>
 #include <QWindow>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace
@@ -167,6 +170,74 @@ TEST_F(ButtonTest, MouseMessagesComeFirstAndOnlyTheDefaultHandlingPressesTheButt
     EXPECT_NE(std::find(hold.m_vecSeen.begin(), hold.m_vecSeen.end(), (UINT)WM_LBUTTONDBLCLK),
               hold.m_vecSeen.end());
     hold.DestroyWindow();
+}
+
+TEST_F(ButtonTest, APressThatGetsNoReleaseEndsWithCaptureChanged)
+{
+    // What the button hears of its capture; a press it keeps from the
+    // default handling holds nothing.
+    class CCaptureButton : public CButton
+    {
+    public:
+        bool m_bPassDown = true;
+        int m_nCaptureChanges = 0;
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+        {
+            if (message == WM_CAPTURECHANGED)
+                ++m_nCaptureChanges;
+            if (message == WM_LBUTTONDOWN && !m_bPassDown)
+                return 0;
+            return CButton::WindowProc(message, wParam, lParam);
+        }
+    };
+    struct SRow
+    {
+        const char* what;
+        bool passDown;
+        std::function<void(CButton&)> lose;
+        int changes;
+    };
+    const SRow rows[] = {
+        {"hidden", true, [](CButton& b) { b.ShowWindow(SW_HIDE); }, 1},
+        {"disabled", true, [](CButton& b) { b.EnableWindow(FALSE); }, 1},
+        {"parent disabled", true, [this](CButton&) { m_parent.EnableWindow(FALSE); }, 1},
+        {"window deactivated", true,
+         [](CButton& b)
+         {
+             QEvent deactivate(QEvent::WindowDeactivate);
+             QApplication::sendEvent(b.GetControlWidget(), &deactivate);
+         },
+         1},
+        {"press kept from the button", false, [](CButton& b) { b.ShowWindow(SW_HIDE); }, 0},
+    };
+    for (const SRow& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        m_parent.EnableWindow(TRUE);
+        CCaptureButton button;
+        button.m_bPassDown = row.passDown;
+        ASSERT_TRUE(button.Create("Compare", WS_CHILD | WS_VISIBLE, Rect(10, 10, 100, 24),
+                                  &m_parent, 1019));
+        QWidget* pWidget = button.GetControlWidget();
+        QTest::mousePress(pWidget, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        EXPECT_EQ(0, button.m_nCaptureChanges);
+        row.lose(button);
+        EXPECT_EQ(row.changes, button.m_nCaptureChanges);
+        // Once only, and a release that comes later changes nothing.
+        button.ShowWindow(SW_HIDE);
+        EXPECT_EQ(row.changes, button.m_nCaptureChanges);
+        button.DestroyWindow();
+    }
+    m_parent.EnableWindow(TRUE);
+
+    // A press with its release holds nothing afterwards.
+    CCaptureButton button;
+    ASSERT_TRUE(
+        button.Create("Compare", WS_CHILD | WS_VISIBLE, Rect(10, 10, 100, 24), &m_parent, 1019));
+    ClickOn(&button);
+    button.ShowWindow(SW_HIDE);
+    EXPECT_EQ(0, button.m_nCaptureChanges);
+    button.DestroyWindow();
 }
 
 TEST_F(ButtonTest, GroupBoxesLetClicksThroughToTheParent)

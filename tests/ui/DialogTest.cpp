@@ -5,6 +5,7 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/SliderCtrl.h"
+#include "platform/ui/SpinButtonCtrl.h"
 #include "platform/ui/Static.h"
 #include "platform/ui/UiLog.h"
 #include "ui/ControlTestSupport.h"
@@ -384,6 +385,58 @@ TEST_F(DialogTest, DdxControlPutsMembersInTheTemplatesPlaceAndOrder)
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(dialog.m_nStyle, 1);
     EXPECT_FALSE(dialog.m_btnShadow.IsWindow());
+}
+
+// The field and its up-down bound in either order.
+class CFieldDialog : public CDialog
+{
+public:
+    explicit CFieldDialog(bool bSpinFirst) : CDialog(IDD_FIELD), m_bSpinFirst(bSpinFirst) {}
+    CEdit m_edit;
+    CSpinButtonCtrl m_spin;
+    bool m_bSpinFirst;
+
+    void DoDataExchange(CDataExchange* pDX) override
+    {
+        if (m_bSpinFirst)
+            DDX_Control(pDX, IDC_FIELD_SPIN, m_spin);
+        DDX_Control(pDX, IDC_FIELD, m_edit);
+        if (!m_bSpinFirst)
+            DDX_Control(pDX, IDC_FIELD_SPIN, m_spin);
+    }
+};
+
+TEST_F(DialogTest, DdxControlKeepsAFieldAndItsUpDownJoinedWhereTheyStood)
+{
+    for (bool bSpinFirst : {false, true})
+    {
+        CFieldDialog dialog(bSpinFirst);
+        CScopedModalHook hook(
+            [&](CDialog*)
+            {
+                const SIZE base = dialog.GetBaseUnits();
+                const RECT field = MapDialogUnits(7, 7, 40, 14, base);
+                const RECT edit = InDialog(&dialog, IDC_FIELD);
+                const RECT spin = InDialog(&dialog, IDC_FIELD_SPIN);
+                // Narrowed once by the up-down's width, which sits at its right.
+                EXPECT_EQ(edit.left, field.left) << bSpinFirst;
+                EXPECT_EQ(edit.right, field.right - (spin.right - spin.left)) << bSpinFirst;
+                EXPECT_EQ(spin.left, edit.right) << bSpinFirst;
+                // The controls made after them stand where the template put them.
+                const RECT ok = InDialog(&dialog, IDOK);
+                EXPECT_EQ(ok.left, MapDialogUnits(60, 28, 48, 14, base).left);
+                EXPECT_EQ(dialog.m_spin.GetBuddy(), &dialog.m_edit) << bSpinFirst;
+                dialog.m_spin.SetRange32(1, 9);
+                dialog.m_spin.SetPos32(4);
+                dialog.m_spin.Step(1);
+                EXPECT_EQ(dialog.m_edit.GetWindowText(), "5");
+                // A control the template does not show stays hidden.
+                EXPECT_FALSE(dialog.GetDlgItem(IDC_HIDDEN)->IsWindowVisible());
+                EXPECT_TRUE(dialog.GetDlgItem(IDOK)->IsWindowVisible());
+                dialog.EndDialog(IDOK);
+            });
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+    }
 }
 
 class CMappedDialog : public CDialog

@@ -14,6 +14,7 @@ constexpr UINT IDD_OPTIONS = 501;
 constexpr UINT IDD_PANE = 502;
 constexpr UINT IDD_FORM = 503;
 constexpr UINT IDD_BROKEN = 504;
+constexpr UINT IDD_FIELD = 505;
 
 constexpr UINT IDC_SHADOW = 1211;
 constexpr UINT IDC_OPEN = 1052;
@@ -211,7 +212,58 @@ inline const SDialogTemplate kBroken = {
     .nItems = 1,
 };
 
-inline const SDialogTemplate* const kDialogs[] = {&kOptions, &kPane, &kForm, &kBroken};
+// A number field with its up-down, a button the template leaves hidden, and
+// a last control made after the up-down.
+constexpr UINT IDC_FIELD = 1020;
+constexpr UINT IDC_FIELD_SPIN = 1023;
+constexpr UINT IDC_HIDDEN = 1017;
+
+inline const SDialogItemTemplate kFieldItems[] = {
+    {.nId = IDC_FIELD,
+     .kind = DialogItemKind::Edit,
+     .x = 7,
+     .y = 7,
+     .cx = 40,
+     .cy = 14,
+     .dwStyle = WS_VISIBLE | WS_TABSTOP | WS_BORDER},
+    {.nId = IDC_FIELD_SPIN,
+     .kind = DialogItemKind::UpDown,
+     .x = 46,
+     .y = 7,
+     .cx = 10,
+     .cy = 14,
+     .dwStyle = WS_VISIBLE | UDS_AUTOBUDDY | UDS_ALIGNRIGHT | UDS_SETBUDDYINT | UDS_NOTHOUSANDS},
+    {.nId = IDC_HIDDEN,
+     .kind = DialogItemKind::Button,
+     .x = 7,
+     .y = 28,
+     .cx = 48,
+     .cy = 14,
+     .dwStyle = WS_TABSTOP,
+     .pszText = "Hidden"},
+    {.nId = IDOK,
+     .kind = DialogItemKind::Button,
+     .x = 60,
+     .y = 28,
+     .cx = 48,
+     .cy = 14,
+     .dwStyle = WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
+     .pszText = "OK"},
+};
+
+inline const SDialogTemplate kField = {
+    .nId = IDD_FIELD,
+    .dwStyle = DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION,
+    .cx = 115,
+    .cy = 49,
+    .pszCaption = "Field",
+    .pszFontFace = "Verdana",
+    .nPointSize = 8,
+    .pItems = kFieldItems,
+    .nItems = (UINT)std::size(kFieldItems),
+};
+
+inline const SDialogTemplate* const kDialogs[] = {&kOptions, &kPane, &kForm, &kBroken, &kField};
 
 inline const SResourceTable kTable = {.ppDialogs = kDialogs, .nDialogs = (UINT)std::size(kDialogs)};
 

@@ -141,6 +141,23 @@ TEST(WndCreateTest, CreationSendsCreateSizeAndShowAndFailsCleanly)
     EXPECT_FALSE(top.Create(nullptr, "again", WS_OVERLAPPED, MakeRect(0, 0, 5, 5), nullptr, 0));
 }
 
+TEST(WndCreateTest, AChildMadeHiddenStaysHiddenWhenItsParentIsShownLater)
+{
+    CRecordingWnd top;
+    ASSERT_TRUE(top.Create(nullptr, "top", WS_OVERLAPPED, MakeRect(10, 10, 200, 100), nullptr, 0));
+    CRecordingWnd hidden;
+    CRecordingWnd shown;
+    ASSERT_TRUE(hidden.Create(nullptr, "", WS_CHILD, MakeRect(5, 5, 50, 40), &top, 7));
+    ASSERT_TRUE(shown.Create(nullptr, "", WS_CHILD | WS_VISIBLE, MakeRect(60, 5, 50, 40), &top, 8));
+    top.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(top.GetWidget()->windowHandle()));
+    EXPECT_FALSE(hidden.IsWindowVisible());
+    EXPECT_FALSE(hidden.GetWidget()->isVisible());
+    EXPECT_TRUE(shown.IsWindowVisible());
+    hidden.ShowWindow(SW_SHOW);
+    EXPECT_TRUE(hidden.IsWindowVisible());
+}
+
 TEST(WndCreateTest, ATopLevelWindowTakesItsSizeLimitsAndDecidesOnClosing)
 {
     CRecordingWnd top;

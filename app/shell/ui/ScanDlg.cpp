@@ -39,20 +39,7 @@ BOOL CScanDlg::Create(CWnd* owner)
 
 BOOL CScanDlg::OnInitDialog()
 {
-    SetWindowText(ScanText(m_pTable, "IDS_SCAN_CAPTION", GetWindowText()));
-    const struct
-    {
-        UINT id;
-        const char* key;
-    } texts[] = {
-        {IDC_SCAN_DEVICE_LABEL, "IDS_SCAN_DEVICE"},
-        {IDC_SCAN_MODE_LABEL, "IDS_SCAN_MODE"},
-        {IDC_SCAN_RESOLUTION_LABEL, "IDS_SCAN_RESOLUTION"},
-        {IDC_SCAN_START, "IDS_SCAN_START"},
-        {IDCANCEL, "IDS_SCAN_CANCEL"},
-    };
-    for (const auto& text : texts)
-        SetDlgItemText((int)text.id, ScanText(m_pTable, text.key, GetDlgItemText((int)text.id)));
+    ApplyScanDialogTexts(*this, m_pTable);
     SetDlgItemText(IDC_SCAN_DEVICE, m_kSource.GetDeviceLabel());
     SetDlgItemText(IDC_SCAN_STATUS,
                    Text("IDS_SCAN_READY", "Place the page on the scanner and press Scan."));

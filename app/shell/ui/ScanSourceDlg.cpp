@@ -36,19 +36,7 @@ std::string CScanSourceDlg::DeviceLine(const SScanDevice& device)
 
 BOOL CScanSourceDlg::OnInitDialog()
 {
-    SetWindowText(ScanText(m_pTable, "IDS_SCANSOURCE_CAPTION", GetWindowText()));
-    const struct
-    {
-        UINT id;
-        const char* key;
-    } texts[] = {
-        {IDC_SCANSOURCE_LABEL, "IDS_SCANSOURCE_LABEL"},
-        {IDC_SCANSOURCE_REFRESH, "IDS_SCANSOURCE_REFRESH"},
-        {IDOK, "IDS_SCANSOURCE_SELECT"},
-        {IDCANCEL, "IDS_SCAN_CANCEL"},
-    };
-    for (const auto& text : texts)
-        SetDlgItemText((int)text.id, ScanText(m_pTable, text.key, GetDlgItemText((int)text.id)));
+    ApplyScanDialogTexts(*this, m_pTable);
 
     SetCommandHandler(IDC_SCANSOURCE_LIST, LBN_SELCHANGE,
                       [this]

@@ -1,11 +1,29 @@
 #include "app/shell/ui/ScanTexts.h"
 
 #include "app/shell/Localization.h"
+#include "platform/ui/DialogWnd.h"
 
 std::string ScanText(const CKDLocalization* table, const char* key, const std::string& fallback)
 {
     std::string text = table ? table->GetString(key) : std::string();
     return text.empty() ? fallback : text;
+}
+
+void ApplyScanDialogTexts(CDialogWnd& dialog, const CKDLocalization* table)
+{
+    const SDialogTemplate* dialogTemplate = dialog.GetTemplate();
+    if (!dialogTemplate)
+        return;
+    if (dialogTemplate->pszCaptionKey)
+        dialog.SetWindowText(
+            ScanText(table, dialogTemplate->pszCaptionKey, dialog.GetWindowText()));
+    for (UINT i = 0; i < dialogTemplate->nItems; ++i)
+    {
+        const SDialogItemTemplate& item = dialogTemplate->pItems[i];
+        if (item.pszTextKey)
+            dialog.SetDlgItemText((int)item.nId, ScanText(table, item.pszTextKey,
+                                                          dialog.GetDlgItemText((int)item.nId)));
+    }
 }
 
 std::string ScanModeText(const CKDLocalization* table, const std::string& mode)

@@ -1,11 +1,16 @@
 #pragma once
-// Texts of our scanner dialogs from the language table: a key's text with the
-// template's own as fallback, the usual scan modes in the user's language,
-// and a resolution.
+// Texts of our scanner dialogs from the language table: the keys their
+// templates name, a key's text with a fallback, the usual scan modes in the
+// user's language, and a resolution.
 
 #include <string>
 
+class CDialogWnd;
 class CKDLocalization;
+
+// The caption and the items whose template names a language key take the
+// key's text; the template's own text stays where the table has none.
+void ApplyScanDialogTexts(CDialogWnd& dialog, const CKDLocalization* table);
 
 // The key's text; the fallback without a table or when the key is missing.
 std::string ScanText(const CKDLocalization* table, const char* key,

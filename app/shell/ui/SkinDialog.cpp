@@ -82,6 +82,13 @@ void CSkinDialog::SetDefaultFontItem(std::unique_ptr<CTextItem> item)
     m_spkDefaultFont = std::move(item);
 }
 
+void CSkinDialog::SetDefaultFont(const std::string& specification)
+{
+    auto item = std::make_unique<CTextItem>();
+    item->Parse(specification);
+    SetDefaultFontItem(std::move(item));
+}
+
 void CSkinDialog::OnSkinInitDialog()
 {
     if (m_spkDefaultFont && m_spkDefaultFont->m_kFont.IsCreated())

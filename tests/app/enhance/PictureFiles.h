@@ -3,6 +3,7 @@
 // pictures drawn by a function, and byte-level comparisons.
 
 #include "engine/core/Image.h"
+#include "support/SeedCorpus.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -84,6 +85,8 @@ inline PixelFunction Gradient()
     };
 }
 
+inline std::string ReadBytes(const std::string& path);
+
 inline bool WritePicture(const std::string& path, int w, int h, const PixelFunction& f,
                          int dpi = 96, int quality = 90)
 {
@@ -91,7 +94,10 @@ inline bool WritePicture(const std::string& path, int w, int h, const PixelFunct
     if (!image)
         return false;
     image->m_kPixels.m_iDpiX = image->m_kPixels.m_iDpiY = dpi;
-    return image->SaveFile(path.c_str(), quality);
+    if (!image->SaveFile(path.c_str(), quality))
+        return false;
+    KeepFuzzSeed("picture", ReadBytes(path));
+    return true;
 }
 
 inline std::string ReadBytes(const std::string& path)
@@ -110,6 +116,7 @@ inline std::string ReadBytes(const std::string& path)
 
 inline bool WriteBytes(const std::string& path, const std::string& bytes)
 {
+    KeepFuzzSeed("picture", bytes);
     FILE* f = fopen(path.c_str(), "wb");
     if (!f)
         return false;
@@ -117,13 +124,10 @@ inline bool WriteBytes(const std::string& path, const std::string& bytes)
     return fclose(f) == 0 && done;
 }
 
-// The pixel rows of a 24-bit picture, packed.
-inline std::vector<unsigned char> Pixels(const KD::CImage* image)
+// The pixel rows of a 24-bit picture or buffer, packed.
+inline std::vector<unsigned char> Pixels(const CPixelBuffer& px)
 {
     std::vector<unsigned char> out;
-    if (!image)
-        return out;
-    const CPixelBuffer& px = image->m_kPixels;
     CBlockLock lock(px.m_uiBlock);
     const unsigned char* p = lock.GetPointer(px.m_pucPixels);
     if (!p)
@@ -132,6 +136,13 @@ inline std::vector<unsigned char> Pixels(const KD::CImage* image)
     for (int y = 0; y < px.m_iHeight; ++y)
         out.insert(out.end(), p + (size_t)y * px.m_iStride, p + (size_t)y * px.m_iStride + row);
     return out;
+}
+
+inline std::vector<unsigned char> Pixels(const KD::CImage* image)
+{
+    if (!image)
+        return {};
+    return Pixels(image->m_kPixels);
 }
 
 inline const unsigned char* PixelAt(const KD::CImage* image, int x, int y)

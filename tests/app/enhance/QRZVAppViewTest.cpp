@@ -6,6 +6,11 @@
 #include "PictureFiles.h"
 #include "ViewDoubles.h"
 #include "app/enhance/StartPictures.h"
+#include "engine/core/MagickIO.h"
+#include "support/FifoWatch.h"
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <fcntl.h>
 #include <ftw.h>
@@ -115,6 +120,49 @@ TEST(ViewLoad, PixelLimitIsJudgedFromTheHeader)
     EXPECT_EQ(3500, rig.View().m_iPictureHeight);
     // Larger than the view: fitted, then the history is reset.
     EXPECT_EQ("ZoomToFit", rig.m_kDisplay.m_kLog.end()[-2]);
+}
+
+TEST(ViewLoad, APictureFileIsOpenedOnceAndOnlyWhenItIsARegularFileOfAPicturesSize)
+{
+    CTempFolder folder;
+    ASSERT_TRUE(WritePicture(folder / "plain.jpg", 40, 30, Gradient(), 150));
+    const std::string path = folder / "exif.jpg";
+    const std::string bytes = WithExif(ReadBytes(folder / "plain.jpg"), 300, 200);
+    ASSERT_TRUE(WriteBytes(path, bytes));
+
+    // One open of the file serves the probe, the decoder and the EXIF reader.
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    // Closes are watched too: inotify merges an event into an identical one
+    // just before it, and an open and a close alternate.
+    ASSERT_GE(inotify_add_watch(watch, path.c_str(), IN_OPEN | IN_CLOSE_NOWRITE), 0);
+    SViewRig rig(false);
+    ASSERT_TRUE(rig.View().LoadImage(path));
+    EXPECT_EQ(300, rig.View().m_pOriginalImage->m_kPixels.m_iDpiX);
+    EXPECT_EQ((int64_t)bytes.size(), rig.View().m_kFileStatus.m_size);
+    int opens = 0;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t n; (n = read(watch, events, sizeof(events))) > 0;)
+        for (char* e = events; e < events + n;
+             e += sizeof(inotify_event) + ((inotify_event*)e)->len)
+            opens += (((inotify_event*)e)->mask & IN_OPEN) != 0;
+    close(watch);
+    EXPECT_EQ(1, opens);
+
+    // A FIFO named like a picture is refused at once; so is a file larger
+    // than the largest picture could need, before it is read.
+    CFifoWatch fifo(folder / "pipe.jpg");
+    ASSERT_TRUE(fifo.IsMade());
+    EXPECT_TRUE(
+        fifo.ReturnsWithoutWaiting([&] { EXPECT_FALSE(rig.View().LoadImage(fifo.Path())); }));
+    EXPECT_EQ(CQRZVAppView::LOAD_ERR_FORMAT, rig.View().m_nLoadError);
+    const std::string sparse = folder / "sparse.jpg";
+    ASSERT_TRUE(WriteBytes(sparse, ReadBytes(folder / "plain.jpg")));
+    ASSERT_EQ(0, truncate(sparse.c_str(), (off_t)MAGICK_MAX_FILE_BYTES + 1));
+    EXPECT_FALSE(rig.View().LoadImage(sparse));
+    EXPECT_EQ(CQRZVAppView::LOAD_ERR_TOO_LARGE, rig.View().m_nLoadError);
+    EXPECT_EQ(path, rig.View().m_kPath) << "the loaded picture stays";
+    unlink(sparse.c_str());
 }
 
 TEST(ViewLoad, ResolutionFromExifOverTheDecoder)

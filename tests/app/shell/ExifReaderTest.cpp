@@ -1,6 +1,7 @@
 #include "app/shell/ExifReader.h"
 
 #include "app/shell/TempFile.h"
+#include "support/SeedCorpus.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,7 @@ Bytes Jpeg(const std::vector<Bytes>& segments, bool withEnd = true)
         out.insert(out.end(), s.begin(), s.end());
     if (withEnd)
         out.insert(out.end(), {0xFF, 0xD9});
+    KeepFuzzSeed("exif", out);
     return out;
 }
 
@@ -337,4 +339,18 @@ TEST(ExifReader, ReadsAStreamFromItsPosition)
     EXPECT_EQ(250, reader.GetXResolution());
     EXPECT_EQ(125, reader.GetYResolution());
     fclose(f);
+}
+
+// Bytes already in memory read as the file would; none give nothing.
+TEST(ExifReader, ReadsBytesInMemory)
+{
+    const Bytes jpeg = Jpeg({Jfif(), App1(kIntel.Build({Dpi(300, 200)}))});
+    CExifReader reader;
+    EXPECT_EQ(1, reader.Read(jpeg.data(), jpeg.size()));
+    EXPECT_EQ(300, reader.GetXResolution());
+    EXPECT_EQ(200, reader.GetYResolution());
+    EXPECT_EQ(0, reader.Read(jpeg.data(), jpeg.size() / 2));
+    EXPECT_EQ(-1, reader.GetXResolution());
+    EXPECT_EQ(0, reader.Read(nullptr, 10));
+    EXPECT_EQ(0, reader.Read(jpeg.data(), 0));
 }

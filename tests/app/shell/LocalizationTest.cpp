@@ -3,6 +3,7 @@
 #include "app/shell/LanguageFile.h"
 #include "app/shell/TempFile.h"
 #include "app/shell/UnicodeTextReader.h"
+#include "support/SeedCorpus.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,8 @@ std::string Rows(const std::vector<std::string>& rows)
     std::string out = kBom;
     for (size_t i = 0; i < rows.size(); ++i)
         out += (i ? "\r\n" : "") + rows[i];
+    // The language fuzz target takes a first byte that picks the language.
+    KeepFuzzSeed("language", out.data(), out.size(), std::string(1, '\x01'));
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include "engine/core/BlockStore.h"
 #include "engine/core/Stream.h"
 #include "engine/core/StreamRoundTrip.h"
+#include "support/SeedCorpus.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using KD::CImage;
@@ -62,6 +64,7 @@ std::vector<uint8_t> SaveStream(CObject& rkRoot)
     CStream kWriter;
     std::vector<uint8_t> kBytes;
     EXPECT_TRUE(kWriter.SaveToBuffer(&rkRoot, kBytes));
+    KeepFuzzSeed("stream", kBytes);
     return kBytes;
 }
 
@@ -253,6 +256,8 @@ TEST(ImageTest, LinkedNamesResolveAgainstTheStreamFolder)
     ASSERT_TRUE(kPicture.SaveFile((kDir / "wall.bmp").c_str(), -1));
     ASSERT_TRUE(kPicture.SaveFile((kElsewhere / "wall.bmp").c_str(), -1));
     std::string kBeside = kDir / "wall.bmp";
+    ASSERT_EQ(0, mkdir((kDir / "b").c_str(), 0700));
+    ASSERT_TRUE(kPicture.SaveFile((kDir / "b/wall.bmp").c_str(), -1));
 
     struct SCase
     {
@@ -262,6 +267,7 @@ TEST(ImageTest, LinkedNamesResolveAgainstTheStreamFolder)
         {"wall.bmp", kBeside},
         {"textures\\wall.bmp", kBeside},
         {"textures/wall.bmp", kBeside},
+        {"a\\b\\wall.bmp", kDir / "b/wall.bmp"},
         {"C:\\pics\\wall.bmp", kBeside},
         {kElsewhere / "wall.bmp", kElsewhere / "wall.bmp"},
         {"/no/such/folder/wall.bmp", kBeside},
@@ -318,6 +324,75 @@ TEST(ImageTest, AMissingLinkedFileIsReportedBesideTheStream)
               ReadText(kDir / "ImageLoadFailed.txt"));
 }
 
+TEST(ImageTest, WhateverLoadsSavesToAStreamThatLoadsAgain)
+{
+    // One CImage record by hand: a stored name of any bytes and the storage,
+    // then, for the unnamed form, a raw 2 x 1 picture.
+    auto Record = [](const std::string& kName, bool bRaw)
+    {
+        std::vector<uint8_t> k = {'K', 'D', 'O', 'S'};
+        auto Int = [&k](int32_t i)
+        {
+            for (int b = 0; b < 4; b++)
+                k.push_back((uint8_t)((uint32_t)i >> (8 * b)));
+        };
+        Int(2), Int(0), Int(1);
+        Int(6);
+        k.insert(k.end(), {'C', 'I', 'm', 'a', 'g', 'e'});
+        Int(1), Int(0), Int(0), Int(0), Int(0);
+        Int((int32_t)kName.size());
+        k.insert(k.end(), kName.begin(), kName.end());
+        k.insert(k.end(), {0, 0});
+        if (bRaw)
+        {
+            k.push_back(0);
+            Int(2), Int(1), Int(PF_BGR24);
+            k.insert(k.end(), {0, 0});
+            Int(96), Int(96), Int(1);
+            k.insert(k.end(), {1, 2, 3, 4, 5, 6});
+        }
+        return k;
+    };
+    CTempDir kDir;
+    const std::string kFolder = kDir.Path() + "/";
+    struct SCase
+    {
+        std::string kName;
+        bool bRaw;
+        std::string kFolder;
+        bool bLoads;
+    } akCases[] = {
+        // A name that starts with a zero byte is no name: the raw picture
+        // follows, and the named form lacks it.
+        {std::string("\0x.jpg", 6), true, kFolder, true},
+        {std::string("\0x.jpg", 6), false, kFolder, false},
+        // Without a folder, this name resolves to no path at all.
+        {"\\", false, "", false},
+        {"x.bmp", false, kFolder, true},
+    };
+    for (const SCase& rkCase : akCases)
+    {
+        SCOPED_TRACE(rkCase.kName.substr(1) + (rkCase.bRaw ? " raw" : " named"));
+        std::vector<uint8_t> kBytes = Record(rkCase.kName, rkCase.bRaw);
+        CStream kReader;
+        kReader.SetFolder(rkCase.kFolder.c_str());
+        SmartPointer<CObject> spkLoaded = kReader.LoadFromBuffer(kBytes.data(), kBytes.size());
+        ASSERT_EQ(rkCase.bLoads, spkLoaded.Get() != nullptr);
+        if (!spkLoaded)
+            continue;
+        std::vector<uint8_t> kSaved = SaveStream(*spkLoaded);
+        CStream kAgain;
+        kAgain.SetFolder(rkCase.kFolder.c_str());
+        SmartPointer<CObject> spkAgain = kAgain.LoadFromBuffer(kSaved.data(), kSaved.size());
+        ASSERT_NE(nullptr, spkAgain.Get());
+        CImage* pkFirst = KdDynamicCast<CImage>(spkLoaded.Get());
+        CImage* pkSecond = KdDynamicCast<CImage>(spkAgain.Get());
+        ASSERT_NE(nullptr, pkSecond);
+        EXPECT_EQ(Rows(*pkFirst), Rows(*pkSecond));
+        EXPECT_EQ(pkFirst->GetFileName() != nullptr, pkSecond->GetFileName() != nullptr);
+    }
+}
+
 TEST(ImageTest, MalformedRawRecordsAreRefused)
 {
     CImage kImage;
@@ -332,24 +407,26 @@ TEST(ImageTest, MalformedRawRecordsAreRefused)
         EXPECT_EQ(nullptr, kReader.LoadFromBuffer(kBytes.data(), n).Get()) << n;
     }
 
-    // Dimensions that promise more rows than the record holds, a bad format
-    // and a negative size are refused before anything is allocated.
+    // Dimensions that promise more rows than the record holds (also when row
+    // bytes times height pass 64 bits), a bad format and a negative size are
+    // refused before anything is allocated.
     size_t uiWidthAt = kBytes.size() - 4 * 16 - 4 - 8 - 2 - 12;
     struct SPatch
     {
-        size_t uiOffset;
-        int32_t iValue;
+        int32_t iWidth, iHeight, iFormat;
     } akPatches[] = {
-        {uiWidthAt, 0x7FFFFFFF}, {uiWidthAt + 4, 100000}, {uiWidthAt + 8, 9},
-        {uiWidthAt, -4},         {uiWidthAt + 4, -1},
+        {0x7FFFFFFF, 4, PF_BGRA32}, {4, 100000, PF_BGRA32}, {4, 4, 9},
+        {-4, 4, PF_BGRA32},         {4, -1, PF_BGRA32},     {0x7FFFFFFF, 0x7FFFFFFF, PF_BGRA32},
     };
     for (const SPatch& rkPatch : akPatches)
     {
         std::vector<uint8_t> kBad = kBytes;
-        memcpy(kBad.data() + rkPatch.uiOffset, &rkPatch.iValue, 4);
+        memcpy(kBad.data() + uiWidthAt, &rkPatch.iWidth, 4);
+        memcpy(kBad.data() + uiWidthAt + 4, &rkPatch.iHeight, 4);
+        memcpy(kBad.data() + uiWidthAt + 8, &rkPatch.iFormat, 4);
         CStream kReader;
         EXPECT_EQ(nullptr, kReader.LoadFromBuffer(kBad.data(), kBad.size()).Get())
-            << rkPatch.uiOffset << " " << rkPatch.iValue;
+            << rkPatch.iWidth << " x " << rkPatch.iHeight << " format " << rkPatch.iFormat;
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "engine/core/BlockStore.h"
 #include "platform/win/SystemPaths.h"
+#include "support/FifoWatch.h"
+#include "support/SeedCorpus.h"
 
 #include <gtest/gtest.h>
 #include <magick/MagickCore.h>
@@ -32,6 +34,7 @@ std::vector<unsigned char> ReadBytes(const std::string& kPath)
 
 void WriteBytes(const std::string& kPath, const std::vector<unsigned char>& k)
 {
+    KeepFuzzSeed("picture", k);
     FILE* f = fopen(kPath.c_str(), "wb");
     ASSERT_TRUE(f);
     if (!k.empty())
@@ -389,5 +392,165 @@ TEST_F(MagickIOTest, WrittenFilesKeepTheirDotsPerInch)
         ASSERT_TRUE(MagickReadFile(&m_kB, Path(pcName).c_str()));
         EXPECT_EQ(150, m_kB.m_iDpiX);
         EXPECT_EQ(72, m_kB.m_iDpiY);
+    }
+}
+
+TEST_F(MagickIOTest, ReadsOnlyRegularFilesNoLargerThanAPictureCanNeed)
+{
+    // A FIFO named like a picture is refused at once, not waited on.
+    CFifoWatch kFifo(Path("pipe.bmp"));
+    ASSERT_TRUE(kFifo.IsMade());
+    EXPECT_TRUE(kFifo.ReturnsWithoutWaiting(
+        [&] { EXPECT_FALSE(MagickReadFile(&m_kB, kFifo.Path().c_str())); }));
+
+    // A small picture with a sparse tail (after a GIF's end, which the
+    // decoder takes): read up to the size the largest picture could need,
+    // refused one byte beyond it.
+    MakeQuadrants(m_kA, PF_BGR24, PS_HEAP);
+    ASSERT_TRUE(MagickWriteFile(&m_kA, Path("small.gif").c_str(), -1));
+    const std::vector<unsigned char> kGif = ReadBytes(Path("small.gif"));
+    struct
+    {
+        uint64_t uiSize;
+        bool bRead;
+    } akSizes[] = {{MAGICK_MAX_FILE_BYTES, true},
+                   {MAGICK_MAX_FILE_BYTES + 1, false},
+                   {(uint64_t)1 << 31, false}};
+    for (const auto& c : akSizes)
+    {
+        SCOPED_TRACE(c.uiSize);
+        WriteBytes(Path("sparse.gif"), kGif);
+        ASSERT_EQ(truncate(Path("sparse.gif").c_str(), (off_t)c.uiSize), 0);
+        EXPECT_EQ(MagickReadFile(&m_kB, Path("sparse.gif").c_str()), c.bRead);
+        std::vector<unsigned char> kBytes;
+        EXPECT_EQ(MagickReadFileBytes(Path("sparse.gif").c_str(), kBytes), c.bRead);
+        EXPECT_EQ(kBytes.size(), c.bRead ? c.uiSize : 0);
+    }
+    ASSERT_EQ(unlink(Path("sparse.gif").c_str()), 0);
+}
+
+TEST_F(MagickIOTest, TheCheckBeforeDecodingSeesWhatTheDecoderSees)
+{
+    MakeQuadrants(m_kA, PF_BGR24, PS_HEAP);
+    ASSERT_TRUE(MagickWriteFile(&m_kA, Path("q.jpg").c_str(), 90));
+    ASSERT_TRUE(MagickWriteFile(&m_kA, Path("q.gif").c_str(), -1));
+    const std::vector<unsigned char> kJpeg = ReadBytes(Path("q.jpg"));
+    const std::vector<unsigned char> kGif = ReadBytes(Path("q.gif"));
+
+    // Bytes the decoders pass over: between JPEG segments, and before a GIF
+    // block.
+    const long iFirstSegmentEnd = 4 + (kJpeg[4] << 8 | kJpeg[5]);
+    std::vector<unsigned char> kGarbage(kJpeg.begin(), kJpeg.begin() + iFirstSegmentEnd);
+    kGarbage.insert(kGarbage.end(), {0x12, 0x34, 0xFF, 0x00, 0x56});
+    kGarbage.insert(kGarbage.end(), kJpeg.begin() + iFirstSegmentEnd, kJpeg.end());
+    const size_t uiBlocks = 13 + ((kGif[10] & 0x80) ? (size_t)3 << ((kGif[10] & 7) + 1) : 0);
+    std::vector<unsigned char> kStray(kGif.begin(), kGif.begin() + (long)uiBlocks);
+    kStray.insert(kStray.end(), {'x', 'y', 'z'});
+    kStray.insert(kStray.end(), kGif.begin() + (long)uiBlocks, kGif.end());
+
+    // A BMP whose width times height passes 64 bits when multiplied by its
+    // bytes per pixel: refused, not wrapped into a small size.
+    std::vector<unsigned char> kHuge = MakeBmp(3, 2, 0);
+    const uint32_t auiSize[2] = {0x7FFFFFFF, 0x80000000};
+    memcpy(kHuge.data() + 18, auiSize, 8);
+
+    struct
+    {
+        const char* pcName;
+        std::vector<unsigned char> kBytes;
+        bool bRead;
+    } akCases[] = {
+        {"garbage.jpg", kGarbage, true},
+        {"stray.gif", kStray, true},
+        {"huge.bmp", kHuge, false},
+    };
+    for (const auto& c : akCases)
+    {
+        SCOPED_TRACE(c.pcName);
+        WriteBytes(Path(c.pcName), c.kBytes);
+        EXPECT_EQ(MagickReadFile(&m_kB, Path(c.pcName).c_str()), c.bRead);
+        if (c.bRead)
+        {
+            EXPECT_EQ(m_kB.m_iWidth, 32);
+            EXPECT_EQ(m_kB.m_iHeight, 16);
+        }
+    }
+}
+
+namespace
+{
+// A GIF of one frame of the given size whose data holds a single pixel: the
+// decoder allocates the frame, then finds the data short.
+std::vector<unsigned char> GifFrames(int iWidth, int iHeight, int iFrames)
+{
+    std::vector<unsigned char> k = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0};
+    for (int i = 0; i < iFrames; i++)
+    {
+        k.insert(k.end(), {0x2C, 0, 0, 0, 0});
+        Put16(k, (uint32_t)iWidth);
+        Put16(k, (uint32_t)iHeight);
+        k.insert(k.end(), {0, 2, 2, 0x44, 0x01, 0});
+    }
+    k.push_back(0x3B);
+    return k;
+}
+
+// What the image library's own decoder makes of the bytes, past every check
+// of ours: the severity of its complaint (0 for none) and the frames.
+int DecodeDirectly(const std::vector<unsigned char>& kBytes, size_t& ruiFrames)
+{
+    MagickEnsureStarted();
+    ImageInfo* pInfo = AcquireImageInfo();
+    ExceptionInfo* pException = AcquireExceptionInfo();
+    CopyMagickString(pInfo->magick, "GIF", MaxTextExtent);
+    pInfo->affirm = MagickTrue;
+    Image* pImage = BlobToImage(pInfo, kBytes.data(), kBytes.size(), pException);
+    ruiFrames = pImage ? GetImageListLength(pImage) : 0;
+    const int iSeverity = (int)pException->severity;
+    if (pImage)
+        DestroyImageList(pImage);
+    DestroyImageInfo(pInfo);
+    DestroyExceptionInfo(pException);
+    return iSeverity;
+}
+} // namespace
+
+TEST_F(MagickIOTest, TheLibrarysOwnLimitsAreThePrograms)
+{
+    // A frame one column beyond the pixel limit is refused for want of
+    // resources where its pixels would be allocated; one at the limit is
+    // allocated, and only then found short of data.
+    size_t uiFrames = 0;
+    EXPECT_EQ(DecodeDirectly(GifFrames(5001, 3500, 1), uiFrames), ResourceLimitError);
+    EXPECT_EQ(DecodeDirectly(GifFrames(5000, 3500, 1), uiFrames), CorruptImageError);
+    // An animation of more frames than one may have is refused as the list
+    // grows past it.
+    EXPECT_EQ(DecodeDirectly(GifFrames(1, 1, MAGICK_MAX_FRAMES), uiFrames), UndefinedException);
+    EXPECT_EQ(uiFrames, (size_t)MAGICK_MAX_FRAMES);
+    EXPECT_GE(DecodeDirectly(GifFrames(1, 1, MAGICK_MAX_FRAMES + 1), uiFrames), ErrorException);
+    EXPECT_EQ(uiFrames, 0u);
+}
+
+TEST_F(MagickIOTest, PicturesOfTheLargestSizeAreStillWritten)
+{
+    // Writing may need a second copy of the picture beside the first, which
+    // the library's memory limit may not hold: it may keep it in a file.
+    CPixelBuffer& k = m_kA;
+    ASSERT_TRUE(PixelBufferCreate(&k, 5000, 3500, PF_BGR24, 0));
+    for (int y = 0; y < k.m_iHeight; y++)
+        for (int x = 0; x < k.m_iWidth; x++)
+        {
+            unsigned char* p = k.m_pucPixels + (size_t)y * k.m_iStride + 3 * (size_t)x;
+            p[0] = (unsigned char)x;
+            p[1] = (unsigned char)y;
+            p[2] = (unsigned char)(x ^ y);
+        }
+    for (const char* pcName : {"large.gif", "large.jpg"})
+    {
+        SCOPED_TRACE(pcName);
+        ASSERT_TRUE(MagickWriteFile(&k, Path(pcName).c_str(), 90));
+        ASSERT_TRUE(MagickReadFile(&m_kB, Path(pcName).c_str()));
+        EXPECT_EQ(m_kB.m_iWidth, 5000);
+        EXPECT_EQ(m_kB.m_iHeight, 3500);
     }
 }

@@ -9,6 +9,7 @@
 #include "engine/core/RenderState.h"
 #include "engine/core/Stream.h"
 #include "engine/scene/MaterialBase.h"
+#include "support/SeedCorpus.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,7 @@ inline std::vector<uint8_t> Save(CObject* pkRoot)
     CStream kStream;
     std::vector<uint8_t> kBytes;
     EXPECT_TRUE(kStream.SaveToBuffer(pkRoot, kBytes));
+    KeepFuzzSeed("stream", kBytes);
     return kBytes;
 }
 

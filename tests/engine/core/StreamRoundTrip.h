@@ -10,6 +10,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Stream.h"
+#include "support/SeedCorpus.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,7 @@ template <class T, class Compare> void ExpectStreamRoundTrip(T& rkObject, Compar
     CStream kWriter;
     std::vector<uint8_t> kBytes;
     ASSERT_TRUE(kWriter.SaveToBuffer(&rkObject, kBytes));
+    KeepFuzzSeed("stream", kBytes);
 
     CStream kReader;
     SmartPointer<CObject> spkLoaded = kReader.LoadFromBuffer(kBytes.data(), kBytes.size());

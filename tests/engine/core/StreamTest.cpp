@@ -1,7 +1,10 @@
 #include "engine/core/Stream.h"
 
+#include "engine/core/Image.h"
 #include "engine/core/StreamRoundTrip.h"
 #include "engine/core/TestClasses.h"
+#include "support/FifoWatch.h"
+#include "support/SeedCorpus.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +74,9 @@ public:
     Bytes Get() const
     {
         const Bytes& rkAll = m_kStream.GetBuffer();
-        return Bytes(rkAll.begin(), rkAll.begin() + (long)m_kStream.GetPosition());
+        Bytes kBytes(rkAll.begin(), rkAll.begin() + (long)m_kStream.GetPosition());
+        KeepFuzzSeed("stream", kBytes);
+        return kBytes;
     }
 
 private:
@@ -433,10 +438,10 @@ TEST_F(StreamTest, RegisterListsEachReachableObjectOnce)
 TEST_F(StreamTest, DuplicateAndUnknownLinkIds)
 {
     // Control 20 appears twice: links reach the first. Datum link 77 names
-    // nothing and the modifier link names a datum: both stay empty.
+    // nothing: it stays empty.
     CRecords kRecords;
     kRecords.Header(2, 0, 3)
-        .Object("CTestObject", 10, "root", 20, true, 40, 77)
+        .Object("CTestObject", 10, "root", 20, true, 0, 77)
         .Object("CTestControl", 20, "first", 0, true)
         .Control(10, 0)
         .Object("CTestData", 40, "second", 0, true)
@@ -494,7 +499,9 @@ TEST_F(StreamTest, MalformedStreamsAreRefusedWithoutLeaks)
          {HeaderCase{3, 0, 1, "newer version"}, HeaderCase{0, 9, 1, "version 0.9"},
           HeaderCase{1, -1, 1, "negative minor"}, HeaderCase{2, 0, 0, "no records"},
           HeaderCase{2, 0, -1, "negative count"},
-          HeaderCase{2, 0, 0x7FFFFFFF, "count beyond the buffer"}})
+          HeaderCase{2, 0, 0x7FFFFFFF, "count beyond the buffer"},
+          HeaderCase{0x7FFFFFFF, 99, 1, "major too large to compare in 32 bits"},
+          HeaderCase{21474837, 0, 1, "major whose value just passes 32 bits"}})
     {
         CRecords kRecords;
         kRecords.Header(rkCase.iMajor, rkCase.iMinor, rkCase.iCount)
@@ -533,6 +540,48 @@ TEST_F(StreamTest, MalformedStreamsAreRefusedWithoutLeaks)
             .Int(0)
             .Int(0);
         ExpectRefused(kRecords.Get(), "string length beyond the buffer");
+    }
+}
+
+TEST_F(StreamTest, LinksToObjectsOfTheWrongKindAreRefused)
+{
+    {
+        // The root's control link names a plain object that the modifier is
+        // bound to: taken as kept, the object would be freed under the
+        // modifier.
+        CRecords kRecords;
+        kRecords.Header(2, 0, 3)
+            .Object("CTestObject", 10, "root", 11, true, 30, 0)
+            .Object("CTestModifier", 30, "m", 0, true)
+            .Control(11, 0)
+            .Object("CTestObject", 11, "loose", 0, true);
+        ExpectRefused(kRecords.Get(), "control chain naming a plain object");
+    }
+    {
+        CRecords kRecords;
+        kRecords.Header(2, 0, 2)
+            .Object("CTestObject", 10, "root", 0, true, 40, 0)
+            .Object("CTestData", 40, "d", 0, true)
+            .Data(nullptr, 0, 0, 0);
+        ExpectRefused(kRecords.Get(), "modifier chain naming a datum");
+    }
+    {
+        CRecords kRecords;
+        kRecords.Header(2, 0, 2)
+            .Object("CTestObject", 10, "root", 0, true, 0, 20)
+            .Object("CTestControl", 20, "c", 0, true)
+            .Control(10, 0);
+        ExpectRefused(kRecords.Get(), "custom-data chain naming a control");
+    }
+    {
+        CRecords kRecords;
+        kRecords.Header(2, 0, 3)
+            .Object("CTestObject", 10, "root", 20, true)
+            .Object("CTestControl", 20, "c", 0, true)
+            .Control(10, 40)
+            .Object("CTestData", 40, "d", 0, true)
+            .Data(nullptr, 0, 0, 0);
+        ExpectRefused(kRecords.Get(), "next control naming a datum");
     }
 }
 
@@ -665,5 +714,44 @@ TEST_F(StreamTest, FilesRoundTripAndSetTheFolder)
     EXPECT_EQ(kMissing.LoadFromFile((kDir / "none.kds").c_str()).Get(), nullptr);
     EXPECT_FALSE(kMissing.IsOk());
     EXPECT_FALSE(kWriter.SaveToFile(&kRoot, (kDir / "no" / "such.kds").c_str()));
+    std::filesystem::remove_all(kDir);
+}
+
+TEST_F(StreamTest, FifosAreRefusedWithoutWaiting)
+{
+    std::filesystem::path kDir =
+        std::filesystem::temp_directory_path() / ("kdfifo_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(kDir);
+
+    // A stream file that is a FIFO.
+    CFifoWatch kStreamFifo((kDir / "scene.kds").string());
+    ASSERT_TRUE(kStreamFifo.IsMade());
+    CStream kReader;
+    EXPECT_TRUE(kStreamFifo.ReturnsWithoutWaiting(
+        [&] { EXPECT_EQ(kReader.LoadFromFile(kStreamFifo.Path().c_str()).Get(), nullptr); }));
+    EXPECT_FALSE(kReader.IsOk());
+
+    // A picture linked from a stream, by a drive path (looked for first as it
+    // stands) and beside the stream, that is a FIFO: the image stays empty.
+    CFifoWatch kPictureFifo((kDir / "wall.jpg").string());
+    ASSERT_TRUE(kPictureFifo.IsMade());
+    for (std::string kName : {kPictureFifo.Path(), std::string("wall.jpg")})
+    {
+        SCOPED_TRACE(kName);
+        SmartPointer<KD::CImage> spkLinked = new KD::CImage;
+        spkLinked->SetFileName(kName.c_str());
+        std::vector<uint8_t> kBytes;
+        CStream kWriter;
+        ASSERT_TRUE(kWriter.SaveToBuffer(spkLinked, kBytes));
+        spkLinked->SetFileName(nullptr);
+        CStream kLinking;
+        kLinking.SetFolder((kDir.string() + "/").c_str());
+        SmartPointer<CObject> spkLoaded;
+        EXPECT_TRUE(kPictureFifo.ReturnsWithoutWaiting(
+            [&] { spkLoaded = kLinking.LoadFromBuffer(kBytes.data(), kBytes.size()); }));
+        KD::CImage* pkImage = KdDynamicCast<KD::CImage>(spkLoaded.Get());
+        ASSERT_NE(pkImage, nullptr);
+        EXPECT_FALSE(pkImage->HasPixels());
+    }
     std::filesystem::remove_all(kDir);
 }

@@ -1,10 +1,13 @@
 #include "engine/scene/AnmImage.h"
+#include "engine/core/MagickIO.h"
 #include "engine/scene/AnmImageControl.h"
 #include "engine/scene/MagickFrames.h"
 #include "engine/scene/Sprite.h"
 
 #include "engine/core/StreamRoundTrip.h"
 #include "engine/scene/SceneTestUtil.h"
+#include "support/FifoWatch.h"
+#include "support/SeedCorpus.h"
 
 #include <gtest/gtest.h>
 #include <magick/MagickCore.h>
@@ -57,6 +60,7 @@ bool WriteGif(const std::string& kPath, const std::vector<SFrameSpec>& kFrames)
         bOk = pBlob != nullptr && uiLength > 0;
         if (bOk)
         {
+            KeepFuzzSeed("picture", pBlob, uiLength);
             FILE* f = fopen(kPath.c_str(), "wb");
             bOk = f && fwrite(pBlob, 1, uiLength, f) == uiLength;
             if (f)
@@ -261,6 +265,73 @@ TEST(AnmImageTest, NamedRecordsResolveBesideTheStreamAndShareOneLoad)
     }
 }
 
+TEST(AnmImageTest, ANameThatLeavesNoPathIsRefused)
+{
+    // Without a stream folder, a name of one bare separator resolves to
+    // nothing, which could not be saved back as a name.
+    SmartPointer<CAnmImage> spkNamed = new CAnmImage;
+    spkNamed->SetFileName("\\");
+    CStream kWriter;
+    std::vector<uint8_t> kBytes;
+    ASSERT_TRUE(kWriter.SaveToBuffer(spkNamed, kBytes));
+    CStream kReader;
+    EXPECT_EQ(kReader.LoadFromBuffer(kBytes.data(), kBytes.size()).Get(), nullptr);
+    EXPECT_FALSE(kReader.IsOk());
+    EXPECT_EQ(CAnmImage::FindImagePath(""), nullptr);
+}
+
+TEST(AnmImageTest, ALaterRecordOfALoadedFileLeavesTheLoadedObjectAsItIs)
+{
+    // Both kinds of picture found by path: the later record yields the object
+    // already loaded, and its own links (here a control chain) are not put
+    // onto it; that object may belong to a scene loaded earlier.
+    CSceneTempDir kDir;
+    ASSERT_TRUE(WriteGif(kDir / "anim.gif", THREE_FRAMES));
+    {
+        CImage kPicture;
+        ASSERT_TRUE(kPicture.Create(2, 2, PF_BGR24));
+        ASSERT_TRUE(kPicture.SaveFile((kDir / "pic.bmp").c_str(), -1));
+    }
+    auto NamedImage = [](const std::string& kPath) -> CObject*
+    {
+        CImage* pkImage = new CImage;
+        pkImage->SetFileName(kPath.c_str());
+        return pkImage;
+    };
+    auto NamedAnimation = [](const std::string& kPath) -> CObject*
+    {
+        CAnmImage* pkAnm = new CAnmImage;
+        pkAnm->SetFileName(kPath.c_str());
+        return pkAnm;
+    };
+    struct SCase
+    {
+        CObject* (*pfnMake)(const std::string&);
+        std::string kPath;
+    } akCases[] = {{NamedImage, kDir / "pic.bmp"}, {NamedAnimation, kDir / "anim.gif"}};
+    for (const SCase& rkCase : akCases)
+    {
+        SCOPED_TRACE(rkCase.kPath);
+        SmartPointer<CObject> spkPlain = rkCase.pfnMake(rkCase.kPath);
+        SmartPointer<CObject> spkControlled = rkCase.pfnMake(rkCase.kPath);
+        spkControlled->AttachControl(new CAnmImageControl);
+        std::vector<uint8_t> kPlain, kControlled;
+        CStream kWriter;
+        ASSERT_TRUE(kWriter.SaveToBuffer(spkPlain, kPlain));
+        ASSERT_TRUE(kWriter.SaveToBuffer(spkControlled, kControlled));
+        spkPlain = nullptr;
+        spkControlled = nullptr;
+
+        CStream kFirst, kSecond;
+        SmartPointer<CObject> spkLoaded = kFirst.LoadFromBuffer(kPlain.data(), kPlain.size());
+        ASSERT_NE(spkLoaded.Get(), nullptr);
+        SmartPointer<CObject> spkAgain =
+            kSecond.LoadFromBuffer(kControlled.data(), kControlled.size());
+        EXPECT_EQ(spkAgain.Get(), spkLoaded.Get());
+        EXPECT_EQ(spkLoaded->GetFirstControl(), nullptr);
+    }
+}
+
 TEST(AnmImageTest, MissingAnimationIsReportedBesideTheStream)
 {
     CSceneTempDir kDir;
@@ -276,6 +347,51 @@ TEST(AnmImageTest, MissingAnimationIsReportedBesideTheStream)
     const std::string kPath = kDir / "gone.gif";
     EXPECT_EQ(ReadTextFile(kDir / "ImageLoadFailed.txt"),
               "LinkFileName = " + kPath + "\nLocalLinkFileName = " + kPath + "\n");
+}
+
+TEST(AnmImageTest, LoaderReadsOnlyRegularFilesNoLargerThanAPictureCanNeed)
+{
+    CSceneTempDir kDir;
+    std::vector<SMagickFrame> kFrames;
+    CFifoWatch kFifo(kDir / "pipe.gif");
+    ASSERT_TRUE(kFifo.IsMade());
+    EXPECT_TRUE(kFifo.ReturnsWithoutWaiting(
+        [&] { EXPECT_FALSE(MagickReadFrames(kFifo.Path().c_str(), PS_HEAP, kFrames)); }));
+    EXPECT_EQ(CAnmImage::LoadFrames(kDir.Folder().c_str(), PS_HEAP), nullptr) << "a folder";
+
+    // Still and animated pictures with a sparse tail past the largest size.
+    SmartPointer<CImage> spkStill = MakeSolidImage(3, 2, PF_BGR24, 0x123456);
+    ASSERT_TRUE(spkStill->SaveFile((kDir / "still.bmp").c_str(), -1));
+    ASSERT_TRUE(WriteGif(kDir / "anim.gif", THREE_FRAMES));
+    for (const char* pcName : {"still.bmp", "anim.gif"})
+    {
+        SCOPED_TRACE(pcName);
+        const std::string kPath = kDir / pcName;
+        EXPECT_TRUE(MagickReadFrames(kPath.c_str(), PS_HEAP, kFrames));
+        ASSERT_EQ(truncate(kPath.c_str(), (off_t)MAGICK_MAX_FILE_BYTES + 1), 0);
+        EXPECT_FALSE(MagickReadFrames(kPath.c_str(), PS_HEAP, kFrames));
+        EXPECT_TRUE(kFrames.empty());
+    }
+}
+
+TEST(AnmImageTest, AFramesDisposalIsCarriedAsTheFileGaveIt)
+{
+    // Every value of the three bits, the ones no disposal method names too.
+    for (int iDisposal = 0; iDisposal < 8; ++iDisposal)
+    {
+        SCOPED_TRACE(iDisposal);
+        std::string kGif("GIF89a\x01\x00\x01\x00\x00\x00\x00", 13);
+        kGif +=
+            std::string("\x21\xF9\x04", 3) + (char)(iDisposal << 2) + std::string("\x0A\0\0\0", 4);
+        kGif += std::string("\x2C\0\0\0\0\x01\0\x01\0\0\x02\x02\x44\x01\0\x3B", 16);
+        KeepFuzzSeed("picture", kGif);
+        std::vector<SMagickFrame> kFrames;
+        ASSERT_TRUE(MagickReadFramesBytes((const unsigned char*)kGif.data(), kGif.size(), PS_HEAP,
+                                          kFrames));
+        ASSERT_EQ(kFrames.size(), 1u);
+        EXPECT_EQ(kFrames[0].iTag, iDisposal);
+        EXPECT_EQ(kFrames[0].iDelay, 10);
+    }
 }
 
 TEST(AnmImageTest, LoaderRefusesWhatItCannotReadAndTakesStillPictures)

@@ -5,6 +5,7 @@
 #include "engine/core/ClassFactory.h"
 #include "engine/core/Matrix4.h"
 #include "engine/core/Stream.h"
+#include "support/SeedCorpus.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@ inline std::vector<uint8_t> Save(CObject* pkRoot)
     CStream kStream;
     std::vector<uint8_t> kBytes;
     EXPECT_TRUE(kStream.SaveToBuffer(pkRoot, kBytes));
+    KeepFuzzSeed("stream", kBytes);
     return kBytes;
 }
 
@@ -104,6 +106,7 @@ struct CBytes
 inline SmartPointer<CObject> LoadBytes(const CBytes& rkBytes, bool* pbOk = nullptr)
 {
     CStream kStream;
+    KeepFuzzSeed("stream", rkBytes.m_kData);
     SmartPointer<CObject> spkLoaded =
         kStream.LoadFromBuffer(rkBytes.m_kData.data(), rkBytes.m_kData.size());
     if (pbOk)

@@ -5,6 +5,7 @@
 #include "engine/core/Image.h"
 #include "engine/core/Object.h"
 #include "engine/core/Stream.h"
+#include "support/SeedCorpus.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,7 @@ inline SmartPointer<CObject> SaveAndLoad(CObject* pkRoot)
     std::vector<uint8_t> kBytes;
     if (!kWriter.SaveToBuffer(pkRoot, kBytes))
         return nullptr;
+    KeepFuzzSeed("stream", kBytes);
     CStream kReader;
     return kReader.LoadFromBuffer(kBytes.data(), kBytes.size());
 }

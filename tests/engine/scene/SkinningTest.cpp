@@ -5,9 +5,12 @@
 #include "engine/core/Renderer.h"
 #include "engine/core/StreamRoundTrip.h"
 #include "engine/core/TriMesh.h"
+#include "engine/scene/SceneExtTestUtil.h"
 #include "engine/scene/SceneTestUtil.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -282,4 +285,54 @@ TEST(SkinBoneControlTest, StreamAndCloneKeepInfluences)
     ASSERT_EQ(pkClone->GetInfluences().size(), 2u);
     EXPECT_EQ(pkClone->GetInfluences().at(2)[1].m_pkBone, kScene.apkBone[0]);
     EXPECT_FALSE(pkSkin->RelinkByName(nullptr));
+}
+
+TEST(BoneSkinControlTest, ABoneLinkMustNameANode)
+{
+    // Root node 1 with the skin control 2 and the datum 3; the control's one
+    // bone is link id iBone.
+    auto Scene = [](int iBone)
+    {
+        SceneExtTest::CBytes kBytes;
+        kBytes.Header(3);
+        // The node: control 2, datum 3, no children.
+        kBytes.Str("CNode").Int(1).Int(0).Int(2).Int(0).Int(3);
+        kBytes.SpatialPart().Int(1).Byte(0).Byte(0).Int(0);
+        // The control, bound to the node, with one bone of one pair.
+        kBytes.ObjectPart("CBoneSkinControl", 2);
+        kBytes.Int(0).Float(0.0f).Float(0.0f).Float(0.0f).Float(1.0f).Byte(1).Int(1).Int(0);
+        kBytes.Int(1).Int(iBone).Identity().Int(1).Int(0).Float(1.0f);
+        kBytes.ObjectPart("CRawData", 3).Int(0).Int(0).Int(0).Int(0).Int(0).Int(0);
+        return kBytes;
+    };
+    bool bOk = false;
+    SmartPointer<CObject> spkLoaded = SceneExtTest::LoadBytes(Scene(1), &bOk);
+    ASSERT_TRUE(bOk);
+    ASSERT_NE(spkLoaded.Get(), nullptr);
+    CBoneSkinControl* pkSkin = KdDynamicCast<CBoneSkinControl>(spkLoaded->GetFirstControl());
+    ASSERT_NE(pkSkin, nullptr);
+    ASSERT_EQ(pkSkin->GetBones().size(), 1u);
+    EXPECT_EQ(pkSkin->GetBones().begin()->second->m_pkBone, spkLoaded.Get());
+
+    EXPECT_EQ(SceneExtTest::LoadBytes(Scene(3), &bOk).Get(), nullptr) << "a datum as a bone";
+    EXPECT_FALSE(bOk);
+}
+
+TEST(BoneSkinControlTest, RelinkByNameLooksUnnamedBonesUpWithNoName)
+{
+    // As the link control and the math modifier do: a search with no name
+    // finds the first node, here the root itself.
+    SSkinScene kScene(2, 2);
+    kScene.apkBone[0]->SetName(nullptr);
+    CBoneSkinControl* pkSkin = new CBoneSkinControl;
+    ASSERT_TRUE(kScene.pkMesh->AttachControl(pkSkin));
+    pkSkin->AddBoneWeight(kScene.apkBone[0], 0, 0.5f, Translate(1.0f, 2.0f, 3.0f));
+    pkSkin->AddBoneWeight(kScene.apkBone[1], 1, 1.0f, Matrix4::IDENTITY);
+    EXPECT_TRUE(pkSkin->RelinkByName(kScene.spkRoot));
+    ASSERT_EQ(pkSkin->GetBones().size(), 2u);
+    std::vector<CNode*> kBones;
+    for (const auto& rkEntry : pkSkin->GetBones())
+        kBones.push_back(rkEntry.second->m_pkBone);
+    EXPECT_NE(std::find(kBones.begin(), kBones.end(), kScene.spkRoot.Get()), kBones.end());
+    EXPECT_NE(std::find(kBones.begin(), kBones.end(), kScene.apkBone[1]), kBones.end());
 }

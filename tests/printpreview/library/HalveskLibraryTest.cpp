@@ -1,13 +1,19 @@
 // The built libHalvesk.so, loaded the way the program loads it: what it
 // exports, and a picture made by this program's own engine printed through
-// the library's, with the settings record going in and coming back.
+// the library's, with the settings record going in and coming back. The
+// library's dialogs run on its own build of the window layer inside this
+// program's Qt application; they are driven here through Qt itself, by
+// their titles and texts, as this program cannot reach the library's hooks.
 
 #include "printpreview/client/HalveskModule.h"
 
+#include "platform/ui/FrameWnd.h"
 #include "platform/win/MessageBoxCodes.h"
+#include "support/DialogDriving.h"
 #include "support/PdfRaster.h"
 #include "support/TestScheduler.h"
 
+#include <QRadioButton>
 #include <gtest/gtest.h>
 
 #include <cups/cups.h>
@@ -70,11 +76,11 @@ TEST(HalveskLibrary, ExportsOnlyThePrintPreviewDialog)
         ASSERT_NE(std::string::npos, nameAt) << line;
         const std::string name = line.substr(nameAt + 1);
         names.insert(name);
-        const bool ours = name.rfind("CPrintPreviewDlg::", 0) == 0 ||
-                          name == "vtable for CPrintPreviewDlg" ||
-                          name == "typeinfo for CPrintPreviewDlg" ||
-                          name == "typeinfo name for CPrintPreviewDlg" ||
-                          name.rfind("non-virtual thunk to CPrintPreviewDlg::", 0) == 0;
+        const bool ours =
+            name == "PlennixResourceTable" || name.rfind("CPrintPreviewDlg::", 0) == 0 ||
+            name == "vtable for CPrintPreviewDlg" || name == "typeinfo for CPrintPreviewDlg" ||
+            name == "typeinfo name for CPrintPreviewDlg" ||
+            name.rfind("non-virtual thunk to CPrintPreviewDlg::", 0) == 0;
         EXPECT_TRUE(ours) << "exported: " << name;
     }
     for (const char* needed :
@@ -84,7 +90,8 @@ TEST(HalveskLibrary, ExportsOnlyThePrintPreviewDialog)
           "CPrintPreviewDlg::SetParameter(unsigned int, unsigned int, long)",
           "CPrintPreviewDlg::GetParameter(unsigned int, unsigned int, long)",
           "CPrintPreviewDlg::SetPrintInfo(_PRINTER_SETUP*)",
-          "CPrintPreviewDlg::GetPrintInfo(_PRINTER_SETUP*)", "vtable for CPrintPreviewDlg"})
+          "CPrintPreviewDlg::GetPrintInfo(_PRINTER_SETUP*)", "vtable for CPrintPreviewDlg",
+          "PlennixResourceTable"})
         EXPECT_TRUE(names.count(needed)) << needed;
 }
 
@@ -100,8 +107,9 @@ TEST(HalveskLibrary, LoadsOnlyByAFullPathAndFindsEveryMember)
     ASSERT_TRUE(module.Load(LIBRARY)) << module.GetError();
 }
 
-// Without a scheduler the print fails and the record comes back as it went.
-TEST(HalveskLibrary, AFailedPrintLeavesTheSettingsRecordIntact)
+// Without a scheduler the dialog says so and closes; the record comes back
+// as it went.
+TEST(HalveskLibrary, NoSchedulerIsToldAndLeavesTheSettingsRecordIntact)
 {
     CHalveskModule module;
     ASSERT_TRUE(module.Load(LIBRARY)) << module.GetError();
@@ -112,8 +120,18 @@ TEST(HalveskLibrary, AFailedPrintLeavesTheSettingsRecordIntact)
     const size_t bytes = DevModeBytes(before);
     std::vector<unsigned char> saved((unsigned char*)before, (unsigned char*)before + bytes);
     auto picture = RedPicture(50, 40);
+    QString told;
+    QtDriving::Soon(
+        [&]
+        {
+            QMessageBox* box = nullptr;
+            ASSERT_TRUE(QtDriving::WaitFor([&] { return (box = QtDriving::FindMessageBox()); }));
+            told = box->text();
+            box->accept();
+        });
     EXPECT_EQ(IDCANCEL, module.RunPrintPreview(nullptr, nullptr, picture.get(), nullptr, setup));
     cupsSetServer(server.c_str());
+    EXPECT_EQ("The printing service is not running.", told.toStdString());
     ASSERT_EQ(1, setup.bDevModeValid);
     EXPECT_EQ("PlennixPDF", setup.strPrinterName);
     EXPECT_EQ("A4", setup.strPaperSize);
@@ -124,7 +142,7 @@ TEST(HalveskLibrary, AFailedPrintLeavesTheSettingsRecordIntact)
     PrinterSetupRelease(setup);
 }
 
-TEST(HalveskLibrary, APictureOfTheProgramPrintsThroughTheLibrary)
+TEST(HalveskLibrary, APictureOfTheProgramPrintsThroughTheLibrarysDialog)
 {
     REQUIRE_TEST_SCHEDULER(folder);
     CHalveskModule module;
@@ -132,6 +150,13 @@ TEST(HalveskLibrary, APictureOfTheProgramPrintsThroughTheLibrary)
     auto picture = RedPicture(300, 200);
     _PRINTER_SETUP setup = ValidRecord("PlennixPDF", 2);
     const int before = LastJob(TestScheduler::PDF_QUEUE);
+    QtDriving::Soon(
+        [&]
+        {
+            QWidget* dialog = QtDriving::WaitForWindow("Print Preview");
+            ASSERT_NE(nullptr, dialog);
+            QtDriving::Button(dialog, "Print")->click();
+        });
     ASSERT_EQ(IDOK, module.RunPrintPreview(nullptr, nullptr, picture.get(), nullptr, setup));
     const int job = LastJob(TestScheduler::PDF_QUEUE);
     ASSERT_GT(job, before);
@@ -150,4 +175,54 @@ TEST(HalveskLibrary, APictureOfTheProgramPrintsThroughTheLibrary)
     EXPECT_NEAR(144, box.bottom + 1 - box.top, 3);
     EXPECT_EQ(1, setup.bDevModeValid);
     PrinterSetupRelease(setup);
+}
+
+// The library's dialog over this program's window: owned by it, and the
+// page setting found beside the library; what was confirmed there comes
+// back in the record.
+TEST(HalveskLibrary, TheLibrarysDialogsRunOverTheProgramsWindow)
+{
+    REQUIRE_TEST_SCHEDULER(folder);
+    CHalveskModule module;
+    ASSERT_TRUE(module.Load(LIBRARY)) << module.GetError();
+    CFrameWnd frame;
+    ASSERT_TRUE(frame.Create(nullptr, "Program", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                             RECT{0, 0, 640, 480}, nullptr, 0));
+    auto picture = RedPicture(300, 200);
+    _PRINTER_SETUP setup;
+    bool owned = false, set = false;
+    QtDriving::Soon(
+        [&]
+        {
+            QWidget* dialog = QtDriving::WaitForWindow("Print Preview");
+            ASSERT_NE(nullptr, dialog);
+            owned = dialog->parentWidget() && dialog->parentWidget()->window() == frame.GetWidget();
+            QtDriving::Soon(
+                [&]
+                {
+                    QWidget* setting = QtDriving::WaitForWindow("Print Setup");
+                    ASSERT_NE(nullptr, setting);
+                    ASSERT_TRUE(QtDriving::Choose(
+                        QtDriving::ComboWithItem(setting, TestScheduler::PS_QUEUE),
+                        TestScheduler::PS_QUEUE));
+                    ASSERT_TRUE(QtDriving::Choose(QtDriving::ComboWithItem(setting, "A4"), "A4"));
+                    QtDriving::Button(setting, "Landscape")->click();
+                    QtDriving::Button(setting, "OK")->click();
+                    set = true;
+                });
+            QtDriving::Button(dialog, "Print Setting")->click();
+            EXPECT_TRUE(
+                qobject_cast<QRadioButton*>(QtDriving::Button(dialog, "Landscape"))->isChecked());
+            QtDriving::Button(dialog, "Cancel")->click();
+        });
+    EXPECT_EQ(IDCANCEL, module.RunPrintPreview(nullptr, &frame, picture.get(), nullptr, setup));
+    EXPECT_TRUE(owned);
+    EXPECT_TRUE(set);
+    ASSERT_EQ(1, setup.bDevModeValid);
+    EXPECT_EQ(TestScheduler::PS_QUEUE, setup.strPrinterName);
+    EXPECT_EQ("A4", setup.strPaperSize);
+    EXPECT_EQ(DMORIENT_LANDSCAPE, setup.nOrientation);
+    EXPECT_EQ(TestScheduler::PS_QUEUE, DevModeGetDeviceName(setup.pDevMode));
+    PrinterSetupRelease(setup);
+    frame.DestroyWindow();
 }

@@ -1,0 +1,269 @@
+#include "platform/ui/HelpWindow.h"
+
+#include "platform/ui/QtBridge.h"
+#include "platform/ui/Wnd.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace
+{
+constexpr int HELP_WIDTH = 760;
+constexpr int HELP_HEIGHT = 580;
+constexpr const char* HELP_CAPTION = "Help";
+constexpr const char* REFUSED_NOTE = "This link leads outside the help pages and was not opened: ";
+constexpr const char* MISSING_NOTE = "This help page is missing: ";
+
+std::unique_ptr<CHelpWindow> s_spHelp;
+
+void ForgetHelpWindow()
+{
+    s_spHelp.reset();
+}
+
+// The canonical path of a local file, empty when it is not one.
+QString CanonicalFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile() || !info.isReadable())
+        return QString();
+    return info.canonicalFilePath();
+}
+
+bool IsInside(const QString& path, const QString& folder)
+{
+    return !path.isEmpty() && path.startsWith(folder + "/");
+}
+
+// A browser that loads pictures and style sheets only from the folder.
+class CHelpBrowser : public QTextBrowser
+{
+public:
+    explicit CHelpBrowser(QWidget* pParent) : QTextBrowser(pParent) {}
+    QString m_strFolder;
+
+    QVariant loadResource(int nType, const QUrl& url) override
+    {
+        const QUrl resolved = source().resolved(url);
+        if (!resolved.isLocalFile() ||
+            !IsInside(CanonicalFile(resolved.toLocalFile()), m_strFolder))
+            return QVariant();
+        return QTextBrowser::loadResource(nType, resolved);
+    }
+};
+} // namespace
+
+struct CHelpWindow::SImpl
+{
+    QPointer<QWidget> pWindow;
+    CHelpBrowser* pBrowser = nullptr;
+    QLabel* pNote = nullptr;
+    QPushButton* pBack = nullptr;
+    QPushButton* pForward = nullptr;
+    std::string strFolder;
+    QUrl home;
+
+    void Build(QWidget* pOwner, CHelpWindow* pHelp)
+    {
+        // Owned by the owner's window, so it stays above it and goes with it.
+        pWindow = new QWidget(pOwner, Qt::Window);
+        pWindow->setAttribute(Qt::WA_DeleteOnClose, false);
+        pWindow->setWindowTitle(HELP_CAPTION);
+        pWindow->resize(HELP_WIDTH, HELP_HEIGHT);
+        auto* pLayout = new QVBoxLayout(pWindow);
+        auto* pButtons = new QHBoxLayout;
+        auto* pHome = new QPushButton("Contents", pWindow);
+        pBack = new QPushButton("Back", pWindow);
+        pForward = new QPushButton("Forward", pWindow);
+        pButtons->addWidget(pHome);
+        pButtons->addWidget(pBack);
+        pButtons->addWidget(pForward);
+        pButtons->addStretch(1);
+        pLayout->addLayout(pButtons);
+        pBrowser = new CHelpBrowser(pWindow);
+        // Every link comes to FollowLink; nothing is opened by Qt itself.
+        pBrowser->setOpenLinks(false);
+        pBrowser->setOpenExternalLinks(false);
+        pLayout->addWidget(pBrowser, 1);
+        pNote = new QLabel(pWindow);
+        pNote->setWordWrap(true);
+        pNote->hide();
+        pLayout->addWidget(pNote);
+
+        QObject::connect(pHome, &QPushButton::clicked, pWindow, [pHelp] { pHelp->GoHome(); });
+        QObject::connect(pBack, &QPushButton::clicked, pWindow, [pHelp] { pHelp->GoBack(); });
+        QObject::connect(pForward, &QPushButton::clicked, pWindow, [pHelp] { pHelp->GoForward(); });
+        QObject::connect(pBrowser, &QTextBrowser::anchorClicked, pWindow,
+                         [pHelp](const QUrl& url)
+                         { pHelp->FollowLink(FromQString(url.toString())); });
+        QObject::connect(pBrowser, &QTextBrowser::backwardAvailable, pBack,
+                         &QPushButton::setEnabled);
+        QObject::connect(pBrowser, &QTextBrowser::forwardAvailable, pForward,
+                         &QPushButton::setEnabled);
+        QObject::connect(pBrowser, &QTextBrowser::sourceChanged, pWindow,
+                         [this] { OnPageShown(); });
+        pBack->setEnabled(false);
+        pForward->setEnabled(false);
+    }
+
+    void OnPageShown()
+    {
+        const QString title = pBrowser->documentTitle();
+        pWindow->setWindowTitle(title.isEmpty() ? QString(HELP_CAPTION) : title);
+    }
+
+    void SetNote(const QString& note)
+    {
+        pNote->setText(note);
+        pNote->setVisible(!note.isEmpty());
+    }
+};
+
+CHelpWindow::CHelpWindow() : m_pImpl(std::make_unique<SImpl>()) {}
+
+CHelpWindow::~CHelpWindow()
+{
+    delete m_pImpl->pWindow.data();
+}
+
+CHelpWindow* CHelpWindow::ShowPage(CWnd* pOwner, const std::string& strPage)
+{
+    const QString page = CanonicalFile(ToQString(strPage));
+    if (page.isEmpty())
+        return nullptr;
+    // A window whose owner is gone, or that belongs to another owner or
+    // folder, is made afresh.
+    QWidget* pOwnerWidget = pOwner != nullptr ? pOwner->GetWidget() : nullptr;
+    if (s_spHelp &&
+        (!s_spHelp->m_pImpl->pWindow || s_spHelp->m_pImpl->pWindow->parentWidget() != pOwnerWidget))
+        s_spHelp.reset();
+    if (!s_spHelp)
+    {
+        // The window must go while the application still exists.
+        qRemovePostRoutine(ForgetHelpWindow);
+        qAddPostRoutine(ForgetHelpWindow);
+        s_spHelp.reset(new CHelpWindow);
+    }
+    if (!s_spHelp->Open(pOwner, FromQString(page)))
+        return nullptr;
+    return s_spHelp.get();
+}
+
+bool CHelpWindow::Open(CWnd* pOwner, const std::string& strPage)
+{
+    SImpl& impl = *m_pImpl;
+    if (!impl.pWindow)
+        impl.Build(pOwner != nullptr ? pOwner->GetWidget() : nullptr, this);
+    const QString page = ToQString(strPage);
+    impl.strFolder = FromQString(QFileInfo(page).absolutePath());
+    impl.pBrowser->m_strFolder = ToQString(impl.strFolder);
+    impl.home = QUrl::fromLocalFile(page);
+    impl.pBrowser->clearHistory();
+    impl.pBrowser->setSource(impl.home);
+    impl.SetNote(QString());
+    impl.pWindow->show();
+    impl.pWindow->raise();
+    impl.pWindow->activateWindow();
+    return true;
+}
+
+CHelpWindow* CHelpWindow::Get()
+{
+    if (s_spHelp && !s_spHelp->m_pImpl->pWindow)
+        s_spHelp.reset();
+    return s_spHelp.get();
+}
+
+void CHelpWindow::CloseAll()
+{
+    s_spHelp.reset();
+}
+
+const std::string& CHelpWindow::GetFolder() const
+{
+    return m_pImpl->strFolder;
+}
+
+std::string CHelpWindow::GetCurrentPage() const
+{
+    return FromQString(m_pImpl->pBrowser->source().toLocalFile());
+}
+
+std::string CHelpWindow::GetTitle() const
+{
+    return FromQString(m_pImpl->pBrowser->documentTitle());
+}
+
+std::string CHelpWindow::GetNote() const
+{
+    return FromQString(m_pImpl->pNote->text());
+}
+
+bool CHelpWindow::IsVisible() const
+{
+    return m_pImpl->pWindow && m_pImpl->pWindow->isVisible();
+}
+
+bool CHelpWindow::FollowLink(const std::string& strHref)
+{
+    SImpl& impl = *m_pImpl;
+    const QString href = ToQString(strHref);
+    const QUrl url = impl.pBrowser->source().resolved(QUrl(href));
+    if (url.isLocalFile())
+    {
+        const QString file = CanonicalFile(url.toLocalFile());
+        if (IsInside(file, ToQString(impl.strFolder)))
+        {
+            QUrl target = QUrl::fromLocalFile(file);
+            target.setFragment(url.fragment());
+            impl.pBrowser->setSource(target);
+            impl.SetNote(QString());
+            return true;
+        }
+        if (file.isEmpty() &&
+            IsInside(QDir::cleanPath(url.toLocalFile()), ToQString(impl.strFolder)))
+        {
+            impl.SetNote(MISSING_NOTE + href);
+            return false;
+        }
+    }
+    impl.SetNote(REFUSED_NOTE + href);
+    return false;
+}
+
+void CHelpWindow::GoBack()
+{
+    m_pImpl->pBrowser->backward();
+    m_pImpl->SetNote(QString());
+}
+
+void CHelpWindow::GoForward()
+{
+    m_pImpl->pBrowser->forward();
+    m_pImpl->SetNote(QString());
+}
+
+void CHelpWindow::GoHome()
+{
+    m_pImpl->pBrowser->setSource(m_pImpl->home);
+    m_pImpl->SetNote(QString());
+}
+
+QWidget* CHelpWindow::GetWidget() const
+{
+    return m_pImpl->pWindow;
+}
+
+QTextBrowser* CHelpWindow::GetBrowser() const
+{
+    return m_pImpl->pBrowser;
+}

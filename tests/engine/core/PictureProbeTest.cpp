@@ -1,0 +1,186 @@
+#include "engine/core/PictureProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+std::string Be16(int v)
+{
+    return std::string{(char)(v >> 8), (char)(v & 0xFF)};
+}
+std::string Le16(int v)
+{
+    return std::string{(char)(v & 0xFF), (char)(v >> 8)};
+}
+std::string Le32(uint32_t v)
+{
+    return Le16((int)(v & 0xFFFF)) + Le16((int)(v >> 16));
+}
+std::string Bytes(std::initializer_list<int> k)
+{
+    std::string s;
+    for (int i : k)
+        s += (char)i;
+    return s;
+}
+
+const std::string SOI = Bytes({0xFF, 0xD8});
+// A one-component frame header of the given marker and size.
+std::string Frame(int marker, int w, int h)
+{
+    return Bytes({0xFF, marker}) + Be16(11) + "\x08" + Be16(h) + Be16(w) + Bytes({1, 1, 0x11, 0});
+}
+std::string Segment(int marker, const std::string& body)
+{
+    return Bytes({0xFF, marker}) + Be16(2 + (int)body.size()) + body;
+}
+const std::string SCREEN = "GIF89a" + Le16(1) + Le16(1) + Bytes({0, 0, 0});
+std::string Descriptor(int w, int h)
+{
+    return "\x2C" + Le16(0) + Le16(0) + Le16(w) + Le16(h) + Bytes({0});
+}
+std::string Bmp(uint32_t infoSize, const std::string& size)
+{
+    return "BM" + Le32(0) + Le32(0) + Le32(54) + Le32(infoSize) + size;
+}
+
+struct SCase
+{
+    const char* pcWhat;
+    std::string kBytes;
+    int iKind; // PICTURE_NONE: refused
+    int64_t iWidth, iHeight;
+};
+
+const SCase CASES[] = {
+    {"jpeg baseline", SOI + Segment(0xE0, "JFIF") + Frame(0xC0, 64, 48), PICTURE_JPEG, 64, 48},
+    {"jpeg arithmetic", SOI + Frame(0xC9, 5, 7), PICTURE_JPEG, 5, 7},
+    {"jpeg progressive", SOI + Frame(0xC2, 5, 7), PICTURE_JPEG, 5, 7},
+    {"jpeg fill bytes", SOI + Bytes({0xFF, 0xFF, 0xFF}) + Frame(0xC1, 5, 7).substr(1), PICTURE_JPEG,
+     5, 7},
+    {"jpeg stuffing and garbage",
+     SOI + Bytes({0xFF, 0xE0, 0, 4, 1, 2, 0x33, 0xFF, 0, 0x44}) + Frame(0xC0, 9, 8), PICTURE_JPEG,
+     9, 8},
+    {"jpeg restart and TEM", SOI + Bytes({0xFF, 0xD3, 0xFF, 0x01}) + Frame(0xC0, 9, 8),
+     PICTURE_JPEG, 9, 8},
+    {"jpeg APP and COM shorter than their length field",
+     SOI + Bytes({0xFF, 0xE1, 0, 1, 0xFF, 0xFE, 0, 0}) + Frame(0xC0, 9, 8), PICTURE_JPEG, 9, 8},
+    {"jpeg restart interval", SOI + Segment(0xDD, Be16(4)) + Frame(0xC0, 9, 8), PICTURE_JPEG, 9, 8},
+    {"jpeg lossless", SOI + Frame(0xC3, 9, 8), PICTURE_NONE, 0, 0},
+    {"jpeg table shorter than its length field",
+     SOI + Bytes({0xFF, 0xC4, 0, 1}) + Frame(0xC0, 9, 8), PICTURE_NONE, 0, 0},
+    {"jpeg restart interval of another length",
+     SOI + Segment(0xDD, Be16(4) + "x") + Frame(0xC0, 9, 8), PICTURE_NONE, 0, 0},
+    {"jpeg unknown marker", SOI + Segment(0xF0, "") + Frame(0xC0, 9, 8), PICTURE_NONE, 0, 0},
+    {"jpeg scan first", SOI + Segment(0xDA, "xxxxxx") + Frame(0xC0, 9, 8), PICTURE_NONE, 0, 0},
+    {"jpeg second start", SOI + SOI + Frame(0xC0, 9, 8), PICTURE_NONE, 0, 0},
+    {"jpeg 12-bit",
+     SOI + Bytes({0xFF, 0xC0}) + Be16(11) + "\x0C" + Be16(8) + Be16(9) + Bytes({1, 1, 0x11, 0}),
+     PICTURE_NONE, 0, 0},
+    {"jpeg frame length not its components",
+     SOI + Bytes({0xFF, 0xC0}) + Be16(14) + "\x08" + Be16(8) + Be16(9) +
+         Bytes({1, 1, 0x11, 0, 0, 0, 0}),
+     PICTURE_NONE, 0, 0},
+    {"jpeg zero width", SOI + Frame(0xC0, 0, 8), PICTURE_NONE, 0, 0},
+    {"jpeg cut-off frame", (SOI + Frame(0xC0, 9, 8)).substr(0, 14), PICTURE_NONE, 0, 0},
+
+    {"gif", SCREEN + Descriptor(300, 200), PICTURE_GIF, 300, 200},
+    {"gif global table",
+     "GIF87a" + Le16(1) + Le16(1) + Bytes({0x81, 0, 0}) + std::string(12, 'x') + Descriptor(3, 2),
+     PICTURE_GIF, 3, 2},
+    {"gif extensions",
+     SCREEN + Bytes({0x21, 0xF9, 4, 0, 0, 0, 0, 0, 0x21, 0xFE, 2, 0x2C, 0x2C, 0}) +
+         Descriptor(3, 2),
+     PICTURE_GIF, 3, 2},
+    {"gif stray bytes", SCREEN + "abc" + Descriptor(3, 2), PICTURE_GIF, 3, 2},
+    {"gif extension labelled ','",
+     SCREEN + Bytes({0x21, 0x2C, 0}) + Descriptor(7, 6).substr(1) + Descriptor(3, 2), PICTURE_GIF,
+     7, 6},
+    {"gif application extension, empty first sub-block",
+     SCREEN + Bytes({0x21, 0xFF, 0, 9}) + Descriptor(3, 2) + Bytes({0}) + Descriptor(7, 6),
+     PICTURE_GIF, 7, 6},
+    {"gif application extension", SCREEN + Bytes({0x21, 0xFF, 1, 'N', 0}) + Descriptor(3, 2),
+     PICTURE_GIF, 3, 2},
+    {"gif trailer first", SCREEN + "\x3B" + Descriptor(3, 2), PICTURE_NONE, 0, 0},
+    {"gif local table cut off", SCREEN + Descriptor(3, 2).substr(0, 9) + "\x81" + "xx",
+     PICTURE_NONE, 0, 0},
+    {"gif zero height", SCREEN + Descriptor(3, 0), PICTURE_NONE, 0, 0},
+    {"gif global table cut off", "GIF89a" + Le16(1) + Le16(1) + Bytes({0x87, 0, 0}) + "xx",
+     PICTURE_NONE, 0, 0},
+
+    {"bmp", Bmp(40, Le32(640) + Le32(480)), PICTURE_BMP, 640, 480},
+    {"bmp top-down", Bmp(124, Le32(640) + Le32((uint32_t)-480)), PICTURE_BMP, 640, 480},
+    {"bmp largest sizes", Bmp(40, Le32(0x7FFFFFFF) + Le32(0x80000000)), PICTURE_BMP, 0x7FFFFFFF,
+     0x80000000LL},
+    {"bmp OS/2", Bmp(12, Le16(300) + Le16(200)), PICTURE_BMP, 300, 200},
+    {"bmp OS/2 sizes are signed", Bmp(12, Le16(0x8003) + Le16(2)), PICTURE_NONE, 0, 0},
+    {"bmp negative width", Bmp(40, Le32((uint32_t)-5) + Le32(3)), PICTURE_NONE, 0, 0},
+    {"bmp info size 7", Bmp(7, Le32(5) + Le32(3)), PICTURE_NONE, 0, 0},
+    {"bmp info size 125", Bmp(125, Le32(5) + Le32(3)), PICTURE_NONE, 0, 0},
+
+    {"png", "\x89PNG\r\n\x1A\n", PICTURE_NONE, 0, 0},
+    {"nothing", "", PICTURE_NONE, 0, 0},
+};
+} // namespace
+
+TEST(PictureProbe, SizesAsTheDecodersFindThem)
+{
+    for (const SCase& rkCase : CASES)
+    {
+        SCOPED_TRACE(rkCase.pcWhat);
+        const unsigned char* d = (const unsigned char*)rkCase.kBytes.data();
+        SPictureProbe kProbe;
+        EXPECT_EQ(ProbePicture(d, rkCase.kBytes.size(), kProbe), rkCase.iKind != PICTURE_NONE);
+        EXPECT_EQ(kProbe.m_iKind, rkCase.iKind);
+        EXPECT_EQ(kProbe.m_iWidth, rkCase.iWidth);
+        EXPECT_EQ(kProbe.m_iHeight, rkCase.iHeight);
+        if (rkCase.iKind == PICTURE_NONE)
+            continue;
+        // Cut anywhere before the size is complete, it is refused.
+        for (size_t n = 0; n + 1 < kProbe.m_uiEnd && n < rkCase.kBytes.size(); ++n)
+        {
+            SPictureProbe kCut;
+            if (ProbePicture(d, n, kCut))
+                ADD_FAILURE() << "cut at " << n << " gives " << kCut.m_iWidth << " x "
+                              << kCut.m_iHeight;
+        }
+    }
+}
+
+TEST(PictureProbe, AJpegRunsToItsEndThroughScans)
+{
+    const std::string kHead = SOI + Frame(0xC0, 9, 8);
+    const std::string kScan = Segment(0xDA, std::string(8, '\1'));
+    struct
+    {
+        const char* pcWhat;
+        std::string kRest;
+        bool bWhole;
+    } akCases[] = {
+        {"one scan",
+         kScan +
+             "ab\xFF\x00"
+             "cd\xFF\xD1"
+             "ef" +
+             Bytes({0xFF, 0xD9}),
+         true},
+        {"two scans and a table between",
+         kScan + "ab" + Segment(0xC4, std::string(17, '\0')) + kScan + "cd" + Bytes({0xFF, 0xD9}),
+         true},
+        {"fill bytes before the end", kScan + "ab" + Bytes({0xFF, 0xFF, 0xD9}), true},
+        {"cut off in the scan", kScan + "ab\xFF\x00", false},
+        {"second frame", kScan + Frame(0xC0, 9, 8) + Bytes({0xFF, 0xD9}), false},
+        {"the end inside stuffing", kScan + "ab" + Bytes({0xFF, 0x00, 0xD9}), false},
+    };
+    for (const auto& c : akCases)
+    {
+        SCOPED_TRACE(c.pcWhat);
+        const std::string kAll = kHead + c.kRest;
+        SPictureProbe kProbe;
+        ASSERT_TRUE(ProbePicture((const unsigned char*)kAll.data(), kAll.size(), kProbe));
+        EXPECT_EQ(JpegRunsToEnd((const unsigned char*)kAll.data(), kAll.size(), kProbe.m_uiEnd),
+                  c.bWhole);
+    }
+}
