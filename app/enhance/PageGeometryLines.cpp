@@ -3,6 +3,8 @@
 
 #include "app/enhance/PageGeometry.h"
 
+#include "platform/parallel/WorkerPool.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -34,26 +36,34 @@ void CPageGeometry::HoughVote()
     const int rows = 2 * (int)m_fHalfRange;
     uint32_t* acc = m_puiAccumulator.get();
     const float d = m_fHalfRange;
+    // The edge pixels once, in reading order; then bands of angles vote on
+    // the workers, each into its own columns of the accumulator.
+    std::vector<POINT> edges;
     for (int y = EDGE_BORDER; y < m_iHeight; ++y)
     {
         const BYTE* e = &m_kEdge[(size_t)y * m_iWidth];
-        const float fy = (float)y;
         for (int x = EDGE_BORDER; x < m_iWidth - EDGE_BORDER; ++x)
-        {
-            if (!e[x])
-                continue;
-            const float fx = (float)x;
-            for (int k = 0; k < 180; ++k)
-            {
-                if (k == DIAGONAL_A || k == DIAGONAL_B)
-                    continue;
-                const int row = (int)(d + fx * m_afCos[k] + fy * m_afSin[k] + 0.5f);
-                // A rho at the very end of the range has no row of its own.
-                if (row >= 0 && row < rows)
-                    acc[k + row * 180]++;
-            }
-        }
+            if (e[x])
+                edges.push_back({x, y});
     }
+    Platform::ForEachBand(180, (int64_t)edges.size() * 16,
+                          [&](int first, int end)
+                          {
+                              for (const POINT& p : edges)
+                              {
+                                  const float fx = (float)p.x, fy = (float)p.y;
+                                  for (int k = first; k < end; ++k)
+                                  {
+                                      if (k == DIAGONAL_A || k == DIAGONAL_B)
+                                          continue;
+                                      const int row =
+                                          (int)(d + fx * m_afCos[k] + fy * m_afSin[k] + 0.5f);
+                                      // A rho at the very end of the range has no row of its own.
+                                      if (row >= 0 && row < rows)
+                                          acc[k + row * 180]++;
+                                  }
+                              }
+                          });
 }
 
 void CPageGeometry::FindHoughPeak()

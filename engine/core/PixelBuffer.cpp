@@ -3,6 +3,7 @@
 #include "engine/core/BlockStore.h"
 #include "engine/core/MagickIO.h"
 #include "platform/parallel/WorkerPool.h"
+#include "platform/win/PictureHeap.h"
 #include "platform/zoom/Zoom.h"
 
 #include <algorithm>
@@ -272,7 +273,7 @@ bool CreatePixels(CPixelBuffer* pBuffer, int iWidth, int iHeight, int iFormat, u
     }
     else
     {
-        free(pBuffer->m_pucPixels);
+        Platform::FreePictureMemory(pBuffer->m_pucPixels);
     }
     pBuffer->m_pucPixels = nullptr;
     pBuffer->m_iWidth = 0;
@@ -292,12 +293,11 @@ bool CreatePixels(CPixelBuffer* pBuffer, int iWidth, int iHeight, int iFormat, u
     }
     else
     {
-        // calloc: large blocks come as fresh zero pages, with no pass to
-        // clear them. Pixels that are about to be written whole (a fill, a
-        // copy) are not cleared first; only the bytes no row covers are.
+        // Large blocks come as fresh zero pages, with no pass to clear them.
+        // Pixels that are about to be written whole (a fill, a copy) are not
+        // cleared first; only the bytes no row covers are.
         const bool bCleared = bClear && uiFill == 0;
-        unsigned char* p =
-            (unsigned char*)(bCleared ? calloc((size_t)iSize, 1) : malloc((size_t)iSize));
+        unsigned char* p = (unsigned char*)Platform::AllocatePictureMemory((size_t)iSize, bCleared);
         if (!p)
             return false;
         pBuffer->m_pucPixels = p;
@@ -354,7 +354,7 @@ void PixelBufferDestroy(CPixelBuffer* pBuffer)
     }
     else if (pBuffer->m_sStorage == PS_HEAP)
     {
-        free(pBuffer->m_pucPixels);
+        Platform::FreePictureMemory(pBuffer->m_pucPixels);
     }
     pBuffer->m_pucPixels = nullptr;
     pBuffer->m_iStride = 0;

@@ -5,6 +5,7 @@
 
 #include "app/enhance/BoardKernels.h"
 #include "app/enhance/PageGeometry.h"
+#include "app/enhance/PictureFiles.h"
 #include "engine/core/ColorOperations.h"
 #include "engine/core/PixelBuffer.h"
 #include "engine/core/WarpQuad.h"
@@ -425,4 +426,42 @@ TEST_F(ParallelStagesTest, WhiteboardKernels)
     };
     for (const auto& kernel : kernels)
         ExpectSameOnAnyThreads(kernel.m_pcName, [&](SSize s) { return Kernel(s, kernel.m_kRun); });
+}
+
+TEST_F(ParallelStagesTest, PictureFilesWrittenAndReadBack)
+{
+    // The image library's copy of a picture is filled and read in bands.
+    CTempFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    const struct
+    {
+        int m_iFormat;
+        const char* m_pcName;
+    } files[] = {{PF_BGR24, "a.jpg"}, {PF_BGR24, "a.bmp"}, {PF_BGRA32, "b.bmp"}};
+    for (const auto& file : files)
+        ExpectSameOnAnyThreads(
+            file.m_pcName,
+            [&](SSize s)
+            {
+                const std::string path = folder / file.m_pcName;
+                unlink(path.c_str());
+                CPixelBuffer picture =
+                    MakePicture(s.m_iWidth, s.m_iHeight, file.m_iFormat, true, 5);
+                std::string out =
+                    PixelBufferSaveFile(&picture, path.c_str(), 90) ? "saved " : "not ";
+                PixelBufferDestroy(&picture);
+                if (FILE* f = fopen(path.c_str(), "rb"))
+                {
+                    char buffer[4096];
+                    size_t n;
+                    while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0)
+                        out.append(buffer, n);
+                    fclose(f);
+                }
+                CPixelBuffer read;
+                out += PixelBufferLoadFile(&read, path.c_str()) ? " read " : " unread ";
+                out += Bytes(read);
+                PixelBufferDestroy(&read);
+                return out;
+            });
 }
