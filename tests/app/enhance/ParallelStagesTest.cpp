@@ -5,6 +5,7 @@
 
 #include "app/enhance/BoardKernels.h"
 #include "app/enhance/PageGeometry.h"
+#include "app/enhance/PageScene.h"
 #include "app/enhance/PictureFiles.h"
 #include "engine/core/ColorOperations.h"
 #include "engine/core/PixelBuffer.h"
@@ -464,4 +465,56 @@ TEST_F(ParallelStagesTest, PictureFilesWrittenAndReadBack)
                 PixelBufferDestroy(&read);
                 return out;
             });
+}
+
+TEST_F(ParallelStagesTest, PageDetection)
+{
+    // Photos of open books, tilted either way and cut off at a side, through
+    // the detection copy and the Hough votes.
+    const struct
+    {
+        int m_iWidth, m_iHeight;
+        double m_dAngle, m_dCentreX;
+    } scenes[] = {
+        {640, 480, 3, 320}, {800, 600, -5, 300}, {517, 389, 1.5, 120}, {480, 640, -2, 240}};
+    Platform::SetSplitThreshold(0);
+    for (const auto& scene : scenes)
+    {
+        SPageScene photo;
+        photo.m_iWidth = scene.m_iWidth, photo.m_iHeight = scene.m_iHeight;
+        photo.m_dCentreX = scene.m_dCentreX, photo.m_dCentreY = scene.m_iHeight / 2.0;
+        photo.m_dHalfWidth = scene.m_iWidth * 0.38, photo.m_dHalfHeight = scene.m_iHeight * 0.36;
+        photo.m_dAngle = scene.m_dAngle, photo.m_dGutter = 0;
+        CPixelBuffer picture;
+        PixelBufferCreate(&picture, scene.m_iWidth, scene.m_iHeight, PF_BGR24, 0);
+        photo.Render(picture.m_pucPixels, picture.m_iStride);
+        auto detect = [&]
+        {
+            CPageGeometry geometry;
+            CPixelBuffer thumbnail;
+            geometry.MakeThumbnail(picture, thumbnail);
+            geometry.Detect(thumbnail);
+            POINT points[10] = {};
+            int outline = 0, fold = 0;
+            float skew = 0;
+            geometry.GetDetection(picture, points, outline, fold, skew);
+            std::string out = Bytes(thumbnail) + std::to_string(outline) + std::to_string(fold) +
+                              std::to_string(geometry.GetLayoutCode());
+            out.append((const char*)points, sizeof(points));
+            out.append((const char*)&skew, sizeof(skew));
+            out.append((const char*)geometry.GetVotes(),
+                       sizeof(uint32_t) * (size_t)geometry.GetVoteCells());
+            PixelBufferDestroy(&thumbnail);
+            return out;
+        };
+        Platform::SetWorkerThreads(1);
+        const std::string one = detect();
+        for (int threads : THREADS)
+        {
+            Platform::SetWorkerThreads(threads);
+            EXPECT_TRUE(detect() == one)
+                << scene.m_iWidth << "x" << scene.m_iHeight << " on " << threads << " threads";
+        }
+        PixelBufferDestroy(&picture);
+    }
 }
