@@ -153,8 +153,9 @@ struct SKernelBands
     size_t m_uiRowBytes = 0;
     std::vector<BYTE> m_kHalo; // per band: the row above, the row below
     std::vector<BYTE> m_kRing; // per band: ringRows rows of scratch
+    std::vector<int> m_kSums;  // per band: sumRows rows of 3 x width sums
 
-    SKernelBands(BYTE** rows, WORD width, WORD height, int ringRows)
+    SKernelBands(BYTE** rows, WORD width, WORD height, int ringRows, int sumRows)
     {
         m_iRows = height - 2;
         m_uiRowBytes = 3 * (size_t)width;
@@ -167,6 +168,8 @@ struct SKernelBands
         }
         m_kRing.resize(m_uiRowBytes * ringRows * m_iBands);
         m_iRingRows = ringRows;
+        m_kSums.resize(m_uiRowBytes * sumRows * m_iBands);
+        m_iSumRows = sumRows;
     }
     // First and end (exclusive) row of a band.
     int First(int b) const { return 1 + Platform::BandStart(m_iRows, m_iBands, b); }
@@ -174,9 +177,11 @@ struct SKernelBands
     BYTE* Above(int b) { return &m_kHalo[m_uiRowBytes * 2 * b]; }
     BYTE* Below(int b) { return &m_kHalo[m_uiRowBytes * (2 * b + 1)]; }
     BYTE* Ring(int b) { return &m_kRing[m_uiRowBytes * m_iRingRows * b]; }
+    int* Sums(int b) { return &m_kSums[m_uiRowBytes * m_iSumRows * b]; }
 
 private:
     int m_iRingRows = 0;
+    int m_iSumRows = 0;
 };
 
 } // namespace
@@ -185,40 +190,60 @@ void RankFilter2x2(BYTE** rows, WORD width, WORD height)
 {
     if (!rows || width < 3 || height < 3)
         return;
-    SKernelBands bands(rows, width, height, 2);
-    Platform::RunBands(bands.m_iBands,
-                       [&](int band)
-                       {
-                           // A pixel's result reads its own row and the one below, so each
-                           // row is written only once the next has been computed from
-                           // unfiltered pixels.
-                           BYTE* pending = bands.Ring(band);
-                           BYTE* current = pending + bands.m_uiRowBytes;
-                           const int first = bands.First(band), end = bands.End(band);
-                           int pendingRow = -1;
-                           BYTE quad[12];
-                           for (int y = first; y < end; ++y)
-                           {
-                               const BYTE* r0 = rows[y];
-                               const BYTE* r1 = y + 1 == end ? bands.Below(band) : rows[y + 1];
-                               for (int x = 1; x <= width - 2; ++x)
-                               {
-                                   memcpy(quad, r0 + 3 * x, 6);
-                                   memcpy(quad + 6, r1 + 3 * x, 6);
-                                   SortByLuma(quad, 0, 3);
-                                   memcpy(current + 3 * x, quad + 3, 3);
-                               }
-                               if (pendingRow >= 0)
-                                   memcpy(rows[pendingRow] + 3, pending + 3,
-                                          3 * (size_t)(width - 2));
-                               BYTE* t = pending;
-                               pending = current;
-                               current = t;
-                               pendingRow = y;
-                           }
-                           if (pendingRow >= 0)
-                               memcpy(rows[pendingRow] + 3, pending + 3, 3 * (size_t)(width - 2));
-                       });
+    // The lumas of a row are kept for the two groups of rows it is part of.
+    SKernelBands bands(rows, width, height, 2, 1);
+    Platform::RunBands(
+        bands.m_iBands,
+        [&](int band)
+        {
+            // A pixel's result reads its own row and the one below, so each
+            // row is written only once the next has been computed from
+            // unfiltered pixels.
+            BYTE* pending = bands.Ring(band);
+            BYTE* current = pending + bands.m_uiRowBytes;
+            int* lumaHere = bands.Sums(band);
+            int* lumaBelow = lumaHere + width;
+            const int first = bands.First(band), end = bands.End(band);
+            for (int x = 0; x < width; ++x)
+                lumaHere[x] = Luma10(rows[first] + 3 * x);
+            int pendingRow = -1;
+            for (int y = first; y < end; ++y)
+            {
+                const BYTE* r0 = rows[y];
+                const BYTE* r1 = y + 1 == end ? bands.Below(band) : rows[y + 1];
+                for (int x = 0; x < width; ++x)
+                    lumaBelow[x] = Luma10(r1 + 3 * x);
+                for (int x = 1; x <= width - 2; ++x)
+                {
+                    // The second of the group sorted by luma, equal lumas in
+                    // their order (left, right, below left, below right): the
+                    // one with exactly one other before it.
+                    const int l[4] = {lumaHere[x], lumaHere[x + 1], lumaBelow[x], lumaBelow[x + 1]};
+                    const BYTE* p[4] = {r0 + 3 * x, r0 + 3 * x + 3, r1 + 3 * x, r1 + 3 * x + 3};
+                    int second = 0;
+                    for (int e = 0; e < 4; ++e)
+                    {
+                        int before = 0;
+                        for (int j = 0; j < 4; ++j)
+                            before += j < e ? l[j] <= l[e] : (j > e && l[j] < l[e]);
+                        if (before == 1)
+                            second = e;
+                    }
+                    memcpy(current + 3 * x, p[second], 3);
+                }
+                if (pendingRow >= 0)
+                    memcpy(rows[pendingRow] + 3, pending + 3, 3 * (size_t)(width - 2));
+                BYTE* t = pending;
+                pending = current;
+                current = t;
+                pendingRow = y;
+                int* u = lumaHere;
+                lumaHere = lumaBelow;
+                lumaBelow = u;
+            }
+            if (pendingRow >= 0)
+                memcpy(rows[pendingRow] + 3, pending + 3, 3 * (size_t)(width - 2));
+        });
 }
 
 void Sharpen3x3(BYTE** rows, WORD width, WORD height)
@@ -234,39 +259,38 @@ void Sharpen3x3(BYTE** rows, WORD width, WORD height)
                 m_auc[i] = (BYTE)(i / 9);
         }
     } s_kNinths;
-    SKernelBands bands(rows, width, height, 3);
-    Platform::RunBands(
-        bands.m_iBands,
-        [&](int band)
-        {
-            // Unsharpened copies of the rows above, at and below the current one.
-            const size_t rowBytes = bands.m_uiRowBytes;
-            BYTE* above = bands.Ring(band);
-            BYTE* here = above + rowBytes;
-            BYTE* below = here + rowBytes;
-            const int first = bands.First(band), end = bands.End(band);
-            memcpy(above, bands.Above(band), rowBytes);
-            memcpy(here, rows[first], rowBytes);
-            for (int y = first; y < end; ++y)
-            {
-                memcpy(below, y + 1 == end ? bands.Below(band) : rows[y + 1], rowBytes);
-                BYTE* out = rows[y];
-                for (int x = 1; x <= width - 2; ++x)
-                {
-                    for (int c = 0; c < 3; ++c)
-                    {
-                        int i = 3 * x + c;
-                        int sum = above[i - 3] + above[i] + above[i + 3] + here[i - 3] + here[i] +
-                                  here[i + 3] + below[i - 3] + below[i] + below[i + 3];
-                        out[i] = (BYTE)Clamp255(2 * here[i] - s_kNinths.m_auc[sum]);
-                    }
-                }
-                BYTE* t = above;
-                above = here;
-                here = below;
-                below = t;
-            }
-        });
+    SKernelBands bands(rows, width, height, 3, 1);
+    Platform::RunBands(bands.m_iBands,
+                       [&](int band)
+                       {
+                           // Unsharpened copies of the rows above, at and below the current
+                           // one, and their sums down each column of values.
+                           const size_t rowBytes = bands.m_uiRowBytes;
+                           BYTE* above = bands.Ring(band);
+                           BYTE* here = above + rowBytes;
+                           BYTE* below = here + rowBytes;
+                           int* column = bands.Sums(band);
+                           const int first = bands.First(band), end = bands.End(band);
+                           memcpy(above, bands.Above(band), rowBytes);
+                           memcpy(here, rows[first], rowBytes);
+                           for (int y = first; y < end; ++y)
+                           {
+                               memcpy(below, y + 1 == end ? bands.Below(band) : rows[y + 1],
+                                      rowBytes);
+                               for (size_t i = 0; i < rowBytes; ++i)
+                                   column[i] = above[i] + here[i] + below[i];
+                               BYTE* out = rows[y];
+                               for (size_t i = 3; i < rowBytes - 3; ++i)
+                               {
+                                   const int sum = column[i - 3] + column[i] + column[i + 3];
+                                   out[i] = (BYTE)Clamp255(2 * here[i] - s_kNinths.m_auc[sum]);
+                               }
+                               BYTE* t = above;
+                               above = here;
+                               here = below;
+                               below = t;
+                           }
+                       });
 }
 
 void GreyWorldBalance(BYTE** rows, WORD width, WORD height)
@@ -345,10 +369,9 @@ void BlockLumaStatsBgr(BYTE** rows, int x, int y, int w, int h, SBlockStats& sta
         const BYTE* p = rows[j] + 3 * x;
         for (int i = 0; i < w; ++i, p += 3)
         {
-            int32_t l =
-                (FixedMul(19595, (int32_t)p[2] << 16) + FixedMul(38470, (int32_t)p[1] << 16) +
-                 FixedMul(7471, (int32_t)p[0] << 16)) >>
-                16;
+            // The 16.16 weights times whole values: FixedMul(w, v << 16) is
+            // w v exactly, so the sum is taken directly.
+            const int32_t l = (19595 * p[2] + 38470 * p[1] + 7471 * p[0]) >> 16;
             stats.m_auiHistogram[l]++;
             sum += (uint64_t)l;
             sumSq += (uint64_t)l * (uint64_t)l;
@@ -566,24 +589,32 @@ void LevelWhiteByBlocksBgr(BYTE** rows, WORD width, WORD height, int blockSize)
                        {
                            const int firstRow = Platform::BandStart(gridRows, bandCount, band);
                            const int endRow = Platform::BandStart(gridRows, bandCount, band + 1);
+                           // Neighbouring blocks mostly share a level: its table is reused.
+                           BYTE table[256];
+                           int32_t tableLevel = 0;
+                           bool haveTable = false;
                            for (int r = firstRow; r < endRow; ++r)
                            {
                                const int bh = r < fullRows ? d : partRows;
                                for (int c = 0; c < gridCols; ++c)
                                {
                                    const int bw = c < fullCols ? d : partCols;
-                                   const int32_t e =
-                                       FixedDiv(0x10000, grid[(size_t)r * gridCols + c].m_iLevel);
-                                   // min(1, v / level) x 255
-                                   BYTE table[256];
-                                   for (int v = 0; v < 256; ++v)
+                                   const int32_t level = grid[(size_t)r * gridCols + c].m_iLevel;
+                                   if (!haveTable || level != tableLevel)
                                    {
-                                       int32_t q = FixedMul(v << 16, e);
-                                       // A wrapped product only comes from a vanishing level:
-                                       // white.
-                                       if (q > 0x10000 || q < 0)
-                                           q = 0x10000;
-                                       table[v] = (BYTE)(FixedMul(q, 0xff0000) >> 16);
+                                       const int32_t e = FixedDiv(0x10000, level);
+                                       // min(1, v / level) x 255
+                                       for (int v = 0; v < 256; ++v)
+                                       {
+                                           int32_t q = FixedMul(v << 16, e);
+                                           // A wrapped product only comes from a vanishing level:
+                                           // white.
+                                           if (q > 0x10000 || q < 0)
+                                               q = 0x10000;
+                                           table[v] = (BYTE)(FixedMul(q, 0xff0000) >> 16);
+                                       }
+                                       tableLevel = level;
+                                       haveTable = true;
                                    }
                                    for (int j = r * d; j < r * d + bh; ++j)
                                    {
