@@ -279,8 +279,12 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    // The photos and what the roads wrote go with the run.
-    if (!Folder().empty())
+    // The photos and what the roads wrote go with the run, unless they are
+    // asked for (to set one build's output against another's).
+    const char* keep = getenv("PLENNIX_BENCH_KEEP");
+    if (keep && *keep == '1')
+        fprintf(stderr, "photos and results kept in %s\n", Folder().c_str());
+    else if (!Folder().empty())
         nftw(
             Folder().c_str(),
             [](const char* path, const struct stat*, int, FTW*) { return remove(path); }, 8,

@@ -22,8 +22,10 @@ struct SContributions
 {
     std::vector<int> kFirst;       // first source index per target index
     std::vector<int> kCount;       // taps per target index
-    std::vector<int32_t> kWeights; // iTaps per target index
+    std::vector<int32_t> kWeights; // iTaps per target index, 0 after its count
     int iTaps = 0;
+    int iSrc = 0;      // source size
+    int iMostTaps = 0; // the largest count
 };
 
 // Triangle filter of radius max(1, scale) centred on the target pixel's
@@ -37,6 +39,7 @@ bool BuildContributions(int iSrc, int iDst, SContributions& kC)
     if (dTaps > (double)(1 << 24) || (double)iDst * dTaps > (double)(1u << 31))
         return false;
     kC.iTaps = (int)dTaps;
+    kC.iSrc = iSrc;
     kC.kFirst.assign(iDst, 0);
     kC.kCount.assign(iDst, 0);
     kC.kWeights.assign((size_t)iDst * kC.iTaps, 0);
@@ -85,6 +88,8 @@ bool BuildContributions(int iSrc, int iDst, SContributions& kC)
         for (int j = iLo; j <= iHi; j++)
             kW[j - iLo] = 0.0;
     }
+    for (int i = 0; i < iDst; i++)
+        kC.iMostTaps = std::max(kC.iMostTaps, kC.kCount[i]);
     return true;
 }
 
@@ -94,7 +99,10 @@ inline unsigned char ToByte(int32_t iAcc)
     return (unsigned char)(v < 0 ? 0 : (v > 255 ? 255 : v));
 }
 
-template <int CH>
+// N > 0: every target pixel whose taps fit in the row takes N of them, the
+// ones after its own count weighing 0, so that the loop has a fixed length;
+// the sums are whole numbers and come out the same.
+template <int CH, int N>
 void HorizontalPass(const unsigned char* pucIn, size_t uiInStride, int iRows,
                     const SContributions& kC, int iDstWidth, unsigned char* pucOut,
                     size_t uiOutStride)
@@ -108,12 +116,46 @@ void HorizontalPass(const unsigned char* pucIn, size_t uiInStride, int iRows,
             const int32_t* pW = &kC.kWeights[(size_t)x * kC.iTaps];
             const unsigned char* p = pRow + (size_t)kC.kFirst[x] * CH;
             int32_t aiAcc[CH] = {};
-            for (int k = 0, n = kC.kCount[x]; k < n; k++, p += CH)
-                for (int c = 0; c < CH; c++)
-                    aiAcc[c] += pW[k] * p[c];
+            if (N > 0 && kC.kFirst[x] + N <= kC.iSrc)
+            {
+                for (int k = 0; k < N; k++, p += CH)
+                    for (int c = 0; c < CH; c++)
+                        aiAcc[c] += pW[k] * p[c];
+            }
+            else
+            {
+                for (int k = 0, n = kC.kCount[x]; k < n; k++, p += CH)
+                    for (int c = 0; c < CH; c++)
+                        aiAcc[c] += pW[k] * p[c];
+            }
             for (int c = 0; c < CH; c++)
                 pOut[(size_t)x * CH + c] = ToByte(aiAcc[c]);
         }
+    }
+}
+
+template <int CH>
+void HorizontalPassOf(const unsigned char* pucIn, size_t uiInStride, int iRows,
+                      const SContributions& kC, int iDstWidth, unsigned char* pucOut,
+                      size_t uiOutStride)
+{
+    switch (kC.iMostTaps)
+    {
+    case 1:
+        HorizontalPass<CH, 1>(pucIn, uiInStride, iRows, kC, iDstWidth, pucOut, uiOutStride);
+        break;
+    case 2:
+        HorizontalPass<CH, 2>(pucIn, uiInStride, iRows, kC, iDstWidth, pucOut, uiOutStride);
+        break;
+    case 3:
+        HorizontalPass<CH, 3>(pucIn, uiInStride, iRows, kC, iDstWidth, pucOut, uiOutStride);
+        break;
+    case 4:
+        HorizontalPass<CH, 4>(pucIn, uiInStride, iRows, kC, iDstWidth, pucOut, uiOutStride);
+        break;
+    default:
+        HorizontalPass<CH, 0>(pucIn, uiInStride, iRows, kC, iDstWidth, pucOut, uiOutStride);
+        break;
     }
 }
 
@@ -124,16 +166,16 @@ void HorizontalPassAny(int iCh, const unsigned char* pucIn, size_t uiInStride, i
     switch (iCh)
     {
     case 1:
-        HorizontalPass<1>(pucIn, uiInStride, iRows, kC, iDstWidth, pucOut, uiOutStride);
+        HorizontalPassOf<1>(pucIn, uiInStride, iRows, kC, iDstWidth, pucOut, uiOutStride);
         break;
     case 2:
-        HorizontalPass<2>(pucIn, uiInStride, iRows, kC, iDstWidth, pucOut, uiOutStride);
+        HorizontalPassOf<2>(pucIn, uiInStride, iRows, kC, iDstWidth, pucOut, uiOutStride);
         break;
     case 3:
-        HorizontalPass<3>(pucIn, uiInStride, iRows, kC, iDstWidth, pucOut, uiOutStride);
+        HorizontalPassOf<3>(pucIn, uiInStride, iRows, kC, iDstWidth, pucOut, uiOutStride);
         break;
     default:
-        HorizontalPass<4>(pucIn, uiInStride, iRows, kC, iDstWidth, pucOut, uiOutStride);
+        HorizontalPassOf<4>(pucIn, uiInStride, iRows, kC, iDstWidth, pucOut, uiOutStride);
         break;
     }
 }
@@ -147,9 +189,12 @@ void VerticalPass(const unsigned char* pucIn, size_t uiInStride, int iInFirst, s
 {
     for (int y = iFirst; y < iEnd; y++)
     {
-        std::fill(pAcc, pAcc + uiRowBytes, 0);
+        // The first tap starts the sums (every target row has one).
         const int32_t* pW = &kC.kWeights[(size_t)y * kC.iTaps];
-        for (int k = 0, n = kC.kCount[y]; k < n; k++)
+        const unsigned char* pFirst = pucIn + (size_t)(kC.kFirst[y] - iInFirst) * uiInStride;
+        for (size_t i = 0; i < uiRowBytes; i++)
+            pAcc[i] = pW[0] * pFirst[i];
+        for (int k = 1, n = kC.kCount[y]; k < n; k++)
         {
             const unsigned char* pRow = pucIn + (size_t)(kC.kFirst[y] + k - iInFirst) * uiInStride;
             const int32_t w = pW[k];
