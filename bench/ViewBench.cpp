@@ -267,8 +267,10 @@ BENCHMARK(BM_BoardRoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
-// The program keeps picture memory in its heap (Platform::KeepPictureMemory
-// at start-up); PLENNIX_DEFAULT_HEAP=1 measures the allocator's defaults.
+// Pictures are mappings of their own whatever the heap does; the program
+// keeps the image library's coder buffers in its heap (Platform::
+// KeepPictureMemory at start-up), and PLENNIX_DEFAULT_HEAP=1 measures the
+// allocator's defaults for them.
 int main(int argc, char** argv)
 {
     const char* plain = getenv("PLENNIX_DEFAULT_HEAP");
