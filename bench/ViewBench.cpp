@@ -1,27 +1,34 @@
 // The view's whole road on a 4000x3000 JPEG photo: load (with detection in
 // book mode), the pipeline with every option on, save as JPEG at quality
 // 90; for the book and for the whiteboard, with a display whose canvas and
-// undo history hold what the program's display window holds. Beside it
-// ImageMagick's command line doing only the decode and the encode of the
-// same file. Each reports the process's peak resident memory so far; run
-// them one at a time (--benchmark_filter) for each one's own peak.
+// undo history hold what the program's display window holds. Beside it, and
+// first in the same run, ImageMagick's command line doing only the decode
+// and the encode of the same file.
+//
+// Each road reports the threads its stages used (PLENNIX_THREADS=1 for
+// one), its time against the command line's in this run (vs_convert), its
+// own peak resident memory (the peak is reset before it starts) in MiB and
+// in decoded 24-bit pictures (pictures), and the machine's load average.
 
 #include "app/enhance/QRZVAppView.h"
 #include "app/shell/LayerCanvas.h"
 #include "app/shell/LayerCanvasHost.h"
 #include "app/shell/LayerSnapshotCommand.h"
 #include "app/shell/UndoHistory.h"
+#include "platform/parallel/WorkerPool.h"
 #include "platform/win/PictureHeap.h"
 #include "tests/app/enhance/PageScene.h"
 #include "tests/app/enhance/ViewDoubles.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ftw.h>
 #include <memory>
 #include <string>
 
@@ -121,16 +128,74 @@ private:
     CLayerCanvas m_kCanvas;
 };
 
-void ReportPeak(benchmark::State& state, int who = RUSAGE_SELF)
+// The command line's mean time per photo (0 book, 1 whiteboard) in this run.
+double g_adConvertMs[2] = {0, 0};
+
+// "VmHWM:" of the process status in KiB, 0 when it cannot be read.
+long PeakKb()
 {
-    rusage usage;
-    getrusage(who, &usage);
-    state.counters["peak_MB"] = (double)usage.ru_maxrss / 1024.0;
+    long kb = 0;
+    if (FILE* f = fopen("/proc/self/status", "r"))
+    {
+        char line[256];
+        while (fgets(line, sizeof(line), f))
+            if (strncmp(line, "VmHWM:", 6) == 0)
+                kb = atol(line + 6);
+        fclose(f);
+    }
+    if (kb == 0)
+    {
+        rusage usage;
+        getrusage(RUSAGE_SELF, &usage);
+        kb = usage.ru_maxrss;
+    }
+    return kb;
+}
+
+// The peak so far becomes the present size, so that a road's peak is its own.
+void ResetPeak()
+{
+    if (FILE* f = fopen("/proc/self/clear_refs", "w"))
+    {
+        fputs("5", f);
+        fclose(f);
+    }
+}
+
+double LoadAverage()
+{
+    double load = -1;
+    if (FILE* f = fopen("/proc/loadavg", "r"))
+    {
+        if (fscanf(f, "%lf", &load) != 1)
+            load = -1;
+        fclose(f);
+    }
+    return load;
+}
+
+void ReportRoad(benchmark::State& state, int photo, double totalMs)
+{
+    const double peakMb = (double)PeakKb() / 1024.0;
+    const double pictureMb = (double)W * H * 3 / (1024.0 * 1024.0);
+    state.counters["threads"] = Platform::WorkerThreads();
+    state.counters["peak_MB"] = peakMb;
+    state.counters["pictures"] = peakMb / pictureMb;
+    if (g_adConvertMs[photo] > 0 && state.iterations() > 0)
+        state.counters["vs_convert"] = totalMs / (double)state.iterations() / g_adConvertMs[photo];
+    state.counters["load1"] = LoadAverage();
+}
+
+double Milliseconds(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
 }
 
 void BM_BookRoad(benchmark::State& state)
 {
     const std::string in = BookPhoto(), out = Folder() + "/book_out.jpg";
+    ResetPeak();
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
         CCanvasDisplay display;
@@ -142,13 +207,14 @@ void BM_BookRoad(benchmark::State& state)
             !view.OkPictures() || !view.SaveImage(out))
             state.SkipWithError("the book road failed");
     }
-    ReportPeak(state);
+    ReportRoad(state, 0, Milliseconds(std::chrono::steady_clock::now() - start));
 }
-BENCHMARK(BM_BookRoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_BoardRoad(benchmark::State& state)
 {
     const std::string in = BoardPhoto(), out = Folder() + "/board_out.jpg";
+    ResetPeak();
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
         CCanvasDisplay display;
@@ -159,9 +225,8 @@ void BM_BoardRoad(benchmark::State& state)
             !view.OkPictures() || !view.SaveImage(out))
             state.SkipWithError("the whiteboard road failed");
     }
-    ReportPeak(state);
+    ReportRoad(state, 1, Milliseconds(std::chrono::steady_clock::now() - start));
 }
-BENCHMARK(BM_BoardRoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // ImageMagick's command line, decode and encode only. Its peak memory is
 // taken by /usr/bin/time when it is there (a forked child's own figure
@@ -174,6 +239,7 @@ void BM_ConvertCommandLine(benchmark::State& state)
     const std::string cmd = (timed ? "/usr/bin/time -f %M -o " + peakFile + " " : std::string()) +
                             "convert " + in + " -quality 90 " + Folder() + "/convert_out.jpg";
     long peakKb = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
         if (system(cmd.c_str()) != 0)
@@ -186,15 +252,25 @@ void BM_ConvertCommandLine(benchmark::State& state)
             fclose(f);
         }
     }
+    if (state.iterations() > 0)
+        g_adConvertMs[state.range(0) ? 1 : 0] =
+            Milliseconds(std::chrono::steady_clock::now() - start) / (double)state.iterations();
     if (timed)
         state.counters["peak_MB"] = (double)peakKb / 1024.0;
+    state.counters["load1"] = LoadAverage();
 }
+
+// The command line first, so that each road can be set against it.
 BENCHMARK(BM_ConvertCommandLine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BookRoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BoardRoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
-// The program keeps picture memory in its heap (Platform::KeepPictureMemory
-// at start-up); PLENNIX_DEFAULT_HEAP=1 measures the allocator's defaults.
+// Pictures are mappings of their own whatever the heap does; the program
+// keeps the image library's coder buffers in its heap (Platform::
+// KeepPictureMemory at start-up), and PLENNIX_DEFAULT_HEAP=1 measures the
+// allocator's defaults for them.
 int main(int argc, char** argv)
 {
     const char* plain = getenv("PLENNIX_DEFAULT_HEAP");
@@ -205,5 +281,15 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The photos and what the roads wrote go with the run, unless they are
+    // asked for (to set one build's output against another's).
+    const char* keep = getenv("PLENNIX_BENCH_KEEP");
+    if (keep && *keep == '1')
+        fprintf(stderr, "photos and results kept in %s\n", Folder().c_str());
+    else if (!Folder().empty())
+        nftw(
+            Folder().c_str(),
+            [](const char* path, const struct stat*, int, FTW*) { return remove(path); }, 8,
+            FTW_DEPTH | FTW_PHYS);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "app/enhance/BoardKernels.h"
 
 #include "app/enhance/FixedPoint.h"
+#include "platform/parallel/WorkerPool.h"
 
 #include <cmath>
 #include <cstring>
@@ -117,12 +118,16 @@ void ApplyCurve(BYTE** rows, WORD width, WORD height, const BYTE* curve)
 {
     if (!rows || !curve)
         return;
-    for (int y = 0; y < height; ++y)
-    {
-        BYTE* p = rows[y];
-        for (int i = 0; i < 3 * (int)width; ++i)
-            p[i] = curve[p[i]];
-    }
+    Platform::ForEachBand(height, 3 * (int64_t)width,
+                          [&](int first, int end)
+                          {
+                              for (int y = first; y < end; ++y)
+                              {
+                                  BYTE* p = rows[y];
+                                  for (int i = 0; i < 3 * (int)width; ++i)
+                                      p[i] = curve[p[i]];
+                              }
+                          });
 }
 
 void ApplyDarkenCurve(BYTE** rows, WORD width, WORD height)
@@ -135,37 +140,110 @@ void ApplyContrastCurve(BYTE** rows, WORD width, WORD height)
     ApplyCurve(rows, width, height, GetContrastCurve());
 }
 
+namespace
+{
+
+// Bands of the rows 1..height-2 that a 2 x 2 or 3 x 3 kernel writes, each
+// with its own copies of the unfiltered rows just outside it, taken before
+// any band starts: a band's neighbours may rewrite those rows meanwhile.
+struct SKernelBands
+{
+    int m_iBands = 1;
+    int m_iRows = 0; // rows written: 1..height-2
+    size_t m_uiRowBytes = 0;
+    std::vector<BYTE> m_kHalo; // per band: the row above, the row below
+    std::vector<BYTE> m_kRing; // per band: ringRows rows of scratch
+    std::vector<int> m_kSums;  // per band: sumRows rows of 3 x width sums
+
+    SKernelBands(BYTE** rows, WORD width, WORD height, int ringRows, int sumRows)
+    {
+        m_iRows = height - 2;
+        m_uiRowBytes = 3 * (size_t)width;
+        m_iBands = Platform::BandCount(m_iRows, (int64_t)m_uiRowBytes * 4);
+        m_kHalo.resize(m_uiRowBytes * 2 * m_iBands);
+        for (int b = 0; b < m_iBands; ++b)
+        {
+            memcpy(Above(b), rows[First(b) - 1], m_uiRowBytes);
+            memcpy(Below(b), rows[End(b)], m_uiRowBytes);
+        }
+        m_kRing.resize(m_uiRowBytes * ringRows * m_iBands);
+        m_iRingRows = ringRows;
+        m_kSums.resize(m_uiRowBytes * sumRows * m_iBands);
+        m_iSumRows = sumRows;
+    }
+    // First and end (exclusive) row of a band.
+    int First(int b) const { return 1 + Platform::BandStart(m_iRows, m_iBands, b); }
+    int End(int b) const { return 1 + Platform::BandStart(m_iRows, m_iBands, b + 1); }
+    BYTE* Above(int b) { return &m_kHalo[m_uiRowBytes * 2 * b]; }
+    BYTE* Below(int b) { return &m_kHalo[m_uiRowBytes * (2 * b + 1)]; }
+    BYTE* Ring(int b) { return &m_kRing[m_uiRowBytes * m_iRingRows * b]; }
+    int* Sums(int b) { return &m_kSums[m_uiRowBytes * m_iSumRows * b]; }
+
+private:
+    int m_iRingRows = 0;
+    int m_iSumRows = 0;
+};
+
+} // namespace
+
 void RankFilter2x2(BYTE** rows, WORD width, WORD height)
 {
     if (!rows || width < 3 || height < 3)
         return;
-    // A pixel's result reads its own row and the one below, so each row is
-    // written only once the next has been computed from unfiltered pixels.
-    std::vector<BYTE> ring(3 * (size_t)width * 2);
-    BYTE* pending = ring.data();
-    BYTE* current = ring.data() + 3 * (size_t)width;
-    int pendingRow = -1;
-    BYTE quad[12];
-    for (int y = 1; y <= height - 2; ++y)
-    {
-        const BYTE* r0 = rows[y];
-        const BYTE* r1 = rows[y + 1];
-        for (int x = 1; x <= width - 2; ++x)
+    // The lumas of a row are kept for the two groups of rows it is part of.
+    SKernelBands bands(rows, width, height, 2, 1);
+    Platform::RunBands(
+        bands.m_iBands,
+        [&](int band)
         {
-            memcpy(quad, r0 + 3 * x, 6);
-            memcpy(quad + 6, r1 + 3 * x, 6);
-            SortByLuma(quad, 0, 3);
-            memcpy(current + 3 * x, quad + 3, 3);
-        }
-        if (pendingRow >= 0)
-            memcpy(rows[pendingRow] + 3, pending + 3, 3 * (size_t)(width - 2));
-        BYTE* t = pending;
-        pending = current;
-        current = t;
-        pendingRow = y;
-    }
-    if (pendingRow >= 0)
-        memcpy(rows[pendingRow] + 3, pending + 3, 3 * (size_t)(width - 2));
+            // A pixel's result reads its own row and the one below, so each
+            // row is written only once the next has been computed from
+            // unfiltered pixels.
+            BYTE* pending = bands.Ring(band);
+            BYTE* current = pending + bands.m_uiRowBytes;
+            int* lumaHere = bands.Sums(band);
+            int* lumaBelow = lumaHere + width;
+            const int first = bands.First(band), end = bands.End(band);
+            for (int x = 0; x < width; ++x)
+                lumaHere[x] = Luma10(rows[first] + 3 * x);
+            int pendingRow = -1;
+            for (int y = first; y < end; ++y)
+            {
+                const BYTE* r0 = rows[y];
+                const BYTE* r1 = y + 1 == end ? bands.Below(band) : rows[y + 1];
+                for (int x = 0; x < width; ++x)
+                    lumaBelow[x] = Luma10(r1 + 3 * x);
+                for (int x = 1; x <= width - 2; ++x)
+                {
+                    // The second of the group sorted by luma, equal lumas in
+                    // their order (left, right, below left, below right): the
+                    // one with exactly one other before it.
+                    const int l[4] = {lumaHere[x], lumaHere[x + 1], lumaBelow[x], lumaBelow[x + 1]};
+                    const BYTE* p[4] = {r0 + 3 * x, r0 + 3 * x + 3, r1 + 3 * x, r1 + 3 * x + 3};
+                    int second = 0;
+                    for (int e = 0; e < 4; ++e)
+                    {
+                        int before = 0;
+                        for (int j = 0; j < 4; ++j)
+                            before += j < e ? l[j] <= l[e] : (j > e && l[j] < l[e]);
+                        if (before == 1)
+                            second = e;
+                    }
+                    memcpy(current + 3 * x, p[second], 3);
+                }
+                if (pendingRow >= 0)
+                    memcpy(rows[pendingRow] + 3, pending + 3, 3 * (size_t)(width - 2));
+                BYTE* t = pending;
+                pending = current;
+                current = t;
+                pendingRow = y;
+                int* u = lumaHere;
+                lumaHere = lumaBelow;
+                lumaBelow = u;
+            }
+            if (pendingRow >= 0)
+                memcpy(rows[pendingRow] + 3, pending + 3, 3 * (size_t)(width - 2));
+        });
 }
 
 void Sharpen3x3(BYTE** rows, WORD width, WORD height)
@@ -181,50 +259,68 @@ void Sharpen3x3(BYTE** rows, WORD width, WORD height)
                 m_auc[i] = (BYTE)(i / 9);
         }
     } s_kNinths;
-    // Unsharpened copies of the rows above, at and below the current one.
-    const size_t rowBytes = 3 * (size_t)width;
-    std::vector<BYTE> ring(rowBytes * 3);
-    BYTE* above = ring.data();
-    BYTE* here = above + rowBytes;
-    BYTE* below = here + rowBytes;
-    memcpy(above, rows[0], rowBytes);
-    memcpy(here, rows[1], rowBytes);
-    for (int y = 1; y <= height - 2; ++y)
-    {
-        memcpy(below, rows[y + 1], rowBytes);
-        BYTE* out = rows[y];
-        for (int x = 1; x <= width - 2; ++x)
-        {
-            for (int c = 0; c < 3; ++c)
-            {
-                int i = 3 * x + c;
-                int sum = above[i - 3] + above[i] + above[i + 3] + here[i - 3] + here[i] +
-                          here[i + 3] + below[i - 3] + below[i] + below[i + 3];
-                out[i] = (BYTE)Clamp255(2 * here[i] - s_kNinths.m_auc[sum]);
-            }
-        }
-        BYTE* t = above;
-        above = here;
-        here = below;
-        below = t;
-    }
+    SKernelBands bands(rows, width, height, 3, 1);
+    Platform::RunBands(bands.m_iBands,
+                       [&](int band)
+                       {
+                           // Unsharpened copies of the rows above, at and below the current
+                           // one, and their sums down each column of values.
+                           const size_t rowBytes = bands.m_uiRowBytes;
+                           BYTE* above = bands.Ring(band);
+                           BYTE* here = above + rowBytes;
+                           BYTE* below = here + rowBytes;
+                           int* column = bands.Sums(band);
+                           const int first = bands.First(band), end = bands.End(band);
+                           memcpy(above, bands.Above(band), rowBytes);
+                           memcpy(here, rows[first], rowBytes);
+                           for (int y = first; y < end; ++y)
+                           {
+                               memcpy(below, y + 1 == end ? bands.Below(band) : rows[y + 1],
+                                      rowBytes);
+                               for (size_t i = 0; i < rowBytes; ++i)
+                                   column[i] = above[i] + here[i] + below[i];
+                               BYTE* out = rows[y];
+                               for (size_t i = 3; i < rowBytes - 3; ++i)
+                               {
+                                   const int sum = column[i - 3] + column[i] + column[i + 3];
+                                   out[i] = (BYTE)Clamp255(2 * here[i] - s_kNinths.m_auc[sum]);
+                               }
+                               BYTE* t = above;
+                               above = here;
+                               here = below;
+                               below = t;
+                           }
+                       });
 }
 
 void GreyWorldBalance(BYTE** rows, WORD width, WORD height)
 {
     if (!rows || width == 0 || height == 0)
         return;
+    // Whole-number sums per band, added in band order.
+    const int bandCount = Platform::BandCount(height, 3 * (int64_t)width);
+    std::vector<uint64_t> partial(3 * (size_t)bandCount, 0);
+    Platform::RunBands(bandCount,
+                       [&](int band)
+                       {
+                           uint64_t* sum = &partial[3 * (size_t)band];
+                           const int first = Platform::BandStart(height, bandCount, band);
+                           const int end = Platform::BandStart(height, bandCount, band + 1);
+                           for (int y = first; y < end; ++y)
+                           {
+                               const BYTE* p = rows[y];
+                               for (int x = 0; x < width; ++x, p += 3)
+                               {
+                                   sum[0] += p[0];
+                                   sum[1] += p[1];
+                                   sum[2] += p[2];
+                               }
+                           }
+                       });
     uint64_t sum[3] = {0, 0, 0};
-    for (int y = 0; y < height; ++y)
-    {
-        const BYTE* p = rows[y];
-        for (int x = 0; x < width; ++x, p += 3)
-        {
-            sum[0] += p[0];
-            sum[1] += p[1];
-            sum[2] += p[2];
-        }
-    }
+    for (int band = 0; band < bandCount; ++band)
+        for (int c = 0; c < 3; ++c)
+            sum[c] += partial[3 * (size_t)band + c];
     const double n = (double)width * (double)height;
     float mean[3];
     for (int c = 0; c < 3; ++c)
@@ -245,16 +341,20 @@ void GreyWorldBalance(BYTE** rows, WORD width, WORD height)
             table[c][v] = (BYTE)(scaled >= 255.0f ? 255 : (int)scaled);
         }
     }
-    for (int y = 0; y < height; ++y)
-    {
-        BYTE* p = rows[y];
-        for (int x = 0; x < width; ++x, p += 3)
-        {
-            p[0] = table[0][p[0]];
-            p[1] = table[1][p[1]];
-            p[2] = table[2][p[2]];
-        }
-    }
+    Platform::ForEachBand(height, 3 * (int64_t)width,
+                          [&](int first, int end)
+                          {
+                              for (int y = first; y < end; ++y)
+                              {
+                                  BYTE* p = rows[y];
+                                  for (int x = 0; x < width; ++x, p += 3)
+                                  {
+                                      p[0] = table[0][p[0]];
+                                      p[1] = table[1][p[1]];
+                                      p[2] = table[2][p[2]];
+                                  }
+                              }
+                          });
 }
 
 void BlockLumaStatsBgr(BYTE** rows, int x, int y, int w, int h, SBlockStats& stats)
@@ -269,10 +369,9 @@ void BlockLumaStatsBgr(BYTE** rows, int x, int y, int w, int h, SBlockStats& sta
         const BYTE* p = rows[j] + 3 * x;
         for (int i = 0; i < w; ++i, p += 3)
         {
-            int32_t l =
-                (FixedMul(19595, (int32_t)p[2] << 16) + FixedMul(38470, (int32_t)p[1] << 16) +
-                 FixedMul(7471, (int32_t)p[0] << 16)) >>
-                16;
+            // The 16.16 weights times whole values: FixedMul(w, v << 16) is
+            // w v exactly, so the sum is taken directly.
+            const int32_t l = (19595 * p[2] + 38470 * p[1] + 7471 * p[0]) >> 16;
             stats.m_auiHistogram[l]++;
             sum += (uint64_t)l;
             sumSq += (uint64_t)l * (uint64_t)l;
@@ -412,41 +511,46 @@ void LevelWhiteByBlocksBgr(BYTE** rows, WORD width, WORD height, int blockSize)
         bool m_bUsable = false;
     };
     std::vector<SBlock> grid((size_t)gridRows * gridCols);
+    // Each block is measured (and a flat one balanced) from its own pixels
+    // alone: bands of block rows run on the workers, each counting the
+    // blocks it could not use.
+    const int bandCount = Platform::BandCount(gridRows, 3 * (int64_t)width * d);
+    std::vector<int> missingIn((size_t)bandCount, 0);
+    Platform::RunBands(bandCount,
+                       [&](int band)
+                       {
+                           const int firstRow = Platform::BandStart(gridRows, bandCount, band);
+                           const int endRow = Platform::BandStart(gridRows, bandCount, band + 1);
+                           for (int r = firstRow; r < endRow; ++r)
+                           {
+                               const int bh = r < fullRows ? d : partRows;
+                               for (int c = 0; c < gridCols; ++c)
+                               {
+                                   const int bw = c < fullCols ? d : partCols;
+                                   SBlockStats stats;
+                                   BlockLumaStatsBgr(rows, c * d, r * d, bw, bh, stats);
+                                   SBlock& block = grid[(size_t)r * gridCols + c];
+                                   block.m_iLevel = BlockWhiteLevel(stats.m_auiHistogram, bw, bh);
+                                   int64_t limitDeviation = 2500, limitMean = 10;
+                                   if (bw != d || bh != d)
+                                   {
+                                       // Thresholds of a partial block scale with its area.
+                                       const uint32_t area = (uint32_t)(uint16_t)bw * (uint16_t)bh;
+                                       const uint32_t full = (uint32_t)(uint16_t)d * (uint16_t)d;
+                                       limitDeviation = area * 2500u / full;
+                                       limitMean = area * 10u / full;
+                                   }
+                                   if (stats.m_iDeviation < limitDeviation &&
+                                       stats.m_iMean > limitMean)
+                                       block.m_bValid = block.m_bUsable = true;
+                                   else
+                                       ++missingIn[(size_t)band];
+                               }
+                           }
+                       });
     int missing = 0;
-
-    auto measure = [&](int r, int c)
-    {
-        const int bh = r < fullRows ? d : partRows;
-        const int bw = c < fullCols ? d : partCols;
-        SBlockStats stats;
-        BlockLumaStatsBgr(rows, c * d, r * d, bw, bh, stats);
-        SBlock& block = grid[(size_t)r * gridCols + c];
-        block.m_iLevel = BlockWhiteLevel(stats.m_auiHistogram, bw, bh);
-        int64_t limitDeviation = 2500, limitMean = 10;
-        if (bw != d || bh != d)
-        {
-            // Thresholds of a partial block scale with its area.
-            const uint32_t area = (uint32_t)(uint16_t)bw * (uint16_t)bh;
-            const uint32_t full = (uint32_t)(uint16_t)d * (uint16_t)d;
-            limitDeviation = area * 2500u / full;
-            limitMean = area * 10u / full;
-        }
-        if (stats.m_iDeviation < limitDeviation && stats.m_iMean > limitMean)
-            block.m_bValid = block.m_bUsable = true;
-        else
-            ++missing;
-    };
-    for (int r = 0; r < fullRows; ++r)
-        for (int c = 0; c < fullCols; ++c)
-            measure(r, c);
-    if (partRows)
-        for (int c = 0; c < fullCols; ++c)
-            measure(fullRows, c);
-    if (partCols)
-        for (int r = 0; r < fullRows; ++r)
-            measure(r, fullCols);
-    if (partRows && partCols)
-        measure(fullRows, fullCols);
+    for (int m : missingIn)
+        missing += m;
 
     auto fill = [&](bool anyUsable)
     {
@@ -480,31 +584,47 @@ void LevelWhiteByBlocksBgr(BYTE** rows, WORD width, WORD height, int blockSize)
     if (missing > 0)
         fill(true);
 
-    for (int r = 0; r < gridRows; ++r)
-    {
-        const int bh = r < fullRows ? d : partRows;
-        for (int c = 0; c < gridCols; ++c)
-        {
-            const int bw = c < fullCols ? d : partCols;
-            const int32_t e = FixedDiv(0x10000, grid[(size_t)r * gridCols + c].m_iLevel);
-            // min(1, v / level) x 255
-            BYTE table[256];
-            for (int v = 0; v < 256; ++v)
-            {
-                int32_t q = FixedMul(v << 16, e);
-                // A wrapped product only comes from a vanishing level: white.
-                if (q > 0x10000 || q < 0)
-                    q = 0x10000;
-                table[v] = (BYTE)(FixedMul(q, 0xff0000) >> 16);
-            }
-            for (int j = r * d; j < r * d + bh; ++j)
-            {
-                BYTE* p = rows[j] + 3 * (c * d);
-                for (int i = 0; i < 3 * bw; ++i)
-                    p[i] = table[p[i]];
-            }
-        }
-    }
+    Platform::RunBands(bandCount,
+                       [&](int band)
+                       {
+                           const int firstRow = Platform::BandStart(gridRows, bandCount, band);
+                           const int endRow = Platform::BandStart(gridRows, bandCount, band + 1);
+                           // Neighbouring blocks mostly share a level: its table is reused.
+                           BYTE table[256];
+                           int32_t tableLevel = 0;
+                           bool haveTable = false;
+                           for (int r = firstRow; r < endRow; ++r)
+                           {
+                               const int bh = r < fullRows ? d : partRows;
+                               for (int c = 0; c < gridCols; ++c)
+                               {
+                                   const int bw = c < fullCols ? d : partCols;
+                                   const int32_t level = grid[(size_t)r * gridCols + c].m_iLevel;
+                                   if (!haveTable || level != tableLevel)
+                                   {
+                                       const int32_t e = FixedDiv(0x10000, level);
+                                       // min(1, v / level) x 255
+                                       for (int v = 0; v < 256; ++v)
+                                       {
+                                           int32_t q = FixedMul(v << 16, e);
+                                           // A wrapped product only comes from a vanishing level:
+                                           // white.
+                                           if (q > 0x10000 || q < 0)
+                                               q = 0x10000;
+                                           table[v] = (BYTE)(FixedMul(q, 0xff0000) >> 16);
+                                       }
+                                       tableLevel = level;
+                                       haveTable = true;
+                                   }
+                                   for (int j = r * d; j < r * d + bh; ++j)
+                                   {
+                                       BYTE* p = rows[j] + 3 * (c * d);
+                                       for (int i = 0; i < 3 * bw; ++i)
+                                           p[i] = table[p[i]];
+                                   }
+                               }
+                           }
+                       });
 }
 
 int BackgroundThreshold(int background)
@@ -519,13 +639,17 @@ int DetailThreshold(int detail)
 
 void WhitenDetail(BYTE** rows, WORD width, WORD height, int threshold)
 {
-    for (int i = 0; i < height; ++i)
-    {
-        BYTE* p = rows[i];
-        for (int x = 0; x < width; ++x, p += 3)
-            if (p[2] > threshold && p[1] > threshold)
-                p[0] = p[1] = p[2] = 255;
-    }
+    Platform::ForEachBand(height, 3 * (int64_t)width,
+                          [&](int first, int end)
+                          {
+                              for (int i = first; i < end; ++i)
+                              {
+                                  BYTE* p = rows[i];
+                                  for (int x = 0; x < width; ++x, p += 3)
+                                      if (p[2] > threshold && p[1] > threshold)
+                                          p[0] = p[1] = p[2] = 255;
+                              }
+                          });
 }
 
 void WhitenBackground(BYTE** rows, WORD width, WORD height, int threshold)
@@ -534,22 +658,27 @@ void WhitenBackground(BYTE** rows, WORD width, WORD height, int threshold)
     // whitened more readily there.
     constexpr int EDGE_ZONE = 100, INNER_ZONE = 200;
     constexpr int EDGE_EASING = 20, MIDDLE_EASING = 5;
-    for (int i = 0; i < height; ++i)
-    {
-        BYTE* p = rows[i];
-        const bool edgeRow = i < EDGE_ZONE || i > height - EDGE_ZONE;
-        const bool innerRow = i >= INNER_ZONE && i <= height - INNER_ZONE;
-        for (int x = 0; x < width; ++x, p += 3)
-        {
-            int t;
-            if (edgeRow || x < EDGE_ZONE || x > width - EDGE_ZONE)
-                t = threshold - EDGE_EASING;
-            else if (innerRow && x >= INNER_ZONE && x <= width - INNER_ZONE)
-                t = threshold;
-            else
-                t = threshold - MIDDLE_EASING;
-            if (p[0] > t && p[1] > t && p[2] > t)
-                p[0] = p[1] = p[2] = 255;
-        }
-    }
+    Platform::ForEachBand(height, 3 * (int64_t)width,
+                          [&](int first, int end)
+                          {
+                              for (int i = first; i < end; ++i)
+                              {
+                                  BYTE* p = rows[i];
+                                  const bool edgeRow = i < EDGE_ZONE || i > height - EDGE_ZONE;
+                                  const bool innerRow = i >= INNER_ZONE && i <= height - INNER_ZONE;
+                                  for (int x = 0; x < width; ++x, p += 3)
+                                  {
+                                      int t;
+                                      if (edgeRow || x < EDGE_ZONE || x > width - EDGE_ZONE)
+                                          t = threshold - EDGE_EASING;
+                                      else if (innerRow && x >= INNER_ZONE &&
+                                               x <= width - INNER_ZONE)
+                                          t = threshold;
+                                      else
+                                          t = threshold - MIDDLE_EASING;
+                                      if (p[0] > t && p[1] > t && p[2] > t)
+                                          p[0] = p[1] = p[2] = 255;
+                                  }
+                              }
+                          });
 }

@@ -126,6 +126,10 @@ public:
     const POINT* GetFoldLine() const { return m_aptFoldLine; }
     const RECT& GetEdgeBox() const { return m_rcEdgeBox; }
     const int* GetTrims() const { return m_aiTrim; }
+    // The Hough votes of the last detection, 180 angles a row of rho, as the
+    // candidate search left them (cells far below the peak cleared).
+    const uint32_t* GetVotes() const { return m_puiAccumulator.get(); }
+    int GetVoteCells() const { return m_puiAccumulator ? m_iAccumulatorCells : 0; }
 
 private:
     struct SLine

@@ -18,11 +18,9 @@ bool TurnAboutQuad(CPixelBuffer& image, const POINT quad[4], float angle, RECT* 
     const int cx = (quad[0].x + quad[1].x + quad[2].x + quad[3].x) / 4;
     const int cy = (quad[0].y + quad[1].y + quad[2].y + quad[3].y) / 4;
     const float centre[2] = {(float)cx, (float)cy};
-    // Into a temporary, copied back: a failed turn leaves the picture as it was.
-    CPixelBuffer turned;
-    const bool done = PixelBufferRotate(&image, centre, angle, true, &turned, 0xFFFFFFFFu) &&
-                      PixelBufferCopy(&image, &turned);
-    PixelBufferDestroy(&turned);
+    // In place: the turn is built beside the picture and takes its place
+    // only when it is done, so a failed turn leaves the picture as it was.
+    const bool done = PixelBufferRotate(&image, centre, angle, true, nullptr, 0xFFFFFFFFu);
     if (done && box)
         *box = CPageGeometry::TurnedQuadBox(quad, angle);
     return done;

@@ -3,8 +3,12 @@
 
 #include "app/enhance/PageGeometry.h"
 
+#include "platform/parallel/WorkerPool.h"
+
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -34,26 +38,58 @@ void CPageGeometry::HoughVote()
     const int rows = 2 * (int)m_fHalfRange;
     uint32_t* acc = m_puiAccumulator.get();
     const float d = m_fHalfRange;
+    // The edge pixels once, in reading order.
+    std::vector<POINT> edges;
     for (int y = EDGE_BORDER; y < m_iHeight; ++y)
     {
         const BYTE* e = &m_kEdge[(size_t)y * m_iWidth];
-        const float fy = (float)y;
         for (int x = EDGE_BORDER; x < m_iWidth - EDGE_BORDER; ++x)
+            if (e[x])
+                edges.push_back({x, y});
+    }
+    // Every edge pixel votes for the angles first..end-1, into rows of
+    // votes `width` cells apart.
+    auto vote = [&](int first, int end, uint32_t* votes, int width)
+    {
+        for (const POINT& p : edges)
         {
-            if (!e[x])
-                continue;
-            const float fx = (float)x;
-            for (int k = 0; k < 180; ++k)
+            const float fx = (float)p.x, fy = (float)p.y;
+            for (int k = first; k < end; ++k)
             {
                 if (k == DIAGONAL_A || k == DIAGONAL_B)
                     continue;
                 const int row = (int)(d + fx * m_afCos[k] + fy * m_afSin[k] + 0.5f);
                 // A rho at the very end of the range has no row of its own.
                 if (row >= 0 && row < rows)
-                    acc[k + row * 180]++;
+                    votes[(size_t)row * width + (k - first)]++;
             }
         }
+    };
+    const int bands = Platform::BandCount(180, (int64_t)edges.size() * 16);
+    if (bands == 1)
+    {
+        vote(0, 180, acc, 180);
+        return;
     }
+    // Bands of angles vote on the workers, each into an array of its own (a
+    // band's angles are not whole cache lines of the accumulator's rows),
+    // copied into its columns of the accumulator when the band is done.
+    std::vector<std::vector<uint32_t>> own((size_t)bands);
+    for (int band = 0; band < bands; ++band)
+        own[(size_t)band].assign((size_t)rows * (Platform::BandStart(180, bands, band + 1) -
+                                                 Platform::BandStart(180, bands, band)),
+                                 0);
+    Platform::RunBands(bands,
+                       [&](int band)
+                       {
+                           const int first = Platform::BandStart(180, bands, band);
+                           const int width = Platform::BandStart(180, bands, band + 1) - first;
+                           uint32_t* votes = own[(size_t)band].data();
+                           vote(first, first + width, votes, width);
+                           for (int row = 0; row < rows; ++row)
+                               memcpy(acc + (size_t)row * 180 + first, votes + (size_t)row * width,
+                                      sizeof(uint32_t) * width);
+                       });
 }
 
 void CPageGeometry::FindHoughPeak()

@@ -4,6 +4,7 @@
 #include "app/enhance/PageGeometry.h"
 
 #include "app/enhance/Quadrangle.h"
+#include "platform/parallel/WorkerPool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -84,28 +85,37 @@ void CPageGeometry::ReduceFoldShadow(const SBgrView& image, const POINT foldLine
     if (left > right || top > bottom)
         return;
 
-    CQuadInsideTest test(band);
-    for (int y = top; y <= bottom; ++y)
-    {
-        BYTE* row = image.Row(y);
-        test.StartRow(left, y);
-        for (int x = left; x <= right; ++x, test.Next())
+    // Each pixel is lifted from its own value alone: bands of rows run on
+    // the workers.
+    const CQuadInsideTest inside(band);
+    Platform::ForEachBand(
+        bottom - top + 1, (int64_t)(right - left + 1) * 3,
+        [&](int first, int end)
         {
-            if (!test.Inside())
-                continue;
-            const int64_t da = std::llabs(Cross(a0, a1, x, y) / la);
-            const int64_t db = std::llabs(Cross(b0, b1, x, y) / lb);
-            const int64_t df = std::llabs(Cross(foldLine[0], foldLine[1], x, y) / lf);
-            const int64_t edge = std::min(da, db);
-            // On a fold line that touches a long side the lift is full.
-            const float weight = df + edge == 0 ? 1.0f : 1.0f - (float)df / (float)(df + edge);
-            BYTE* px = row + 3 * x;
-            for (int ch = 0; ch < 3; ++ch)
+            CQuadInsideTest test = inside;
+            for (int y = top + first; y < top + end; ++y)
             {
-                const int v = px[ch];
-                const int lifted = (int)(weight * (float)(curve[v] - v) + (float)v);
-                px[ch] = (BYTE)std::clamp(lifted, 0, 255);
+                BYTE* row = image.Row(y);
+                test.StartRow(left, y);
+                for (int x = left; x <= right; ++x, test.Next())
+                {
+                    if (!test.Inside())
+                        continue;
+                    const int64_t da = std::llabs(Cross(a0, a1, x, y) / la);
+                    const int64_t db = std::llabs(Cross(b0, b1, x, y) / lb);
+                    const int64_t df = std::llabs(Cross(foldLine[0], foldLine[1], x, y) / lf);
+                    const int64_t edge = std::min(da, db);
+                    // On a fold line that touches a long side the lift is full.
+                    const float weight =
+                        df + edge == 0 ? 1.0f : 1.0f - (float)df / (float)(df + edge);
+                    BYTE* px = row + 3 * x;
+                    for (int ch = 0; ch < 3; ++ch)
+                    {
+                        const int v = px[ch];
+                        const int lifted = (int)(weight * (float)(curve[v] - v) + (float)v);
+                        px[ch] = (BYTE)std::clamp(lifted, 0, 255);
+                    }
+                }
             }
-        }
-    }
+        });
 }

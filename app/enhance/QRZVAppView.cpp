@@ -143,9 +143,8 @@ bool CQRZVAppView::CopyPicture(const KD::CImage* from, KD::CImage* to) const
         const unsigned char* src = lock.GetPointer(a.m_pucPixels);
         if (src)
         {
-            const size_t row = (size_t)a.m_iWidth * (size_t)a.m_iBytesPerPixel;
-            for (int y = 0; y < a.m_iHeight; ++y)
-                memcpy(b.m_pucPixels + (size_t)y * b.m_iStride, src + (size_t)y * a.m_iStride, row);
+            PixelRowsCopy(b.m_pucPixels, b.m_iStride, src, a.m_iStride,
+                          (size_t)a.m_iWidth * (size_t)a.m_iBytesPerPixel, a.m_iHeight);
             b.m_iDpiX = a.m_iDpiX;
             b.m_iDpiY = a.m_iDpiY;
             return true;

@@ -284,9 +284,17 @@ int CQRZVAppView::FilterBoardImage(BYTE** rows, int width, int height, int mode,
     Progress(IDC_BOARD_PROGRESS, IDC_BOARD_PROGRESS_TEXT, 50, 50);
     LevelWhiteByBlocksBgr(rows, w, h, width < 640 ? 7 : 15);
     Progress(IDC_BOARD_PROGRESS, IDC_BOARD_PROGRESS_TEXT, 60, 60);
-    ApplyContrastCurve(rows, w, h);
     if (strokeCurve)
-        ApplyCurve(rows, w, h, strokeCurve);
+    {
+        // The contrast curve and then the stroke curve, as one table: one
+        // pass over the picture instead of two.
+        BYTE both[256];
+        for (int v = 0; v < 256; ++v)
+            both[v] = strokeCurve[GetContrastCurve()[v]];
+        ApplyCurve(rows, w, h, both);
+    }
+    else
+        ApplyContrastCurve(rows, w, h);
     // Detail, then background, whitened above their thresholds.
     Progress(IDC_BOARD_PROGRESS, IDC_BOARD_PROGRESS_TEXT, 70, 70);
     WhitenDetail(rows, w, h, detailThreshold);

@@ -108,3 +108,25 @@ constexpr UINT IDC_RADIO_SHADOWS = 1023;
 // The About box's pictures: whiteboard mode and book mode.
 constexpr UINT IDB_ABOUT_BOARD = 172;
 constexpr UINT IDB_ABOUT_BOOK = 180;
+
+// Our own scanner dialogs (SANE devices have none): the choice of scanner and
+// the scan with its mode, resolution and progress.
+constexpr UINT IDD_SCAN_SOURCE = 9100;
+constexpr UINT IDD_SCAN = 9101;
+
+// Controls of the scanner choice.
+constexpr UINT IDC_SCANSOURCE_LABEL = 1300;
+constexpr UINT IDC_SCANSOURCE_LIST = 1301;
+constexpr UINT IDC_SCANSOURCE_STATUS = 1302;
+constexpr UINT IDC_SCANSOURCE_REFRESH = 1303;
+
+// Controls of the scan dialog.
+constexpr UINT IDC_SCAN_DEVICE_LABEL = 1310;
+constexpr UINT IDC_SCAN_DEVICE = 1311;
+constexpr UINT IDC_SCAN_MODE_LABEL = 1312;
+constexpr UINT IDC_SCAN_MODE = 1313;
+constexpr UINT IDC_SCAN_RESOLUTION_LABEL = 1314;
+constexpr UINT IDC_SCAN_RESOLUTION = 1315;
+constexpr UINT IDC_SCAN_PROGRESS = 1316;
+constexpr UINT IDC_SCAN_STATUS = 1317;
+constexpr UINT IDC_SCAN_START = 1318;

@@ -3,22 +3,25 @@
 // the current panel visit, the command table's enabling and check rules
 // applied before every command, the command handlers, the panel messages in
 // their fixed order of view calls, the layout rule of the splitter, closing
-// and the hand-over of a second start. The window layer's CMainFrame derives
-// from this and implements IFrameWindow; the panel, the display window and
-// the application are reached through their interfaces.
+// and the hand-over of a second start, and the scanner's frame side. The
+// window layer's CMainFrame derives from this and implements IFrameWindow;
+// the panel, the display window and the application are reached through
+// their interfaces.
 
 #include "app/enhance/MainFrameInterface.h"
 #include "app/enhance/ViewHost.h"
 #include "app/shell/DocumentHosts.h"
 #include "app/shell/FrameCommands.h"
 #include "app/shell/FrameWindows.h"
+#include "app/shell/ScanCommands.h"
 
+#include <memory>
 #include <string>
 
 class CQRZVAppDoc;
 class CQRZVAppView;
 
-class CMainFrameCore : public IMainFrame, public IDocumentFrame
+class CMainFrameCore : public IMainFrame, public IDocumentFrame, public ITwainFrame
 {
 public:
     // The panel column is 258 pixels wide, or 275 (room for its vertical
@@ -45,7 +48,7 @@ public:
     };
 
     explicit CMainFrameCore(bool whiteboardMode);
-    ~CMainFrameCore() override = default;
+    ~CMainFrameCore() override;
     CMainFrameCore(const CMainFrameCore&) = delete;
     CMainFrameCore& operator=(const CMainFrameCore&) = delete;
 
@@ -104,6 +107,33 @@ public:
     void SetInterfaceEnabled(bool enable);
     void OpenScan(const std::string& scanPath);
 
+    // ---- Scanning. The scanner object is made with the frame over the
+    // window's side of it (our dialogs, the wake-ups, the stored choice);
+    // until then the two scanner commands say they are not available.
+    // The window must detach it before the window's side goes.
+    void AttachScanner(ITwainFrameWindow* window,
+                       CTwainSource::ManagerFactory factory = CreateSaneManager);
+    void DetachScanner();
+    // Every message of the frame, and every wake-up of the scanner, is
+    // handed to the scanner first; TRUE when it was the scanner's.
+    BOOL ProcessScannerMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    CScanCommands* GetScanCommands() const { return m_pScanCommands.get(); }
+
+    // ---- ITwainFrame: the manager's needs go to the window's side; the
+    // scanner's two messages are SetInterfaceEnabled and OpenScan.
+    void PostSourceEvent() override;
+    bool ShowSourceDialog(IScanSource& source) override;
+    void HideSourceDialog() override;
+    bool RunSelectDialog(IScanDeviceList& devices, const std::string& current,
+                         std::string& chosen) override;
+    std::string GetStoredSource() override;
+    void SetStoredSource(const std::string& name) override;
+    void EnableFrameWindow(bool enable) override;
+    void OnTwainEnableUI(bool enable) override { SetInterfaceEnabled(enable); }
+    void OnTwainImageReady() override;
+    void ShowTwainMessage(const std::string& textKey) override;
+    void OnTwainSourcesChanged() override;
+
     // ---- IDocumentFrame
     bool IsInterfaceEnabled() const override { return m_bInterfaceEnabled != 0; }
     bool IsScanned() const override { return m_bScanned != 0; }
@@ -151,8 +181,9 @@ protected:
     virtual void OnHelpContents() { NotAvailableYet(ID_HELP_CONTENT); }
     virtual void OnAbout() { NotAvailableYet(m_bWhiteboard ? ID_APP_ZV_ABOUT : ID_APP_QR_ABOUT); }
     virtual void OnCheckForUpdate() { NotAvailableYet(ID_CHECK_FOR_UPDATE); }
-    virtual void OnScanImage() { NotAvailableYet(ID_FILE_ACQUIRE); }
-    virtual void OnSelectSource() { NotAvailableYet(ID_FILE_TWAIN); }
+    // Scan Image (after the save question) and Select Scanner Source.
+    virtual void OnScanImage();
+    virtual void OnSelectSource();
     void NotAvailableYet(UINT id);
 
 private:
@@ -190,4 +221,6 @@ private:
     bool m_bWhiteboard;
     SHosts m_kHosts;
     int m_bCreated = 0;
+    ITwainFrameWindow* m_pTwainWindow = nullptr;
+    std::unique_ptr<CScanCommands> m_pScanCommands;
 };

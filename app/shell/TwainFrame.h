@@ -31,3 +31,12 @@ public:
     // in): the frame repaints its toolbar.
     virtual void OnTwainSourcesChanged() = 0;
 };
+
+// The owner window as the frame's logic hands it to the acquisition: the
+// manager's needs and the frame window itself enabled or disabled, which
+// only the window can do. The window layer's CTwainWindow is one.
+class ITwainFrameWindow : public ITwainWindow
+{
+public:
+    virtual void EnableOwnerWindow(bool bEnable) = 0;
+};

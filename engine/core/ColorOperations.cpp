@@ -1,5 +1,7 @@
 #include "engine/core/ColorOperations.h"
 
+#include "platform/parallel/WorkerPool.h"
+
 #include <array>
 #include <cstddef>
 
@@ -196,16 +198,20 @@ bool ApplyColorBalance(CPixelBuffer* pSource, float fYellowBlue, float fMagentaG
     if (!pucPixels)
         return false;
     const int iBpp = pWork->m_iBytesPerPixel;
-    for (int y = 0; y < pWork->m_iHeight; y++)
-    {
-        unsigned char* p = pucPixels + (ptrdiff_t)y * pWork->m_iStride;
-        for (int x = 0; x < pWork->m_iWidth; x++, p += iBpp)
-        {
-            p[0] = kTables.m_aucBlue[p[0]];
-            p[1] = kTables.m_aucGreen[p[1]];
-            p[2] = kTables.m_aucRed[p[2]];
-        }
-    }
+    Platform::ForEachBand(pWork->m_iHeight, (int64_t)pWork->m_iWidth * iBpp,
+                          [&](int iFirst, int iEnd)
+                          {
+                              for (int y = iFirst; y < iEnd; y++)
+                              {
+                                  unsigned char* p = pucPixels + (ptrdiff_t)y * pWork->m_iStride;
+                                  for (int x = 0; x < pWork->m_iWidth; x++, p += iBpp)
+                                  {
+                                      p[0] = kTables.m_aucBlue[p[0]];
+                                      p[1] = kTables.m_aucGreen[p[1]];
+                                      p[2] = kTables.m_aucRed[p[2]];
+                                  }
+                              }
+                          });
     return true;
 }
 
@@ -234,69 +240,77 @@ bool ApplyHueSaturation(CPixelBuffer* pSource, float fHue, float fBrightness, fl
     const float* T = ChannelScale();
     const float f = fContrast + 1.0f < 0.0f ? 0.0f : fContrast + 1.0f;
     const int iBpp = pWork->m_iBytesPerPixel;
-    // Pictures hold long runs of one colour: the last result is reused.
-    bool bHaveLast = false;
-    unsigned char aucLastIn[4] = {0, 0, 0, 0}, aucLastOut[3] = {0, 0, 0};
-
-    for (int y = 0; y < pWork->m_iHeight; y++)
-    {
-        unsigned char* p = pucPixels + (ptrdiff_t)y * pWork->m_iStride;
-        const unsigned char* m = pucMask ? pucMask + (ptrdiff_t)y * pMask->m_iStride : nullptr;
-        for (int x = 0; x < pWork->m_iWidth; x++, p += iBpp)
+    // Each pixel's result depends on the pixel and its mask byte alone:
+    // bands of rows run on the workers, each with its own reuse of the last
+    // result.
+    Platform::ForEachBand(
+        pWork->m_iHeight, (int64_t)pWork->m_iWidth * iBpp * 8,
+        [&](int iFirst, int iEnd)
         {
-            float w = 1.0f;
-            unsigned char ucMask = 0;
-            if (m)
+            // Pictures hold long runs of one colour: the last result is reused.
+            bool bHaveLast = false;
+            unsigned char aucLastIn[4] = {0, 0, 0, 0}, aucLastOut[3] = {0, 0, 0};
+            for (int y = iFirst; y < iEnd; y++)
             {
-                ucMask = m[(ptrdiff_t)x * pMask->m_iBytesPerPixel];
-                w = bMaskSense ? T[ucMask] : 1.0f - T[ucMask];
-                if (w == 0.0f)
-                    continue;
-            }
-            if (bHaveLast && aucLastIn[0] == p[0] && aucLastIn[1] == p[1] && aucLastIn[2] == p[2] &&
-                aucLastIn[3] == ucMask)
-            {
-                p[0] = aucLastOut[0];
-                p[1] = aucLastOut[1];
-                p[2] = aucLastOut[2];
-                continue;
-            }
-            aucLastIn[0] = p[0];
-            aucLastIn[1] = p[1];
-            aucLastIn[2] = p[2];
-            aucLastIn[3] = ucMask;
-
-            const float afStart[3] = {T[p[0]], T[p[1]], T[p[2]]}; // b, g, r
-            float h, l, s;
-            RgbToHsl(afStart[0], afStart[1], afStart[2], &h, &l, &s);
-            h = h + fHue;
-            s = s + fSaturation;
-            if (h > 1.0f)
-                h -= 1.0f;
-            else if (h < 0.0f)
-                h += 1.0f;
-            float r, g, b;
-            HslToRgb(h, l, s, &r, &g, &b);
-            float afOut[3] = {b + fBrightness, g + fBrightness, r + fBrightness};
-            for (int c = 0; c < 3; c++)
-            {
-                float v = afOut[c];
-                if (f != 1.0f)
+                unsigned char* p = pucPixels + (ptrdiff_t)y * pWork->m_iStride;
+                const unsigned char* m =
+                    pucMask ? pucMask + (ptrdiff_t)y * pMask->m_iStride : nullptr;
+                for (int x = 0; x < pWork->m_iWidth; x++, p += iBpp)
                 {
-                    v = (v - 0.5f) * f + 0.5f;
-                    if (!(v > 0.0f))
-                        v = 0.0f;
+                    float w = 1.0f;
+                    unsigned char ucMask = 0;
+                    if (m)
+                    {
+                        ucMask = m[(ptrdiff_t)x * pMask->m_iBytesPerPixel];
+                        w = bMaskSense ? T[ucMask] : 1.0f - T[ucMask];
+                        if (w == 0.0f)
+                            continue;
+                    }
+                    if (bHaveLast && aucLastIn[0] == p[0] && aucLastIn[1] == p[1] &&
+                        aucLastIn[2] == p[2] && aucLastIn[3] == ucMask)
+                    {
+                        p[0] = aucLastOut[0];
+                        p[1] = aucLastOut[1];
+                        p[2] = aucLastOut[2];
+                        continue;
+                    }
+                    aucLastIn[0] = p[0];
+                    aucLastIn[1] = p[1];
+                    aucLastIn[2] = p[2];
+                    aucLastIn[3] = ucMask;
+
+                    const float afStart[3] = {T[p[0]], T[p[1]], T[p[2]]}; // b, g, r
+                    float h, l, s;
+                    RgbToHsl(afStart[0], afStart[1], afStart[2], &h, &l, &s);
+                    h = h + fHue;
+                    s = s + fSaturation;
+                    if (h > 1.0f)
+                        h -= 1.0f;
+                    else if (h < 0.0f)
+                        h += 1.0f;
+                    float r, g, b;
+                    HslToRgb(h, l, s, &r, &g, &b);
+                    float afOut[3] = {b + fBrightness, g + fBrightness, r + fBrightness};
+                    for (int c = 0; c < 3; c++)
+                    {
+                        float v = afOut[c];
+                        if (f != 1.0f)
+                        {
+                            v = (v - 0.5f) * f + 0.5f;
+                            if (!(v > 0.0f))
+                                v = 0.0f;
+                        }
+                        if (m)
+                            v = afStart[c] + (v - afStart[c]) * w;
+                        aucLastOut[c] = ToByte(v);
+                    }
+                    bHaveLast = true;
+                    p[0] = aucLastOut[0];
+                    p[1] = aucLastOut[1];
+                    p[2] = aucLastOut[2];
                 }
-                if (m)
-                    v = afStart[c] + (v - afStart[c]) * w;
-                aucLastOut[c] = ToByte(v);
             }
-            bHaveLast = true;
-            p[0] = aucLastOut[0];
-            p[1] = aucLastOut[1];
-            p[2] = aucLastOut[2];
-        }
-    }
+        });
     return true;
 }
 

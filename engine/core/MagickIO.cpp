@@ -2,11 +2,15 @@
 
 #include "engine/core/FileBytes.h"
 #include "engine/core/PictureProbe.h"
+#include "platform/parallel/WorkerPool.h"
+#include "platform/win/PictureHeap.h"
 
 #include <magick/MagickCore.h>
 
+#include <atomic>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -140,9 +144,11 @@ int DpiOf(double dResolution, ResolutionType eUnits)
     return d >= (double)INT_MAX ? INT_MAX : (int)d;
 }
 
-// Copies the image's pixels row by row into the locked buffer, 8 bits per
-// channel in B, G, R(, A) order: the same values ExportImagePixels gives
-// for CharPixel, without its generic per-channel dispatch.
+// Copies the image's pixels into the locked buffer, 8 bits per channel in
+// B, G, R(, A) order: the same values ExportImagePixels gives for
+// CharPixel, without its generic per-channel dispatch. Bands of rows run on
+// the worker threads, each through a cache view of its own (a view serves
+// one thread at a time).
 bool ExportInto(Image* pImage, CPixelBuffer* pBuffer, ExceptionInfo* pException)
 {
     CBlockLock kLock(pBuffer->m_uiBlock);
@@ -150,34 +156,114 @@ bool ExportInto(Image* pImage, CPixelBuffer* pBuffer, ExceptionInfo* pException)
     if (!p)
         return false;
     const bool bAlpha = pBuffer->m_iFormat == PF_BGRA32;
-    const int iWidth = pBuffer->m_iWidth;
-    for (int y = 0; y < pBuffer->m_iHeight; y++)
-    {
-        const PixelPacket* pkRow = GetVirtualPixels(pImage, 0, y, (size_t)iWidth, 1, pException);
-        if (!pkRow)
-            return false;
-        unsigned char* d = p + (size_t)y * pBuffer->m_iStride;
-        if (bAlpha)
-        {
-            for (int x = 0; x < iWidth; x++, d += 4)
+    const int iWidth = pBuffer->m_iWidth, iHeight = pBuffer->m_iHeight;
+    const int iBands = Platform::BandCount(iHeight, (int64_t)iWidth * sizeof(PixelPacket));
+    std::vector<CacheView*> kViews((size_t)iBands, nullptr);
+    bool bOk = true;
+    for (CacheView*& pView : kViews)
+        bOk = bOk && (pView = AcquireVirtualCacheView(pImage, pException)) != nullptr;
+    std::atomic<bool> kFailed{!bOk};
+    if (bOk)
+        Platform::RunBands(iBands,
+                           [&](int iBand)
+                           {
+                               const int iFirst = Platform::BandStart(iHeight, iBands, iBand);
+                               const int iEnd = Platform::BandStart(iHeight, iBands, iBand + 1);
+                               for (int y = iFirst; y < iEnd && !kFailed.load(); y++)
+                               {
+                                   const PixelPacket* pkRow = GetCacheViewVirtualPixels(
+                                       kViews[(size_t)iBand], 0, y, (size_t)iWidth, 1, pException);
+                                   if (!pkRow)
+                                   {
+                                       kFailed = true;
+                                       return;
+                                   }
+                                   unsigned char* d = p + (size_t)y * pBuffer->m_iStride;
+                                   if (bAlpha)
+                                   {
+                                       for (int x = 0; x < iWidth; x++, d += 4)
+                                       {
+                                           d[0] = ScaleQuantumToChar(GetPixelBlue(pkRow + x));
+                                           d[1] = ScaleQuantumToChar(GetPixelGreen(pkRow + x));
+                                           d[2] = ScaleQuantumToChar(GetPixelRed(pkRow + x));
+                                           d[3] = ScaleQuantumToChar(GetPixelAlpha(pkRow + x));
+                                       }
+                                   }
+                                   else
+                                   {
+                                       for (int x = 0; x < iWidth; x++, d += 3)
+                                       {
+                                           d[0] = ScaleQuantumToChar(GetPixelBlue(pkRow + x));
+                                           d[1] = ScaleQuantumToChar(GetPixelGreen(pkRow + x));
+                                           d[2] = ScaleQuantumToChar(GetPixelRed(pkRow + x));
+                                       }
+                                   }
+                               }
+                           });
+    for (CacheView* pView : kViews)
+        if (pView)
+            DestroyCacheView(pView);
+    return !kFailed.load();
+}
+
+// An 8-bit value as a quantum, as the library scales it (x 257 at 16 bits);
+// its own macro is not public.
+inline Quantum CharToQuantum(unsigned char uc)
+{
+    static_assert(QuantumRange % 255 == 0, "an 8-bit value scales by a whole factor");
+    return (Quantum)((unsigned int)(QuantumRange / 255) * uc);
+}
+
+// The other way: the buffer's rows into the image's pixels, as
+// ImportImagePixels stores CharPixel "BGR" (opacity left at 0, opaque, as
+// after ResetImagePixels) or "BGRA", in bands of rows as above.
+bool ImportFrom(Image* pImage, const CPixelBuffer* pBuffer, const unsigned char* p,
+                ExceptionInfo* pException)
+{
+    const bool bAlpha = pBuffer->m_iFormat == PF_BGRA32;
+    const int iWidth = pBuffer->m_iWidth, iHeight = pBuffer->m_iHeight;
+    const int iBands = Platform::BandCount(iHeight, (int64_t)iWidth * sizeof(PixelPacket));
+    std::vector<CacheView*> kViews((size_t)iBands, nullptr);
+    bool bOk = true;
+    for (CacheView*& pView : kViews)
+        bOk = bOk && (pView = AcquireAuthenticCacheView(pImage, pException)) != nullptr;
+    std::atomic<bool> kFailed{!bOk};
+    if (bOk)
+        Platform::RunBands(
+            iBands,
+            [&](int iBand)
             {
-                d[0] = ScaleQuantumToChar(GetPixelBlue(pkRow + x));
-                d[1] = ScaleQuantumToChar(GetPixelGreen(pkRow + x));
-                d[2] = ScaleQuantumToChar(GetPixelRed(pkRow + x));
-                d[3] = ScaleQuantumToChar(GetPixelAlpha(pkRow + x));
-            }
-        }
-        else
-        {
-            for (int x = 0; x < iWidth; x++, d += 3)
-            {
-                d[0] = ScaleQuantumToChar(GetPixelBlue(pkRow + x));
-                d[1] = ScaleQuantumToChar(GetPixelGreen(pkRow + x));
-                d[2] = ScaleQuantumToChar(GetPixelRed(pkRow + x));
-            }
-        }
-    }
-    return true;
+                CacheView* pView = kViews[(size_t)iBand];
+                const int iFirst = Platform::BandStart(iHeight, iBands, iBand);
+                const int iEnd = Platform::BandStart(iHeight, iBands, iBand + 1);
+                for (int y = iFirst; y < iEnd && !kFailed.load(); y++)
+                {
+                    PixelPacket* q =
+                        QueueCacheViewAuthenticPixels(pView, 0, y, (size_t)iWidth, 1, pException);
+                    if (!q)
+                    {
+                        kFailed = true;
+                        return;
+                    }
+                    const unsigned char* s = p + (size_t)y * pBuffer->m_iStride;
+                    for (int x = 0; x < iWidth; x++, q++, s += bAlpha ? 4 : 3)
+                    {
+                        SetPixelBlue(q, CharToQuantum(s[0]));
+                        SetPixelGreen(q, CharToQuantum(s[1]));
+                        SetPixelRed(q, CharToQuantum(s[2]));
+                        if (bAlpha)
+                            SetPixelAlpha(q, CharToQuantum(s[3]));
+                        else
+                            SetPixelOpacity(q, OpaqueOpacity);
+                    }
+                    if (SyncCacheViewAuthenticPixels(pView, pException) == MagickFalse)
+                        kFailed = true;
+                }
+            });
+    for (CacheView* pView : kViews)
+        if (pView)
+            DestroyCacheView(pView);
+    return !kFailed.load();
 }
 } // namespace
 
@@ -187,6 +273,16 @@ void MagickEnsureStarted()
     std::call_once(s_kGenesis,
                    []
                    {
+                       // The library's copies of a picture are as large as
+                       // ours, and come and go with every read and write.
+                       SetMagickAlignedMemoryMethods(
+                           [](const size_t uiCount, const size_t uiQuantum) -> void*
+                           {
+                               if (uiQuantum != 0 && uiCount > SIZE_MAX / uiQuantum)
+                                   return nullptr;
+                               return Platform::AllocatePictureMemory(uiCount * uiQuantum, false);
+                           },
+                           [](void* pv) { Platform::FreePictureMemory(pv); });
                        MagickCoreGenesis(nullptr, MagickFalse);
                        SetReadLimits();
                    });
@@ -271,26 +367,25 @@ _Image* MagickMakeImage(const CPixelBuffer* pBuffer)
     if (!DimensionsFit(pBuffer->m_iWidth, pBuffer->m_iHeight))
         return nullptr;
     MagickEnsureStarted();
-    const char* pcMap = pBuffer->m_iFormat == PF_BGRA32 ? "BGRA" : "BGR";
     CBlockLock kLock(pBuffer->m_uiBlock);
     const unsigned char* p = kLock.GetPointer(pBuffer->m_pucPixels);
     if (!p)
         return nullptr;
-    // Made as ConstituteImage makes it, but with every step's failure
-    // handled (ConstituteImage goes on after a refused size), and a row at a
-    // time, so that padded rows need no packed copy.
+    // Made as ConstituteImage makes it from CharPixel rows (8 bits deep,
+    // with matte for a map with alpha), but read straight from our rows,
+    // padded or not, in bands on the worker threads.
+    ExceptionInfo* pException = AcquireExceptionInfo();
     Image* pImage = AcquireImage(nullptr);
-    if (!pImage)
-        return nullptr;
-    pImage->depth = 8;
-    pImage->matte = pBuffer->m_iFormat == PF_BGRA32 ? MagickTrue : MagickFalse;
-    bool bOk = SetImageExtent(pImage, (size_t)pBuffer->m_iWidth, (size_t)pBuffer->m_iHeight) !=
-               MagickFalse;
-    for (int y = 0; bOk && y < pBuffer->m_iHeight; y++)
-        bOk = ImportImagePixels(pImage, 0, y, (size_t)pBuffer->m_iWidth, 1, pcMap, CharPixel,
-                                p + (size_t)y * pBuffer->m_iStride) != MagickFalse;
-    if (!bOk)
-        return DestroyImage(pImage);
+    if (pImage)
+    {
+        pImage->depth = 8;
+        pImage->matte = pBuffer->m_iFormat == PF_BGRA32 ? MagickTrue : MagickFalse;
+        if (SetImageExtent(pImage, (size_t)pBuffer->m_iWidth, (size_t)pBuffer->m_iHeight) ==
+                MagickFalse ||
+            !ImportFrom(pImage, pBuffer, p, pException))
+            pImage = DestroyImage(pImage);
+    }
+    DestroyExceptionInfo(pException);
     if (pImage)
     {
         pImage->x_resolution = pBuffer->m_iDpiX;

@@ -2,12 +2,15 @@
 
 #include "engine/core/BlockStore.h"
 #include "engine/core/MagickIO.h"
+#include "platform/parallel/WorkerPool.h"
+#include "platform/win/PictureHeap.h"
 #include "platform/zoom/Zoom.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace
@@ -187,7 +190,43 @@ int64_t PixelBufferAllocationSize(const CPixelBuffer* pBuffer)
     return (int64_t)pBuffer->m_iHeight * pBuffer->m_iStride - pBuffer->m_iBytesPerPixel + 4;
 }
 
+namespace
+{
+// The bytes of a buffer no row covers: the padding after each row and, in
+// memory of our own allocation (bSlack), the slack after the last row. A
+// buffer made for an operation that writes every pixel itself gets these
+// cleared, so that it holds the same bytes as one made cleared.
+void ClearBeyondRows(CPixelBuffer* pBuffer, unsigned char* p, bool bSlack)
+{
+    const size_t uiRow = (size_t)pBuffer->m_iWidth * pBuffer->m_iBytesPerPixel;
+    const size_t uiStride = (size_t)pBuffer->m_iStride;
+    if (uiStride > uiRow)
+        for (int y = 0; y < pBuffer->m_iHeight; y++)
+            memset(p + (size_t)y * uiStride + uiRow, 0, uiStride - uiRow);
+    const int64_t iRows = (int64_t)pBuffer->m_iHeight * pBuffer->m_iStride;
+    const int64_t iEnd = PixelBufferAllocationSize(pBuffer);
+    if (bSlack && iEnd > iRows)
+        memset(p + iRows, 0, (size_t)(iEnd - iRows));
+}
+
+bool CreatePixels(CPixelBuffer* pBuffer, int iWidth, int iHeight, int iFormat, uint32_t uiFill,
+                  bool bClear);
+} // namespace
+
 bool PixelBufferCreate(CPixelBuffer* pBuffer, int iWidth, int iHeight, int iFormat, uint32_t uiFill)
+{
+    return CreatePixels(pBuffer, iWidth, iHeight, iFormat, uiFill, true);
+}
+
+bool PixelBufferCreateForOverwrite(CPixelBuffer* pBuffer, int iWidth, int iHeight, int iFormat)
+{
+    return CreatePixels(pBuffer, iWidth, iHeight, iFormat, 0, false);
+}
+
+namespace
+{
+bool CreatePixels(CPixelBuffer* pBuffer, int iWidth, int iHeight, int iFormat, uint32_t uiFill,
+                  bool bClear)
 {
     if (!pBuffer || iFormat < 0 || iFormat > 5 || iWidth < 0 || iHeight < 0)
         return false;
@@ -210,7 +249,16 @@ bool PixelBufferCreate(CPixelBuffer* pBuffer, int iWidth, int iHeight, int iForm
         unsigned char* p = kLock.GetPointer(pBuffer->m_pucPixels);
         if (!p)
             return false;
-        memset(p, 0, (size_t)pBuffer->m_iHeight * pBuffer->m_iStride);
+        if (!bClear)
+        {
+            ClearBeyondRows(pBuffer, p, false);
+            return true;
+        }
+        const size_t uiStride = (size_t)pBuffer->m_iStride;
+        Platform::ForEachBand(
+            pBuffer->m_iHeight, (int64_t)uiStride,
+            [&](int iFirst, int iEnd)
+            { memset(p + (size_t)iFirst * uiStride, 0, (size_t)(iEnd - iFirst) * uiStride); });
         return true;
     }
     if (pBuffer->m_sStorage == PS_EXTERNAL)
@@ -225,7 +273,7 @@ bool PixelBufferCreate(CPixelBuffer* pBuffer, int iWidth, int iHeight, int iForm
     }
     else
     {
-        free(pBuffer->m_pucPixels);
+        Platform::FreePictureMemory(pBuffer->m_pucPixels);
     }
     pBuffer->m_pucPixels = nullptr;
     pBuffer->m_iWidth = 0;
@@ -245,8 +293,11 @@ bool PixelBufferCreate(CPixelBuffer* pBuffer, int iWidth, int iHeight, int iForm
     }
     else
     {
-        // calloc: large blocks come as fresh zero pages, with no pass to clear them.
-        unsigned char* p = (unsigned char*)calloc((size_t)iSize, 1);
+        // Large blocks come as fresh zero pages, with no pass to clear them.
+        // Pixels that are about to be written whole (a fill, a copy) are not
+        // cleared first; only the bytes no row covers are.
+        const bool bCleared = bClear && uiFill == 0;
+        unsigned char* p = (unsigned char*)Platform::AllocatePictureMemory((size_t)iSize, bCleared);
         if (!p)
             return false;
         pBuffer->m_pucPixels = p;
@@ -256,10 +307,13 @@ bool PixelBufferCreate(CPixelBuffer* pBuffer, int iWidth, int iHeight, int iForm
     pBuffer->m_iFormat = iFormat;
     pBuffer->m_iBytesPerPixel = iBpp;
     pBuffer->m_iStride = (int32_t)iStride;
+    if (pBuffer->m_sStorage != PS_TEMPFILE && (!bClear || uiFill != 0))
+        ClearBeyondRows(pBuffer, pBuffer->m_pucPixels, true);
     if (uiFill != 0)
         PixelBufferFill(pBuffer, uiFill);
     return true;
 }
+} // namespace
 
 CPixelBuffer* PixelBufferWrap(CPixelBuffer* pBuffer, int iWidth, int iHeight, int iFormat,
                               int iAlignRows, unsigned char* pucPixels)
@@ -300,7 +354,7 @@ void PixelBufferDestroy(CPixelBuffer* pBuffer)
     }
     else if (pBuffer->m_sStorage == PS_HEAP)
     {
-        free(pBuffer->m_pucPixels);
+        Platform::FreePictureMemory(pBuffer->m_pucPixels);
     }
     pBuffer->m_pucPixels = nullptr;
     pBuffer->m_iStride = 0;
@@ -363,18 +417,29 @@ bool PixelBufferCopy(CPixelBuffer* pTarget, const CPixelBuffer* pSource)
         return true;
     if (!PixelBufferHasPixels(pSource))
         return false;
-    if (!PixelBufferCreate(pTarget, pSource->m_iWidth, pSource->m_iHeight, pSource->m_iFormat, 0))
+    if (!PixelBufferCreateForOverwrite(pTarget, pSource->m_iWidth, pSource->m_iHeight,
+                                       pSource->m_iFormat))
         return false;
     return RunOnPixels(pSource, pTarget,
                        [&](const unsigned char* pSrc, unsigned char* pDst)
                        {
-                           const size_t uiRow =
-                               (size_t)pSource->m_iWidth * pSource->m_iBytesPerPixel;
-                           for (int y = 0; y < pSource->m_iHeight; y++)
-                               memcpy(pDst + (size_t)y * pTarget->m_iStride,
-                                      pSrc + (size_t)y * pSource->m_iStride, uiRow);
+                           PixelRowsCopy(pDst, pTarget->m_iStride, pSrc, pSource->m_iStride,
+                                         (size_t)pSource->m_iWidth * pSource->m_iBytesPerPixel,
+                                         pSource->m_iHeight);
                            return true;
                        });
+}
+
+void PixelRowsCopy(unsigned char* pucTarget, int iTargetStride, const unsigned char* pucSource,
+                   int iSourceStride, size_t uiRowBytes, int iRows)
+{
+    Platform::ForEachBand(iRows, (int64_t)uiRowBytes,
+                          [&](int iFirst, int iEnd)
+                          {
+                              for (int y = iFirst; y < iEnd; y++)
+                                  memcpy(pucTarget + (size_t)y * iTargetStride,
+                                         pucSource + (size_t)y * iSourceStride, uiRowBytes);
+                          });
 }
 
 // ---------------------------------------------------------------------------
@@ -414,7 +479,14 @@ bool PixelBufferBlit(CPixelBuffer* pTarget, int iDstX, int iDstY, const CPixelBu
             pSrc += iSy * pSource->m_iStride + iSx * iBpp;
             pDst += iDy * pTarget->m_iStride + iDx * iBpp;
             const size_t uiRow = (size_t)iW * iBpp;
-            if (pSource == pTarget && pSrc < pDst)
+            if (pSource != pTarget)
+            {
+                PixelRowsCopy(pDst, pTarget->m_iStride, pSrc, pSource->m_iStride, uiRow, (int)iH);
+                return true;
+            }
+            // Within one picture the rows may overlap: they move in the
+            // order that reads each before it is overwritten.
+            if (pSrc < pDst)
             {
                 for (int64_t y = iH - 1; y >= 0; y--)
                     memmove(pDst + y * pTarget->m_iStride, pSrc + y * pSource->m_iStride, uiRow);
@@ -441,18 +513,24 @@ bool PixelBufferConvert(CPixelBuffer* pSource, int iFormat, CPixelBuffer* pTarge
         pSource, pTarget,
         [iFormat](CPixelBuffer* pSrcBuf, CPixelBuffer* pDstBuf)
         {
-            if (!PixelBufferCreate(pDstBuf, pSrcBuf->m_iWidth, pSrcBuf->m_iHeight, iFormat, 0))
+            if (!PixelBufferCreateForOverwrite(pDstBuf, pSrcBuf->m_iWidth, pSrcBuf->m_iHeight,
+                                               iFormat))
                 return false;
-            return RunOnPixels(pSrcBuf, pDstBuf,
-                               [&](const unsigned char* pSrc, unsigned char* pDst)
-                               {
-                                   const int iFrom = pSrcBuf->m_iFormat, iWidth = pSrcBuf->m_iWidth;
-                                   for (int y = 0; y < pSrcBuf->m_iHeight; y++)
-                                       ConvertRow(iFrom, iFormat,
-                                                  pSrc + (size_t)y * pSrcBuf->m_iStride,
-                                                  pDst + (size_t)y * pDstBuf->m_iStride, iWidth);
-                                   return true;
-                               });
+            return RunOnPixels(
+                pSrcBuf, pDstBuf,
+                [&](const unsigned char* pSrc, unsigned char* pDst)
+                {
+                    const int iFrom = pSrcBuf->m_iFormat, iWidth = pSrcBuf->m_iWidth;
+                    Platform::ForEachBand(
+                        pSrcBuf->m_iHeight, (int64_t)pDstBuf->m_iStride,
+                        [&](int iFirst, int iEnd)
+                        {
+                            for (int y = iFirst; y < iEnd; y++)
+                                ConvertRow(iFrom, iFormat, pSrc + (size_t)y * pSrcBuf->m_iStride,
+                                           pDst + (size_t)y * pDstBuf->m_iStride, iWidth);
+                        });
+                    return true;
+                });
         });
 }
 
@@ -464,16 +542,16 @@ bool PixelBufferFill(CPixelBuffer* pBuffer, uint32_t uiValue)
     unsigned char* p = kLock.GetPointer(pBuffer->m_pucPixels);
     if (!p || pBuffer->m_iHeight <= 0 || pBuffer->m_iStride <= 0)
         return p != nullptr;
-    const size_t uiRow = (size_t)pBuffer->m_iWidth * pBuffer->m_iBytesPerPixel;
+    // The first row is filled over its whole stride and the others copy
+    // it: the value's bytes repeat from each row's start, as over one run.
     const size_t uiStride = (size_t)pBuffer->m_iStride;
-    if (uiRow == uiStride)
-    {
-        FillRun(p, uiStride * pBuffer->m_iHeight, uiValue, pBuffer->m_iBytesPerPixel);
-        return true;
-    }
     FillRun(p, uiStride, uiValue, pBuffer->m_iBytesPerPixel);
-    for (int y = 1; y < pBuffer->m_iHeight; y++)
-        memcpy(p + y * uiStride, p, uiStride);
+    Platform::ForEachBand(pBuffer->m_iHeight - 1, (int64_t)uiStride,
+                          [&](int iFirst, int iEnd)
+                          {
+                              for (int y = iFirst + 1; y < iEnd + 1; y++)
+                                  memcpy(p + y * uiStride, p, uiStride);
+                          });
     return true;
 }
 
@@ -504,53 +582,71 @@ bool PixelBufferResizeNearest(CPixelBuffer* pSource, int iWidth, int iHeight, CP
 {
     if (!PixelBufferHasPixels(pSource) || iWidth < 1 || iHeight < 1)
         return false;
-    return RunInto(pSource, pTarget,
-                   [iWidth, iHeight](CPixelBuffer* pSrcBuf, CPixelBuffer* pDst)
-                   {
-                       if (!PixelBufferCreate(pDst, iWidth, iHeight, pSrcBuf->m_iFormat, 0))
-                           return false;
-                       return RunOnPixels(
-                           pSrcBuf, pDst,
-                           [&](const unsigned char* pSrc, unsigned char* pOut)
-                           {
-                               // Integer steps with fraction carries: target (i, j) takes source
-                               // (floor(i * stepX), floor(j * stepY)) up to float rounding.
-                               const int iBpp = pSrcBuf->m_iBytesPerPixel;
-                               const double dStepX = (double)pSrcBuf->m_iWidth / iWidth;
-                               const int iIntX = (int)dStepX;
-                               const float fFracX = (float)(dStepX - iIntX);
-                               const float fStepY = (float)((double)pSrcBuf->m_iHeight / iHeight);
-                               const int iIntY = (int)fStepY;
-                               const float fFracY = fStepY - (float)iIntY;
-                               const unsigned char* pRow = pSrc;
-                               float fAccY = 0.0f;
-                               for (int j = 0; j < iHeight; j++)
+    return RunInto(
+        pSource, pTarget,
+        [iWidth, iHeight](CPixelBuffer* pSrcBuf, CPixelBuffer* pDst)
+        {
+            // Integer steps with fraction carries: target (i, j) takes source
+            // (floor(i * stepX), floor(j * stepY)) up to float rounding. The
+            // carries run once along each axis; the rows then copy in bands.
+            const int iBpp = pSrcBuf->m_iBytesPerPixel;
+            std::unique_ptr<size_t[]> puiColumn(new (std::nothrow) size_t[(size_t)iWidth]);
+            std::unique_ptr<size_t[]> puiRow(new (std::nothrow) size_t[(size_t)iHeight]);
+            if (!puiColumn || !puiRow)
+                return false;
+            const double dStepX = (double)pSrcBuf->m_iWidth / iWidth;
+            const int iIntX = (int)dStepX;
+            const float fFracX = (float)(dStepX - iIntX);
+            size_t uiAt = 0;
+            float fAccX = 0.0f;
+            for (int i = 0; i < iWidth; i++)
+            {
+                puiColumn[(size_t)i] = uiAt;
+                uiAt += (size_t)iIntX * iBpp;
+                fAccX += fFracX;
+                if (fAccX >= 1.0f)
+                {
+                    uiAt += iBpp;
+                    fAccX -= 1.0f;
+                }
+            }
+            const float fStepY = (float)((double)pSrcBuf->m_iHeight / iHeight);
+            const int iIntY = (int)fStepY;
+            const float fFracY = fStepY - (float)iIntY;
+            uiAt = 0;
+            float fAccY = 0.0f;
+            for (int j = 0; j < iHeight; j++)
+            {
+                puiRow[(size_t)j] = uiAt;
+                uiAt += (size_t)iIntY * pSrcBuf->m_iStride;
+                fAccY += fFracY;
+                if (fAccY >= 1.0f)
+                {
+                    uiAt += pSrcBuf->m_iStride;
+                    fAccY -= 1.0f;
+                }
+            }
+            if (!PixelBufferCreateForOverwrite(pDst, iWidth, iHeight, pSrcBuf->m_iFormat))
+                return false;
+            return RunOnPixels(pSrcBuf, pDst,
+                               [&](const unsigned char* pSrc, unsigned char* pOut)
                                {
-                                   const unsigned char* s = pRow;
-                                   unsigned char* d = pOut + (size_t)j * pDst->m_iStride;
-                                   float fAccX = 0.0f;
-                                   for (int i = 0; i < iWidth; i++, d += iBpp)
-                                   {
-                                       memcpy(d, s, iBpp);
-                                       s += (size_t)iIntX * iBpp;
-                                       fAccX += fFracX;
-                                       if (fAccX >= 1.0f)
+                                   Platform::ForEachBand(
+                                       iHeight, (int64_t)iWidth * iBpp,
+                                       [&](int iFirst, int iEnd)
                                        {
-                                           s += iBpp;
-                                           fAccX -= 1.0f;
-                                       }
-                                   }
-                                   pRow += (size_t)iIntY * pSrcBuf->m_iStride;
-                                   fAccY += fFracY;
-                                   if (fAccY >= 1.0f)
-                                   {
-                                       pRow += pSrcBuf->m_iStride;
-                                       fAccY -= 1.0f;
-                                   }
-                               }
-                               return true;
-                           });
-                   });
+                                           for (int j = iFirst; j < iEnd; j++)
+                                           {
+                                               const unsigned char* s = pSrc + puiRow[(size_t)j];
+                                               unsigned char* d =
+                                                   pOut + (size_t)j * pDst->m_iStride;
+                                               for (int i = 0; i < iWidth; i++, d += iBpp)
+                                                   memcpy(d, s + puiColumn[(size_t)i], iBpp);
+                                           }
+                                       });
+                                   return true;
+                               });
+        });
 }
 
 bool PixelBufferResize(CPixelBuffer* pSource, int iWidth, int iHeight, CPixelBuffer* pTarget)
@@ -584,35 +680,45 @@ bool PixelBufferRotate90(CPixelBuffer* pSource, bool bCounterClockwise, CPixelBu
 {
     if (!PixelBufferHasPixels(pSource))
         return false;
-    return RunInto(pSource, pTarget,
-                   [bCounterClockwise](CPixelBuffer* pSrcBuf, CPixelBuffer* pDst)
-                   {
-                       const int iW = pSrcBuf->m_iWidth, iH = pSrcBuf->m_iHeight;
-                       if (!PixelBufferCreate(pDst, iH, iW, pSrcBuf->m_iFormat, 0))
-                           return false;
-                       return RunOnPixels(pSrcBuf, pDst,
-                                          [&](const unsigned char* pSrc, unsigned char* pOut)
-                                          {
-                                              const int iBpp = pSrcBuf->m_iBytesPerPixel;
-                                              for (int y = 0; y < iH; y++)
-                                              {
-                                                  const unsigned char* s =
-                                                      pSrc + (size_t)y * pSrcBuf->m_iStride;
-                                                  for (int x = 0; x < iW; x++, s += iBpp)
-                                                  {
-                                                      // Counter-clockwise: (x, y) -> column y, row
-                                                      // W-1-x; clockwise: (x, y) -> column H-1-y,
-                                                      // row x.
-                                                      int iCol = bCounterClockwise ? y : iH - 1 - y;
-                                                      int iRow = bCounterClockwise ? iW - 1 - x : x;
-                                                      memcpy(pOut + (size_t)iRow * pDst->m_iStride +
-                                                                 (size_t)iCol * iBpp,
-                                                             s, iBpp);
-                                                  }
-                                              }
-                                              return true;
-                                          });
-                   });
+    return RunInto(
+        pSource, pTarget,
+        [bCounterClockwise](CPixelBuffer* pSrcBuf, CPixelBuffer* pDst)
+        {
+            const int iW = pSrcBuf->m_iWidth, iH = pSrcBuf->m_iHeight;
+            if (!PixelBufferCreateForOverwrite(pDst, iH, iW, pSrcBuf->m_iFormat))
+                return false;
+            return RunOnPixels(
+                pSrcBuf, pDst,
+                [&](const unsigned char* pSrc, unsigned char* pOut)
+                {
+                    // Counter-clockwise: (x, y) -> column y, row W-1-x;
+                    // clockwise: (x, y) -> column H-1-y, row x. Each target
+                    // row is one source column, so bands of target rows
+                    // write apart.
+                    const int iBpp = pSrcBuf->m_iBytesPerPixel;
+                    const ptrdiff_t iSrcStride = pSrcBuf->m_iStride;
+                    Platform::ForEachBand(
+                        iW, (int64_t)iH * iBpp,
+                        [&](int iFirst, int iEnd)
+                        {
+                            for (int iRow = iFirst; iRow < iEnd; iRow++)
+                            {
+                                const int x = bCounterClockwise ? iW - 1 - iRow : iRow;
+                                unsigned char* d = pOut + (size_t)iRow * pDst->m_iStride;
+                                // Column c reads source row y = c (counter-clockwise) or
+                                // H-1-c (clockwise).
+                                const unsigned char* s =
+                                    pSrc + (size_t)x * iBpp +
+                                    (bCounterClockwise ? 0 : (ptrdiff_t)(iH - 1) * iSrcStride);
+                                const ptrdiff_t iStep =
+                                    bCounterClockwise ? iSrcStride : -iSrcStride;
+                                for (int iCol = 0; iCol < iH; iCol++, d += iBpp, s += iStep)
+                                    memcpy(d, s, iBpp);
+                            }
+                        });
+                    return true;
+                });
+        });
 }
 
 bool PixelBufferLoadFile(CPixelBuffer* pBuffer, const char* pcPath)

@@ -96,6 +96,14 @@ bool PixelBufferAdoptResult(CPixelBuffer* pBuffer, CPixelBuffer* pResult);
 
 bool PixelBufferCreate(CPixelBuffer* pBuffer, int iWidth, int iHeight, int iFormat,
                        uint32_t uiFill);
+// The same for an operation that writes every pixel of every row itself:
+// the pixels are not cleared first (only the row padding and the slack
+// after the last pixel, which no row covers).
+bool PixelBufferCreateForOverwrite(CPixelBuffer* pBuffer, int iWidth, int iHeight, int iFormat);
+// Copies iRows rows of uiRowBytes bytes between two pictures (which must
+// not overlap), in bands of rows on the worker threads.
+void PixelRowsCopy(unsigned char* pucTarget, int iTargetStride, const unsigned char* pucSource,
+                   int iSourceStride, size_t uiRowBytes, int iRows);
 CPixelBuffer* PixelBufferWrap(CPixelBuffer* pBuffer, int iWidth, int iHeight, int iFormat,
                               int iAlignRows, unsigned char* pucPixels);
 void PixelBufferDestroy(CPixelBuffer* pBuffer);

@@ -1,7 +1,9 @@
 #include "engine/core/TriangleRasterizer.h"
 
 #include "engine/core/SpanFillers.h"
+#include "platform/parallel/WorkerPool.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -123,6 +125,11 @@ struct DrawJob
     int m_iTargetFormat;
     int m_iClipWidth;
     int m_iClipHeight;
+    // The rows of the clip this job draws; the triangles are set up over
+    // the whole clip whatever the band, so a row comes out the same in any
+    // band.
+    int m_iBandFirst;
+    int m_iBandEnd;
 };
 
 // Horizontal gradient of a texture coordinate between two points of a row.
@@ -149,6 +156,8 @@ void DrawRows(const DrawJob& kJob, int iRowStart, int iRowEnd, const Edge& kLeft
     kSpan.m_fDvDy = kLeft.m_fDv;
     kSpan.m_fDxLeftDy = kLeft.m_fDx;
     kSpan.m_fDxRightDy = kRight.m_fDx;
+    iRowStart = std::max(iRowStart, kJob.m_iBandFirst);
+    iRowEnd = std::min(iRowEnd, kJob.m_iBandEnd);
     for (int r = iRowStart; r < iRowEnd; r++)
     {
         const float fRow = (float)r;
@@ -552,28 +561,40 @@ int RasterDraw(RasterContext* pContext, int iX0, int iX1, int iY0, int iY1, int 
     kJob.m_iTargetFormat = pTarget->m_iFormat;
     kJob.m_iClipWidth = iClipW;
     kJob.m_iClipHeight = iClipH;
+    kJob.m_iBandFirst = 0;
+    kJob.m_iBandEnd = iClipH;
     if (!kJob.m_pFiller)
         return TR_BAD_ARGUMENT;
     const float fTexW = (float)pTexture->m_iWidth, fTexH = (float)pTexture->m_iHeight;
     const float fCull = (float)iCull;
-    for (int t = 0; t < iTriangles; t++)
-    {
-        Corner c[3] = {corner(puiTris[t * 3]), corner(puiTris[t * 3 + 1]),
-                       corner(puiTris[t * 3 + 2])};
-        if (iCull != 0)
-        {
-            const float fTurn =
-                (c[1].x - c[0].x) * (c[2].y - c[1].y) - (c[1].y - c[0].y) * (c[2].x - c[1].x);
-            if (!(fTurn * fCull >= 0.0f))
-                continue;
-        }
-        for (Corner& k : c)
-        {
-            k.u = k.u * fTexW;
-            k.v = k.v * fTexH;
-        }
-        DrawTriangle(kJob, c[0], c[1], c[2]);
-    }
+    // Bands of clip rows run on the workers, each drawing every triangle in
+    // order over its own rows: a pixel sees the triangles in the order one
+    // thread would draw them.
+    Platform::ForEachBand(iClipH, (int64_t)iClipW * pTarget->m_iBytesPerPixel * iTriangles,
+                          [&](int iFirst, int iEnd)
+                          {
+                              DrawJob kBand = kJob;
+                              kBand.m_iBandFirst = iFirst;
+                              kBand.m_iBandEnd = iEnd;
+                              for (int t = 0; t < iTriangles; t++)
+                              {
+                                  Corner c[3] = {corner(puiTris[t * 3]), corner(puiTris[t * 3 + 1]),
+                                                 corner(puiTris[t * 3 + 2])};
+                                  if (iCull != 0)
+                                  {
+                                      const float fTurn = (c[1].x - c[0].x) * (c[2].y - c[1].y) -
+                                                          (c[1].y - c[0].y) * (c[2].x - c[1].x);
+                                      if (!(fTurn * fCull >= 0.0f))
+                                          continue;
+                                  }
+                                  for (Corner& k : c)
+                                  {
+                                      k.u = k.u * fTexW;
+                                      k.v = k.v * fTexH;
+                                  }
+                                  DrawTriangle(kBand, c[0], c[1], c[2]);
+                              }
+                          });
     return TR_OK;
 }
 

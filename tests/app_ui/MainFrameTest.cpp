@@ -12,6 +12,7 @@
 #include "app/res/ProgramResources.h"
 #include "app/shell/Localization.h"
 #include "app/shell/QRZVAppDoc.h"
+#include "app/shell/TwainTestUtil.h"
 #include "app/shell/ui/AboutDlg.h"
 #include "app/shell/ui/DisplayWnd.h"
 #include "app/shell/ui/EventPump.h"
@@ -91,6 +92,8 @@ protected:
         context.m_kOnDestroyed = [this]() { ++m_iDestroyed; };
         context.m_kProgramFolder = m_kProgramFolder;
         context.m_kMachineSettings = m_kMachineSettings;
+        context.m_kScannerFactory = [this]()
+        { return std::make_unique<CScriptedManager>(m_kScanner); };
         m_pFrame = std::make_unique<CMainFrame>(whiteboard, std::move(context));
         ASSERT_TRUE(m_pFrame->LoadFrame("Plennix"));
         m_kMessages.SetOwner(m_pFrame.get());
@@ -180,6 +183,7 @@ protected:
     int m_iDestroyed = 0;
     std::vector<SBox> m_kBoxes;
     int m_iQuestionAnswer = IDNO;
+    STwainScript m_kScanner;
     std::string m_kProgramFolder = PLENNIX_BIN_DIR;
     std::string m_kMachineSettings = PLENNIX_BIN_DIR "Plennix.settings";
 };
@@ -283,11 +287,13 @@ TEST_F(MainFrameTest, EveryCommandMeetsItsRuleWhateverItsSource)
     TypeOn(picture, Qt::Key_O, Qt::ControlModifier, QString(QChar(0x0F)));
     EXPECT_EQ(opened, 1) << "after the visit Ctrl+O opens the dialog";
 
-    // Scanning is not there yet and says so.
-    m_kBoxes.clear();
+    // The scanner commands reach the scanner made with the frame: its
+    // default source enables Scan Image; Select Scanner asks the manager.
+    EXPECT_TRUE(m_kScanner.Has("OpenManager"));
+    EXPECT_EQ(frame.m_bHasScannerSource, 1);
+    EXPECT_TRUE(frame.IsCommandEnabled(ID_FILE_ACQUIRE));
     frame.SendCommand(ID_FILE_TWAIN);
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{m_kTable.GetString("ID_MESSAGE_NOTAVAILABLE")});
-    EXPECT_EQ(m_kBoxes[0].m_kCaption, "Plennix");
+    EXPECT_TRUE(m_kScanner.Has("UserSelectSource"));
 }
 
 TEST_F(MainFrameTest, TheFrameKeepsItsMinimumSizeAndItsPlaceBetweenRuns)

@@ -10,6 +10,7 @@
 #include "app/enhance/QRZVAppView.h"
 #include "app/res/FrameResources.h"
 #include "app/res/ProgramResources.h"
+#include "app/shell/TwainTestUtil.h"
 #include "app/shell/ui/DisplayWnd.h"
 #include "app/shell/ui/MainFrame.h"
 #include "engine/core/ClassFactory.h"
@@ -59,6 +60,9 @@ protected:
         m_kOptions.m_kProfile = m_kFolder / "config/profile.settings";
         ASSERT_EQ(mkdir((m_kFolder / "run").c_str(), 0700), 0);
         m_kOptions.m_kRuntimeFolder = m_kFolder / "run";
+        // A scanner of the test's own, which has one source.
+        m_kOptions.m_kScannerFactory = [this]()
+        { return std::make_unique<CScriptedManager>(m_kScanner); };
         SetMessageBoxResponder(
             [this](const std::string& text, const std::string&, UINT type) -> int
             {
@@ -143,6 +147,7 @@ protected:
     CQRZVAppApp::SOptions m_kOptions;
     std::unique_ptr<CQRZVAppApp> m_pApp;
     std::vector<std::string> m_kBoxes;
+    STwainScript m_kScanner;
 };
 } // namespace
 

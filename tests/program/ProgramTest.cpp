@@ -146,7 +146,7 @@ protected:
             const std::string entry = *e;
             const std::string name = entry.substr(0, entry.find('='));
             if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "QT_QPA_PLATFORM" &&
-                name != "XDG_RUNTIME_DIR" && name != "XDG_CONFIG_HOME")
+                name != "XDG_RUNTIME_DIR" && name != "XDG_CONFIG_HOME" && name != "SANE_CONFIG_DIR")
                 env.push_back(entry);
         }
         env.insert(env.end(), extra.begin(), extra.end());
@@ -154,8 +154,10 @@ protected:
     }
     std::vector<std::string> OffscreenEnvironment() const
     {
+        // SANE sees only its virtual test devices.
         return Environment({"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + m_kFolder / "run",
-                            "XDG_CONFIG_HOME=" + m_kFolder / "config"});
+                            "XDG_CONFIG_HOME=" + m_kFolder / "config",
+                            "SANE_CONFIG_DIR=" PLENNIX_SANE_CONFIG_DIR});
     }
     std::string Picture(const std::string& name)
     {

@@ -10,17 +10,16 @@
 #include "app/shell/ui/DisplayTarget.h"
 #include "app/shell/ui/DisplayWnd.h"
 #include "app/shell/ui/OperationPanels.h"
+#include "app/shell/ui/TwainWindow.h"
+#include "app/shell/ui/UpdateCheckUi.h"
 #include "app/shell/ui/ViewWnd.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DropFiles.h"
-#include "platform/ui/FdWatcher.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/UiApplication.h"
 #include "platform/ui/WndClass.h"
 #include "platform/win/SettingsStore.h"
-
-#include <unistd.h>
 
 #include <algorithm>
 
@@ -85,16 +84,14 @@ CMainFrame::~CMainFrame()
         CFrameWnd::DestroyWindow();
     ReleaseWindows();
     PrinterSetupRelease(m_kPrinterSetup);
-    // The check's worker is stopped before the pipe it writes to goes.
-    m_pUpdateCheck.reset();
-    m_pUpdateWatcher.reset();
-    for (int& fd : m_aiUpdateWake)
-        if (fd >= 0)
-            close(fd);
 }
 
 void CMainFrame::ReleaseWindows()
 {
+    // The scanner's manager closes before the window's side it wakes goes.
+    DetachScanner();
+    m_pTwainWindow.reset();
+    m_pUpdateCheck.reset();
     Attach(SHosts());
     // The panel before the view it reports progress to, then the view,
     // which hands its tools back to the display window.
@@ -196,6 +193,13 @@ int CMainFrame::OnCreate(CREATESTRUCT* pCreate)
     OnCreated(viewClient);
     // The view's size so far came before the frame was made.
     m_pView->OnSize(viewClient.right, viewClient.bottom);
+    // The scanner, made with the frame over the window's side of it.
+    m_pTwainWindow = std::make_unique<CTwainWindow>(
+        this, m_kContext.m_bLanguageLoaded ? m_kContext.m_pTable : nullptr, m_kContext.m_pProfile,
+        [this]() { ProcessScannerMessage(0, 0, 0); });
+    AttachScanner(m_pTwainWindow.get(), m_kContext.m_kScannerFactory
+                                            ? m_kContext.m_kScannerFactory
+                                            : CTwainSource::ManagerFactory(CreateSaneManager));
     UpdateMenuState();
     return 0;
 }
@@ -375,6 +379,7 @@ BOOL CMainFrame::DestroyWindow()
     if (!IsWindow())
         return FALSE;
     StorePlacement();
+    DetachScanner();
     const BOOL destroyed = CFrameWnd::DestroyWindow();
     if (m_kContext.m_kOnDestroyed)
         m_kContext.m_kOnDestroyed();

@@ -9,7 +9,6 @@
 #include "app/shell/MainFrameCore.h"
 #include "app/shell/PrintAreaTarget.h"
 #include "app/shell/UIBase.h"
-#include "app/shell/UpdateCheck.h"
 #include "app/shell/ui/FixedSplitterWnd.h"
 #include "platform/ui/FrameWnd.h"
 #include "printpreview/PrinterSetup.h"
@@ -21,7 +20,8 @@
 
 class CDisplayTarget;
 class CDisplayWnd;
-class CFdWatcher;
+class CTwainWindow;
+class CUpdateCheckUi;
 class CKDLocalization;
 class CSettingsStore;
 class CViewWnd;
@@ -65,6 +65,8 @@ struct SMainFrameContext
     std::string m_kProgramFolder;
     std::string m_kMachineSettings;
     std::string m_kProductKey;
+    // Opens the scanners' manager (empty: the one over SANE).
+    CTwainSource::ManagerFactory m_kScannerFactory;
 };
 
 // Registers the window class of the mode's main window unless it is
@@ -139,7 +141,8 @@ public:
     _PRINTER_SETUP m_kPrinterSetup;
 
 protected:
-    // The services of the later commands.
+    // The services of the later commands (scanning is the logic's, over
+    // the window's side attached at creation).
     void OnPrint() override;
     void OnAdjustColorLevel() override;
     void OnAdjustColorBalance() override;
@@ -156,7 +159,6 @@ protected:
 
 private:
     void OnShowWindow(bool show);
-    void OnUpdateCheckDone();
     std::string ProgramFolder() const;
     void StorePlacement();
     void ReleaseWindows();
@@ -173,8 +175,8 @@ private:
     bool m_bShownOnce = false;
     bool m_bPlacementStored = false;
     bool m_bListening = false;
-    // The update check's worker wakes the window's thread through a pipe.
-    std::unique_ptr<CUpdateCheck> m_pUpdateCheck;
-    int m_aiUpdateWake[2] = {-1, -1};
-    std::unique_ptr<CFdWatcher> m_pUpdateWatcher;
+    // The window's side of scanning (attached to the logic while the
+    // window exists) and Check for Updates.
+    std::unique_ptr<CTwainWindow> m_pTwainWindow;
+    std::unique_ptr<CUpdateCheckUi> m_pUpdateCheck;
 };

@@ -1,5 +1,6 @@
 // The frame's services behind its later commands: Print, the two colour
-// dialogs, Help Contents, About and Check for Updates.
+// dialogs, Help Contents, About and Check for Updates. Scanning is the
+// logic's, over the window's side that the frame attaches at creation.
 
 #include "app/shell/ui/MainFrame.h"
 
@@ -8,12 +9,9 @@
 #include "app/shell/ui/ColorDialogRunner.h"
 #include "app/shell/ui/HelpContents.h"
 #include "app/shell/ui/PrintCommand.h"
-#include "platform/ui/FdWatcher.h"
+#include "app/shell/ui/UpdateCheckUi.h"
 #include "platform/win/ModuleFolderPath.h"
 #include "platform/win/SettingsStore.h"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 std::string CMainFrame::ProgramFolder() const
 {
@@ -59,43 +57,16 @@ void CMainFrame::OnAbout()
 
 void CMainFrame::OnCheckForUpdate()
 {
-    if (m_aiUpdateWake[0] < 0)
-    {
-        if (pipe2(m_aiUpdateWake, O_CLOEXEC | O_NONBLOCK) != 0)
-        {
-            m_aiUpdateWake[0] = m_aiUpdateWake[1] = -1;
-            return;
-        }
-        m_pUpdateWatcher =
-            std::make_unique<CFdWatcher>(m_aiUpdateWake[0], [this]() { OnUpdateCheckDone(); });
-    }
-    const int wake = m_aiUpdateWake[1];
-    const std::string machine = m_kContext.m_kMachineSettings.empty()
-                                    ? CSettingsStore::GetMachinePath()
-                                    : m_kContext.m_kMachineSettings;
-    const std::string key =
-        m_kContext.m_kProductKey.empty() ? CSettingsStore::PRODUCT_KEY : m_kContext.m_kProductKey;
     if (!m_pUpdateCheck)
-        m_pUpdateCheck = std::make_unique<CUpdateCheck>();
-    // One check at a time; the worker only writes a byte when it is done.
-    m_pUpdateCheck->Start(key, MachineSettingReader(machine),
-                          [wake]()
-                          {
-                              const char byte = 1;
-                              [[maybe_unused]] const ssize_t n = write(wake, &byte, 1);
-                          });
-}
-
-void CMainFrame::OnUpdateCheckDone()
-{
-    char buffer[16];
-    while (read(m_aiUpdateWake[0], buffer, sizeof(buffer)) > 0)
     {
+        const std::string machine = m_kContext.m_kMachineSettings.empty()
+                                        ? CSettingsStore::GetMachinePath()
+                                        : m_kContext.m_kMachineSettings;
+        const std::string key = m_kContext.m_kProductKey.empty() ? CSettingsStore::PRODUCT_KEY
+                                                                 : m_kContext.m_kProductKey;
+        m_pUpdateCheck = std::make_unique<CUpdateCheckUi>(m_kContext.m_pMessages, key,
+                                                          MachineSettingReader(machine));
     }
-    SKDResult result;
-    if (!m_pUpdateCheck || !m_pUpdateCheck->TakeResult(result) || !m_kContext.m_pMessages)
-        return;
-    const SUpdateMessage message = GetUpdateMessage(result);
-    m_kContext.m_pMessages->ShowMessage(message.textKey, message.args, "ID_TITTLE_NAME",
-                                        MB_OK | message.icon);
+    // A check already under way answers once; this press adds nothing.
+    m_pUpdateCheck->Run();
 }

@@ -295,6 +295,7 @@ bool CQRZVAppApp::CreateFrame()
     context.m_kProgramFolder = m_kOptions.m_kProgramFolder;
     context.m_kMachineSettings = m_kOptions.m_kMachineSettings;
     context.m_kProductKey = m_strProductKey;
+    context.m_kScannerFactory = m_kOptions.m_kScannerFactory;
     auto frame = std::make_unique<CMainFrame>(board, std::move(context));
     if (!frame->LoadFrame(m_kLanguage.GetString("ID_TITTLE_NAME")))
         return false;

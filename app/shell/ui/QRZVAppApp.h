@@ -53,6 +53,8 @@ public:
         int m_iHandOverWaitMs = CSingleInstance::DEFAULT_WAIT_MS;
         // Makes the mode's operation panel (empty: the program's panels).
         OperationPanelFactory m_kPanelFactory;
+        // Opens the scanners' manager (empty: the one over SANE).
+        CTwainSource::ManagerFactory m_kScannerFactory;
         // SIGINT, SIGTERM and SIGHUP close the main window as the user would.
         bool m_bCloseOnSignals = false;
     };

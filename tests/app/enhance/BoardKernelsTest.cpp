@@ -182,6 +182,42 @@ TEST(BoardKernels, ThreeByThreeChangesOnlyTheCentre)
     }
 }
 
+TEST(BoardKernels, RankFilterKeepsTheOrderOfEqualLumas)
+{
+    // Pixels of equal luma and different colours: the second of the group
+    // (left, right, below left, below right) sorted by luma with ties in
+    // that order is the one kept.
+    struct SPixel
+    {
+        BYTE b, g, r;
+    };
+    const SPixel d1 = {20, 20, 20}, d2 = {0, 35, 0};     // luma 20
+    const SPixel m1 = {10, 100, 100}, m2 = {89, 89, 89}; // luma 89
+    const SPixel w = {230, 230, 230};
+    ASSERT_EQ(Luma10(&d1.b), Luma10(&d2.b));
+    ASSERT_EQ(Luma10(&m1.b), Luma10(&m2.b));
+    struct
+    {
+        SPixel group[4];
+        SPixel kept;
+    } cases[] = {
+        {{m1, m2, m2, m1}, m2}, {{w, m1, m2, d1}, m1}, {{m2, d1, m1, d2}, d2},
+        {{d1, d2, d1, w}, d2},  {{w, w, d2, w}, w},    {{m2, m1, w, d1}, m2},
+    };
+    for (const auto& c : cases)
+    {
+        CRows p(3, 3, 255);
+        p.Set(1, 1, c.group[0].b, c.group[0].g, c.group[0].r);
+        p.Set(2, 1, c.group[1].b, c.group[1].g, c.group[1].r);
+        p.Set(1, 2, c.group[2].b, c.group[2].g, c.group[2].r);
+        p.Set(2, 2, c.group[3].b, c.group[3].g, c.group[3].r);
+        RankFilter2x2(p.Rows(), 3, 3);
+        EXPECT_EQ(p.At(1, 1)[0], c.kept.b);
+        EXPECT_EQ(p.At(1, 1)[1], c.kept.g);
+        EXPECT_EQ(p.At(1, 1)[2], c.kept.r);
+    }
+}
+
 TEST(BoardKernels, FiltersReadOnlyUnfilteredRows)
 {
     // A dark diagonal: computing a row from already filtered rows would drag

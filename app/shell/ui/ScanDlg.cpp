@@ -1,0 +1,190 @@
+#include "app/shell/ui/ScanDlg.h"
+
+#include "app/res/ResourceIds.h"
+#include "app/shell/ui/ScanTexts.h"
+#include "platform/twain/ScanSource.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/ProgressCtrl.h"
+
+#include <algorithm>
+
+CScanDlg::CScanDlg(IScanSource& source, const CKDLocalization* table)
+    : m_kSource(source), m_pTable(table)
+{
+}
+
+std::string CScanDlg::Text(const char* key, const char* fallback) const
+{
+    return ScanText(m_pTable, key, fallback);
+}
+
+BOOL CScanDlg::Create(CWnd* owner)
+{
+    if (!CDialog::Create(IDD_SCAN, owner))
+        return FALSE;
+    // Centred over the owner's window, as a source's own dialog opens.
+    RECT own, over;
+    GetWindowRect(&own);
+    const int width = own.right - own.left;
+    const int height = own.bottom - own.top;
+    if (owner && owner->IsWindow())
+    {
+        owner->GetWindowRect(&over);
+        MoveWindow(over.left + (over.right - over.left - width) / 2,
+                   over.top + (over.bottom - over.top - height) / 2, width, height, FALSE);
+    }
+    ShowWindow(SW_SHOW);
+    return TRUE;
+}
+
+BOOL CScanDlg::OnInitDialog()
+{
+    ApplyScanDialogTexts(*this, m_pTable);
+    SetDlgItemText(IDC_SCAN_DEVICE, m_kSource.GetDeviceLabel());
+    SetDlgItemText(IDC_SCAN_STATUS,
+                   Text("IDS_SCAN_READY", "Place the page on the scanner and press Scan."));
+    static_cast<CProgressCtrl*>(GetDlgItem(IDC_SCAN_PROGRESS))->SetRange32(0, 100);
+
+    FillModes();
+    FillResolutions();
+    SetCommandHandler(IDC_SCAN_MODE, CBN_SELCHANGE, [this] { OnModeChanged(); });
+    SetCommandHandler(IDC_SCAN_RESOLUTION, CBN_SELCHANGE, [this] { OnResolutionChanged(); });
+    SetCommandHandler(IDC_SCAN_START, BN_CLICKED, [this] { OnOK(); });
+    return CDialog::OnInitDialog();
+}
+
+void CScanDlg::FillModes()
+{
+    auto* combo = static_cast<CComboBox*>(GetDlgItem(IDC_SCAN_MODE));
+    m_kModes = m_kSource.GetModes();
+    combo->ResetContent();
+    const std::string current = m_kSource.GetMode();
+    int selected = -1;
+    for (size_t i = 0; i < m_kModes.size(); i++)
+    {
+        combo->AddString(ScanModeText(m_pTable, m_kModes[i]));
+        if (m_kModes[i] == current)
+            selected = (int)i;
+    }
+    combo->SetCurSel(selected);
+    EnableDlgItem(IDC_SCAN_MODE, m_kModes.size() > 1 && !m_bScanStarted);
+}
+
+void CScanDlg::FillResolutions()
+{
+    auto* combo = static_cast<CComboBox*>(GetDlgItem(IDC_SCAN_RESOLUTION));
+    m_kResolutions = m_kSource.GetResolutions();
+    combo->ResetContent();
+    const int current = m_kSource.GetResolution();
+    int selected = -1;
+    for (size_t i = 0; i < m_kResolutions.size(); i++)
+    {
+        combo->AddString(ScanDpiText(m_pTable, m_kResolutions[i]));
+        if (m_kResolutions[i] == current)
+            selected = (int)i;
+    }
+    combo->SetCurSel(selected);
+    EnableDlgItem(IDC_SCAN_RESOLUTION, m_kResolutions.size() > 1 && !m_bScanStarted);
+}
+
+void CScanDlg::OnModeChanged()
+{
+    auto* combo = static_cast<CComboBox*>(GetDlgItem(IDC_SCAN_MODE));
+    const int selected = combo->GetCurSel();
+    if (m_bScanStarted || selected < 0 || selected >= (int)m_kModes.size())
+        return;
+    if (!m_kSource.SetMode(m_kModes[(size_t)selected]))
+        SetDlgItemText(IDC_SCAN_STATUS,
+                       Text("IDS_SCAN_REFUSED", "The scanner did not accept this setting."));
+    // The mode the scanner has now, and the resolutions it offers with it.
+    FillModes();
+    FillResolutions();
+}
+
+void CScanDlg::OnResolutionChanged()
+{
+    auto* combo = static_cast<CComboBox*>(GetDlgItem(IDC_SCAN_RESOLUTION));
+    const int selected = combo->GetCurSel();
+    if (m_bScanStarted || selected < 0 || selected >= (int)m_kResolutions.size())
+        return;
+    if (!m_kSource.SetResolution(m_kResolutions[(size_t)selected]))
+        SetDlgItemText(IDC_SCAN_STATUS,
+                       Text("IDS_SCAN_REFUSED", "The scanner did not accept this setting."));
+    FillResolutions();
+}
+
+void CScanDlg::EnableSettings(bool enable)
+{
+    EnableDlgItem(IDC_SCAN_MODE, enable && m_kModes.size() > 1);
+    EnableDlgItem(IDC_SCAN_RESOLUTION, enable && m_kResolutions.size() > 1);
+    EnableDlgItem(IDC_SCAN_START, enable);
+}
+
+void CScanDlg::OnOK()
+{
+    if (m_bScanStarted || m_bCancelling)
+        return;
+    if (!m_kSource.Scan())
+    {
+        SetDlgItemText(IDC_SCAN_STATUS, Text("IDS_SCAN_NOSTART",
+                                             "The scan could not be started. Please try again."));
+        return;
+    }
+    m_bScanStarted = true;
+    EnableSettings(false);
+    SetDlgItemText(IDC_SCAN_STATUS, Text("IDS_SCAN_SCANNING", "Scanning..."));
+    // Enter now reaches Cancel, the one button left.
+    GotoDlgCtrl(GetDlgItem(IDCANCEL));
+    ShowProgress();
+    SetTimer(PROGRESS_TIMER, POLL_MS);
+}
+
+void CScanDlg::OnCancel()
+{
+    if (m_bCancelling)
+        return;
+    m_bCancelling = true;
+    // Once only: the source ends the scan or closes, and the owner then
+    // hides the dialog.
+    EnableSettings(false);
+    EnableDlgItem(IDCANCEL, FALSE);
+    if (m_bScanStarted && m_kSource.IsScanning())
+        SetDlgItemText(IDC_SCAN_STATUS, Text("IDS_SCAN_CANCELLING", "Stopping the scan..."));
+    m_kSource.Cancel();
+}
+
+void CScanDlg::ShowProgress()
+{
+    auto* bar = static_cast<CProgressCtrl*>(GetDlgItem(IDC_SCAN_PROGRESS));
+    const bool scanning = m_kSource.IsScanning();
+    // A stopped scan keeps the bar where it stopped.
+    if (!scanning && m_bCancelling)
+        return;
+    const int percent = scanning ? m_kSource.GetProgress() : 100;
+    if (percent < 0)
+    {
+        // The scanner did not say how long the page is: an empty range
+        // shows that the scan runs without claiming how far.
+        bar->SetRange32(0, 0);
+        return;
+    }
+    int lower = 0, upper = 0;
+    bar->GetRange(lower, upper);
+    if (upper != 100)
+        bar->SetRange32(0, 100);
+    bar->SetPos(std::clamp(percent, 0, 100));
+}
+
+LRESULT CScanDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_TIMER && wParam == PROGRESS_TIMER)
+    {
+        ShowProgress();
+        if (!m_kSource.IsScanning())
+            KillTimer(PROGRESS_TIMER);
+        return 0;
+    }
+    if (message == WM_DESTROY)
+        KillTimer(PROGRESS_TIMER);
+    return CDialog::WindowProc(message, wParam, lParam);
+}
