@@ -14,6 +14,7 @@ PACKAGES=(
   cups cups-filters libcups2-dev libcairo2-dev poppler-utils
   libsane-dev sane-utils libcurl4-openssl-dev
   binutils
+  xvfb x11-utils
 )
 
 missing=()

@@ -146,7 +146,8 @@ protected:
             const std::string entry = *e;
             const std::string name = entry.substr(0, entry.find('='));
             if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "QT_QPA_PLATFORM" &&
-                name != "XDG_RUNTIME_DIR" && name != "XDG_CONFIG_HOME" && name != "SANE_CONFIG_DIR")
+                name != "XDG_RUNTIME_DIR" && name != "XDG_CONFIG_HOME" &&
+                name != "SANE_CONFIG_DIR" && name != "LSAN_OPTIONS")
                 env.push_back(entry);
         }
         env.insert(env.end(), extra.begin(), extra.end());
@@ -222,4 +223,118 @@ TEST_F(ProgramTest, ASecondStartHandsItsFileToTheFirstAndTheOtherModeRunsApart)
     whiteboard.Terminate();
     ASSERT_TRUE(whiteboard.WaitForEnd(END_WAIT));
     EXPECT_EQ(whiteboard.ExitCode(), 0) << whiteboard.Output();
+}
+
+namespace
+{
+// Runs a tool to its end and gives back what it printed; no shell between.
+std::string RunTool(const std::vector<std::string>& args, const std::string& outputPath)
+{
+    std::vector<std::string> argv = args;
+    std::vector<char*> av;
+    for (std::string& a : argv)
+        av.push_back(a.data());
+    av.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    const bool started = posix_spawnp(&pid, av[0], &actions, nullptr, av.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    if (!started)
+        return {};
+    waitpid(pid, nullptr, 0);
+    return ReadFile(outputPath);
+}
+
+// A virtual X server of the test's own, on the first free display number.
+class CVirtualDisplay
+{
+public:
+    explicit CVirtualDisplay(const std::string& logPath)
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        std::vector<std::string> argv = {"Xvfb",      "-displayfd", std::to_string(fds[1]),
+                                         "-screen",   "0",          "1280x1024x24",
+                                         "-nolisten", "tcp"};
+        std::vector<char*> av;
+        for (std::string& a : argv)
+            av.push_back(a.data());
+        av.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        if (posix_spawnp(&m_iPid, av[0], &actions, nullptr, av.data(), environ) != 0)
+            m_iPid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        // The server writes its display number once it takes connections.
+        std::string number;
+        char c;
+        while (m_iPid > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (!number.empty())
+            m_kName = ":" + number;
+    }
+    ~CVirtualDisplay()
+    {
+        if (m_iPid > 0)
+        {
+            kill(m_iPid, SIGTERM);
+            waitpid(m_iPid, nullptr, 0);
+        }
+    }
+    CVirtualDisplay(const CVirtualDisplay&) = delete;
+    CVirtualDisplay& operator=(const CVirtualDisplay&) = delete;
+
+    const std::string& Name() const { return m_kName; }
+
+private:
+    pid_t m_iPid = -1;
+    std::string m_kName;
+};
+} // namespace
+
+// As a user starts it: on an X server, with a photo, the window shows the
+// photo's name in its title and ends cleanly when the desktop closes it.
+TEST_F(ProgramTest, OnAnXServerTheWindowShowsThePhotoAndClosesCleanly)
+{
+    CVirtualDisplay display(m_kFolder / "xvfb.txt");
+    ASSERT_FALSE(display.Name().empty())
+        << "Xvfb (Debian's xvfb, installed by scripts/setup.sh) did not start: "
+        << ReadFile(m_kFolder / "xvfb.txt");
+    const std::string photo = Picture("shelf.bmp");
+    CProgramRun run({photo},
+                    Environment({"DISPLAY=" + display.Name(), "QT_QPA_PLATFORM=xcb",
+                                 "XDG_RUNTIME_DIR=" + m_kFolder / "run",
+                                 "XDG_CONFIG_HOME=" + m_kFolder / "config",
+                                 "SANE_CONFIG_DIR=" PLENNIX_SANE_CONFIG_DIR,
+                                 "LSAN_OPTIONS=suppressions=" PLENNIX_SYSTEM_LEAKS}),
+                    m_kFolder / "out.txt");
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(WaitForFile(m_kSockets + "QRandZV_Qr.sock", START_WAIT)) << run.Output();
+
+    // The window comes up with the photo's name in its title.
+    std::string tree;
+    const auto until = std::chrono::steady_clock::now() + START_WAIT;
+    while (std::chrono::steady_clock::now() < until && run.IsRunning())
+    {
+        tree = RunTool({"xwininfo", "-display", display.Name(), "-root", "-tree"},
+                       m_kFolder / "tree.txt");
+        if (tree.find("shelf.bmp - ") != std::string::npos)
+            break;
+        std::this_thread::sleep_for(200ms);
+    }
+    EXPECT_NE(tree.find("shelf.bmp - "), std::string::npos) << tree << run.Output();
+
+    run.Terminate();
+    ASSERT_TRUE(run.WaitForEnd(END_WAIT));
+    EXPECT_EQ(run.ExitCode(), 0) << run.Output();
 }
