@@ -47,6 +47,42 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
+// Starts a program (found on PATH unless the name holds a '/') with its
+// output and errors in one file; descriptors in closeInChild are closed in
+// it. No shell between. -1 when it could not be started.
+pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& environment,
+            const std::string& outputPath, const std::vector<int>& closeInChild = {})
+{
+    std::vector<std::string> argv = args, env = environment;
+    std::vector<char*> av, ev;
+    for (std::string& a : argv)
+        av.push_back(a.data());
+    av.push_back(nullptr);
+    for (std::string& e : env)
+        ev.push_back(e.data());
+    ev.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (int fd : closeInChild)
+        posix_spawn_file_actions_addclose(&actions, fd);
+    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, av[0], &actions, nullptr, av.data(), ev.data()) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+std::vector<std::string> CurrentEnvironment()
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        env.emplace_back(*e);
+    return env;
+}
+
 // One run of the program with its own environment and its output in files.
 class CProgramRun
 {
@@ -57,22 +93,7 @@ public:
     {
         std::vector<std::string> argv = {PLENNIX_PROGRAM_PATH};
         argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> av, ev;
-        for (std::string& a : argv)
-            av.push_back(a.data());
-        av.push_back(nullptr);
-        std::vector<std::string> env = environment;
-        for (std::string& e : env)
-            ev.push_back(e.data());
-        ev.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        if (posix_spawn(&m_iPid, av[0], &actions, nullptr, av.data(), ev.data()) != 0)
-            m_iPid = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        m_iPid = Spawn(argv, environment, outputPath);
     }
     ~CProgramRun()
     {
@@ -230,20 +251,8 @@ namespace
 // Runs a tool to its end and gives back what it printed; no shell between.
 std::string RunTool(const std::vector<std::string>& args, const std::string& outputPath)
 {
-    std::vector<std::string> argv = args;
-    std::vector<char*> av;
-    for (std::string& a : argv)
-        av.push_back(a.data());
-    av.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = -1;
-    const bool started = posix_spawnp(&pid, av[0], &actions, nullptr, av.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    if (!started)
+    const pid_t pid = Spawn(args, CurrentEnvironment(), outputPath);
+    if (pid <= 0)
         return {};
     waitpid(pid, nullptr, 0);
     return ReadFile(outputPath);
@@ -258,21 +267,9 @@ public:
         int fds[2];
         if (pipe(fds) != 0)
             return;
-        std::vector<std::string> argv = {"Xvfb",      "-displayfd", std::to_string(fds[1]),
-                                         "-screen",   "0",          "1280x1024x24",
-                                         "-nolisten", "tcp"};
-        std::vector<char*> av;
-        for (std::string& a : argv)
-            av.push_back(a.data());
-        av.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        if (posix_spawnp(&m_iPid, av[0], &actions, nullptr, av.data(), environ) != 0)
-            m_iPid = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        m_iPid = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                        "1280x1024x24", "-nolisten", "tcp"},
+                       CurrentEnvironment(), logPath, {fds[0]});
         close(fds[1]);
         // The server writes its display number once it takes connections.
         std::string number;
