@@ -85,7 +85,9 @@ CQRZVAppView::~CQRZVAppView()
 
 void CQRZVAppView::OnChangeLanguage()
 {
-    // The view shows no texts of its own; the title follows the next load.
+    // The frame's title names the mode in the language's words.
+    if (m_bImageLoaded && m_kHosts.m_pFrame && !m_kPath.empty())
+        m_kHosts.m_pFrame->SetWindowTitle(FileNameOf(m_kPath) + " - " + ModeTitle());
 }
 
 std::string CQRZVAppView::ModeTitle() const

@@ -31,6 +31,10 @@ PLENNIX_BITMAP(plennix_bmp_panel_style_open, "panel_style_open.png")
 PLENNIX_BITMAP(plennix_bmp_about_board, "about_board.png")
 PLENNIX_BITMAP(plennix_bmp_about_book, "about_book.png")
 
+PLENNIX_BITMAP(plennix_bmp_status_gif, "status_gif.png")
+PLENNIX_BITMAP(plennix_bmp_status_jpeg, "status_jpeg.png")
+PLENNIX_BITMAP(plennix_bmp_status_bmp, "status_bmp.png")
+
 namespace
 {
 SBitmapResource Entry(UINT id, const BYTE* begin, const BYTE* end)
@@ -62,6 +66,10 @@ std::span<const SBitmapResource> ProgramBitmaps()
 
         Entry(IDB_ABOUT_BOARD, plennix_bmp_about_board, plennix_bmp_about_board_end),
         Entry(IDB_ABOUT_BOOK, plennix_bmp_about_book, plennix_bmp_about_book_end),
+
+        Entry(IDI_FILE_GIF, plennix_bmp_status_gif, plennix_bmp_status_gif_end),
+        Entry(IDI_FILE_JPEG, plennix_bmp_status_jpeg, plennix_bmp_status_jpeg_end),
+        Entry(IDI_FILE_BMP, plennix_bmp_status_bmp, plennix_bmp_status_bmp_end),
     };
     return kBitmaps;
 }

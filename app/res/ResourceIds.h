@@ -130,3 +130,8 @@ constexpr UINT IDC_SCAN_RESOLUTION = 1315;
 constexpr UINT IDC_SCAN_PROGRESS = 1316;
 constexpr UINT IDC_SCAN_STATUS = 1317;
 constexpr UINT IDC_SCAN_START = 1318;
+
+// The status bar's file-type icons, 16 by 16, pure magenta transparent.
+constexpr UINT IDI_FILE_GIF = 157;
+constexpr UINT IDI_FILE_JPEG = 159;
+constexpr UINT IDI_FILE_BMP = 161;

@@ -27,6 +27,10 @@ public:
     // Opens the file as the document (the document's OnOpenDocument) and
     // puts it on the recent-file list; false when it did not open.
     virtual bool OpenDocumentFile(const std::string& path) = 0;
+    // The recent-file list, most recent first: an entry (empty past its
+    // end) and dropping one that could not be opened.
+    virtual std::string GetRecentFile(int /*index*/) const { return std::string(); }
+    virtual void RemoveRecentFile(int /*index*/) {}
 };
 
 // The frame as the document sees it.

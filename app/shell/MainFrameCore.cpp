@@ -7,6 +7,7 @@
 #include "app/enhance/QRZVAppView.h"
 #include "app/shell/PrintAreaTool.h"
 #include "app/shell/QRZVAppDoc.h"
+#include "app/shell/StatusTexts.h"
 #include "engine/core/Image.h"
 #include "platform/gdi/GdiTypes.h"
 
@@ -346,11 +347,25 @@ void CMainFrameCore::RouteCommand(UINT id)
     }
 }
 
-void CMainFrameCore::NotAvailableYet(UINT)
+void CMainFrameCore::OnRecentFile()
 {
-    if (m_kHosts.m_pMessages)
-        m_kHosts.m_pMessages->ShowMessage("ID_MESSAGE_NOTAVAILABLE", {}, "ID_TITTLE_NAME",
-                                          MB_OK | MB_ICONINFORMATION);
+    IShellApp* app = m_kHosts.m_pApp;
+    CQRZVAppView* view = m_kHosts.m_pView;
+    CQRZVAppDoc* document = m_kHosts.m_pDocument;
+    if (!app || !view || !document)
+        return;
+    const std::string path = app->GetRecentFile(0);
+    if (path.empty())
+        return;
+    if (view->m_bModified && !document->OnSaveDocument(document->m_strPathName))
+        return;
+    if (!app->OpenDocumentFile(path))
+        app->RemoveRecentFile(0);
+}
+
+void CMainFrameCore::SetFileTypeFromName(const std::string& name)
+{
+    m_nFileType = FileTypeFromName(name, m_nFileType);
 }
 
 // ---------------------------------------------------------------------------

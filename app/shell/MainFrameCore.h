@@ -170,21 +170,32 @@ public:
     // A close arrived while a pipeline ran.
     int m_bClosePending = 0;
 
+    // ---- The status bar's file type (FILE_TYPE_, StatusTexts.h), from the
+    // name's extension; an empty name leaves it as it is.
+    void SetFileTypeFromName(const std::string& name);
+    int m_nFileType = 0; // unknown until a file is shown
+
 protected:
-    // Commands that later work fills; until then each says so.
-    virtual void OnPrint() { NotAvailableYet(ID_FILE_PRINT); }
-    virtual void OnPrintSetup() { NotAvailableYet(ID_FILE_PRINT_SETUP); }
-    virtual void OnPrintPreview() { NotAvailableYet(ID_FILE_PRINT_PREVIEW); }
-    virtual void OnRecentFile() { NotAvailableYet(ID_FILE_MRU_FILE1); }
-    virtual void OnAdjustColorLevel() { NotAvailableYet(ID_EDIT_ADJCOLORLV); }
-    virtual void OnAdjustColorBalance() { NotAvailableYet(ID_EDIT_ADJCOLORBLANCE); }
-    virtual void OnHelpContents() { NotAvailableYet(ID_HELP_CONTENT); }
-    virtual void OnAbout() { NotAvailableYet(m_bWhiteboard ? ID_APP_ZV_ABOUT : ID_APP_QR_ABOUT); }
-    virtual void OnCheckForUpdate() { NotAvailableYet(ID_CHECK_FOR_UPDATE); }
-    // Scan Image (after the save question) and Select Scanner Source.
+    // Services of the window (CMainFrame overrides them: the print-preview
+    // library, the colour dialogs, help, About, the update check); without
+    // windows each does nothing.
+    virtual void OnPrint() {}
+    virtual void OnAdjustColorLevel() {}
+    virtual void OnAdjustColorBalance() {}
+    virtual void OnHelpContents() {}
+    virtual void OnAbout() {}
+    virtual void OnCheckForUpdate() {}
+    // Printer, paper and orientation are chosen in the print-preview dialog,
+    // which is the preview as well: both framework commands open it.
+    void OnPrintSetup() { OnPrint(); }
+    void OnPrintPreview() { OnPrint(); }
+    // The framework's recent-file command: the most recent file opens again
+    // (after the save question); one that no longer opens leaves the list.
+    void OnRecentFile();
+    // Scan Image (after the save question) and Select Scanner Source; both
+    // do nothing without a scanner object (Scan Image is disabled then).
     virtual void OnScanImage();
     virtual void OnSelectSource();
-    void NotAvailableYet(UINT id);
 
 private:
     // Command handlers.

@@ -43,10 +43,7 @@ BOOL CMainFrameCore::ProcessScannerMessage(UINT message, WPARAM wParam, LPARAM l
 void CMainFrameCore::OnScanImage()
 {
     if (!m_pScanCommands)
-    {
-        NotAvailableYet(ID_FILE_ACQUIRE);
         return;
-    }
     CFrameWaitCursor wait(m_kHosts.m_pWindow);
     CQRZVAppView* view = m_kHosts.m_pView;
     CQRZVAppDoc* document = m_kHosts.m_pDocument;
@@ -59,10 +56,7 @@ void CMainFrameCore::OnScanImage()
 void CMainFrameCore::OnSelectSource()
 {
     if (!m_pScanCommands)
-    {
-        NotAvailableYet(ID_FILE_TWAIN);
         return;
-    }
     m_pScanCommands->OnSelectSource();
     OnTwainSourcesChanged();
 }

@@ -7,11 +7,13 @@
 
 #include "FrameTestPanel.h"
 #include "ProgramFixtures.h"
+#include "app/enhance/PanelControls.h"
 #include "app/enhance/QRZVAppView.h"
 #include "app/res/FrameResources.h"
 #include "app/res/ProgramResources.h"
 #include "app/shell/Localization.h"
 #include "app/shell/QRZVAppDoc.h"
+#include "app/shell/StatusTexts.h"
 #include "app/shell/TwainTestUtil.h"
 #include "app/shell/ui/AboutDlg.h"
 #include "app/shell/ui/DisplayWnd.h"
@@ -19,6 +21,7 @@
 #include "app/shell/ui/FileDialogs.h"
 #include "app/shell/ui/MessageService.h"
 #include "app/shell/ui/ViewWnd.h"
+#include "platform/ui/DialogWnd.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/InputState.h"
 #include "platform/ui/MessageBox.h"
@@ -26,9 +29,12 @@
 #include "platform/win/SettingsStore.h"
 #include "support/Screenshot.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QTest>
 #include <QTimer>
@@ -88,7 +94,8 @@ protected:
         context.m_pMessages = &m_kMessages;
         context.m_pPump = &m_kPump;
         context.m_pProfile = m_pProfile.get();
-        context.m_kPanelFactory = TestPanelFactory(&m_pPanel);
+        context.m_kPanelFactory =
+            m_bProgramPanels ? ProgramPanelFactory() : TestPanelFactory(&m_pPanel);
         context.m_kOnDestroyed = [this]() { ++m_iDestroyed; };
         context.m_kProgramFolder = m_kProgramFolder;
         context.m_kMachineSettings = m_kMachineSettings;
@@ -186,6 +193,7 @@ protected:
     STwainScript m_kScanner;
     std::string m_kProgramFolder = PLENNIX_BIN_DIR;
     std::string m_kMachineSettings = PLENNIX_BIN_DIR "Plennix.settings";
+    bool m_bProgramPanels = false;
 };
 } // namespace
 
@@ -213,8 +221,12 @@ TEST_F(MainFrameTest, TheViewFillsTheFrameAndThePanelColumnOpensBesideIt)
     frame.GetClientRect(&client);
     view = WindowRectOf(frame.GetViewWnd());
     display = WindowRectOf(&Display());
+    const RECT statusBar = WindowRectOf(&frame.GetStatusBar());
     EXPECT_EQ(Width(view), Width(client));
-    EXPECT_EQ(Height(view), Height(client));
+    EXPECT_EQ(Height(view), Height(client) - Height(statusBar));
+    EXPECT_GE(Height(statusBar), CMainFrame::STATUS_MIN_HEIGHT);
+    EXPECT_EQ(statusBar.top, view.bottom) << "the status bar lies below the view";
+    EXPECT_EQ(Width(statusBar), Width(client));
     EXPECT_EQ(Width(display), Width(view));
     EXPECT_EQ(Height(display), Height(view));
     EXPECT_EQ(frame.m_rcDisplay.right, Width(view));
@@ -461,7 +473,6 @@ TEST_F(MainFrameTest, TheLaterCommandsReachTheirServices)
     ASSERT_TRUE(QTest::qWaitFor([&]() { return m_kBoxes.size() >= 3; }, 20000));
     EXPECT_EQ(m_kBoxes[0].m_kText, "Halvesk Load Fail!");
     EXPECT_NE(m_kBoxes[1].m_kText.find(m_kFolder.Path()), std::string::npos) << m_kBoxes[1].m_kText;
-    EXPECT_NE(m_kBoxes[2].m_kText, m_kTable.GetString("ID_MESSAGE_NOTAVAILABLE"));
     EXPECT_FALSE(m_kBoxes[2].m_kText.empty());
 }
 
@@ -483,4 +494,208 @@ TEST_F(MainFrameTest, AClosingAskedForUnderADialogWaitsUntilTheDialogHasEnded)
     EXPECT_TRUE(aliveUnderDialog);
     EXPECT_TRUE(QTest::qWaitFor([&]() { return !m_pFrame->IsWindow(); }, 3000));
     EXPECT_EQ(m_iDestroyed, 1);
+}
+
+namespace
+{
+// The six panes' texts as the bar shows them.
+std::vector<std::string> PaneTexts(CMainStatusBar& bar)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < bar.GetCount(); ++i)
+        texts.push_back(bar.GetPaneText(i));
+    return texts;
+}
+} // namespace
+
+TEST_F(MainFrameTest, TheStatusBarDescribesTheOpenedPicture)
+{
+    for (bool whiteboard : {false, true})
+    {
+        SCOPED_TRACE(whiteboard);
+        ASSERT_NO_FATAL_FAILURE(MakeFrame(whiteboard));
+        CMainStatusBar& bar = m_pFrame->GetStatusBar();
+        // Before a file: one owner-drawn pane.
+        ASSERT_EQ(bar.GetCount(), 1);
+        EXPECT_NE(bar.GetPaneStyle(0) & SBPS_OWNERDRAW, 0u);
+        EXPECT_FALSE(bar.HasFilePanes());
+
+        const std::string path = OpenPhoto(whiteboard);
+        CFileStatus file;
+        ASSERT_TRUE(CFileStatus::GetStatus(path, file));
+        const CPixelBuffer& pixels = View().m_pOriginalImage->m_kPixels;
+        ASSERT_EQ(bar.GetCount(), CMainStatusBar::FILE_PANE_COUNT);
+        const std::vector<std::string> expected = {
+            "",
+            whiteboard ? "board.jpg" : "book.jpg",
+            FormatFileSize(file.m_size),
+            FormatPictureSize(pixels.m_iWidth, pixels.m_iHeight, pixels.m_iBytesPerPixel,
+                              FILE_TYPE_JPEG),
+            FormatModificationTime(file.m_mtime),
+            FormatZoom(Display().GetZoom()),
+        };
+        EXPECT_EQ(PaneTexts(bar), expected);
+        EXPECT_EQ(bar.GetPaneIcon(0), IDI_FILE_JPEG);
+        EXPECT_EQ(m_pFrame->m_nFileType, FILE_TYPE_JPEG);
+        const UINT styles[] = {SBPS_NOBORDERS | SBPS_OWNERDRAW,
+                               SBPS_NOBORDERS,
+                               SBPS_NORMAL,
+                               SBPS_NORMAL,
+                               SBPS_NORMAL,
+                               SBPS_STRETCH};
+        for (int i = 0; i < bar.GetCount(); ++i)
+        {
+            UINT id = 0, style = 0;
+            int width = 0;
+            bar.GetPaneInfo(i, id, style, width);
+            EXPECT_EQ(id, i == 0 ? CMainStatusBar::ID_INDICATOR_ICON
+                                 : CMainStatusBar::ID_INDICATOR_TEXT)
+                << i;
+            EXPECT_EQ(style, styles[i]) << i;
+            EXPECT_EQ(width, i == 0 ? CMainStatusBar::ICON_PANE_WIDTH
+                                    : bar.GetTextWidth(expected[(size_t)i]))
+                << i;
+        }
+        RECT last, client;
+        bar.GetItemRect(5, &last);
+        bar.GetClientRect(&client);
+        EXPECT_GE(last.right + CStatusBar::CX_PANE_GAP, client.right) << "the zoom pane stretches";
+
+        // A zoom step shows the new zoom.
+        m_pFrame->SendCommand(ID_VIEW_ZOOMIN);
+        EXPECT_EQ(bar.GetPaneText(5), FormatZoom(Display().GetZoom()));
+        m_pFrame->SendCommand(ID_VIEW_ZOOMOUT);
+        QTest::qWait(50);
+        GrabScreenshot(m_pFrame->GetWidget(),
+                       whiteboard ? "main_frame_status_board" : "main_frame_status_book");
+
+        // Another type brings its word and its icon.
+        const std::string gif = m_kFolder / "page.GIF";
+        ASSERT_TRUE(WritePicture(gif, 120, 90, Gradient()));
+        ASSERT_TRUE(m_kApp.OpenDocumentFile(gif));
+        EXPECT_EQ(bar.GetPaneText(1), "page.GIF");
+        EXPECT_EQ(bar.GetPaneText(3).substr(bar.GetPaneText(3).size() - 4), " GIF");
+        EXPECT_EQ(bar.GetPaneIcon(0), IDI_FILE_GIF);
+        CloseFrame();
+    }
+}
+
+TEST_F(MainFrameTest, ALanguageChangeRetextsMenusStatusBarPanelAndTitle)
+{
+    m_bProgramPanels = true;
+    ASSERT_NO_FATAL_FAILURE(MakeFrame(false));
+    CMainFrame& frame = *m_pFrame;
+    OpenPhoto(false);
+    const std::vector<std::string> before = PaneTexts(frame.GetStatusBar());
+    m_kTable.SetLanguage("GERMAN");
+
+    // Popups by position, items by id, as the language has them.
+    CMenu* menu = frame.GetMenu();
+    const char* popups[] = {"ID_POPUP_FILE", "ID_POPUP_EDIT", "ID_POPUP_VIEW", "ID_POPUP_HELP"};
+    std::string text;
+    for (UINT i = 0; i < 4; ++i)
+    {
+        menu->GetMenuString(i, text, MF_BYPOSITION);
+        EXPECT_EQ(text, m_kTable.GetString(popups[i]));
+    }
+    int retexted = 0;
+    for (const SFrameCommand* command = GetFrameCommands(); command->m_uiId; ++command)
+    {
+        if (!*command->m_pcTextKey ||
+            menu->GetMenuState(command->m_uiId, MF_BYCOMMAND) == MENU_ITEM_NOT_FOUND)
+            continue;
+        menu->GetMenuString(command->m_uiId, text, MF_BYCOMMAND);
+        EXPECT_EQ(text, m_kTable.GetString(command->m_pcTextKey)) << command->m_uiId;
+        ++retexted;
+    }
+    EXPECT_GE(retexted, 20);
+    EXPECT_EQ(m_kTable.GetString("ID_FILE_OPEN"), "Ö&ffnen...\tStrg+O");
+
+    // On screen: the mnemonic is kept, the hint after the tab is shown, and
+    // no item carries a key of its own.
+    auto* menuBar = qobject_cast<QMenuBar*>(frame.GetMenuBarWidget());
+    ASSERT_NE(menuBar, nullptr);
+    QAction* open = nullptr;
+    int actions = 0;
+    for (QAction* popup : menuBar->actions())
+    {
+        EXPECT_TRUE(popup->shortcut().isEmpty());
+        ASSERT_NE(popup->menu(), nullptr);
+        for (QAction* item : popup->menu()->actions())
+        {
+            ++actions;
+            EXPECT_TRUE(item->shortcut().isEmpty()) << item->text().toStdString();
+            if (item->text().startsWith(QString::fromUtf8("Ö&ffnen")))
+                open = item;
+        }
+    }
+    EXPECT_GT(actions, 15);
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->text(), QString::fromUtf8("Ö&ffnen...\tStrg+O"));
+    // Ctrl+O still comes from table 124 alone, and only once.
+    int opened = 0;
+    SetFileDialogResponder(
+        [&](CFileDialog&)
+        {
+            ++opened;
+            return IDCANCEL;
+        });
+    TypeOn(Display().GetClientWidget(), Qt::Key_O, Qt::ControlModifier, QString(QChar(0x0F)));
+    EXPECT_EQ(opened, 1);
+
+    // The status bar keeps the file's texts, measured again; the panel and
+    // the title speak the language.
+    CMainStatusBar& bar = frame.GetStatusBar();
+    EXPECT_EQ(PaneTexts(bar), before);
+    for (int i = 1; i < bar.GetCount(); ++i)
+    {
+        UINT id = 0, style = 0;
+        int width = 0;
+        bar.GetPaneInfo(i, id, style, width);
+        EXPECT_EQ(width, bar.GetTextWidth(bar.GetPaneText(i))) << i;
+    }
+    auto* panel = dynamic_cast<CDialogWnd*>(frame.GetPanelWnd());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetDlgItemText(IDC_BOOK_NEXT), m_kTable.GetString("IDC_BUTTON_QRSTEP1_NEXT"));
+    EXPECT_EQ(panel->GetDlgItemText(IDC_BOOK_NEXT), "Weiter");
+    EXPECT_EQ(frame.GetWindowText(), "book.jpg - " + m_kTable.GetString("ID_EDIT_QR"));
+}
+
+TEST_F(MainFrameTest, NoCommandOfTheMenusSaysItIsNotAvailable)
+{
+    // No print-preview library here: Print and its two framework commands
+    // all reach the print command, which says the library is missing.
+    m_kProgramFolder = m_kFolder.Path() + "/";
+    for (bool whiteboard : {false, true})
+    {
+        SCOPED_TRACE(whiteboard);
+        ASSERT_NO_FATAL_FAILURE(MakeFrame(whiteboard));
+        OpenPhoto(whiteboard);
+        CDialog::SetModalHook([](CDialog* dialog) { dialog->EndDialog(IDCANCEL); });
+        SetFileDialogResponder([](CFileDialog&) { return IDCANCEL; });
+        std::vector<UINT> ids;
+        for (const SFrameCommand* command = GetFrameCommands(); command->m_uiId; ++command)
+            if (m_pFrame->GetMenu()->GetMenuState(command->m_uiId, MF_BYCOMMAND) !=
+                    MENU_ITEM_NOT_FOUND &&
+                command->m_uiId != ID_APP_EXIT && command->m_uiId != ID_CHECK_FOR_UPDATE)
+                ids.push_back(command->m_uiId);
+        EXPECT_GE(ids.size(), 18u);
+        for (UINT id : ids)
+        {
+            m_kBoxes.clear();
+            m_pFrame->SendCommand(id);
+            if (m_pFrame->m_bPanelShown)
+                m_pPanel->m_kLogic.OnCancel();
+            for (const SBox& box : m_kBoxes)
+                EXPECT_EQ(box.m_kText.find("not available"), std::string::npos) << id;
+        }
+        for (UINT id : {ID_FILE_PRINT, ID_FILE_PRINT_SETUP, ID_FILE_PRINT_PREVIEW})
+        {
+            m_kBoxes.clear();
+            m_pFrame->SendCommand(id);
+            EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Halvesk Load Fail!"}) << id;
+        }
+        CDialog::SetModalHook(nullptr);
+        CloseFrame();
+    }
 }

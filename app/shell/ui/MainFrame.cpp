@@ -7,12 +7,14 @@
 #include "app/enhance/QRZVAppView.h"
 #include "app/shell/Localization.h"
 #include "app/shell/QRZVAppDoc.h"
+#include "app/shell/StatusTexts.h"
 #include "app/shell/ui/DisplayTarget.h"
 #include "app/shell/ui/DisplayWnd.h"
 #include "app/shell/ui/OperationPanels.h"
 #include "app/shell/ui/TwainWindow.h"
 #include "app/shell/ui/UpdateCheckUi.h"
 #include "app/shell/ui/ViewWnd.h"
+#include "engine/core/Image.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DropFiles.h"
@@ -188,6 +190,11 @@ int CMainFrame::OnCreate(CREATESTRUCT* pCreate)
 {
     if (CFrameWnd::OnCreate(pCreate) == -1)
         return -1;
+    // The status bar at the bottom, with its one owner-drawn pane until the
+    // first file is shown.
+    if (!m_kStatusBar.Create(this, this))
+        return -1;
+    m_kStatusBar.SetMinHeight(STATUS_MIN_HEIGHT);
     RECT viewClient;
     m_pViewWnd->GetClientRect(&viewClient);
     OnCreated(viewClient);
@@ -312,9 +319,17 @@ void CMainFrame::SetWindowTitle(const std::string& title)
     SetWindowText(title);
 }
 
-void CMainFrame::UpdateStatusBar(const CFileStatus&, KD::CImage*, float)
+void CMainFrame::UpdateStatusBar(const CFileStatus& file, KD::CImage* picture, float zoom)
 {
-    // The frame has no status bar yet.
+    // A failed switch to the six panes is tried again at the next update.
+    if (!picture || !m_kStatusBar.IsWindow() || !m_kStatusBar.EnsureFilePanes())
+        return;
+    const CPixelBuffer& pixels = picture->m_kPixels;
+    SStatusFields fields;
+    if (!MakeStatusFields(file, pixels.m_iWidth, pixels.m_iHeight, pixels.m_iBytesPerPixel, zoom,
+                          m_nFileType, fields))
+        return;
+    m_kStatusBar.ShowFields(fields);
 }
 
 void CMainFrame::BringToFront()

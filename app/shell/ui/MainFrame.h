@@ -10,6 +10,7 @@
 #include "app/shell/PrintAreaTarget.h"
 #include "app/shell/UIBase.h"
 #include "app/shell/ui/FixedSplitterWnd.h"
+#include "app/shell/ui/MainStatusBar.h"
 #include "platform/ui/FrameWnd.h"
 #include "printpreview/PrinterSetup.h"
 
@@ -73,7 +74,11 @@ struct SMainFrameContext
 // registered already; false when it cannot be.
 bool RegisterMainFrameClass(bool whiteboardMode);
 
-class CMainFrame : public CFrameWnd, public CMainFrameCore, public IFrameWindow, public CUIBase
+class CMainFrame : public CFrameWnd,
+                   public CMainFrameCore,
+                   public IFrameWindow,
+                   public IStatusBarDraw,
+                   public CUIBase
 {
 public:
     static constexpr UINT IDR_MENU_BOARD = 130;
@@ -83,6 +88,7 @@ public:
     static constexpr int MIN_TRACK_HEIGHT = 725;
     static constexpr COLORREF DISPLAY_BACKGROUND = 0x7D7D7D;
     static constexpr int DISPLAY_UNDO_LIMIT = 2;
+    static constexpr int STATUS_MIN_HEIGHT = 20;
     static constexpr const char* PLACEMENT_SECTION = "MainFrame";
     static constexpr const char* PLACEMENT_VALUE = "WP";
     // The window classes of the two modes (registered by the application).
@@ -109,9 +115,12 @@ public:
     CWnd* GetPanelWnd() const { return m_kPanel.m_pWindow.get(); }
     IOperationPanel* GetPanel() const { return m_kPanel.m_pPanel; }
     CPrintAreaTarget& GetPrintArea() { return m_kPrintArea; }
+    CMainStatusBar& GetStatusBar() { return m_kStatusBar; }
 
-    // CUIBase: the menus' texts.
+    // CUIBase: the texts of the menus, the control bars and the title.
     void OnChangeLanguage() override;
+    // IStatusBarDraw: the status bar's owner-drawn pane shows only its icon.
+    void DrawStatusPane(DRAWITEMSTRUCT*) override {}
 
     BOOL DestroyWindow() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -158,6 +167,9 @@ protected:
     void OnUpdateCmdUI(CCmdUI* pCmdUI) override;
 
 private:
+    void RetextMenus();
+    // Every control bar takes the language's texts here.
+    void RetextControlBars();
     void OnShowWindow(bool show);
     std::string ProgramFolder() const;
     void StorePlacement();
@@ -165,6 +177,7 @@ private:
 
     SMainFrameContext m_kContext;
     CFixedSplitterWnd m_kSplitter;
+    CMainStatusBar m_kStatusBar;
     std::unique_ptr<CViewWnd> m_pViewWnd;
     std::unique_ptr<CDisplayWnd> m_pDisplay;
     std::unique_ptr<CDisplayTarget> m_pDisplayTarget;

@@ -39,9 +39,28 @@ void CMainFrame::OnUpdateCmdUI(CCmdUI* pCmdUI)
 
 void CMainFrame::OnChangeLanguage()
 {
+    // A table that was not read from the language file keeps the built-in
+    // texts everywhere.
+    if (!m_kContext.m_bLanguageLoaded || !m_kContext.m_pTable)
+        return;
+    RetextMenus();
+    RetextControlBars();
+}
+
+void CMainFrame::RetextControlBars()
+{
+    // The status bar's texts are the file's, in any language; a change of
+    // language may bring another font, so they are measured again.
+    m_kStatusBar.Refresh();
+}
+
+void CMainFrame::RetextMenus()
+{
+    // Texts go in as the language has them: "&" marks the mnemonic and what
+    // follows "\t" is only shown; the keys stay those of table 124.
     CKDLocalization* table = m_kContext.m_pTable;
     CMenu* menu = GetMenu();
-    if (!m_kContext.m_bLanguageLoaded || !table || !menu)
+    if (!menu)
         return;
     for (UINT i = 0; i < std::size(POPUP_KEYS) && i < menu->GetMenuItemCount(); ++i)
     {

@@ -89,6 +89,8 @@ public:
     void SetStartFolder(const std::string& folder) override;
     void ClearStartFolder() override;
     bool OpenDocumentFile(const std::string& path) override;
+    std::string GetRecentFile(int index) const override { return m_kRecentFiles[index]; }
+    void RemoveRecentFile(int index) override { m_kRecentFiles.Remove(index); }
 
     CMainFrame* GetMainFrame() const { return m_pFrame.get(); }
     CQRZVAppDoc& GetDocument() { return m_kDocument; }

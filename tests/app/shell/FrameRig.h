@@ -4,9 +4,9 @@
 // (its buttons do what the panels do), the display window, the application
 // and the file dialogs.
 
-#include "app/enhance/Quadrangle.h"
 #include "app/enhance/PictureFiles.h"
 #include "app/enhance/QRZVAppView.h"
+#include "app/enhance/Quadrangle.h"
 #include "app/enhance/ViewDoubles.h"
 #include "app/shell/MainFrameCore.h"
 #include "app/shell/QRZVAppDoc.h"
@@ -276,8 +276,19 @@ public:
         m_kOpened.push_back(path);
         return m_pDocument->OnOpenDocument(path) != FALSE;
     }
+    std::string GetRecentFile(int index) const override
+    {
+        return index >= 0 && index < (int)m_kRecent.size() ? m_kRecent[(size_t)index]
+                                                           : std::string();
+    }
+    void RemoveRecentFile(int index) override
+    {
+        if (index >= 0 && index < (int)m_kRecent.size())
+            m_kRecent.erase(m_kRecent.begin() + index);
+    }
 
     CQRZVAppDoc* m_pDocument = nullptr;
+    std::vector<std::string> m_kRecent;
     bool m_bOpenAtStart = false;
     bool m_bOpenAtFolder = false;
     std::string m_kStartFolder;

@@ -81,21 +81,18 @@ struct SScanRig
 };
 } // namespace
 
-// Until the window's side is attached the scanner commands say they are not
-// there; once it is, a scanner is looked for at once and Scan Image follows
-// it in book mode only.
+// Until the window's side is attached the scanner commands do nothing (Scan
+// Image is disabled); once it is, a scanner is looked for at once and Scan Image
+// follows it in book mode only.
 TEST(FrameScanning, TheScannerIsMadeWithTheWindowsSide)
 {
     for (bool whiteboard : {false, true})
     {
         SCOPED_TRACE(whiteboard);
         SScanRig scan(whiteboard);
-        EXPECT_TRUE(scan.rig.m_kCore.OnCommand(ID_FILE_TWAIN) || whiteboard);
-        if (!whiteboard)
-        {
-            ASSERT_EQ(1u, scan.rig.m_kMessages.m_kKeys.size());
-            EXPECT_EQ("ID_MESSAGE_NOTAVAILABLE", scan.rig.m_kMessages.m_kKeys[0]);
-        }
+        EXPECT_EQ(!whiteboard, scan.rig.m_kCore.OnCommand(ID_FILE_TWAIN));
+        EXPECT_TRUE(scan.rig.m_kMessages.m_kKeys.empty());
+        EXPECT_TRUE(scan.script.log.empty());
         EXPECT_FALSE(scan.rig.m_kCore.IsCommandEnabled(ID_FILE_ACQUIRE));
 
         scan.Attach();

@@ -182,19 +182,102 @@ TEST(FrameCommands, ADisabledCommandDoesNothingWhateverItsSource)
     EXPECT_EQ(1, rig.m_kCore.m_nRotation);
 }
 
-TEST(FrameCommands, LaterCommandsSayTheyAreNotThereYet)
+namespace
+{
+// The window's services as a spy: which ones the commands reached.
+class CServiceSpyCore : public CMainFrameCore
+{
+public:
+    using CMainFrameCore::CMainFrameCore;
+    std::vector<std::string> m_kCalls;
+
+protected:
+    void OnPrint() override { m_kCalls.push_back("print"); }
+    void OnAdjustColorLevel() override { m_kCalls.push_back("level"); }
+    void OnAdjustColorBalance() override { m_kCalls.push_back("balance"); }
+    void OnHelpContents() override { m_kCalls.push_back("help"); }
+    void OnAbout() override { m_kCalls.push_back("about"); }
+    void OnCheckForUpdate() override { m_kCalls.push_back("update"); }
+};
+} // namespace
+
+TEST(FrameCommands, EveryServiceCommandReachesItsHandler)
+{
+    const struct
+    {
+        UINT id;
+        const char* call;
+    } cases[] = {
+        {ID_FILE_PRINT, "print"},
+        {ID_FILE_PRINT_SETUP, "print"},
+        {ID_FILE_PRINT_PREVIEW, "print"},
+        {ID_EDIT_ADJCOLORLV, "level"},
+        {ID_EDIT_ADJCOLORBLANCE, "balance"},
+        {ID_HELP_CONTENT, "help"},
+        {ID_APP_QR_ABOUT, "about"},
+        {ID_APP_ZV_ABOUT, "about"},
+        {ID_CHECK_FOR_UPDATE, "update"},
+    };
+    CServiceSpyCore core(false);
+    core.m_bDocumentLoaded = 1;
+    for (const auto& c : cases)
+    {
+        core.m_kCalls.clear();
+        EXPECT_TRUE(core.OnCommand(c.id)) << c.id;
+        EXPECT_EQ(std::vector<std::string>{c.call}, core.m_kCalls) << c.id;
+    }
+    // The picture's services wait for a picture.
+    core.m_bDocumentLoaded = 0;
+    core.m_kCalls.clear();
+    EXPECT_FALSE(core.OnCommand(ID_FILE_PRINT_PREVIEW));
+    EXPECT_TRUE(core.m_kCalls.empty());
+}
+
+TEST(FrameCommands, WithoutWindowsTheServicesSayNothing)
 {
     SFrameRig rig(false);
     rig.Open("page.bmp");
-    for (UINT id : {ID_FILE_PRINT, ID_EDIT_ADJCOLORLV, ID_EDIT_ADJCOLORBLANCE, ID_HELP_CONTENT,
-                    ID_APP_QR_ABOUT, ID_CHECK_FOR_UPDATE, ID_FILE_TWAIN})
-    {
-        rig.m_kMessages.m_kKeys.clear();
+    rig.m_kMessages.m_kKeys.clear();
+    for (UINT id : {ID_FILE_PRINT, ID_FILE_PRINT_SETUP, ID_FILE_PRINT_PREVIEW, ID_EDIT_ADJCOLORLV,
+                    ID_EDIT_ADJCOLORBLANCE, ID_HELP_CONTENT, ID_APP_QR_ABOUT, ID_CHECK_FOR_UPDATE})
         EXPECT_TRUE(rig.m_kCore.OnCommand(id)) << id;
-        ASSERT_EQ(1u, rig.m_kMessages.m_kKeys.size()) << id;
-        EXPECT_EQ("ID_MESSAGE_NOTAVAILABLE", rig.m_kMessages.m_kKeys[0]);
-        EXPECT_EQ((UINT)(MB_OK | MB_ICONINFORMATION), rig.m_kMessages.m_kFlags.back());
-    }
+    EXPECT_TRUE(rig.m_kMessages.m_kKeys.empty());
+}
+
+TEST(FrameCommands, TheRecentFileOpensAgainOrLeavesTheList)
+{
+    SFrameRig rig(false);
+    const std::string first = rig.Open("first.bmp");
+    const std::string second = rig.Open("second.bmp");
+    const std::string gone = rig.m_kFolder / "gone.bmp";
+
+    // A file that no longer opens is told and dropped; the picture stays.
+    rig.m_kApp.m_kRecent = {gone, first};
+    rig.m_kMessages.m_kKeys.clear();
+    EXPECT_TRUE(rig.m_kCore.OnCommand(ID_FILE_MRU_FILE1));
+    EXPECT_EQ(second, rig.m_kDocument.m_strPathName);
+    EXPECT_EQ(std::vector<std::string>{first}, rig.m_kApp.m_kRecent);
+    EXPECT_EQ(1u, rig.m_kMessages.m_kKeys.size());
+
+    // A changed picture is asked about first; Cancel opens nothing.
+    rig.View().m_bModified = 1;
+    rig.m_kMessages.m_kKeys.clear();
+    rig.m_kMessages.m_kAnswers = {IDCANCEL};
+    EXPECT_TRUE(rig.m_kCore.OnCommand(ID_FILE_MRU_FILE1));
+    EXPECT_EQ(second, rig.m_kDocument.m_strPathName);
+    ASSERT_EQ(1u, rig.m_kMessages.m_kKeys.size());
+    EXPECT_EQ("ID_MESSAGE_FILESAVE", rig.m_kMessages.m_kKeys[0]);
+
+    // Answered No, the most recent file opens.
+    rig.m_kMessages.m_kAnswers = {IDNO};
+    EXPECT_TRUE(rig.m_kCore.OnCommand(ID_FILE_MRU_FILE1));
+    EXPECT_EQ(first, rig.m_kDocument.m_strPathName);
+
+    // An empty list does nothing.
+    rig.m_kApp.m_kRecent.clear();
+    rig.m_kApp.m_kOpened.clear();
+    EXPECT_TRUE(rig.m_kCore.OnCommand(ID_FILE_MRU_FILE1));
+    EXPECT_TRUE(rig.m_kApp.m_kOpened.empty());
 }
 
 TEST(FrameLayout, PanelWidthByFrameHeightAndMode)
