@@ -31,6 +31,13 @@ PLENNIX_BITMAP(plennix_bmp_panel_style_open, "panel_style_open.png")
 PLENNIX_BITMAP(plennix_bmp_about_board, "about_board.png")
 PLENNIX_BITMAP(plennix_bmp_about_book, "about_book.png")
 
+PLENNIX_BITMAP(plennix_bmp_toolbar_board_small, "toolbar_board_small.bmp")
+PLENNIX_BITMAP(plennix_bmp_toolbar_book_small, "toolbar_book_small.bmp")
+PLENNIX_BITMAP(plennix_bmp_toolbar_book, "toolbar_book.png")
+PLENNIX_BITMAP(plennix_bmp_toolbar_book_disabled, "toolbar_book_disabled.png")
+PLENNIX_BITMAP(plennix_bmp_toolbar_board, "toolbar_board.png")
+PLENNIX_BITMAP(plennix_bmp_toolbar_board_disabled, "toolbar_board_disabled.png")
+
 namespace
 {
 SBitmapResource Entry(UINT id, const BYTE* begin, const BYTE* end)
@@ -62,6 +69,17 @@ std::span<const SBitmapResource> ProgramBitmaps()
 
         Entry(IDB_ABOUT_BOARD, plennix_bmp_about_board, plennix_bmp_about_board_end),
         Entry(IDB_ABOUT_BOOK, plennix_bmp_about_book, plennix_bmp_about_book_end),
+
+        Entry(IDB_TOOLBAR_BOARD_SMALL, plennix_bmp_toolbar_board_small,
+              plennix_bmp_toolbar_board_small_end),
+        Entry(IDB_TOOLBAR_BOOK_SMALL, plennix_bmp_toolbar_book_small,
+              plennix_bmp_toolbar_book_small_end),
+        Entry(IDB_TOOLBAR_BOOK_24, plennix_bmp_toolbar_book, plennix_bmp_toolbar_book_end),
+        Entry(IDB_TOOLBAR_BOOK_24_DISABLED, plennix_bmp_toolbar_book_disabled,
+              plennix_bmp_toolbar_book_disabled_end),
+        Entry(IDB_TOOLBAR_BOARD_24, plennix_bmp_toolbar_board, plennix_bmp_toolbar_board_end),
+        Entry(IDB_TOOLBAR_BOARD_24_DISABLED, plennix_bmp_toolbar_board_disabled,
+              plennix_bmp_toolbar_board_disabled_end),
     };
     return kBitmaps;
 }

@@ -10,6 +10,7 @@
 #include "app/shell/PrintAreaTarget.h"
 #include "app/shell/UIBase.h"
 #include "app/shell/ui/FixedSplitterWnd.h"
+#include "app/shell/ui/ToolBarEx.h"
 #include "platform/ui/FrameWnd.h"
 #include "printpreview/PrinterSetup.h"
 
@@ -103,6 +104,7 @@ public:
     void OnHandOver(const std::string& path);
 
     CFixedSplitterWnd& GetSplitter() { return m_kSplitter; }
+    CToolBarEx& GetToolBar() { return m_wndToolBar; }
     CViewWnd* GetViewWnd() const { return m_pViewWnd.get(); }
     CDisplayWnd* GetDisplayWnd() const { return m_pDisplay.get(); }
     CQRZVAppView* GetView() const { return m_pView.get(); }
@@ -110,8 +112,11 @@ public:
     IOperationPanel* GetPanel() const { return m_kPanel.m_pPanel; }
     CPrintAreaTarget& GetPrintArea() { return m_kPrintArea; }
 
-    // CUIBase: the menus' texts.
+    // CUIBase: the menus' texts, the toolbar's tips and label.
     void OnChangeLanguage() override;
+    // The toolbar's tips and the enhancement button's label from the
+    // language table.
+    void RetextToolBar();
 
     BOOL DestroyWindow() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -128,6 +133,7 @@ public:
     void EndWaitCursor() override;
     void SetMenuItemState(UINT id, int state) override;
     void CheckCommand(UINT id, BOOL checked) override;
+    void UpdateToolBar() override;
     void EnableInterface(BOOL enable) override;
     void SetWindowTitle(const std::string& title) override;
     void UpdateStatusBar(const CFileStatus& file, KD::CImage* picture, float zoom) override;
@@ -163,8 +169,11 @@ private:
     void StorePlacement();
     void ReleaseWindows();
 
+    bool CreateToolBar();
+
     SMainFrameContext m_kContext;
     CFixedSplitterWnd m_kSplitter;
+    CToolBarEx m_wndToolBar;
     std::unique_ptr<CViewWnd> m_pViewWnd;
     std::unique_ptr<CDisplayWnd> m_pDisplay;
     std::unique_ptr<CDisplayTarget> m_pDisplayTarget;
