@@ -2,8 +2,10 @@
 
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/QtBridge.h"
+#include "platform/ui/SystemMetrics.h"
 
 #include <QAction>
+#include <QColor>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -107,6 +109,9 @@ BOOL CToolBar::CreateEx(CFrameWnd* pParentWnd, DWORD dwCtrlStyle, DWORD dwStyle,
                            pBar->setMovable(false);
                            pBar->setFloatable(false);
                            pBar->setContextMenuPolicy(Qt::PreventContextMenu);
+                           // The bar paints its own face: the frame's client
+                           // area under it is not painted.
+                           pBar->setAutoFillBackground(true);
                            return pBar;
                        }))
         return FALSE;
@@ -114,13 +119,24 @@ BOOL CToolBar::CreateEx(CFrameWnd* pParentWnd, DWORD dwCtrlStyle, DWORD dwStyle,
     // The borders are the bar's padding; the bottom border is one line in
     // the shadow colour under the buttons.
     const bool bBottomLine = (dwStyle & CBRS_BORDER_BOTTOM) != 0;
-    pBar->setStyleSheet(QString("QToolBar { border: none; %1 spacing: 1px; padding-left: %2px; "
-                                "padding-top: %3px; padding-right: %4px; padding-bottom: %5px; }")
-                            .arg(bBottomLine ? "border-bottom: 1px solid palette(mid);" : "")
+    // The face and text colours are the system's button colours, not those
+    // of the window the bar lies in.
+    const auto Hex = [](COLORREF cr)
+    { return QColor(GetRValue(cr), GetGValue(cr), GetBValue(cr)).name(); };
+    pBar->setStyleSheet(QString("QToolBar { background-color: %1; border: none; %2 spacing: 1px; "
+                                "padding-left: %3px; padding-top: %4px; padding-right: %5px; "
+                                "padding-bottom: %6px; } "
+                                "QToolButton { color: %7; } QToolButton:disabled { color: %8; }")
+                            .arg(Hex(GetSysColor(COLOR_BTNFACE)))
+                            .arg(bBottomLine ? QString("border-bottom: 1px solid %1;")
+                                                   .arg(Hex(GetSysColor(COLOR_BTNSHADOW)))
+                                             : QString())
                             .arg(rcBorders.left)
                             .arg(rcBorders.top + 1)
                             .arg(rcBorders.right)
-                            .arg(rcBorders.bottom + 1));
+                            .arg(rcBorders.bottom + 1)
+                            .arg(Hex(GetSysColor(COLOR_BTNTEXT)))
+                            .arg(Hex(GetSysColor(COLOR_GRAYTEXT))));
     Rebuild();
     // The enabling pass also runs on its own a few times a second, in place
     // of the framework's idle update: whatever changed a command's state
