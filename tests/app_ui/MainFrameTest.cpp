@@ -544,6 +544,12 @@ TEST_F(MainFrameTest, TheToolbarSitsAboveTheViewWithTheModesButtons)
         GrabScreenshot(bar.GetWidget(), board ? "toolbar_whiteboard" : "toolbar_book");
         ExpectButtonsFollowTheRules(frame, "with nothing loaded");
         EXPECT_FALSE(bar.IsButtonEnabled(4) && board) << "no scanning in whiteboard mode";
+        // While a scanner's own dialog runs the bar is disabled with the menus.
+        frame.SetInterfaceEnabled(false);
+        EXPECT_FALSE(bar.IsWindowEnabled());
+        EXPECT_FALSE(ToolButton(frame, 0)->isEnabled());
+        frame.SetInterfaceEnabled(true);
+        EXPECT_TRUE(bar.IsWindowEnabled());
         CloseFrame();
     }
 }
