@@ -35,6 +35,13 @@ PLENNIX_BITMAP(plennix_bmp_status_gif, "status_gif.png")
 PLENNIX_BITMAP(plennix_bmp_status_jpeg, "status_jpeg.png")
 PLENNIX_BITMAP(plennix_bmp_status_bmp, "status_bmp.png")
 
+PLENNIX_BITMAP(plennix_bmp_toolbar_board_small, "toolbar_board_small.bmp")
+PLENNIX_BITMAP(plennix_bmp_toolbar_book_small, "toolbar_book_small.bmp")
+PLENNIX_BITMAP(plennix_bmp_toolbar_book, "toolbar_book.png")
+PLENNIX_BITMAP(plennix_bmp_toolbar_book_disabled, "toolbar_book_disabled.png")
+PLENNIX_BITMAP(plennix_bmp_toolbar_board, "toolbar_board.png")
+PLENNIX_BITMAP(plennix_bmp_toolbar_board_disabled, "toolbar_board_disabled.png")
+
 namespace
 {
 SBitmapResource Entry(UINT id, const BYTE* begin, const BYTE* end)
@@ -70,6 +77,17 @@ std::span<const SBitmapResource> ProgramBitmaps()
         Entry(IDI_FILE_GIF, plennix_bmp_status_gif, plennix_bmp_status_gif_end),
         Entry(IDI_FILE_JPEG, plennix_bmp_status_jpeg, plennix_bmp_status_jpeg_end),
         Entry(IDI_FILE_BMP, plennix_bmp_status_bmp, plennix_bmp_status_bmp_end),
+
+        Entry(IDB_TOOLBAR_BOARD_SMALL, plennix_bmp_toolbar_board_small,
+              plennix_bmp_toolbar_board_small_end),
+        Entry(IDB_TOOLBAR_BOOK_SMALL, plennix_bmp_toolbar_book_small,
+              plennix_bmp_toolbar_book_small_end),
+        Entry(IDB_TOOLBAR_BOOK_24, plennix_bmp_toolbar_book, plennix_bmp_toolbar_book_end),
+        Entry(IDB_TOOLBAR_BOOK_24_DISABLED, plennix_bmp_toolbar_book_disabled,
+              plennix_bmp_toolbar_book_disabled_end),
+        Entry(IDB_TOOLBAR_BOARD_24, plennix_bmp_toolbar_board, plennix_bmp_toolbar_board_end),
+        Entry(IDB_TOOLBAR_BOARD_24_DISABLED, plennix_bmp_toolbar_board_disabled,
+              plennix_bmp_toolbar_board_disabled_end),
     };
     return kBitmaps;
 }

@@ -9,6 +9,10 @@ const SStringResource kStrings[] = {
     {IDS_PRODUCT_NAME, "Plennix"},
     {IDS_PRODUCT_VERSION, "1.0"},
     {AFX_IDS_APP_TITLE, "Plennix"},
+    // The enhancement commands' prompts; the toolbar labels its button with
+    // the text after the line break.
+    {IDS_COMMAND_BOOK_PANEL, "Open the book enhancement panel\nOrlenta"},
+    {IDS_COMMAND_BOARD_PANEL, "Open the whiteboard enhancement panel\nSkivane"},
 };
 } // namespace
 

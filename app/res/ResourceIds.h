@@ -10,6 +10,9 @@ constexpr UINT IDS_COMPANY_NAME = 133;
 constexpr UINT IDS_PRODUCT_NAME = 135;
 constexpr UINT IDS_PRODUCT_VERSION = 137;
 constexpr UINT AFX_IDS_APP_TITLE = 57344;
+// The strings of the two enhancement commands, under their command ids.
+constexpr UINT IDS_COMMAND_BOOK_PANEL = 32777;
+constexpr UINT IDS_COMMAND_BOARD_PANEL = 32787;
 
 // The operation panels: their form templates and pictures (enabled and
 // disabled forms of the option pictures, the book styles, each step's
@@ -135,3 +138,13 @@ constexpr UINT IDC_SCAN_START = 1318;
 constexpr UINT IDI_FILE_GIF = 157;
 constexpr UINT IDI_FILE_JPEG = 159;
 constexpr UINT IDI_FILE_BMP = 161;
+
+// The main frame's toolbars: each toolbar resource's own 16 by 15 strip
+// (130 whiteboard, 131 book, 4-bit), and the 24 by 24 strips of the image
+// lists, normal and disabled (drawn by make_toolbar_bitmaps.py).
+constexpr UINT IDB_TOOLBAR_BOARD_SMALL = 130;
+constexpr UINT IDB_TOOLBAR_BOOK_SMALL = 131;
+constexpr UINT IDB_TOOLBAR_BOOK_24 = 147;
+constexpr UINT IDB_TOOLBAR_BOOK_24_DISABLED = 151;
+constexpr UINT IDB_TOOLBAR_BOARD_24 = 149;
+constexpr UINT IDB_TOOLBAR_BOARD_24_DISABLED = 155;

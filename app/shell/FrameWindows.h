@@ -63,6 +63,8 @@ public:
     // A command's state in the menus and on the toolbar.
     virtual void SetMenuItemState(UINT id, int state) = 0;
     virtual void CheckCommand(UINT id, BOOL checked) = 0;
+    // The toolbar's buttons take their commands' states now.
+    virtual void UpdateToolBar() = 0;
     // The four menu popups, the toolbar and the view, while a scanner's own
     // dialog runs.
     virtual void EnableInterface(BOOL enable) = 0;

@@ -250,6 +250,8 @@ void CMainFrameCore::SyncCheckMarks()
     for (const SFrameCommand* command = GetFrameCommands(); command->m_uiId; ++command)
         if (command->m_eCheck != CHECK_NONE)
             m_kHosts.m_pWindow->CheckCommand(command->m_uiId, IsCommandChecked(command->m_uiId));
+    // The toolbar's buttons, enabled and checked, follow at once.
+    m_kHosts.m_pWindow->UpdateToolBar();
 }
 
 void CMainFrameCore::RouteCommand(UINT id)

@@ -87,8 +87,8 @@ public:
     bool IsCommandEnabled(UINT id) const;
     bool IsCommandChecked(UINT id) const;
     bool OnCommand(UINT id);
-    // Puts every check mark of the menus and toolbar in step with the state
-    // (done after each command, panel message and load).
+    // Puts every check mark of the menus, and the toolbar's buttons, in step
+    // with the state (done after each command, panel message and load).
     void SyncCheckMarks();
 
     // ---- Window messages

@@ -122,5 +122,5 @@ void CMainFrameCore::OnTwainSourcesChanged()
     m_bHasScannerSource = m_pScanCommands && m_pScanCommands->HasScannerSource() ? 1 : 0;
     // The toolbar shows Scan Image's state at once.
     if (m_kHosts.m_pWindow)
-        m_kHosts.m_pWindow->InvalidateFrame();
+        m_kHosts.m_pWindow->UpdateToolBar();
 }

@@ -86,6 +86,8 @@ public:
 
     // The enabling pass for one command: TRUE unless the frame disables it.
     BOOL IsCommandEnabled(UINT nID);
+    // The same pass as a control bar runs it over its buttons.
+    void UpdateCmdUI(CCmdUI* pCmdUI) { OnUpdateCmdUI(pCmdUI); }
     // Per-command handlers (an empty one removes it).
     void SetCommandHandler(UINT nID, CommandHandler handler);
     void SetUpdateHandler(UINT nID, UpdateHandler handler);

@@ -5,6 +5,7 @@
 #include "app/shell/ui/MainFrame.h"
 
 #include "app/enhance/QRZVAppView.h"
+#include "app/res/ResourceIds.h"
 #include "app/shell/Localization.h"
 #include "app/shell/QRZVAppDoc.h"
 #include "app/shell/StatusTexts.h"
@@ -31,6 +32,9 @@ namespace
 // handlers on the stack have returned.
 constexpr UINT_PTR CLOSE_TIMER = 0x51C1;
 constexpr UINT CLOSE_TIMER_MS = 10;
+// The toolbar: 24 by 24 pictures, 2 pixels of border on its left.
+constexpr int TOOLBAR_ICON_SIZE = 24;
+constexpr int TOOLBAR_LEFT_BORDER = 2;
 // The size the window first opens at, before a stored placement applies.
 constexpr int START_WIDTH = 1024;
 constexpr int START_HEIGHT = 768;
@@ -186,6 +190,47 @@ BOOL CMainFrame::OnCreateClient(CREATESTRUCT* pCreate)
     return TRUE;
 }
 
+bool CMainFrame::CreateToolBar()
+{
+    const bool board = IsWhiteboardMode();
+    // The toolbar resources: the buttons of each mode and the size of the
+    // pictures in their own strips.
+    for (bool mode : {false, true})
+    {
+        SToolBarTemplate toolBar;
+        toolBar.nId = mode ? IDR_TOOLBAR_BOARD : IDR_TOOLBAR_BOOK;
+        toolBar.vecIds = ToolBarButtonIds(mode);
+        RegisterToolBarTemplate(toolBar);
+    }
+    if (!m_wndToolBar.CreateEx(this, TBSTYLE_FLAT,
+                               WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM |
+                                   CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC,
+                               RECT{TOOLBAR_LEFT_BORDER, 0, 0, 0}, AFX_IDW_TOOLBAR) ||
+        !m_wndToolBar.LoadToolBar(board ? IDR_TOOLBAR_BOARD : IDR_TOOLBAR_BOOK))
+        return false;
+    // What the buttons show: the mode's 24 by 24 strips, normal and disabled.
+    CBitmap normalStrip, disabledStrip;
+    CImageList normal, disabled;
+    if (normalStrip.LoadBitmap(board ? IDB_TOOLBAR_BOARD_24 : IDB_TOOLBAR_BOOK_24) &&
+        normal.Create(TOOLBAR_ICON_SIZE, TOOLBAR_ICON_SIZE, ILC_COLOR24 | ILC_MASK, 0, 0))
+        normal.Add(&normalStrip, TOOLBAR_MASK_COLOR);
+    if (disabledStrip.LoadBitmap(board ? IDB_TOOLBAR_BOARD_24_DISABLED
+                                       : IDB_TOOLBAR_BOOK_24_DISABLED) &&
+        disabled.Create(TOOLBAR_ICON_SIZE, TOOLBAR_ICON_SIZE, ILC_COLOR24 | ILC_MASK, 0, 0))
+        disabled.Add(&disabledStrip, TOOLBAR_MASK_COLOR);
+    m_wndToolBar.SetImageList(&normal);
+    m_wndToolBar.SetDisabledImageList(&disabled);
+    m_wndToolBar.SetButtonInfo();
+    m_wndToolBar.SetTextOptions(TEXT_MODE_RIGHT, TRUE);
+    m_wndToolBar.SetCustomIconSize(TOOLBAR_ICON_SIZE, TOOLBAR_ICON_SIZE);
+    for (int index : {TOOLBAR_HAND_INDEX, TOOLBAR_SELECT_INDEX})
+        m_wndToolBar.SetButtonStyle(index, m_wndToolBar.GetButtonStyle(index) | TBBS_CHECKBOX);
+    // The tips are there from the start, in the table's language (English
+    // when the language file was not read).
+    RetextToolBar();
+    return true;
+}
+
 int CMainFrame::OnCreate(CREATESTRUCT* pCreate)
 {
     if (CFrameWnd::OnCreate(pCreate) == -1)
@@ -195,6 +240,9 @@ int CMainFrame::OnCreate(CREATESTRUCT* pCreate)
     if (!m_kStatusBar.Create(this, this))
         return -1;
     m_kStatusBar.SetMinHeight(STATUS_MIN_HEIGHT);
+
+    if (!CreateToolBar())
+        return -1;
     RECT viewClient;
     m_pViewWnd->GetClientRect(&viewClient);
     OnCreated(viewClient);
@@ -305,8 +353,16 @@ void CMainFrame::CheckCommand(UINT id, BOOL checked)
         menu->CheckMenuItem(id, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
 }
 
+void CMainFrame::UpdateToolBar()
+{
+    if (m_wndToolBar.IsWindow())
+        m_wndToolBar.OnUpdateCmdUI(this);
+}
+
 void CMainFrame::EnableInterface(BOOL enable)
 {
+    if (m_wndToolBar.IsWindow())
+        m_wndToolBar.EnableWindow(enable);
     if (CMenu* menu = GetMenu())
         for (UINT i = 0; i < menu->GetMenuItemCount(); ++i)
             menu->EnableMenuItem(i, MF_BYPOSITION | (enable ? MF_ENABLED : MF_GRAYED));

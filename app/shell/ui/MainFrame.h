@@ -11,6 +11,8 @@
 #include "app/shell/UIBase.h"
 #include "app/shell/ui/FixedSplitterWnd.h"
 #include "app/shell/ui/MainStatusBar.h"
+
+#include "app/shell/ui/ToolBarEx.h"
 #include "platform/ui/FrameWnd.h"
 #include "printpreview/PrinterSetup.h"
 
@@ -109,6 +111,7 @@ public:
     void OnHandOver(const std::string& path);
 
     CFixedSplitterWnd& GetSplitter() { return m_kSplitter; }
+    CToolBarEx& GetToolBar() { return m_wndToolBar; }
     CViewWnd* GetViewWnd() const { return m_pViewWnd.get(); }
     CDisplayWnd* GetDisplayWnd() const { return m_pDisplay.get(); }
     CQRZVAppView* GetView() const { return m_pView.get(); }
@@ -121,6 +124,10 @@ public:
     void OnChangeLanguage() override;
     // IStatusBarDraw: the status bar's owner-drawn pane shows only its icon.
     void DrawStatusPane(DRAWITEMSTRUCT*) override {}
+
+    // The toolbar's tips and the enhancement button's label from the
+    // language table.
+    void RetextToolBar();
 
     BOOL DestroyWindow() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -137,6 +144,7 @@ public:
     void EndWaitCursor() override;
     void SetMenuItemState(UINT id, int state) override;
     void CheckCommand(UINT id, BOOL checked) override;
+    void UpdateToolBar() override;
     void EnableInterface(BOOL enable) override;
     void SetWindowTitle(const std::string& title) override;
     void UpdateStatusBar(const CFileStatus& file, KD::CImage* picture, float zoom) override;
@@ -175,9 +183,13 @@ private:
     void StorePlacement();
     void ReleaseWindows();
 
+    bool CreateToolBar();
+
     SMainFrameContext m_kContext;
     CFixedSplitterWnd m_kSplitter;
     CMainStatusBar m_kStatusBar;
+
+    CToolBarEx m_wndToolBar;
     std::unique_ptr<CViewWnd> m_pViewWnd;
     std::unique_ptr<CDisplayWnd> m_pDisplay;
     std::unique_ptr<CDisplayTarget> m_pDisplayTarget;

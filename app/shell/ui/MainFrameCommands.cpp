@@ -52,6 +52,7 @@ void CMainFrame::RetextControlBars()
     // The status bar's texts are the file's, in any language; a change of
     // language may bring another font, so they are measured again.
     m_kStatusBar.Refresh();
+    RetextToolBar();
 }
 
 void CMainFrame::RetextMenus()
@@ -79,6 +80,25 @@ void CMainFrame::RetextMenus()
             menu->SetMenuItemText(command->m_uiId, text, MF_BYCOMMAND);
     }
     DrawMenuBar();
+}
+
+void CMainFrame::RetextToolBar()
+{
+    CKDLocalization* table = m_kContext.m_pTable;
+    if (!table || !m_wndToolBar.IsWindow())
+        return;
+    const bool board = IsWhiteboardMode();
+    for (const SToolBarTip& tip : ToolBarTips(board))
+        m_wndToolBar.SetToolTipText(tip.m_uiCommand, table->GetString(tip.m_pcKey));
+    // The enhancement button's label follows the menu item's text of the
+    // language file; the built-in string stays when the file was not read.
+    if (m_kContext.m_bLanguageLoaded)
+    {
+        const std::string label = StripMnemonics(
+            ToolBarButtonLabel(table->GetString(board ? "ID_EDIT_ZV" : "ID_EDIT_QR")));
+        if (!label.empty())
+            m_wndToolBar.SetButtonLabel(TOOLBAR_LABEL_INDEX, label);
+    }
 }
 
 void CMainFrame::OnHandOver(const std::string& path)

@@ -31,6 +31,7 @@ public:
     }
     void ShowPanelColumn(BOOL show) override { m_bPanelColumn = show; }
     void InvalidateFrame() override { ++m_iInvalidations; }
+    void UpdateToolBar() override { ++m_iToolBarUpdates; }
     void SetSplitterDragFlag(int drag) override
     {
         m_iDrag = drag;
@@ -83,6 +84,7 @@ public:
     bool m_bLastLayoutSet = false;
     BOOL m_bPanelColumn = FALSE;
     int m_iInvalidations = 0;
+    int m_iToolBarUpdates = 0;
     int m_iDrag = -1;
     int m_iGap = 0;
     int m_iWaitDepth = 0;

@@ -211,8 +211,8 @@ TEST(FrameScanning, TheScansEndGivesTheWindowBack)
     }
 }
 
-// Select Scanner Source finds a scanner where none was, and the toolbar is
-// repainted; a device list that comes in later does the same. The choice
+// Select Scanner Source finds a scanner where none was, and the toolbar's
+// buttons are brought up to date; a device list that comes in later does the same. The choice
 // and the wake-ups reach the window's side.
 TEST(FrameScanning, ANewScannerEnablesScanImage)
 {
@@ -222,11 +222,11 @@ TEST(FrameScanning, ANewScannerEnablesScanImage)
     EXPECT_FALSE(scan.rig.m_kCore.IsCommandEnabled(ID_FILE_ACQUIRE));
 
     scan.script.answers.erase("GetDefaultSource");
-    const int repaints = scan.rig.m_kWindow.m_iInvalidations;
+    const int updates = scan.rig.m_kWindow.m_iToolBarUpdates;
     ASSERT_TRUE(scan.rig.m_kCore.OnCommand(ID_FILE_TWAIN));
     EXPECT_TRUE(scan.script.Has("UserSelectSource"));
     EXPECT_TRUE(scan.rig.m_kCore.IsCommandEnabled(ID_FILE_ACQUIRE));
-    EXPECT_GT(scan.rig.m_kWindow.m_iInvalidations, repaints);
+    EXPECT_GT(scan.rig.m_kWindow.m_iToolBarUpdates, updates);
 
     SScanRig later;
     later.script.answers["GetDefaultSource"] = TWRC_FAILURE;
@@ -235,6 +235,7 @@ TEST(FrameScanning, ANewScannerEnablesScanImage)
     later.script.sourcesChanged = true;
     EXPECT_TRUE(later.rig.m_kCore.ProcessScannerMessage(0, 0, 0));
     EXPECT_TRUE(later.rig.m_kCore.IsCommandEnabled(ID_FILE_ACQUIRE));
+    EXPECT_GT(later.rig.m_kWindow.m_iToolBarUpdates, 0);
 
     ITwainWindow& owner = *later.script.owner;
     owner.PostSourceEvent();
