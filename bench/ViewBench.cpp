@@ -100,7 +100,7 @@ const std::string& BoardPhoto()
 // holds a copy of the picture shown, in temporary-file storage, and an undo
 // history whose base is a snapshot of the canvas (limit 2, as the main
 // view's window). The off-screen bitmaps of the window's size are left out.
-class CCanvasDisplay : public CRecordingDisplay, public CUndoHistory, public CLayerCanvasHost
+class CCanvasDisplay : public CRecordingDisplay, public CUndoHistory, public ILayerCanvasHost
 {
 public:
     CCanvasDisplay() : CUndoHistory(2) {}

@@ -6,13 +6,13 @@
 namespace
 {
 // Owns the handles of one card while it is asked about its devices.
-struct CardHandles
+struct SCardHandles
 {
     snd_ctl_t* pkCtl = nullptr;
     snd_ctl_card_info_t* pkCardInfo = nullptr;
     snd_pcm_info_t* pkPcmInfo = nullptr;
 
-    ~CardHandles()
+    ~SCardHandles()
     {
         if (pkPcmInfo)
             snd_pcm_info_free(pkPcmInfo);
@@ -23,9 +23,9 @@ struct CardHandles
     }
 };
 
-void ListCardDevices(int iCard, snd_pcm_stream_t eStream, std::vector<WaveDevice>& kDevices)
+void ListCardDevices(int iCard, snd_pcm_stream_t eStream, std::vector<SWaveDevice>& kDevices)
 {
-    CardHandles kCard;
+    SCardHandles kCard;
     std::string strCtl = "hw:" + std::to_string(iCard);
     if (snd_ctl_open(&kCard.pkCtl, strCtl.c_str(), 0) < 0)
         return;
@@ -48,7 +48,7 @@ void ListCardDevices(int iCard, snd_pcm_stream_t eStream, std::vector<WaveDevice
         // The device answers only for the directions it has.
         if (snd_ctl_pcm_info(kCard.pkCtl, kCard.pkPcmInfo) < 0)
             continue;
-        WaveDevice kDevice;
+        SWaveDevice kDevice;
         kDevice.strName = pcName ? pcName : "";
         kDevice.bReal = bReal;
         kDevices.push_back(std::move(kDevice));
@@ -63,11 +63,11 @@ bool CAlsaWaveDeviceSource::IsRealDriver(const char* pcDriver)
     return strcasecmp(pcDriver, "Dummy") != 0 && strcasecmp(pcDriver, "Loopback") != 0;
 }
 
-std::vector<WaveDevice> CAlsaWaveDeviceSource::ListDevices(WaveDirection eDirection)
+std::vector<SWaveDevice> CAlsaWaveDeviceSource::ListDevices(WaveDirection eDirection)
 {
     snd_pcm_stream_t eStream =
         eDirection == WAVE_IN ? SND_PCM_STREAM_CAPTURE : SND_PCM_STREAM_PLAYBACK;
-    std::vector<WaveDevice> kDevices;
+    std::vector<SWaveDevice> kDevices;
     int iCard = -1;
     while (snd_card_next(&iCard) >= 0 && iCard >= 0)
         ListCardDevices(iCard, eStream, kDevices);

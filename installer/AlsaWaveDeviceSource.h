@@ -4,10 +4,10 @@
 
 #include "installer/WaveDeviceSource.h"
 
-class CAlsaWaveDeviceSource : public CWaveDeviceSource
+class CAlsaWaveDeviceSource : public IWaveDeviceSource
 {
 public:
-    std::vector<WaveDevice> ListDevices(WaveDirection eDirection) override;
+    std::vector<SWaveDevice> ListDevices(WaveDirection eDirection) override;
 
     // False for the drivers that only stand in for sound hardware.
     static bool IsRealDriver(const char* pcDriver);

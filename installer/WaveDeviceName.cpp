@@ -40,11 +40,11 @@ void CopyWaveDeviceName(const std::string& strName, char* pcField)
     memset(pcField + uiLength, 0, WAVE_DEVICE_NAME_SIZE - uiLength);
 }
 
-int GetFirstWaveDeviceName(CWaveDeviceSource& kSource, WaveDirection eDirection, char* pcField)
+int GetFirstWaveDeviceName(IWaveDeviceSource& kSource, WaveDirection eDirection, char* pcField)
 {
     if (!pcField)
         return 0;
-    for (const WaveDevice& kDevice : kSource.ListDevices(eDirection))
+    for (const SWaveDevice& kDevice : kSource.ListDevices(eDirection))
     {
         if (!kDevice.bReal)
             continue;

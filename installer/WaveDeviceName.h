@@ -16,4 +16,4 @@ void CopyWaveDeviceName(const std::string& strName, char* pcField);
 
 // Writes the name of the first real device of the direction and answers 1;
 // answers 0 and leaves pcField untouched when there is none (or no field).
-int GetFirstWaveDeviceName(CWaveDeviceSource& kSource, WaveDirection eDirection, char* pcField);
+int GetFirstWaveDeviceName(IWaveDeviceSource& kSource, WaveDirection eDirection, char* pcField);

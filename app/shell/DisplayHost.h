@@ -7,10 +7,10 @@
 
 #include <cstdint>
 
-class CDisplayHost
+class IDisplayHost
 {
 public:
-    virtual ~CDisplayHost() = default;
+    virtual ~IDisplayHost() = default;
 
     virtual float GetZoom() const = 0;
     // Client pixels to zoomed-canvas pixels.

@@ -7,10 +7,10 @@
 
 class CLayerCanvas;
 
-class CLayerCanvasHost
+class ILayerCanvasHost
 {
 public:
-    virtual ~CLayerCanvasHost() = default;
+    virtual ~ILayerCanvasHost() = default;
 
     virtual CLayerCanvas* GetCanvas() = 0;
     // The layers are shifted by the anchor and the canvas takes the size.

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-CLayerSnapshotCommand::CLayerSnapshotCommand(CLayerCanvasHost* pHost) : m_pkHost(pHost)
+CLayerSnapshotCommand::CLayerSnapshotCommand(ILayerCanvasHost* pHost) : m_pkHost(pHost)
 {
     CLayerCanvas* pCanvas = pHost ? pHost->GetCanvas() : nullptr;
     if (!pCanvas)

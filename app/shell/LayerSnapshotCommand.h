@@ -15,7 +15,7 @@ class CLayerSnapshotCommand : public CUndoCommand
 public:
     static constexpr int TYPE = 2;
 
-    explicit CLayerSnapshotCommand(CLayerCanvasHost* pHost);
+    explicit CLayerSnapshotCommand(ILayerCanvasHost* pHost);
 
     const char* GetName() const override { return "Layer snapshot"; }
     int GetType() const override { return TYPE; }
@@ -46,7 +46,7 @@ private:
     bool Restore(std::vector<std::unique_ptr<CImageLayer>> kLayers, int iWidth, int iHeight,
                  int iCurrentId);
 
-    CLayerCanvasHost* m_pkHost;
+    ILayerCanvasHost* m_pkHost;
     int m_iWidth = 0;
     int m_iHeight = 0;
     std::vector<std::unique_ptr<CImageLayer>> m_kLayers;

@@ -7,7 +7,7 @@ CViewTool::CViewTool() = default;
 
 CViewTool::~CViewTool() = default;
 
-void CViewTool::Attach(CDisplayHost* pDisplay)
+void CViewTool::Attach(IDisplayHost* pDisplay)
 {
     if (pDisplay)
     {
@@ -67,7 +67,7 @@ POINT CViewTool::ToCanvas(POINT kClient) const
     return kClient;
 }
 
-void CViewTool::Report(CDisplayHost* pDisplay, UINT uiMessage, UINT uiFlags, POINT kClient)
+void CViewTool::Report(IDisplayHost* pDisplay, UINT uiMessage, UINT uiFlags, POINT kClient)
 {
     // The handler may have detached the tool; the window still hears of it.
     if (pDisplay)
@@ -76,7 +76,7 @@ void CViewTool::Report(CDisplayHost* pDisplay, UINT uiMessage, UINT uiFlags, POI
 
 void CViewTool::Press(UINT uiFlags, POINT kClient, bool bCapture, Handler pfnHandler, UINT uiNotice)
 {
-    CDisplayHost* pDisplay = m_pkDisplay;
+    IDisplayHost* pDisplay = m_pkDisplay;
     if (!pDisplay)
         return;
     m_kPress = m_kPrevious = m_kCurrent = ToCanvas(kClient);
@@ -90,7 +90,7 @@ void CViewTool::Press(UINT uiFlags, POINT kClient, bool bCapture, Handler pfnHan
 void CViewTool::Release(UINT uiFlags, POINT kClient, bool bStopScroll, Handler pfnHandler,
                         UINT uiNotice)
 {
-    CDisplayHost* pDisplay = m_pkDisplay;
+    IDisplayHost* pDisplay = m_pkDisplay;
     if (!pDisplay)
         return;
     if (bStopScroll)
@@ -129,7 +129,7 @@ void CViewTool::RButtonUp(UINT uiFlags, POINT kClient)
 
 void CViewTool::MouseMove(UINT uiFlags, POINT kClient)
 {
-    CDisplayHost* pDisplay = m_pkDisplay;
+    IDisplayHost* pDisplay = m_pkDisplay;
     if (!pDisplay)
         return;
     const POINT kPoint = ToCanvas(kClient);

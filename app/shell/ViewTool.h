@@ -49,8 +49,8 @@ public:
 
     // With a window: remember it and its zoom, then OnAttach. With none:
     // OnDetach, stop a running auto-scroll and forget the window.
-    void Attach(CDisplayHost* pDisplay);
-    CDisplayHost* GetDisplay() const { return m_pkDisplay; }
+    void Attach(IDisplayHost* pDisplay);
+    IDisplayHost* GetDisplay() const { return m_pkDisplay; }
 
     // The display window's mouse messages (WM_LBUTTONDOWN, WM_LBUTTONUP,
     // WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, WM_RBUTTONUP, WM_MOUSEMOVE, WM_TIMER);
@@ -91,7 +91,7 @@ protected:
     uintptr_t m_uiTimerId = AUTOSCROLL_TIMER_ID;
     bool m_bTimerRunning = false;
     bool m_bDragging = false;
-    CDisplayHost* m_pkDisplay = nullptr;
+    IDisplayHost* m_pkDisplay = nullptr;
     POINT m_kPress = {0, 0};
     POINT m_kPrevious = {0, 0};
     POINT m_kCurrent = {0, 0};
@@ -100,7 +100,7 @@ protected:
 private:
     using Handler = void (CViewTool::*)(UINT uiFlags, int iX, int iY);
     POINT ToCanvas(POINT kClient) const;
-    void Report(CDisplayHost* pDisplay, UINT uiMessage, UINT uiFlags, POINT kClient);
+    void Report(IDisplayHost* pDisplay, UINT uiMessage, UINT uiFlags, POINT kClient);
     // A press starts a drag at the pressed point (taking the capture when
     // asked); a release ends it and lets the capture go. Either way the
     // tool's handler runs, then the window hears of it.

@@ -35,7 +35,7 @@ struct SBookRig : SPanelRig
         TakeMessages();
     }
     // The step-2 boxes and slider, set as if a last Ok had left them so.
-    void SetOptions(const BookOptionControls& values)
+    void SetOptions(const SBookOptionControls& values)
     {
         Button(IDC_BOOK_SHADOW_REDUCTION)->SetCheck(values.m_iShadowReduction);
         Slider(IDC_BOOK_STRENGTH)->SetPos(values.m_iStrengthPosition);
@@ -43,7 +43,7 @@ struct SBookRig : SPanelRig
         Button(IDC_BOOK_CROP)->SetCheck(values.m_iCrop);
         Button(IDC_BOOK_AUTO_RESIZE)->SetCheck(values.m_iAutoResize);
     }
-    BookOptionControls Options() { return Book().ReadOptionState().m_kValues; }
+    SBookOptionControls Options() { return Book().ReadOptionState().m_kValues; }
     bool HasPicture(UINT bitmap)
     {
         for (const SPanelPicture& picture : Book().GetPictures())
@@ -92,7 +92,7 @@ HINSTANCE BrokenProgramModule(UINT missingTemplate, UINT missingBitmap)
     return broken->m_hModule;
 }
 
-bool SameOptions(const BookOptionControls& a, const BookOptionControls& b)
+bool SameOptions(const SBookOptionControls& a, const SBookOptionControls& b)
 {
     return a.m_iShadowReduction == b.m_iShadowReduction &&
            a.m_iStrengthPosition == b.m_iStrengthPosition && a.m_iDeskew == b.m_iDeskew &&
@@ -260,14 +260,14 @@ TEST(QROPFormView, EnteringTheOptionsSetsTheControlsOfTheStyle)
     struct SRow
     {
         int style;
-        BookOptionControls before;
-        BookOptionControls after;
+        SBookOptionControls before;
+        SBookOptionControls after;
         bool strength, deskew, crop, autoResize; // enabled
     };
-    const BookOptionControls offCropped = {BST_UNCHECKED, 8, BST_UNCHECKED, BST_CHECKED,
-                                           BST_CHECKED};
-    const BookOptionControls onPlain = {BST_CHECKED, 8, BST_UNCHECKED, BST_UNCHECKED,
-                                        BST_UNCHECKED};
+    const SBookOptionControls offCropped = {BST_UNCHECKED, 8, BST_UNCHECKED, BST_CHECKED,
+                                            BST_CHECKED};
+    const SBookOptionControls onPlain = {BST_CHECKED, 8, BST_UNCHECKED, BST_UNCHECKED,
+                                         BST_UNCHECKED};
     const SRow rows[] = {
         {1, offCropped, {0, 5, 1, 1, 1}, false, true, true, true},
         {2, offCropped, {1, 5, 1, 1, 1}, false, true, true, true},
@@ -444,7 +444,7 @@ TEST(QROPFormView, OkRemembersTheOptionsAndCancelResetsOnlyTheControls)
     rig.TakeMessages();
     rig.Press(IDC_BOOK_OK);
     EXPECT_EQ((std::vector<UINT>{WM_PANEL_OK}), rig.TakeMessages());
-    const BookOptionControls kept = {BST_UNCHECKED, 5, BST_CHECKED, BST_CHECKED, BST_CHECKED};
+    const SBookOptionControls kept = {BST_UNCHECKED, 5, BST_CHECKED, BST_CHECKED, BST_CHECKED};
     EXPECT_TRUE(SameOptions(kept, rig.Book().GetRememberedOptions()));
     EXPECT_FALSE(rig.Panel().IsWindowVisible());
     EXPECT_EQ(1, rig.Panel().GetStep());
@@ -462,7 +462,7 @@ TEST(QROPFormView, OkRemembersTheOptionsAndCancelResetsOnlyTheControls)
     rig.TakeMessages();
     rig.Press(IDC_BOOK_CANCEL);
     EXPECT_EQ((std::vector<UINT>{WM_PANEL_CANCEL}), rig.TakeMessages());
-    EXPECT_TRUE(SameOptions(BookOptionControls(), rig.Options()));
+    EXPECT_TRUE(SameOptions(SBookOptionControls(), rig.Options()));
     EXPECT_TRUE(SameOptions(kept, rig.Book().GetRememberedOptions()));
     EXPECT_FALSE(rig.Panel().IsWindowVisible());
     EXPECT_EQ(1, rig.Panel().GetStep());
@@ -483,7 +483,7 @@ TEST(QROPFormView, ResetSendsByStepAndPutsTheStylesOptionsBack)
     rig.Press(IDC_STYLE_OPEN_BOOK);
     rig.Press(IDC_BOOK_NEXT);
     rig.TakeMessages();
-    const BookOptionControls before = rig.Options();
+    const SBookOptionControls before = rig.Options();
     rig.Press(IDC_BOOK_RESET);
     EXPECT_EQ((std::vector<UINT>{WM_PANEL_RESET_OPTIONS}), rig.TakeMessages());
     EXPECT_TRUE(SameOptions(before, rig.Options()));

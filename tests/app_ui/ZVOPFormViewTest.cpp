@@ -227,7 +227,7 @@ TEST(ZVOPFormView, OkRemembersTheOptionsAndCancelLeavesTheControls)
     rig.TakeMessages();
     rig.Press(IDC_BOARD_OK);
     EXPECT_EQ((std::vector<UINT>{WM_PANEL_OK}), rig.TakeMessages());
-    const BoardOptionControls& kept = rig.Board().GetRememberedOptions();
+    const SBoardOptionControls& kept = rig.Board().GetRememberedOptions();
     EXPECT_EQ(-5, kept.m_iBrightnessPosition);
     EXPECT_EQ(-3, kept.m_iBackgroundPosition);
     EXPECT_EQ(3, kept.m_iDetailPosition);

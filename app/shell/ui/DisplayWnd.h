@@ -22,7 +22,7 @@ namespace KD
 class CImage;
 }
 
-class CDisplayWnd : public CWnd, public CUndoHistory, public CLayerCanvasHost, public CDisplayHost
+class CDisplayWnd : public CWnd, public CUndoHistory, public ILayerCanvasHost, public IDisplayHost
 {
 public:
     // The window's class and text.
@@ -105,7 +105,7 @@ public:
 
     LRESULT WindowProc(UINT uiMessage, WPARAM wParam, LPARAM lParam) override;
 
-    // CDisplayHost.
+    // IDisplayHost.
     RECT GetViewClientRect() const override;
     void GetWindowSize(int* pWidth, int* pHeight) const override;
     void InvalidateView() override { Invalidate(FALSE); }

@@ -90,7 +90,7 @@ TEST(ProcessBoard, EachTemplateWhitensTheBoardAndKeepsTheStrokes)
     ASSERT_TRUE(WritePicture(folder / "board.jpg", BOARD_W, BOARD_H, BoardPhoto, 96, 92));
     for (int t = 0; t < BOARD_TEMPLATE_COUNT; ++t)
     {
-        const BoardTemplate& templ = GetBoardTemplates()[t];
+        const SBoardTemplate& templ = GetBoardTemplates()[t];
         SCOPED_TRACE(templ.m_pcName);
         SViewRig rig(true);
         CQRZVAppView& view = rig.View();

@@ -108,7 +108,7 @@ TEST(AnmImageTest, ThreeFrameGifPlaysFramesByTheirStartTimes)
     ASSERT_EQ(spkAnm->GetFrameCount(), 3);
     for (int i = 0; i < 3; ++i)
     {
-        CAnmImage::Frame kFrame = spkAnm->GetFrame(i);
+        CAnmImage::SFrame kFrame = spkAnm->GetFrame(i);
         ASSERT_NE(kFrame.m_spkImage.Get(), nullptr);
         EXPECT_EQ(kFrame.m_iDelay, THREE_FRAMES[(size_t)i].iDelay);
         EXPECT_EQ(kFrame.m_spkImage->m_kPixels.m_iWidth, 8);
@@ -190,7 +190,7 @@ TEST(AnmImageTest, FramesRecordCloneDeepCopyAndControlRoundTrip)
                           [](const CAnmImage& a, const CAnmImage& b)
                           {
                               ASSERT_EQ(b.GetFrameCount(), 2);
-                              CAnmImage::Frame kFrame = b.GetFrame(1);
+                              CAnmImage::SFrame kFrame = b.GetFrame(1);
                               EXPECT_EQ(kFrame.m_iTag, 5);
                               EXPECT_EQ(kFrame.m_iDelay, 20);
                               EXPECT_EQ(kFrame.m_iX, 3);
