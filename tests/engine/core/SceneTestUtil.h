@@ -11,6 +11,8 @@
 #include "engine/scene/MaterialBase.h"
 #include "support/SeedCorpus.h"
 
+#include "support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -173,48 +175,6 @@ struct CBytes
         m_kData.insert(m_kData.end(), {'K', 'D', 'O', 'S'});
         return Int(iMajor).Int(iMinor).Int(iCount);
     }
-};
-
-// A folder of its own under the temporary folder, removed with its files.
-class CTempFolder
-{
-public:
-    CTempFolder()
-    {
-        char acTemplate[] = "/tmp/plennix_scene_XXXXXX";
-        const char* pc = mkdtemp(acTemplate);
-        m_kPath = pc ? std::string(pc) + "/" : std::string();
-    }
-    ~CTempFolder()
-    {
-        if (!m_kPath.empty())
-            std::system(("rm -rf '" + m_kPath + "'").c_str());
-    }
-    const std::string& Path() const { return m_kPath; }
-    std::string Read(const std::string& kName) const
-    {
-        std::ifstream kFile(m_kPath + kName, std::ios::binary);
-        std::stringstream kText;
-        kText << kFile.rdbuf();
-        return kText.str();
-    }
-    bool Exists(const std::string& kName) const { return std::ifstream(m_kPath + kName).good(); }
-    int CountFiles() const
-    {
-        std::string kCommand = "ls -1 '" + m_kPath + "' | wc -l";
-        FILE* pk = popen(kCommand.c_str(), "r");
-        int i = -1;
-        if (pk)
-        {
-            if (std::fscanf(pk, "%d", &i) != 1)
-                i = -1;
-            pclose(pk);
-        }
-        return i;
-    }
-
-private:
-    std::string m_kPath;
 };
 
 } // namespace SceneTest
