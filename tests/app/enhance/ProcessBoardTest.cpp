@@ -4,8 +4,8 @@
 #include "app/enhance/QRZVAppView.h"
 
 #include "PictureFiles.h"
-#include "ViewDoubles.h"
 #include "engine/core/ColorOperations.h"
+#include "support/ViewDoubles.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include "app/enhance/PictureFiles.h"
 #include "app/enhance/QRZVAppView.h"
 #include "app/enhance/Quadrangle.h"
-#include "app/enhance/ViewDoubles.h"
 #include "app/shell/MainFrameCore.h"
 #include "app/shell/QRZVAppDoc.h"
+#include "support/ViewDoubles.h"
 
 #include <gtest/gtest.h>
 
