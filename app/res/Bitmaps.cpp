@@ -41,7 +41,7 @@ SBitmapResource Entry(UINT id, const BYTE* begin, const BYTE* end)
 
 std::span<const SBitmapResource> ProgramBitmaps()
 {
-    static const SBitmapResource kBitmaps[] = {
+    static const SBitmapResource bitmaps[] = {
         Entry(IDB_DEMO_PICTURE, plennix_bmp_demo_picture, plennix_bmp_demo_picture_end),
         Entry(IDB_DEMO_SKIN, plennix_bmp_demo_skin, plennix_bmp_demo_skin_end),
         Entry(IDB_BOARD_STEP1, plennix_bmp_panel_board_step1, plennix_bmp_panel_board_step1_end),
@@ -63,5 +63,5 @@ std::span<const SBitmapResource> ProgramBitmaps()
         Entry(IDB_ABOUT_BOARD, plennix_bmp_about_board, plennix_bmp_about_board_end),
         Entry(IDB_ABOUT_BOOK, plennix_bmp_about_book, plennix_bmp_about_book_end),
     };
-    return kBitmaps;
+    return bitmaps;
 }
