@@ -7,8 +7,8 @@
 class CAlsaWaveDeviceSource : public IWaveDeviceSource
 {
 public:
-    std::vector<SWaveDevice> ListDevices(WaveDirection eDirection) override;
+    std::vector<SWaveDevice> ListDevices(WaveDirection direction) override;
 
     // False for the drivers that only stand in for sound hardware.
-    static bool IsRealDriver(const char* pcDriver);
+    static bool IsRealDriver(const char* driver);
 };

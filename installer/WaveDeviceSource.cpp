@@ -9,9 +9,9 @@ IWaveDeviceSource* g_pkSource = nullptr;
 
 IWaveDeviceSource::~IWaveDeviceSource() = default;
 
-void SetWaveDeviceSource(IWaveDeviceSource* pkSource)
+void SetWaveDeviceSource(IWaveDeviceSource* source)
 {
-    g_pkSource = pkSource;
+    g_pkSource = source;
 }
 
 IWaveDeviceSource& GetWaveDeviceSource()

@@ -23,10 +23,10 @@ class IWaveDeviceSource
 public:
     virtual ~IWaveDeviceSource();
     // The devices of one direction, in the order the system numbers them.
-    virtual std::vector<SWaveDevice> ListDevices(WaveDirection eDirection) = 0;
+    virtual std::vector<SWaveDevice> ListDevices(WaveDirection direction) = 0;
 };
 
 // The source the exports ask: the one set last, or the ALSA source when none
 // is set. Passing nullptr goes back to ALSA. The caller keeps ownership.
-void SetWaveDeviceSource(IWaveDeviceSource* pkSource);
+void SetWaveDeviceSource(IWaveDeviceSource* source);
 IWaveDeviceSource& GetWaveDeviceSource();
