@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,6 +61,53 @@ inline uint32_t PeekLe32(const std::vector<uint8_t>& bytes, size_t at)
 {
     return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | (uint32_t)bytes[at + 3] << 24;
 }
+
+// Hand-made stream records, little-endian: a derived writer adds the
+// record parts of its own and keeps the chaining (Int(1).Str("x")...).
+template <class TDerived> struct TStreamBytes
+{
+    std::vector<uint8_t> m_kData;
+    TDerived& Int(int32_t i)
+    {
+        for (int k = 0; k < 4; ++k)
+            m_kData.push_back((uint8_t)((uint32_t)i >> (8 * k)));
+        return Self();
+    }
+    TDerived& Float(float f)
+    {
+        uint32_t ui;
+        std::memcpy(&ui, &f, 4);
+        return Int((int32_t)ui);
+    }
+    TDerived& Byte(uint8_t uc)
+    {
+        m_kData.push_back(uc);
+        return Self();
+    }
+    TDerived& Str(const char* pc)
+    {
+        Int((int32_t)std::strlen(pc));
+        for (const char* p = pc; *p; ++p)
+            m_kData.push_back((uint8_t)*p);
+        return Self();
+    }
+    // The stream header: the signature, a version and the record count.
+    TDerived& Header(int iMajor, int iMinor, int iCount)
+    {
+        m_kData.insert(m_kData.end(), {'K', 'D', 'O', 'S'});
+        return Int(iMajor).Int(iMinor).Int(iCount);
+    }
+    // A 4 x 4 identity matrix of floats.
+    TDerived& Identity()
+    {
+        for (int i = 0; i < 16; ++i)
+            Float(i % 5 == 0 ? 1.0f : 0.0f);
+        return Self();
+    }
+
+private:
+    TDerived& Self() { return static_cast<TDerived&>(*this); }
+};
 
 // Single-byte changes past a header from a fixed pseudo-random sequence (a
 // linear congruential generator), for the tests that feed damaged streams to

@@ -9,6 +9,7 @@
 #include "engine/core/RenderState.h"
 #include "engine/core/Stream.h"
 #include "engine/scene/MaterialBase.h"
+#include "support/ByteWriter.h"
 #include "support/SeedCorpus.h"
 
 #include "support/TempFolder.h"
@@ -137,44 +138,8 @@ inline Matrix4 Translation(float fX, float fY, float fZ)
 }
 
 // Little-endian byte writer for hand-made records.
-struct CBytes
+struct CBytes : TestBytes::TStreamBytes<CBytes>
 {
-    std::vector<uint8_t> m_kData;
-    CBytes& Int(int32_t i)
-    {
-        for (int k = 0; k < 4; ++k)
-            m_kData.push_back((uint8_t)((uint32_t)i >> (8 * k)));
-        return *this;
-    }
-    CBytes& Float(float f)
-    {
-        uint32_t ui;
-        std::memcpy(&ui, &f, 4);
-        return Int((int32_t)ui);
-    }
-    CBytes& Byte(uint8_t uc)
-    {
-        m_kData.push_back(uc);
-        return *this;
-    }
-    CBytes& Str(const char* pc)
-    {
-        Int((int32_t)std::strlen(pc));
-        for (const char* p = pc; *p; ++p)
-            m_kData.push_back((uint8_t)*p);
-        return *this;
-    }
-    CBytes& Identity()
-    {
-        for (int i = 0; i < 16; ++i)
-            Float(i % 5 == 0 ? 1.0f : 0.0f);
-        return *this;
-    }
-    CBytes& Header(int iMajor, int iMinor, int iCount)
-    {
-        m_kData.insert(m_kData.end(), {'K', 'D', 'O', 'S'});
-        return Int(iMajor).Int(iMinor).Int(iCount);
-    }
 };
 
 } // namespace SceneTest
