@@ -67,7 +67,7 @@ int main(int argc, char** argv)
     LoadResourceLibrary();
 
     const std::vector<std::string> args(argv + 1, argv + argc);
-    const BOOL started = app.InitInstance(args);
+    const bool started = app.InitInstance(args) != FALSE;
     const int loopResult = started ? ui.Run() : 0;
     const int exitCode = app.ExitInstance(loopResult);
     SetResourceNotice(nullptr);

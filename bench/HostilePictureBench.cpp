@@ -11,7 +11,9 @@
 
 #include "app/enhance/QRZVAppView.h"
 #include "engine/core/MagickIO.h"
-#include "tests/app/enhance/ViewDoubles.h"
+#include "tests/support/ByteWriter.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/ViewDoubles.h"
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -29,15 +31,16 @@ namespace
 {
 constexpr int W = 5000, H = 3500;
 
+// Removed with what it holds when the run ends.
+CTempFolder& TempFolder()
+{
+    static CTempFolder s_kFolder("HostilePictureBench");
+    return s_kFolder;
+}
+
 const std::string& Folder()
 {
-    static std::string s_kFolder;
-    if (s_kFolder.empty())
-    {
-        char dir[] = "/tmp/HostilePictureBenchXXXXXX";
-        s_kFolder = mkdtemp(dir);
-    }
-    return s_kFolder;
+    return TempFolder().Path();
 }
 
 std::string ReadAll(const std::string& path)
@@ -63,10 +66,7 @@ void WriteAll(const std::string& path, const std::string& bytes, uint64_t size)
         perror(path.c_str());
 }
 
-std::string Be16(int v)
-{
-    return std::string{(char)(v >> 8), (char)(v & 0xFF)};
-}
+using TestBytes::Be16;
 
 struct SFile
 {
@@ -203,6 +203,5 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::system(("rm -rf '" + Folder() + "'").c_str());
     return 0;
 }

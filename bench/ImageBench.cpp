@@ -5,6 +5,8 @@
 #include "engine/core/BlockStore.h"
 #include "engine/core/Image.h"
 #include "platform/win/PictureHeap.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,8 +22,9 @@ const std::string& PhotoPath()
     static std::string s_kPath;
     if (s_kPath.empty())
     {
-        char acDir[] = "/tmp/ImageBenchXXXXXX";
-        s_kPath = std::string(mkdtemp(acDir)) + "/in.jpg";
+        // Removed with what it holds when the run ends.
+        static CTempFolder s_kFolder("ImageBench");
+        s_kPath = s_kFolder / "in.jpg";
         KD::CImage kPhoto;
         kPhoto.Create(4000, 3000, PF_BGR24);
         unsigned char* pucRow = kPhoto.m_kPixels.m_pucPixels;
@@ -60,10 +63,10 @@ void BM_ConvertCommandResize(benchmark::State& rkState)
 {
     const std::string& rkPath = PhotoPath();
     std::string kOut = rkPath.substr(0, rkPath.rfind('/')) + "/out.bmp";
-    std::string kCommand = "convert '" + rkPath + "' -resize 640x480 '" + kOut + "'";
+    std::string kOutput;
     for (auto _ : rkState)
     {
-        if (std::system(kCommand.c_str()) != 0)
+        if (!TestProgram::Run({"convert", rkPath, "-resize", "640x480", kOut}, kOutput))
         {
             rkState.SkipWithError("convert failed");
             break;

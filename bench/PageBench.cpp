@@ -3,7 +3,9 @@
 
 #include "app/enhance/BoardKernels.h"
 #include "app/enhance/PageGeometry.h"
-#include "tests/app/enhance/PageScene.h"
+#include "tests/support/PageScene.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +24,7 @@ struct CPhoto
     POINT m_aptPoints[10] = {};
     int m_iOutline = 0, m_iFold = 0;
     float m_fSkew = 0;
+    CTempFolder m_kFolder{"PageBench"};
     std::string m_kJpeg;
 
     CPhoto()
@@ -42,14 +45,10 @@ struct CPhoto
         geometry.GetDetection(m_kPixels, m_aptPoints, m_iOutline, m_iFold, m_fSkew);
         PixelBufferDestroy(&thumb);
 
-        m_kJpeg = "/tmp/PageBench-" + std::to_string(getpid()) + ".jpg";
+        m_kJpeg = m_kFolder / "photo.jpg";
         PixelBufferSaveFile(&m_kPixels, m_kJpeg.c_str(), 90);
     }
-    ~CPhoto()
-    {
-        PixelBufferDestroy(&m_kPixels);
-        unlink(m_kJpeg.c_str());
-    }
+    ~CPhoto() { PixelBufferDestroy(&m_kPixels); }
 };
 
 CPhoto& Photo()
@@ -135,12 +134,11 @@ void BM_ImageMagickDeskew(benchmark::State& state)
 {
     CPhoto& photo = Photo();
     const std::string out = photo.m_kJpeg + ".out.jpg";
-    const std::string command =
-        "convert '" + photo.m_kJpeg + "' -deskew 40% '" + out + "' >/dev/null 2>&1";
-    int status = 0;
+    bool ran = true;
+    std::string output;
     for (auto _ : state)
-        status = std::system(command.c_str());
-    if (status != 0)
+        ran = TestProgram::Run({"convert", photo.m_kJpeg, "-deskew", "40%", out}, output, true);
+    if (!ran)
         state.SkipWithError("convert failed");
     unlink(out.c_str());
 }

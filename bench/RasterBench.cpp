@@ -5,6 +5,8 @@
 
 #include "engine/core/WarpQuad.h"
 #include "platform/win/SystemPaths.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,10 +48,11 @@ const std::string& PpmFolder()
 {
     static const std::string s_kFolder = []
     {
-        std::string kTemplate = Platform::GetTempFolder() + "RasterBenchXXXXXX";
-        if (!mkdtemp(kTemplate.data()))
+        // Removed with what it holds when the run ends.
+        static CTempFolder s_kTemp("RasterBench");
+        if (s_kTemp.Path().empty())
             return std::string();
-        const std::string kFolder = kTemplate + "/";
+        const std::string kFolder = s_kTemp.Folder();
         FILE* f = fopen((kFolder + "in.ppm").c_str(), "wb");
         if (!f)
             return std::string();
@@ -111,10 +114,10 @@ void BM_ConvertRotate3Degrees(benchmark::State& kState)
         kState.SkipWithError("cannot write the PPM picture");
         return;
     }
-    const std::string kCommand =
-        "convert '" + kFolder + "in.ppm' -rotate 3 '" + kFolder + "out.ppm' >/dev/null 2>&1";
+    std::string kOutput;
     for (auto _ : kState)
-        if (std::system(kCommand.c_str()) != 0)
+        if (!TestProgram::Run({"convert", kFolder + "in.ppm", "-rotate", "3", kFolder + "out.ppm"},
+                              kOutput, true))
             kState.SkipWithError("convert failed");
 }
 
@@ -152,13 +155,6 @@ int main(int argc, char** argv)
         printf("rotation by 3 degrees: %.1f ms, convert -rotate 3: %.1f ms, ratio %.3f "
                "(goal at most 0.2)\n",
                ours->second, theirs->second, ours->second / theirs->second);
-    const std::string& kFolder = PpmFolder();
-    if (!kFolder.empty())
-    {
-        unlink((kFolder + "in.ppm").c_str());
-        unlink((kFolder + "out.ppm").c_str());
-        rmdir(kFolder.c_str());
-    }
     benchmark::Shutdown();
     PixelBufferDestroy(&Picture());
     return 0;

@@ -17,8 +17,10 @@
 #include "app/shell/UndoHistory.h"
 #include "platform/parallel/WorkerPool.h"
 #include "platform/win/PictureHeap.h"
-#include "tests/app/enhance/PageScene.h"
-#include "tests/app/enhance/ViewDoubles.h"
+#include "tests/support/PageScene.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/ViewDoubles.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -36,15 +38,16 @@ namespace
 {
 constexpr int W = 4000, H = 3000;
 
+// Removed with what it holds when the run ends.
+CTempFolder& TempFolder()
+{
+    static CTempFolder s_kFolder("ViewBench");
+    return s_kFolder;
+}
+
 const std::string& Folder()
 {
-    static std::string s_kFolder;
-    if (s_kFolder.empty())
-    {
-        char dir[] = "/tmp/ViewBenchXXXXXX";
-        s_kFolder = mkdtemp(dir);
-    }
-    return s_kFolder;
+    return TempFolder().Path();
 }
 
 // A photo of an open book, tilted, on a table.
@@ -100,7 +103,7 @@ const std::string& BoardPhoto()
 // holds a copy of the picture shown, in temporary-file storage, and an undo
 // history whose base is a snapshot of the canvas (limit 2, as the main
 // view's window). The off-screen bitmaps of the window's size are left out.
-class CCanvasDisplay : public CRecordingDisplay, public CUndoHistory, public CLayerCanvasHost
+class CCanvasDisplay : public CRecordingDisplay, public CUndoHistory, public ILayerCanvasHost
 {
 public:
     CCanvasDisplay() : CUndoHistory(2) {}
@@ -236,13 +239,18 @@ void BM_ConvertCommandLine(benchmark::State& state)
     const std::string in = state.range(0) ? BoardPhoto() : BookPhoto();
     const bool timed = access("/usr/bin/time", X_OK) == 0;
     const std::string peakFile = Folder() + "/convert_peak.txt";
-    const std::string cmd = (timed ? "/usr/bin/time -f %M -o " + peakFile + " " : std::string()) +
-                            "convert " + in + " -quality 90 " + Folder() + "/convert_out.jpg";
+    std::vector<std::string> args;
+    if (timed)
+        args = {"/usr/bin/time", "-f", "%M", "-o", peakFile};
+    for (const std::string& arg : {std::string("convert"), in, std::string("-quality"),
+                                   std::string("90"), Folder() + "/convert_out.jpg"})
+        args.push_back(arg);
+    std::string output;
     long peakKb = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
-        if (system(cmd.c_str()) != 0)
+        if (!TestProgram::Run(args, output))
             state.SkipWithError("convert failed");
         if (FILE* f = timed ? fopen(peakFile.c_str(), "r") : nullptr)
         {
@@ -285,11 +293,9 @@ int main(int argc, char** argv)
     // asked for (to set one build's output against another's).
     const char* keep = getenv("PLENNIX_BENCH_KEEP");
     if (keep && *keep == '1')
+    {
+        TempFolder().Keep();
         fprintf(stderr, "photos and results kept in %s\n", Folder().c_str());
-    else if (!Folder().empty())
-        nftw(
-            Folder().c_str(),
-            [](const char* path, const struct stat*, int, FTW*) { return remove(path); }, 8,
-            FTW_DEPTH | FTW_PHYS);
+    }
     return 0;
 }

@@ -6,13 +6,13 @@
 namespace
 {
 // Owns the handles of one card while it is asked about its devices.
-struct CardHandles
+struct SCardHandles
 {
     snd_ctl_t* pkCtl = nullptr;
     snd_ctl_card_info_t* pkCardInfo = nullptr;
     snd_pcm_info_t* pkPcmInfo = nullptr;
 
-    ~CardHandles()
+    ~SCardHandles()
     {
         if (pkPcmInfo)
             snd_pcm_info_free(pkPcmInfo);
@@ -23,53 +23,53 @@ struct CardHandles
     }
 };
 
-void ListCardDevices(int iCard, snd_pcm_stream_t eStream, std::vector<WaveDevice>& kDevices)
+void ListCardDevices(int card, snd_pcm_stream_t stream, std::vector<SWaveDevice>& devices)
 {
-    CardHandles kCard;
-    std::string strCtl = "hw:" + std::to_string(iCard);
-    if (snd_ctl_open(&kCard.pkCtl, strCtl.c_str(), 0) < 0)
+    SCardHandles handles;
+    std::string ctl = "hw:" + std::to_string(card);
+    if (snd_ctl_open(&handles.pkCtl, ctl.c_str(), 0) < 0)
         return;
-    if (snd_ctl_card_info_malloc(&kCard.pkCardInfo) < 0 ||
-        snd_pcm_info_malloc(&kCard.pkPcmInfo) < 0)
+    if (snd_ctl_card_info_malloc(&handles.pkCardInfo) < 0 ||
+        snd_pcm_info_malloc(&handles.pkPcmInfo) < 0)
         return;
-    if (snd_ctl_card_info(kCard.pkCtl, kCard.pkCardInfo) < 0)
+    if (snd_ctl_card_info(handles.pkCtl, handles.pkCardInfo) < 0)
         return;
 
-    const char* pcName = snd_ctl_card_info_get_name(kCard.pkCardInfo);
-    bool bReal =
-        CAlsaWaveDeviceSource::IsRealDriver(snd_ctl_card_info_get_driver(kCard.pkCardInfo));
+    const char* name = snd_ctl_card_info_get_name(handles.pkCardInfo);
+    bool real =
+        CAlsaWaveDeviceSource::IsRealDriver(snd_ctl_card_info_get_driver(handles.pkCardInfo));
 
-    int iDevice = -1;
-    while (snd_ctl_pcm_next_device(kCard.pkCtl, &iDevice) >= 0 && iDevice >= 0)
+    int device = -1;
+    while (snd_ctl_pcm_next_device(handles.pkCtl, &device) >= 0 && device >= 0)
     {
-        snd_pcm_info_set_device(kCard.pkPcmInfo, (unsigned)iDevice);
-        snd_pcm_info_set_subdevice(kCard.pkPcmInfo, 0);
-        snd_pcm_info_set_stream(kCard.pkPcmInfo, eStream);
+        snd_pcm_info_set_device(handles.pkPcmInfo, (unsigned)device);
+        snd_pcm_info_set_subdevice(handles.pkPcmInfo, 0);
+        snd_pcm_info_set_stream(handles.pkPcmInfo, stream);
         // The device answers only for the directions it has.
-        if (snd_ctl_pcm_info(kCard.pkCtl, kCard.pkPcmInfo) < 0)
+        if (snd_ctl_pcm_info(handles.pkCtl, handles.pkPcmInfo) < 0)
             continue;
-        WaveDevice kDevice;
-        kDevice.strName = pcName ? pcName : "";
-        kDevice.bReal = bReal;
-        kDevices.push_back(std::move(kDevice));
+        SWaveDevice entry;
+        entry.strName = name ? name : "";
+        entry.bReal = real;
+        devices.push_back(std::move(entry));
     }
 }
 } // namespace
 
-bool CAlsaWaveDeviceSource::IsRealDriver(const char* pcDriver)
+bool CAlsaWaveDeviceSource::IsRealDriver(const char* driver)
 {
-    if (!pcDriver)
+    if (!driver)
         return true;
-    return strcasecmp(pcDriver, "Dummy") != 0 && strcasecmp(pcDriver, "Loopback") != 0;
+    return strcasecmp(driver, "Dummy") != 0 && strcasecmp(driver, "Loopback") != 0;
 }
 
-std::vector<WaveDevice> CAlsaWaveDeviceSource::ListDevices(WaveDirection eDirection)
+std::vector<SWaveDevice> CAlsaWaveDeviceSource::ListDevices(WaveDirection direction)
 {
-    snd_pcm_stream_t eStream =
-        eDirection == WAVE_IN ? SND_PCM_STREAM_CAPTURE : SND_PCM_STREAM_PLAYBACK;
-    std::vector<WaveDevice> kDevices;
-    int iCard = -1;
-    while (snd_card_next(&iCard) >= 0 && iCard >= 0)
-        ListCardDevices(iCard, eStream, kDevices);
-    return kDevices;
+    snd_pcm_stream_t stream =
+        direction == WAVE_IN ? SND_PCM_STREAM_CAPTURE : SND_PCM_STREAM_PLAYBACK;
+    std::vector<SWaveDevice> devices;
+    int card = -1;
+    while (snd_card_next(&card) >= 0 && card >= 0)
+        ListCardDevices(card, stream, devices);
+    return devices;
 }

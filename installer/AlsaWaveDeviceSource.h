@@ -4,11 +4,11 @@
 
 #include "installer/WaveDeviceSource.h"
 
-class CAlsaWaveDeviceSource : public CWaveDeviceSource
+class CAlsaWaveDeviceSource : public IWaveDeviceSource
 {
 public:
-    std::vector<WaveDevice> ListDevices(WaveDirection eDirection) override;
+    std::vector<SWaveDevice> ListDevices(WaveDirection direction) override;
 
     // False for the drivers that only stand in for sound hardware.
-    static bool IsRealDriver(const char* pcDriver);
+    static bool IsRealDriver(const char* driver);
 };

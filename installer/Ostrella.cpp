@@ -8,11 +8,11 @@
 
 // The callers are C: nothing may leave these functions as an exception.
 
-int KDGetFirstAudioInDevice(char* pszName)
+int KDGetFirstAudioInDevice(char* name)
 {
     try
     {
-        return GetFirstWaveDeviceName(GetWaveDeviceSource(), WAVE_IN, pszName);
+        return GetFirstWaveDeviceName(GetWaveDeviceSource(), WAVE_IN, name);
     }
     catch (...)
     {
@@ -20,11 +20,11 @@ int KDGetFirstAudioInDevice(char* pszName)
     }
 }
 
-int KDGetFirstAudioOutDevice(char* pszName)
+int KDGetFirstAudioOutDevice(char* name)
 {
     try
     {
-        return GetFirstWaveDeviceName(GetWaveDeviceSource(), WAVE_OUT, pszName);
+        return GetFirstWaveDeviceName(GetWaveDeviceSource(), WAVE_OUT, name);
     }
     catch (...)
     {
@@ -32,11 +32,11 @@ int KDGetFirstAudioOutDevice(char* pszName)
     }
 }
 
-HRESULT RegisterTypeLibrary(const char* pszPath)
+HRESULT RegisterTypeLibrary(const char* path)
 {
     try
     {
-        return RegisterTypeLibraryIn(pszPath, GetTypeLibFolder());
+        return RegisterTypeLibraryIn(path, GetTypeLibFolder());
     }
     catch (const std::bad_alloc&)
     {

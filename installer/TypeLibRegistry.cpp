@@ -20,7 +20,7 @@ namespace
 class CFileHandle
 {
 public:
-    explicit CFileHandle(int iFd) : m_iFd(iFd) {}
+    explicit CFileHandle(int fd) : m_iFd(fd) {}
     ~CFileHandle()
     {
         if (m_iFd >= 0)
@@ -32,200 +32,200 @@ public:
     int Get() const { return m_iFd; }
     bool Close()
     {
-        int iFd = m_iFd;
+        int fd = m_iFd;
         m_iFd = -1;
-        return close(iFd) == 0;
+        return close(fd) == 0;
     }
 
 private:
     int m_iFd;
 };
 
-bool ReadFully(int iFd, char* pcData, size_t uiSize, off_t iOffset)
+bool ReadFully(int fd, char* data, size_t size, off_t offset)
 {
-    while (uiSize > 0)
+    while (size > 0)
     {
-        ssize_t iRead = pread(iFd, pcData, uiSize, iOffset);
-        if (iRead < 0 && errno == EINTR)
+        ssize_t read = pread(fd, data, size, offset);
+        if (read < 0 && errno == EINTR)
             continue;
-        if (iRead <= 0)
+        if (read <= 0)
             return false;
-        pcData += iRead;
-        uiSize -= (size_t)iRead;
-        iOffset += iRead;
+        data += read;
+        size -= (size_t)read;
+        offset += read;
     }
     return true;
 }
 
-bool WriteFully(int iFd, const char* pcData, size_t uiSize, off_t iOffset)
+bool WriteFully(int fd, const char* data, size_t size, off_t offset)
 {
-    while (uiSize > 0)
+    while (size > 0)
     {
-        ssize_t iWritten = pwrite(iFd, pcData, uiSize, iOffset);
-        if (iWritten < 0 && errno == EINTR)
+        ssize_t written = pwrite(fd, data, size, offset);
+        if (written < 0 && errno == EINTR)
             continue;
-        if (iWritten <= 0)
+        if (written <= 0)
             return false;
-        pcData += iWritten;
-        uiSize -= (size_t)iWritten;
-        iOffset += iWritten;
+        data += written;
+        size -= (size_t)written;
+        offset += written;
     }
     return true;
 }
 
 // A type library file opens with the signature of one of its two formats.
-bool HasTypeLibSignature(const std::string& strPath)
+bool HasTypeLibSignature(const std::string& path)
 {
     // Non-blocking so that a FIFO cannot hold the caller at open.
-    CFileHandle kFile(open(strPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (kFile.Get() < 0)
+    CFileHandle file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (file.Get() < 0)
         return false;
-    struct stat kStat;
-    if (fstat(kFile.Get(), &kStat) != 0 || !S_ISREG(kStat.st_mode))
+    struct stat fileStat;
+    if (fstat(file.Get(), &fileStat) != 0 || !S_ISREG(fileStat.st_mode))
         return false;
-    char acHead[4];
-    if (!ReadFully(kFile.Get(), acHead, sizeof(acHead), 0))
+    char head[4];
+    if (!ReadFully(file.Get(), head, sizeof(head), 0))
         return false;
-    return memcmp(acHead, "MSFT", 4) == 0 || memcmp(acHead, "SLTG", 4) == 0;
+    return memcmp(head, "MSFT", 4) == 0 || memcmp(head, "SLTG", 4) == 0;
 }
 
-bool MakeFolders(const std::string& strFolder)
+bool MakeFolders(const std::string& folder)
 {
-    for (size_t uiSlash = 1; uiSlash <= strFolder.size(); ++uiSlash)
+    for (size_t slash = 1; slash <= folder.size(); ++slash)
     {
-        if (uiSlash < strFolder.size() && strFolder[uiSlash] != '/')
+        if (slash < folder.size() && folder[slash] != '/')
             continue;
         // A part that is there already is fine whatever mkdir says about it.
-        std::string strPart = strFolder.substr(0, uiSlash);
-        if (mkdir(strPart.c_str(), 0700) == 0)
+        std::string part = folder.substr(0, slash);
+        if (mkdir(part.c_str(), 0700) == 0)
             continue;
-        struct stat kStat;
-        if (stat(strPart.c_str(), &kStat) != 0 || !S_ISDIR(kStat.st_mode))
+        struct stat fileStat;
+        if (stat(part.c_str(), &fileStat) != 0 || !S_ISDIR(fileStat.st_mode))
             return false;
     }
     return true;
 }
 
-bool ListHolds(const std::string& strList, const std::string& strPath)
+bool ListHolds(const std::string& list, const std::string& path)
 {
-    size_t uiStart = 0;
-    while (uiStart < strList.size())
+    size_t start = 0;
+    while (start < list.size())
     {
-        size_t uiEnd = strList.find('\n', uiStart);
-        if (uiEnd == std::string::npos)
-            uiEnd = strList.size();
-        if (strList.compare(uiStart, uiEnd - uiStart, strPath) == 0)
+        size_t end = list.find('\n', start);
+        if (end == std::string::npos)
+            end = list.size();
+        if (list.compare(start, end - start, path) == 0)
             return true;
-        uiStart = uiEnd + 1;
+        start = end + 1;
     }
     return false;
 }
 
-// The exclusive lock on the list, waited for at most iWaitMs: tried again
+// The exclusive lock on the list, waited for at most waitMs: tried again
 // with a growing pause, so that side-by-side registrations take turns.
-bool LockWithin(int iFd, int iWaitMs)
+bool LockWithin(int fd, int waitMs)
 {
-    const auto kDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(iWaitMs);
-    auto kPause = std::chrono::milliseconds(1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    auto pause = std::chrono::milliseconds(1);
     for (;;)
     {
-        if (flock(iFd, LOCK_EX | LOCK_NB) == 0)
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0)
             return true;
         if (errno != EWOULDBLOCK && errno != EINTR)
             return false;
-        const auto kNow = std::chrono::steady_clock::now();
-        if (kNow >= kDeadline)
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline)
             return false;
         std::this_thread::sleep_for(
-            std::min<std::chrono::steady_clock::duration>(kPause, kDeadline - kNow));
-        kPause = std::min(kPause * 2, std::chrono::milliseconds(50));
+            std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+        pause = std::min(pause * 2, std::chrono::milliseconds(50));
     }
 }
 
-HRESULT AddToList(const std::string& strListPath, const std::string& strPath, int iLockWaitMs)
+HRESULT AddToList(const std::string& listPath, const std::string& path, int lockWaitMs)
 {
-    CFileHandle kFile(open(strListPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644));
-    if (kFile.Get() < 0)
+    CFileHandle file(open(listPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644));
+    if (file.Get() < 0)
         return TYPE_E_REGISTRYACCESS;
     // Installers may run side by side: check and append under one lock.
-    if (!LockWithin(kFile.Get(), iLockWaitMs))
+    if (!LockWithin(file.Get(), lockWaitMs))
         return TYPE_E_REGISTRYACCESS;
 
     // A list beyond any real size is not read, and left as it is.
-    struct stat kStat;
-    if (fstat(kFile.Get(), &kStat) != 0 || !S_ISREG(kStat.st_mode) ||
-        (uint64_t)kStat.st_size > TYPELIB_LIST_MAX_BYTES)
+    struct stat fileStat;
+    if (fstat(file.Get(), &fileStat) != 0 || !S_ISREG(fileStat.st_mode) ||
+        (uint64_t)fileStat.st_size > TYPELIB_LIST_MAX_BYTES)
         return TYPE_E_REGISTRYACCESS;
-    std::string strList((size_t)kStat.st_size, '\0');
-    if (!ReadFully(kFile.Get(), strList.data(), strList.size(), 0))
+    std::string list((size_t)fileStat.st_size, '\0');
+    if (!ReadFully(file.Get(), list.data(), list.size(), 0))
         return TYPE_E_REGISTRYACCESS;
-    if (ListHolds(strList, strPath))
-        return kFile.Close() ? S_OK : TYPE_E_REGISTRYACCESS;
+    if (ListHolds(list, path))
+        return file.Close() ? S_OK : TYPE_E_REGISTRYACCESS;
 
-    std::string strLine;
-    if (!strList.empty() && strList.back() != '\n')
-        strLine = "\n";
-    strLine += strPath;
-    strLine += '\n';
-    if ((uint64_t)kStat.st_size + strLine.size() > TYPELIB_LIST_MAX_BYTES)
+    std::string line;
+    if (!list.empty() && list.back() != '\n')
+        line = "\n";
+    line += path;
+    line += '\n';
+    if ((uint64_t)fileStat.st_size + line.size() > TYPELIB_LIST_MAX_BYTES)
         return TYPE_E_REGISTRYACCESS;
-    if (!WriteFully(kFile.Get(), strLine.data(), strLine.size(), kStat.st_size))
+    if (!WriteFully(file.Get(), line.data(), line.size(), fileStat.st_size))
     {
         // Leave no half line behind for the next reader.
-        if (ftruncate(kFile.Get(), kStat.st_size) != 0)
+        if (ftruncate(file.Get(), fileStat.st_size) != 0)
         {
             // Nothing more can be done; the failure is reported either way.
         }
         return TYPE_E_REGISTRYACCESS;
     }
-    return kFile.Close() ? S_OK : TYPE_E_REGISTRYACCESS;
+    return file.Close() ? S_OK : TYPE_E_REGISTRYACCESS;
 }
 
 std::string GetHomeFolder()
 {
-    const char* pcHome = getenv("HOME");
-    if (pcHome && *pcHome)
-        return pcHome;
-    struct passwd kEntry;
-    struct passwd* pkFound = nullptr;
-    char acBuffer[4096];
-    if (getpwuid_r(getuid(), &kEntry, acBuffer, sizeof(acBuffer), &pkFound) == 0 && pkFound &&
-        pkFound->pw_dir && *pkFound->pw_dir)
-        return pkFound->pw_dir;
+    const char* home = getenv("HOME");
+    if (home && *home)
+        return home;
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (getpwuid_r(getuid(), &entry, buffer, sizeof(buffer), &found) == 0 && found &&
+        found->pw_dir && *found->pw_dir)
+        return found->pw_dir;
     return std::string();
 }
 } // namespace
 
 std::string GetTypeLibFolder()
 {
-    const char* pcFolder = getenv(TYPELIB_FOLDER_VARIABLE);
-    if (pcFolder && *pcFolder)
-        return pcFolder;
+    const char* folder = getenv(TYPELIB_FOLDER_VARIABLE);
+    if (folder && *folder)
+        return folder;
     // A relative XDG_DATA_HOME is invalid and is ignored.
-    const char* pcData = getenv("XDG_DATA_HOME");
-    if (pcData && pcData[0] == '/')
-        return std::string(pcData) + "/Ostrella";
-    std::string strHome = GetHomeFolder();
-    if (strHome.empty())
+    const char* data = getenv("XDG_DATA_HOME");
+    if (data && data[0] == '/')
+        return std::string(data) + "/Ostrella";
+    std::string home = GetHomeFolder();
+    if (home.empty())
         return std::string();
-    return strHome + "/.local/share/Ostrella";
+    return home + "/.local/share/Ostrella";
 }
 
-HRESULT RegisterTypeLibraryIn(const char* pcPath, const std::string& strFolder, int iLockWaitMs)
+HRESULT RegisterTypeLibraryIn(const char* rawPath, const std::string& folder, int lockWaitMs)
 {
-    if (!pcPath)
+    if (!rawPath)
         return E_INVALIDARG;
-    char* pcCanonical = realpath(pcPath, nullptr);
-    if (!pcCanonical)
+    char* canonical = realpath(rawPath, nullptr);
+    if (!canonical)
         return TYPE_E_CANTLOADLIBRARY;
-    std::string strPath(pcCanonical);
-    free(pcCanonical);
-    if (!HasTypeLibSignature(strPath))
+    std::string path(canonical);
+    free(canonical);
+    if (!HasTypeLibSignature(path))
         return TYPE_E_CANTLOADLIBRARY;
     // One path per line: a path with a line break of its own cannot be kept.
-    if (strPath.find('\n') != std::string::npos)
+    if (path.find('\n') != std::string::npos)
         return E_INVALIDARG;
-    if (strFolder.empty() || !MakeFolders(strFolder))
+    if (folder.empty() || !MakeFolders(folder))
         return TYPE_E_REGISTRYACCESS;
-    return AddToList(strFolder + "/" + TYPELIB_LIST_NAME, strPath, iLockWaitMs);
+    return AddToList(folder + "/" + TYPELIB_LIST_NAME, path, lockWaitMs);
 }

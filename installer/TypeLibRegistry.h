@@ -23,13 +23,13 @@ constexpr int TYPELIB_LOCK_WAIT_MS = 10000;
 // no home can be found.
 std::string GetTypeLibFolder();
 
-// Checks that pcPath names a type library (a file that begins with "MSFT" or
-// "SLTG") and records its canonical path in the list of strFolder once.
+// Checks that rawPath names a type library (a file that begins with "MSFT" or
+// "SLTG") and records its canonical path once in the list kept in folder.
 // S_OK when recorded or already there; E_INVALIDARG for a null path or one
 // the list cannot hold; TYPE_E_CANTLOADLIBRARY for a missing file or one
 // that is no type library; TYPE_E_REGISTRYACCESS when the list cannot be
 // read or written, is larger than TYPELIB_LIST_MAX_BYTES (or would become
-// so), or stays locked by another registration for iLockWaitMs. A refused
+// so), or stays locked by another registration for lockWaitMs. A refused
 // list is left as it was.
-HRESULT RegisterTypeLibraryIn(const char* pcPath, const std::string& strFolder,
-                              int iLockWaitMs = TYPELIB_LOCK_WAIT_MS);
+HRESULT RegisterTypeLibraryIn(const char* rawPath, const std::string& folder,
+                              int lockWaitMs = TYPELIB_LOCK_WAIT_MS);

@@ -10,45 +10,45 @@ bool IsContinuationByte(unsigned char uc)
 }
 } // namespace
 
-void CopyWaveDeviceName(const std::string& strName, char* pcField)
+void CopyWaveDeviceName(const std::string& name, char* field)
 {
-    const size_t uiMax = WAVE_DEVICE_NAME_SIZE - 1;
-    size_t uiLength = strName.size();
+    const size_t maxLength = WAVE_DEVICE_NAME_SIZE - 1;
+    size_t length = name.size();
     // A name may not hold a zero byte of its own: it would end the text early
     // anyway, so stop there.
-    size_t uiZero = strName.find('\0');
-    if (uiZero != std::string::npos)
-        uiLength = uiZero;
-    if (uiLength > uiMax)
+    size_t zero = name.find('\0');
+    if (zero != std::string::npos)
+        length = zero;
+    if (length > maxLength)
     {
-        uiLength = uiMax;
+        length = maxLength;
         // Back off to the start of the character that would be split. A
         // character has at most three continuation bytes; a longer run is not
         // UTF-8, and then the plain byte cut stands.
-        size_t uiCut = uiLength;
-        for (int i = 0; i < 4 && uiCut > 0; ++i)
+        size_t cut = length;
+        for (int i = 0; i < 4 && cut > 0; ++i)
         {
-            if (!IsContinuationByte((unsigned char)strName[uiCut]))
+            if (!IsContinuationByte((unsigned char)name[cut]))
             {
-                uiLength = uiCut;
+                length = cut;
                 break;
             }
-            --uiCut;
+            --cut;
         }
     }
-    memcpy(pcField, strName.data(), uiLength);
-    memset(pcField + uiLength, 0, WAVE_DEVICE_NAME_SIZE - uiLength);
+    memcpy(field, name.data(), length);
+    memset(field + length, 0, WAVE_DEVICE_NAME_SIZE - length);
 }
 
-int GetFirstWaveDeviceName(CWaveDeviceSource& kSource, WaveDirection eDirection, char* pcField)
+int GetFirstWaveDeviceName(IWaveDeviceSource& source, WaveDirection direction, char* field)
 {
-    if (!pcField)
+    if (!field)
         return 0;
-    for (const WaveDevice& kDevice : kSource.ListDevices(eDirection))
+    for (const SWaveDevice& device : source.ListDevices(direction))
     {
-        if (!kDevice.bReal)
+        if (!device.bReal)
             continue;
-        CopyWaveDeviceName(kDevice.strName, pcField);
+        CopyWaveDeviceName(device.strName, field);
         return 1;
     }
     return 0;

@@ -10,10 +10,10 @@
 // Bytes an installer reserves for a device name, terminator included.
 constexpr size_t WAVE_DEVICE_NAME_SIZE = 32;
 
-// Fills all WAVE_DEVICE_NAME_SIZE bytes of pcField: at most 31 bytes of the
+// Fills all WAVE_DEVICE_NAME_SIZE bytes of field: at most 31 bytes of the
 // UTF-8 name, never cutting a character, then zero bytes to the end.
-void CopyWaveDeviceName(const std::string& strName, char* pcField);
+void CopyWaveDeviceName(const std::string& name, char* field);
 
 // Writes the name of the first real device of the direction and answers 1;
-// answers 0 and leaves pcField untouched when there is none (or no field).
-int GetFirstWaveDeviceName(CWaveDeviceSource& kSource, WaveDirection eDirection, char* pcField);
+// answers 0 and leaves field untouched when there is none (or no field).
+int GetFirstWaveDeviceName(IWaveDeviceSource& source, WaveDirection direction, char* field);

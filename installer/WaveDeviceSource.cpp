@@ -4,17 +4,17 @@
 
 namespace
 {
-CWaveDeviceSource* g_pkSource = nullptr;
+IWaveDeviceSource* g_pkSource = nullptr;
 }
 
-CWaveDeviceSource::~CWaveDeviceSource() = default;
+IWaveDeviceSource::~IWaveDeviceSource() = default;
 
-void SetWaveDeviceSource(CWaveDeviceSource* pkSource)
+void SetWaveDeviceSource(IWaveDeviceSource* source)
 {
-    g_pkSource = pkSource;
+    g_pkSource = source;
 }
 
-CWaveDeviceSource& GetWaveDeviceSource()
+IWaveDeviceSource& GetWaveDeviceSource()
 {
     if (g_pkSource)
         return *g_pkSource;

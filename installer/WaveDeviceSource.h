@@ -11,22 +11,22 @@ enum WaveDirection
     WAVE_OUT, // playback
 };
 
-struct WaveDevice
+struct SWaveDevice
 {
     std::string strName;
     // False for stand-in drivers (dummy, loopback) that no installer should pick.
     bool bReal = false;
 };
 
-class CWaveDeviceSource
+class IWaveDeviceSource
 {
 public:
-    virtual ~CWaveDeviceSource();
+    virtual ~IWaveDeviceSource();
     // The devices of one direction, in the order the system numbers them.
-    virtual std::vector<WaveDevice> ListDevices(WaveDirection eDirection) = 0;
+    virtual std::vector<SWaveDevice> ListDevices(WaveDirection direction) = 0;
 };
 
 // The source the exports ask: the one set last, or the ALSA source when none
 // is set. Passing nullptr goes back to ALSA. The caller keeps ownership.
-void SetWaveDeviceSource(CWaveDeviceSource* pkSource);
-CWaveDeviceSource& GetWaveDeviceSource();
+void SetWaveDeviceSource(IWaveDeviceSource* source);
+IWaveDeviceSource& GetWaveDeviceSource();

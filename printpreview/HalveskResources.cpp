@@ -293,8 +293,8 @@ const SResourceTable& GetHalveskResourceTable()
 
 HINSTANCE GetHalveskModule()
 {
-    static const HINSTANCE hModule = RegisterResourceTable(&kTable, "Halvesk");
-    return hModule;
+    static const HINSTANCE module = RegisterResourceTable(&kTable, "Halvesk");
+    return module;
 }
 
 std::string LoadHalveskString(UINT id)

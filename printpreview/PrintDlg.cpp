@@ -7,12 +7,12 @@
 #include "printpreview/PrintPreviewModel.h"
 #include "printpreview/quorrel/QuorrelIds.h"
 
-CPrintDlg::CPrintDlg(BOOL bPrintSetupOnly, DWORD dwFlags, CWnd* pParentWnd,
-                     std::shared_ptr<ISpooler> spooler, CKDLocalization* pLocalization)
-    : CDialog(IDD_PRINTSETUP, pParentWnd), m_pLocalization(pLocalization),
+CPrintDlg::CPrintDlg(BOOL printSetupOnly, DWORD flags, CWnd* parentWnd,
+                     std::shared_ptr<ISpooler> spooler, CKDLocalization* localization)
+    : CDialog(IDD_PRINTSETUP, parentWnd), m_pLocalization(localization),
       m_kModel(std::move(spooler))
 {
-    m_pd.Flags = dwFlags | (bPrintSetupOnly ? PD_PRINTSETUP : 0);
+    m_pd.Flags = flags | (printSetupOnly ? PD_PRINTSETUP : 0);
 }
 
 CPrintDlg::~CPrintDlg() = default;

@@ -47,11 +47,11 @@ struct PRINTDLG
 class CPrintDlg : public CDialog
 {
 public:
-    // bPrintSetupOnly must be TRUE: printing itself is the print-preview
+    // printSetupOnly must be TRUE: printing itself is the print-preview
     // dialog's. The texts come from the language table when one is given
     // and it has them, else from the template.
-    CPrintDlg(BOOL bPrintSetupOnly, DWORD dwFlags, CWnd* pParentWnd,
-              std::shared_ptr<ISpooler> spooler, CKDLocalization* pLocalization = nullptr);
+    CPrintDlg(BOOL printSetupOnly, DWORD flags, CWnd* parentWnd, std::shared_ptr<ISpooler> spooler,
+              CKDLocalization* localization = nullptr);
     ~CPrintDlg() override;
 
     // IDOK with the new blocks in m_pd, IDCANCEL, or -1 when the setup

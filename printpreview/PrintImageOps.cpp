@@ -6,225 +6,225 @@
 #include <cstring>
 #include <vector>
 
-bool PixelBufferStretchCopy(CPixelBuffer* pDst, int iDstX, int iDstY, int iDstW, int iDstH,
-                            const CPixelBuffer* pSrc, int iSrcX, int iSrcY, int iSrcW, int iSrcH)
+bool PixelBufferStretchCopy(CPixelBuffer* target, int dstX, int dstY, int dstW, int dstH,
+                            const CPixelBuffer* source, int srcX, int srcY, int srcW, int srcH)
 {
-    if (!pDst || !pSrc || pDst->m_iFormat != pSrc->m_iFormat || !PixelBufferHasPixels(pDst) ||
-        !PixelBufferHasPixels(pSrc) || iSrcW <= 0 || iSrcH <= 0)
+    if (!target || !source || target->m_iFormat != source->m_iFormat ||
+        !PixelBufferHasPixels(target) || !PixelBufferHasPixels(source) || srcW <= 0 || srcH <= 0)
         return false;
-    if (iDstW <= 0 || iDstH <= 0)
+    if (dstW <= 0 || dstH <= 0)
         return true;
 
-    const float fScaleX = (float)iDstW / (float)iSrcW;
-    const float fScaleY = (float)iDstH / (float)iSrcH;
+    const float scaleX = (float)dstW / (float)srcW;
+    const float scaleY = (float)dstH / (float)srcH;
 
     // Per axis, in destination scale: the first destination pixel inside the
     // buffer, and the source position it stands for. Destination pixels cut
     // off on the left (or top) move the source start with them, and a source
     // rectangle that starts outside its buffer moves the destination start.
-    auto Span = [](int iDst, int iSrcLen, int iSrc, int iSrcBufLen, int iDstBufLen, float fScale,
-                   int& iDst0, int& iPos0) -> int64_t
+    auto Span = [](int dst, int srcLen, int src, int srcBufLen, int dstBufLen, float scale,
+                   int& dst0, int& pos0) -> int64_t
     {
-        const int64_t iOrigin = (int64_t)(iSrc * fScale);
-        int64_t iD0 = std::max(iDst, 0);
-        int64_t iP0 = iOrigin + (iD0 - iDst);
-        if (iP0 < 0)
+        const int64_t origin = (int64_t)(src * scale);
+        int64_t d0 = std::max(dst, 0);
+        int64_t p0 = origin + (d0 - dst);
+        if (p0 < 0)
         {
-            iD0 -= iP0;
-            iP0 = 0;
+            d0 -= p0;
+            p0 = 0;
         }
-        iDst0 = (int)std::min<int64_t>(iD0, INT32_MAX);
-        iPos0 = (int)std::min<int64_t>(iP0, INT32_MAX);
+        dst0 = (int)std::min<int64_t>(d0, INT32_MAX);
+        pos0 = (int)std::min<int64_t>(p0, INT32_MAX);
         // What is left of the rectangle, of the source buffer and of the
         // destination buffer from there.
-        return std::min({(int64_t)(iSrcLen * fScale) - (iP0 - iOrigin),
-                         (int64_t)(iSrcBufLen * fScale) - iP0, (int64_t)iDstBufLen - iD0});
+        return std::min({(int64_t)(srcLen * scale) - (p0 - origin),
+                         (int64_t)(srcBufLen * scale) - p0, (int64_t)dstBufLen - d0});
     };
-    int iDx0 = 0, iCx0 = 0, iDy0 = 0, iCy0 = 0;
-    const int64_t iCols =
-        Span(iDstX, iSrcW, iSrcX, pSrc->m_iWidth, pDst->m_iWidth, fScaleX, iDx0, iCx0);
-    const int64_t iRows =
-        Span(iDstY, iSrcH, iSrcY, pSrc->m_iHeight, pDst->m_iHeight, fScaleY, iDy0, iCy0);
-    if (iCols <= 0 || iRows <= 0)
+    int dx0 = 0, cx0 = 0, dy0 = 0, cy0 = 0;
+    const int64_t cols =
+        Span(dstX, srcW, srcX, source->m_iWidth, target->m_iWidth, scaleX, dx0, cx0);
+    const int64_t rows =
+        Span(dstY, srcH, srcY, source->m_iHeight, target->m_iHeight, scaleY, dy0, cy0);
+    if (cols <= 0 || rows <= 0)
         return true;
 
-    if (pSrc == pDst)
+    if (source == target)
     {
-        CPixelBuffer kTemp = PixelBufferShellOf(pDst);
-        kTemp.m_sStorage = PS_HEAP;
-        if (!PixelBufferCreate(&kTemp, (int)iCols, (int)iRows, pDst->m_iFormat, 0))
+        CPixelBuffer temp = PixelBufferShellOf(target);
+        temp.m_sStorage = PS_HEAP;
+        if (!PixelBufferCreate(&temp, (int)cols, (int)rows, target->m_iFormat, 0))
             return false;
         // The same walk into the temporary at its origin, then one blit.
-        const bool bDone = PixelBufferStretchCopy(&kTemp, iDstX - iDx0, iDstY - iDy0, iDstW, iDstH,
-                                                  pSrc, iSrcX, iSrcY, iSrcW, iSrcH) &&
-                           PixelBufferBlit(pDst, iDx0, iDy0, &kTemp, 0, 0, (int)iCols, (int)iRows);
-        PixelBufferDestroy(&kTemp);
-        return bDone;
+        const bool done = PixelBufferStretchCopy(&temp, dstX - dx0, dstY - dy0, dstW, dstH, source,
+                                                 srcX, srcY, srcW, srcH) &&
+                          PixelBufferBlit(target, dx0, dy0, &temp, 0, 0, (int)cols, (int)rows);
+        PixelBufferDestroy(&temp);
+        return done;
     }
 
-    const float fStepX = 1.0f / fScaleX;
-    const float fStepY = 1.0f / fScaleY;
-    std::vector<int> kColumns((size_t)iCols);
-    for (int64_t i = 0; i < iCols; ++i)
+    const float stepX = 1.0f / scaleX;
+    const float stepY = 1.0f / scaleY;
+    std::vector<int> columns((size_t)cols);
+    for (int64_t i = 0; i < cols; ++i)
     {
-        const int iCol = (int)std::floor((float)(iCx0 + i) * fStepX);
-        kColumns[(size_t)i] = std::clamp(iCol, 0, pSrc->m_iWidth - 1);
+        const int col = (int)std::floor((float)(cx0 + i) * stepX);
+        columns[(size_t)i] = std::clamp(col, 0, source->m_iWidth - 1);
     }
 
-    CBlockLock kSrcLock(pSrc->m_uiBlock);
-    CBlockLock kDstLock(pDst->m_uiBlock);
-    const unsigned char* pucSrc = kSrcLock.GetPointer(pSrc->m_pucPixels);
-    unsigned char* pucDst = kDstLock.GetPointer(pDst->m_pucPixels);
-    if (!pucSrc || !pucDst)
+    CBlockLock srcLock(source->m_uiBlock);
+    CBlockLock dstLock(target->m_uiBlock);
+    const unsigned char* src = srcLock.GetPointer(source->m_pucPixels);
+    unsigned char* dst = dstLock.GetPointer(target->m_pucPixels);
+    if (!src || !dst)
         return false;
-    const int iBpp = pSrc->m_iBytesPerPixel;
-    for (int64_t j = 0; j < iRows; ++j)
+    const int bpp = source->m_iBytesPerPixel;
+    for (int64_t j = 0; j < rows; ++j)
     {
-        const int iRow =
-            std::clamp((int)std::floor((float)(iCy0 + j) * fStepY), 0, pSrc->m_iHeight - 1);
-        const unsigned char* pSrcRow = pucSrc + (size_t)iRow * pSrc->m_iStride;
-        unsigned char* pOut = pucDst + (size_t)(iDy0 + j) * pDst->m_iStride + (size_t)iDx0 * iBpp;
-        for (int64_t i = 0; i < iCols; ++i, pOut += iBpp)
-            memcpy(pOut, pSrcRow + (size_t)kColumns[(size_t)i] * iBpp, (size_t)iBpp);
+        const int row =
+            std::clamp((int)std::floor((float)(cy0 + j) * stepY), 0, source->m_iHeight - 1);
+        const unsigned char* srcRow = src + (size_t)row * source->m_iStride;
+        unsigned char* out = dst + (size_t)(dy0 + j) * target->m_iStride + (size_t)dx0 * bpp;
+        for (int64_t i = 0; i < cols; ++i, out += bpp)
+            memcpy(out, srcRow + (size_t)columns[(size_t)i] * bpp, (size_t)bpp);
     }
     return true;
 }
 
 namespace
 {
-// One pass of running sums over lines of pixels: iLines lines of iLength
+// One pass of running sums over lines of pixels: `lines` lines of `length`
 // pixels, pixel k of line l at l * lineStep + k * pixelStep bytes.
 template <int CHANNELS>
-void BoxPass(const unsigned char* pSrc, unsigned char* pDst, int iLines, int iLength,
-             size_t uiSrcLineStep, size_t uiSrcPixelStep, size_t uiDstLineStep,
-             size_t uiDstPixelStep, int iRadius, const std::vector<float>& kReciprocal)
+void BoxPass(const unsigned char* src, unsigned char* dst, int lines, int length,
+             size_t srcLineStep, size_t srcPixelStep, size_t dstLineStep, size_t dstPixelStep,
+             int radius, const std::vector<float>& reciprocal)
 {
-    for (int l = 0; l < iLines; ++l)
+    for (int l = 0; l < lines; ++l)
     {
-        const unsigned char* pIn = pSrc + (size_t)l * uiSrcLineStep;
-        unsigned char* pOut = pDst + (size_t)l * uiDstLineStep;
-        float afSum[CHANNELS] = {};
-        int iCount = 0;
+        const unsigned char* in = src + (size_t)l * srcLineStep;
+        unsigned char* out = dst + (size_t)l * dstLineStep;
+        float sum[CHANNELS] = {};
+        int count = 0;
         // The window of pixel 0 holds pixels 0 .. r.
-        for (int k = 0; k <= iRadius && k < iLength; ++k, ++iCount)
+        for (int k = 0; k <= radius && k < length; ++k, ++count)
         {
             for (int c = 0; c < CHANNELS; ++c)
-                afSum[c] += pIn[(size_t)k * uiSrcPixelStep + c];
+                sum[c] += in[(size_t)k * srcPixelStep + c];
         }
-        for (int k = 0; k < iLength; ++k)
+        for (int k = 0; k < length; ++k)
         {
-            const float fScale = kReciprocal[(size_t)iCount];
+            const float scale = reciprocal[(size_t)count];
             for (int c = 0; c < CHANNELS; ++c)
-                pOut[(size_t)k * uiDstPixelStep + c] = (unsigned char)(afSum[c] * fScale);
+                out[(size_t)k * dstPixelStep + c] = (unsigned char)(sum[c] * scale);
             // Slide: pixel k + r + 1 enters, pixel k - r leaves.
-            const int iEnter = k + iRadius + 1, iLeave = k - iRadius;
-            if (iEnter < iLength)
+            const int enter = k + radius + 1, leave = k - radius;
+            if (enter < length)
             {
                 for (int c = 0; c < CHANNELS; ++c)
-                    afSum[c] += pIn[(size_t)iEnter * uiSrcPixelStep + c];
-                ++iCount;
+                    sum[c] += in[(size_t)enter * srcPixelStep + c];
+                ++count;
             }
-            if (iLeave >= 0)
+            if (leave >= 0)
             {
                 for (int c = 0; c < CHANNELS; ++c)
-                    afSum[c] -= pIn[(size_t)iLeave * uiSrcPixelStep + c];
-                --iCount;
+                    sum[c] -= in[(size_t)leave * srcPixelStep + c];
+                --count;
             }
         }
     }
 }
 
-template <int CHANNELS> bool BoxBlur(CPixelBuffer* pSrc, float fRadius, CPixelBuffer* pTarget)
+template <int CHANNELS> bool BoxBlur(CPixelBuffer* source, float radius, CPixelBuffer* target)
 {
-    if (!pSrc || !PixelBufferHasPixels(pSrc) || pSrc->m_iBytesPerPixel != CHANNELS)
+    if (!source || !PixelBufferHasPixels(source) || source->m_iBytesPerPixel != CHANNELS)
         return false;
-    const bool bInPlace = !pTarget || pTarget == pSrc;
-    CPixelBuffer kResult = PixelBufferShellOf(pSrc);
-    CPixelBuffer* pOut = bInPlace ? &kResult : pTarget;
+    const bool inPlace = !target || target == source;
+    CPixelBuffer result = PixelBufferShellOf(source);
+    CPixelBuffer* output = inPlace ? &result : target;
 
-    const int iWidth = pSrc->m_iWidth, iHeight = pSrc->m_iHeight;
-    CPixelBuffer kMiddle = PixelBufferShellOf(pSrc);
-    kMiddle.m_sStorage = PS_HEAP;
-    if (!PixelBufferCreate(&kMiddle, iWidth, iHeight, pSrc->m_iFormat, 0) ||
-        !PixelBufferCreate(pOut, iWidth, iHeight, pSrc->m_iFormat, 0))
+    const int width = source->m_iWidth, height = source->m_iHeight;
+    CPixelBuffer middle = PixelBufferShellOf(source);
+    middle.m_sStorage = PS_HEAP;
+    if (!PixelBufferCreate(&middle, width, height, source->m_iFormat, 0) ||
+        !PixelBufferCreate(output, width, height, source->m_iFormat, 0))
     {
-        PixelBufferDestroy(&kMiddle);
-        PixelBufferDestroy(&kResult);
+        PixelBufferDestroy(&middle);
+        PixelBufferDestroy(&result);
         return false;
     }
-    pOut->m_iDpiX = pSrc->m_iDpiX;
-    pOut->m_iDpiY = pSrc->m_iDpiY;
+    output->m_iDpiX = source->m_iDpiX;
+    output->m_iDpiY = source->m_iDpiY;
 
-    const float fRounded = fRadius + 0.5f;
-    const int iRadius = fRounded > 0.0f ? (int)std::min(fRounded, 65536.0f) : 0;
-    std::vector<float> kReciprocal((size_t)2 * iRadius + 2, 0.0f);
-    for (size_t n = 1; n < kReciprocal.size(); ++n)
-        kReciprocal[n] = 1.0f / (float)n;
+    const float rounded = radius + 0.5f;
+    const int radiusPixels = rounded > 0.0f ? (int)std::min(rounded, 65536.0f) : 0;
+    std::vector<float> reciprocal((size_t)2 * radiusPixels + 2, 0.0f);
+    for (size_t n = 1; n < reciprocal.size(); ++n)
+        reciprocal[n] = 1.0f / (float)n;
 
-    bool bDone = false;
+    bool done = false;
     {
-        CBlockLock kSrcLock(pSrc->m_uiBlock);
-        CBlockLock kMidLock(kMiddle.m_uiBlock);
-        CBlockLock kOutLock(pOut->m_uiBlock);
-        const unsigned char* pucSrc = kSrcLock.GetPointer(pSrc->m_pucPixels);
-        unsigned char* pucMid = kMidLock.GetPointer(kMiddle.m_pucPixels);
-        unsigned char* pucOut = kOutLock.GetPointer(pOut->m_pucPixels);
-        if (pucSrc && pucMid && pucOut)
+        CBlockLock srcLock(source->m_uiBlock);
+        CBlockLock midLock(middle.m_uiBlock);
+        CBlockLock outLock(output->m_uiBlock);
+        const unsigned char* src = srcLock.GetPointer(source->m_pucPixels);
+        unsigned char* mid = midLock.GetPointer(middle.m_pucPixels);
+        unsigned char* out = outLock.GetPointer(output->m_pucPixels);
+        if (src && mid && out)
         {
-            BoxPass<CHANNELS>(pucSrc, pucMid, iHeight, iWidth, (size_t)pSrc->m_iStride, CHANNELS,
-                              (size_t)kMiddle.m_iStride, CHANNELS, iRadius, kReciprocal);
-            BoxPass<CHANNELS>(pucMid, pucOut, iWidth, iHeight, CHANNELS, (size_t)kMiddle.m_iStride,
-                              CHANNELS, (size_t)pOut->m_iStride, iRadius, kReciprocal);
-            bDone = true;
+            BoxPass<CHANNELS>(src, mid, height, width, (size_t)source->m_iStride, CHANNELS,
+                              (size_t)middle.m_iStride, CHANNELS, radiusPixels, reciprocal);
+            BoxPass<CHANNELS>(mid, out, width, height, CHANNELS, (size_t)middle.m_iStride, CHANNELS,
+                              (size_t)output->m_iStride, radiusPixels, reciprocal);
+            done = true;
         }
     }
-    PixelBufferDestroy(&kMiddle);
-    if (!bInPlace)
-        return bDone;
-    if (!bDone)
+    PixelBufferDestroy(&middle);
+    if (!inPlace)
+        return done;
+    if (!done)
     {
-        PixelBufferDestroy(&kResult);
+        PixelBufferDestroy(&result);
         return false;
     }
-    return PixelBufferAdoptResult(pSrc, &kResult);
+    return PixelBufferAdoptResult(source, &result);
 }
 } // namespace
 
-bool BoxBlurBgra(CPixelBuffer* pSrc, float fRadius, CPixelBuffer* pTarget)
+bool BoxBlurBgra(CPixelBuffer* src, float radius, CPixelBuffer* target)
 {
-    return BoxBlur<4>(pSrc, fRadius, pTarget);
+    return BoxBlur<4>(src, radius, target);
 }
 
-bool BoxBlurBgr(CPixelBuffer* pSrc, float fRadius, CPixelBuffer* pTarget)
+bool BoxBlurBgr(CPixelBuffer* src, float radius, CPixelBuffer* target)
 {
-    return BoxBlur<3>(pSrc, fRadius, pTarget);
+    return BoxBlur<3>(src, radius, target);
 }
 
-bool PixelBufferBoxBlur(CPixelBuffer* pSrc, float fRadius, CPixelBuffer* pTarget)
+bool PixelBufferBoxBlur(CPixelBuffer* src, float radius, CPixelBuffer* target)
 {
-    if (!pSrc)
+    if (!src)
         return false;
-    switch (pSrc->m_iFormat)
+    switch (src->m_iFormat)
     {
     case PF_BGRA32:
-        return BoxBlurBgra(pSrc, fRadius, pTarget);
+        return BoxBlurBgra(src, radius, target);
     case PF_BGR24:
-        return BoxBlurBgr(pSrc, fRadius, pTarget);
+        return BoxBlurBgr(src, radius, target);
     default:
         return false;
     }
 }
 
-bool ImageStretchCopy(KD::CImage* pkTarget, int iDstX, int iDstY, int iDstW, int iDstH,
-                      const KD::CImage* pkSource, int iSrcX, int iSrcY, int iSrcW, int iSrcH)
+bool ImageStretchCopy(KD::CImage* target, int dstX, int dstY, int dstW, int dstH,
+                      const KD::CImage* source, int srcX, int srcY, int srcW, int srcH)
 {
-    return pkTarget && pkSource &&
-           PixelBufferStretchCopy(&pkTarget->m_kPixels, iDstX, iDstY, iDstW, iDstH,
-                                  &pkSource->m_kPixels, iSrcX, iSrcY, iSrcW, iSrcH);
+    return target && source &&
+           PixelBufferStretchCopy(&target->m_kPixels, dstX, dstY, dstW, dstH, &source->m_kPixels,
+                                  srcX, srcY, srcW, srcH);
 }
 
-bool ImageBoxBlur(KD::CImage* pkImage, float fRadius, KD::CImage* pkTarget)
+bool ImageBoxBlur(KD::CImage* image, float radius, KD::CImage* target)
 {
-    return pkImage && PixelBufferBoxBlur(&pkImage->m_kPixels, fRadius,
-                                         pkTarget ? &pkTarget->m_kPixels : nullptr);
+    return image &&
+           PixelBufferBoxBlur(&image->m_kPixels, radius, target ? &target->m_kPixels : nullptr);
 }

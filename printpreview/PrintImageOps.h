@@ -16,17 +16,17 @@
 // source as well). When source and destination are one buffer the copy goes
 // through a temporary. False for different formats, a buffer without pixels
 // or a source rectangle without width or height.
-bool PixelBufferStretchCopy(CPixelBuffer* pDst, int iDstX, int iDstY, int iDstW, int iDstH,
-                            const CPixelBuffer* pSrc, int iSrcX, int iSrcY, int iSrcW, int iSrcH);
+bool PixelBufferStretchCopy(CPixelBuffer* target, int dstX, int dstY, int dstW, int dstH,
+                            const CPixelBuffer* source, int srcX, int srcY, int srcW, int srcH);
 
-// Box blur of radius trunc(fRadius + 0.5) into the target (in place for
+// Box blur of radius trunc(radius + 0.5) into the target (in place for
 // null or the source): every channel of every pixel becomes the average of
 // the pixels of its row within the radius that lie inside the picture, then
 // the same down the columns. 24- and 32-bit pictures only.
-bool PixelBufferBoxBlur(CPixelBuffer* pSrc, float fRadius, CPixelBuffer* pTarget);
-bool BoxBlurBgra(CPixelBuffer* pSrc, float fRadius, CPixelBuffer* pTarget);
-bool BoxBlurBgr(CPixelBuffer* pSrc, float fRadius, CPixelBuffer* pTarget);
+bool PixelBufferBoxBlur(CPixelBuffer* src, float radius, CPixelBuffer* target);
+bool BoxBlurBgra(CPixelBuffer* src, float radius, CPixelBuffer* target);
+bool BoxBlurBgr(CPixelBuffer* src, float radius, CPixelBuffer* target);
 
-bool ImageStretchCopy(KD::CImage* pkTarget, int iDstX, int iDstY, int iDstW, int iDstH,
-                      const KD::CImage* pkSource, int iSrcX, int iSrcY, int iSrcW, int iSrcH);
-bool ImageBoxBlur(KD::CImage* pkImage, float fRadius, KD::CImage* pkTarget);
+bool ImageStretchCopy(KD::CImage* target, int dstX, int dstY, int dstW, int dstH,
+                      const KD::CImage* source, int srcX, int srcY, int srcW, int srcH);
+bool ImageBoxBlur(KD::CImage* image, float radius, KD::CImage* target);

@@ -308,8 +308,8 @@ bool CPrintJob::RenderPreview(const RECT& rect, int width, int height)
     const float ratio = (float)dpiX / (float)dpiY;
     const float s =
         std::min((float)rectW / (float)physicalW, (float)rectH / ((float)physicalH * ratio));
-    const float sX = s, sY = s * ratio;
-    const int pageW = (int)((float)physicalW * sX), pageH = (int)((float)physicalH * sY);
+    const float x = s, y = s * ratio;
+    const int pageW = (int)((float)physicalW * x), pageH = (int)((float)physicalH * y);
     if (pageW <= 0 || pageH <= 0)
     {
         Fail(PRINT_ERROR_NO_PAPER_SIZE, "the preview area is too small");
@@ -322,24 +322,24 @@ bool CPrintJob::RenderPreview(const RECT& rect, int width, int height)
     RECT printable;
     if (special)
     {
-        m_spComposer->SetPaperSize((int)((float)paperW * sX), (int)((float)paperH * sY));
-        cx = (float)(physicalW - paperW) * sX / 2.0f;
-        cy = (float)(physicalH - paperH) * sY / 2.0f;
-        printable = {(LONG)cx, (LONG)cy, (LONG)((float)physicalW * sX - (float)(int)cx),
-                     (LONG)((float)physicalH * sY - (float)(int)cy)};
+        m_spComposer->SetPaperSize((int)((float)paperW * x), (int)((float)paperH * y));
+        cx = (float)(physicalW - paperW) * x / 2.0f;
+        cy = (float)(physicalH - paperH) * y / 2.0f;
+        printable = {(LONG)cx, (LONG)cy, (LONG)((float)physicalW * x - (float)(int)cx),
+                     (LONG)((float)physicalH * y - (float)(int)cy)};
     }
     else
     {
         m_spComposer->SetPaperSize(0, 0);
         const int offX = metrics->GetDeviceCaps(PHYSICALOFFSETX);
         const int offY = metrics->GetDeviceCaps(PHYSICALOFFSETY);
-        printable = {(LONG)((float)offX * sX), (LONG)((float)offY * sY),
-                     (LONG)((float)(offX + metrics->GetDeviceCaps(HORZRES)) * sX),
-                     (LONG)((float)(offY + metrics->GetDeviceCaps(VERTRES)) * sY)};
+        printable = {(LONG)((float)offX * x), (LONG)((float)offY * y),
+                     (LONG)((float)(offX + metrics->GetDeviceCaps(HORZRES)) * x),
+                     (LONG)((float)(offY + metrics->GetDeviceCaps(VERTRES)) * y)};
     }
     m_spComposer->SetPageSize(pageW, pageH);
     m_spComposer->SetPrintableRect(printable);
-    m_spComposer->SetImageSize((int)((float)width * sX), (int)((float)height * sY));
+    m_spComposer->SetImageSize((int)((float)width * x), (int)((float)height * y));
 
     KD::CImage pageImage(PS_HEAP);
     if (!pageImage.Create(pageW, pageH, PF_BGR24))

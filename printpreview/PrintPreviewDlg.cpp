@@ -50,14 +50,14 @@ std::string LibraryFolder()
 }
 } // namespace
 
-CPrintPreviewDlg::CPrintPreviewDlg(CKDLocalization* pLocalization, CWnd* pParent)
-    : CPrintPreviewDlg(pLocalization, pParent, std::make_shared<CCupsSpooler>())
+CPrintPreviewDlg::CPrintPreviewDlg(CKDLocalization* localization, CWnd* parent)
+    : CPrintPreviewDlg(localization, parent, std::make_shared<CCupsSpooler>())
 {
 }
 
-CPrintPreviewDlg::CPrintPreviewDlg(CKDLocalization* pLocalization, CWnd* pParent,
+CPrintPreviewDlg::CPrintPreviewDlg(CKDLocalization* localization, CWnd* parent,
                                    std::shared_ptr<ISpooler> spooler)
-    : CDialog(IDD_PRINTPREVIEWDLG, pParent), m_pLocalization(pLocalization), m_spSpooler(spooler),
+    : CDialog(IDD_PRINTPREVIEWDLG, parent), m_pLocalization(localization), m_spSpooler(spooler),
       m_kSettings(EmptyMemberSettings()),
       m_spModel(std::make_unique<CPrintPreviewModel>(std::move(spooler))),
       m_strModuleFolder(LibraryFolder())
@@ -110,19 +110,19 @@ bool CPrintPreviewDlg::BuildPreviewCopy(const KD::CImage& copy, KD::CImage& prev
     return const_cast<KD::CImage*>(source)->Resize(previewW, previewH, &preview);
 }
 
-BOOL CPrintPreviewDlg::SetImage(UINT nIndex, KD::CImage* pImage)
+BOOL CPrintPreviewDlg::SetImage(UINT index, KD::CImage* image)
 {
-    if (!pImage || (nIndex != IMAGE_SLOT_FULL && nIndex != IMAGE_SLOT_SELECTED))
+    if (!image || (index != IMAGE_SLOT_FULL && index != IMAGE_SLOT_SELECTED))
         return FALSE;
     // Another module's temporary-file blocks are not in our block store.
-    if (pImage->m_kPixels.m_sStorage == PS_TEMPFILE || !pImage->m_kPixels.m_pucPixels)
+    if (image->m_kPixels.m_sStorage == PS_TEMPFILE || !image->m_kPixels.m_pucPixels)
         return FALSE;
-    KD::CImage& slot = *m_aspImages[nIndex];
-    if (!pImage->CopyTo(&slot))
+    KD::CImage& slot = *m_aspImages[index];
+    if (!image->CopyTo(&slot))
         return FALSE;
-    slot.m_kPixels.m_iDpiX = pImage->m_kPixels.m_iDpiX;
-    slot.m_kPixels.m_iDpiY = pImage->m_kPixels.m_iDpiY;
-    KD::CImage& preview = *m_aspImages[nIndex + IMAGE_SLOT_FULL_PREVIEW];
+    slot.m_kPixels.m_iDpiX = image->m_kPixels.m_iDpiX;
+    slot.m_kPixels.m_iDpiY = image->m_kPixels.m_iDpiY;
+    KD::CImage& preview = *m_aspImages[index + IMAGE_SLOT_FULL_PREVIEW];
     if (!BuildPreviewCopy(slot, preview))
         PixelBufferDestroy(&preview.m_kPixels);
     else
@@ -130,14 +130,14 @@ BOOL CPrintPreviewDlg::SetImage(UINT nIndex, KD::CImage* pImage)
         preview.m_kPixels.m_iDpiX = slot.m_kPixels.m_iDpiX;
         preview.m_kPixels.m_iDpiY = slot.m_kPixels.m_iDpiY;
     }
-    if (nIndex == IMAGE_SLOT_SELECTED)
+    if (index == IMAGE_SLOT_SELECTED)
         m_bCropExist = TRUE;
     return TRUE;
 }
 
-KD::CImage* CPrintPreviewDlg::GetImagePtr(UINT nIndex)
+KD::CImage* CPrintPreviewDlg::GetImagePtr(UINT index)
 {
-    return nIndex < IMAGE_SLOT_COUNT ? m_aspImages[nIndex].get() : nullptr;
+    return index < IMAGE_SLOT_COUNT ? m_aspImages[index].get() : nullptr;
 }
 
 BOOL CPrintPreviewDlg::IsCropExist()
@@ -145,44 +145,43 @@ BOOL CPrintPreviewDlg::IsCropExist()
     return m_bCropExist;
 }
 
-BOOL CPrintPreviewDlg::SetPrintInfo(_PRINTER_SETUP* pSetup)
+BOOL CPrintPreviewDlg::SetPrintInfo(_PRINTER_SETUP* setup)
 {
-    return pSetup && CopyPrinterSetup(m_kSettings, *pSetup) ? TRUE : FALSE;
+    return setup && CopyPrinterSetup(m_kSettings, *setup) ? TRUE : FALSE;
 }
 
-BOOL CPrintPreviewDlg::GetPrintInfo(_PRINTER_SETUP* pSetup)
+BOOL CPrintPreviewDlg::GetPrintInfo(_PRINTER_SETUP* setup)
 {
-    return pSetup && CopyPrinterSetup(*pSetup, m_kSettings) ? TRUE : FALSE;
+    return setup && CopyPrinterSetup(*setup, m_kSettings) ? TRUE : FALSE;
 }
 
-BOOL CPrintPreviewDlg::SetParameter(UINT nIndex, UINT, long lValue)
+BOOL CPrintPreviewDlg::SetParameter(UINT index, UINT, long value)
 {
-    if (nIndex != PARAM_PRINTER_SETUP)
+    if (index != PARAM_PRINTER_SETUP)
         return FALSE;
-    return SetPrintInfo(reinterpret_cast<_PRINTER_SETUP*>(lValue));
+    return SetPrintInfo(reinterpret_cast<_PRINTER_SETUP*>(value));
 }
 
-BOOL CPrintPreviewDlg::GetParameter(UINT nIndex, UINT, long lValue)
+BOOL CPrintPreviewDlg::GetParameter(UINT index, UINT, long value)
 {
-    if (nIndex != PARAM_PRINTER_SETUP)
+    if (index != PARAM_PRINTER_SETUP)
         return FALSE;
-    return GetPrintInfo(reinterpret_cast<_PRINTER_SETUP*>(lValue));
+    return GetPrintInfo(reinterpret_cast<_PRINTER_SETUP*>(value));
 }
 
-BOOL CPrintPreviewDlg::TWideCharToMultiByte(const char16_t* pszText, char* pszTarget,
-                                            size_t capacity)
+BOOL CPrintPreviewDlg::TWideCharToMultiByte(const char16_t* wide, char* target, size_t capacity)
 {
-    if (!pszTarget || capacity == 0)
+    if (!target || capacity == 0)
         return FALSE;
-    pszTarget[0] = 0;
-    if (!pszText)
+    target[0] = 0;
+    if (!wide)
         return FALSE;
     size_t length = 0;
-    while (pszText[length])
+    while (wide[length])
         ++length;
-    const std::string text = Utf16ToUtf8(pszText, length);
+    const std::string text = Utf16ToUtf8(wide, length);
     const std::string fit = Utf8Prefix(text, capacity - 1);
-    memcpy(pszTarget, fit.data(), fit.size());
-    pszTarget[fit.size()] = 0;
+    memcpy(target, fit.data(), fit.size());
+    target[fit.size()] = 0;
     return fit.size() == text.size() ? TRUE : FALSE;
 }

@@ -56,9 +56,9 @@ class HALVESK_API CPrintPreviewDlg : public CDialog, public CUIBase
 {
 public:
     // Prints through the user's CUPS scheduler.
-    CPrintPreviewDlg(CKDLocalization* pLocalization, CWnd* pParent);
+    CPrintPreviewDlg(CKDLocalization* localization, CWnd* parent);
     // Prints through the given spooler.
-    CPrintPreviewDlg(CKDLocalization* pLocalization, CWnd* pParent,
+    CPrintPreviewDlg(CKDLocalization* localization, CWnd* parent,
                      std::shared_ptr<ISpooler> spooler);
     ~CPrintPreviewDlg() override;
     CPrintPreviewDlg(const CPrintPreviewDlg&) = delete;
@@ -68,26 +68,26 @@ public:
     // preview copy (slots 2 and 3) of at most the preview bounds, enlarged
     // when smaller. 0 for a null picture, another slot, a picture whose
     // pixels are not in memory or a copy that fails.
-    BOOL SetImage(UINT nIndex, KD::CImage* pImage);
+    BOOL SetImage(UINT index, KD::CImage* image);
     // Slots 0 to 3; null for any other index.
-    KD::CImage* GetImagePtr(UINT nIndex);
+    KD::CImage* GetImagePtr(UINT index);
     // Whether a selected area's picture was given.
     BOOL IsCropExist();
 
     // Loads the caller's record into the dialog's settings, or stores them
     // into it (see CopyPrinterSetup). 0 for a null record or when the
     // settings could not be copied whole.
-    BOOL SetPrintInfo(_PRINTER_SETUP* pSetup);
-    BOOL GetPrintInfo(_PRINTER_SETUP* pSetup);
-    // The same for index PARAM_PRINTER_SETUP with lValue the record's
-    // address; 0 for any other index or a null address. nSub is not used.
-    BOOL SetParameter(UINT nIndex, UINT nSub, long lValue);
-    BOOL GetParameter(UINT nIndex, UINT nSub, long lValue);
+    BOOL SetPrintInfo(_PRINTER_SETUP* setup);
+    BOOL GetPrintInfo(_PRINTER_SETUP* setup);
+    // The same for index PARAM_PRINTER_SETUP with value the record's
+    // address; 0 for any other index or a null address. sub is not used.
+    BOOL SetParameter(UINT index, UINT sub, long value);
+    BOOL GetParameter(UINT index, UINT sub, long value);
 
     // UTF-16 text to the program's 8-bit text (UTF-8) with its terminator,
     // into at most capacity bytes; a text that does not fit is cut at a
     // character boundary, still terminated, and FALSE is answered.
-    BOOL TWideCharToMultiByte(const char16_t* pszText, char* pszTarget, size_t capacity);
+    BOOL TWideCharToMultiByte(const char16_t* wide, char* target, size_t capacity);
 
     // Runs the dialog modally on the library's template: IDOK when it
     // printed; IDCANCEL when it was closed, printing failed or there is no

@@ -9,7 +9,7 @@ int Toggled(int check)
     return check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED;
 }
 
-bool DiffersFromDefaults(const BookOptionControls& values)
+bool DiffersFromDefaults(const SBookOptionControls& values)
 {
     return values.m_iStrengthPosition != STRENGTH_REST ||
            values.m_iShadowReduction != BST_CHECKED || values.m_iDeskew != BST_CHECKED ||
@@ -19,7 +19,7 @@ bool DiffersFromDefaults(const BookOptionControls& values)
 
 void EnterBookOptions(SBookOptionState& state, int style)
 {
-    BookOptionControls& values = state.m_kValues;
+    SBookOptionControls& values = state.m_kValues;
     if (style == BOOK_STYLE_CLOSED)
         values.m_iShadowReduction = BST_CHECKED;
     OnBookShadowChanged(state, style);
@@ -60,13 +60,13 @@ void OnBookCropChanged(SBookOptionState& state)
 
 void ResetBookOptions(SBookOptionState& state, int style)
 {
-    BookOptionControls& values = state.m_kValues;
+    SBookOptionControls& values = state.m_kValues;
     switch (style)
     {
     case BOOK_STYLE_OPEN:
         if (!DiffersFromDefaults(values))
             return;
-        values = BookOptionControls();
+        values = SBookOptionControls();
         state.m_bStrengthEnabled = true;
         state.m_bAutoResizeEnabled = false;
         break;
@@ -88,12 +88,12 @@ void ResetBookOptions(SBookOptionState& state, int style)
 
 void CancelBookOptions(SBookOptionState& state)
 {
-    state.m_kValues = BookOptionControls();
+    state.m_kValues = SBookOptionControls();
 }
 
 bool ClickBookOption(SBookOptionState& state, int style, EBookPictureHit hit)
 {
-    BookOptionControls& values = state.m_kValues;
+    SBookOptionControls& values = state.m_kValues;
     switch (hit)
     {
     case EBookPictureHit::Shadow:

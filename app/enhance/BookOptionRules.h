@@ -10,7 +10,7 @@
 
 struct SBookOptionState
 {
-    BookOptionControls m_kValues;
+    SBookOptionControls m_kValues;
     // The strength slider with its title and its two end labels.
     bool m_bStrengthEnabled = true;
     // Each option's box with its label.

@@ -4,7 +4,7 @@
 
 namespace
 {
-const BoardTemplate s_akTemplates[BOARD_TEMPLATE_COUNT] = {
+const SBoardTemplate s_akTemplates[BOARD_TEMPLATE_COUNT] = {
     {IDC_TEMPLATE_DETAILED, "Detailed", {-1, -4, 4, BST_CHECKED}},
     {IDC_TEMPLATE_CLARIFICATION, "Clarification", {0, -3, 3, BST_CHECKED}},
     {IDC_TEMPLATE_BRIGHTENING, "Brightening", {1, 0, 0, BST_CHECKED}},
@@ -12,7 +12,7 @@ const BoardTemplate s_akTemplates[BOARD_TEMPLATE_COUNT] = {
 };
 } // namespace
 
-BookEnhanceOptions BookOptionsFromControls(const BookOptionControls& controls)
+BookEnhanceOptions BookOptionsFromControls(const SBookOptionControls& controls)
 {
     BookEnhanceOptions options;
     options.m_bShadowReduction = controls.m_iShadowReduction == BST_CHECKED;
@@ -23,7 +23,7 @@ BookEnhanceOptions BookOptionsFromControls(const BookOptionControls& controls)
     return options;
 }
 
-BoardEnhanceOptions BoardOptionsFromControls(const BoardOptionControls& controls)
+BoardEnhanceOptions BoardOptionsFromControls(const SBoardOptionControls& controls)
 {
     BoardEnhanceOptions options;
     options.m_nBrightness = std::clamp(controls.m_iBrightnessPosition, -5, 5) * 10;
@@ -33,21 +33,21 @@ BoardEnhanceOptions BoardOptionsFromControls(const BoardOptionControls& controls
     return options;
 }
 
-void SetBookCrop(BookOptionControls& controls, bool crop)
+void SetBookCrop(SBookOptionControls& controls, bool crop)
 {
     controls.m_iCrop = crop ? BST_CHECKED : BST_UNCHECKED;
     if (!crop)
         controls.m_iAutoResize = BST_UNCHECKED;
 }
 
-const BoardTemplate* GetBoardTemplates()
+const SBoardTemplate* GetBoardTemplates()
 {
     return s_akTemplates;
 }
 
-const BoardTemplate* FindBoardTemplate(int control)
+const SBoardTemplate* FindBoardTemplate(int control)
 {
-    for (const BoardTemplate& t : s_akTemplates)
+    for (const SBoardTemplate& t : s_akTemplates)
         if (t.m_iControl == control)
             return &t;
     return nullptr;

@@ -50,7 +50,7 @@ constexpr int IDC_TEMPLATE_BRIGHTENING = 1203;
 constexpr int IDC_TEMPLATE_DARKENING = 1204;
 
 // The book panel's step-2 controls as the panel holds them.
-struct BookOptionControls
+struct SBookOptionControls
 {
     int m_iShadowReduction = BST_CHECKED;
     int m_iStrengthPosition = 5; // slider 0..10
@@ -70,7 +70,7 @@ struct BookEnhanceOptions
 };
 
 // The whiteboard panel's controls as the panel holds them.
-struct BoardOptionControls
+struct SBoardOptionControls
 {
     int m_iBrightnessPosition = 0; // sliders -5..5
     int m_iBackgroundPosition = 0;
@@ -89,21 +89,21 @@ struct BoardEnhanceOptions
 
 // Reads the record from the controls; slider positions outside their ranges
 // are clamped to the range, as a trackbar reports them.
-BookEnhanceOptions BookOptionsFromControls(const BookOptionControls& controls);
-BoardEnhanceOptions BoardOptionsFromControls(const BoardOptionControls& controls);
+BookEnhanceOptions BookOptionsFromControls(const SBookOptionControls& controls);
+BoardEnhanceOptions BoardOptionsFromControls(const SBoardOptionControls& controls);
 
 // Unchecking Crop also unchecks Auto Resize; checking Auto Resize is only
 // offered with Crop on.
-void SetBookCrop(BookOptionControls& controls, bool crop);
+void SetBookCrop(SBookOptionControls& controls, bool crop);
 
 // The four enhancement templates of the whiteboard panel.
-struct BoardTemplate
+struct SBoardTemplate
 {
     int m_iControl;
     const char* m_pcName;
-    BoardOptionControls m_kControls;
+    SBoardOptionControls m_kControls;
 };
 constexpr int BOARD_TEMPLATE_COUNT = 4;
-const BoardTemplate* GetBoardTemplates();
+const SBoardTemplate* GetBoardTemplates();
 // The template of a button id, or none.
-const BoardTemplate* FindBoardTemplate(int control);
+const SBoardTemplate* FindBoardTemplate(int control);

@@ -52,7 +52,7 @@ SBitmapResource Entry(UINT id, const BYTE* begin, const BYTE* end)
 
 std::span<const SBitmapResource> ProgramBitmaps()
 {
-    static const SBitmapResource kBitmaps[] = {
+    static const SBitmapResource bitmaps[] = {
         Entry(IDB_DEMO_PICTURE, plennix_bmp_demo_picture, plennix_bmp_demo_picture_end),
         Entry(IDB_DEMO_SKIN, plennix_bmp_demo_skin, plennix_bmp_demo_skin_end),
         Entry(IDB_BOARD_STEP1, plennix_bmp_panel_board_step1, plennix_bmp_panel_board_step1_end),
@@ -89,5 +89,5 @@ std::span<const SBitmapResource> ProgramBitmaps()
         Entry(IDB_TOOLBAR_BOARD_24_DISABLED, plennix_bmp_toolbar_board_disabled,
               plennix_bmp_toolbar_board_disabled_end),
     };
-    return kBitmaps;
+    return bitmaps;
 }

@@ -800,7 +800,7 @@ const SDialogTemplate kSaveAsArea = {
 
 std::span<const SDialogTemplate* const> ProgramDialogTemplates()
 {
-    static const SDialogTemplate* const kDialogs[] = {
+    static const SDialogTemplate* const dialogs[] = {
         &kDemo,
         &BookPanelTemplate(),
         &BoardPanelTemplate(),
@@ -811,5 +811,5 @@ std::span<const SDialogTemplate* const> ProgramDialogTemplates()
         &kJpegQuality,
         &kSaveAsArea,
     };
-    return kDialogs;
+    return dialogs;
 }

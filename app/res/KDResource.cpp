@@ -94,7 +94,7 @@ const Art kPrintArea = {
     "................................", "................................",
 };
 
-struct CursorArt
+struct SCursorArt
 {
     uint32_t id;
     const Art* art;
@@ -102,7 +102,7 @@ struct CursorArt
     int hotY;
 };
 
-const CursorArt kArt[] = {
+const SCursorArt kArt[] = {
     {IDC_KD_HAND, &kHand, 17, 14},
     {IDC_KD_CORNER, &kCorner, 15, 15},
     {IDC_KD_SIDE, &kSide, 15, 14},
@@ -123,13 +123,13 @@ uint32_t PixelOf(char c)
     }
 }
 
-struct Cursors
+struct SCursors
 {
     std::array<std::array<uint32_t, SIZE * SIZE>, COUNT> pixels;
     std::array<KDCursorImage, COUNT> images;
     KDCursorTable table;
 
-    Cursors()
+    SCursors()
     {
         for (size_t i = 0; i < COUNT; ++i)
         {
@@ -148,6 +148,6 @@ struct Cursors
 
 extern "C" __attribute__((visibility("default"))) const KDCursorTable* KDGetCursorTable(void)
 {
-    static const Cursors cursors;
+    static const SCursors cursors;
     return &cursors.table;
 }

@@ -39,7 +39,7 @@ const SResourceTable& GetProgramResourceTable()
 
 HINSTANCE InstallProgramResources()
 {
-    static const HINSTANCE hProgram = RegisterResourceTable(&GetProgramResourceTable(), "Plennix");
-    AfxSetInstanceHandle(hProgram);
-    return hProgram;
+    static const HINSTANCE program = RegisterResourceTable(&GetProgramResourceTable(), "Plennix");
+    AfxSetInstanceHandle(program);
+    return program;
 }

@@ -11,9 +11,9 @@ namespace
 const std::array<float, CDisplayView::ZOOM_STEP_COUNT> kZoomSteps = {
     0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 1.0f, 1.5f, 2.0f, 2.5f, 3.0f, 16.0f};
 
-int TruncZoomed(int iSize, float fZoom)
+int TruncZoomed(int size, float zoom)
 {
-    const float f = (float)iSize * fZoom;
+    const float f = (float)size * zoom;
     if (!(f > 0.0f))
         return 0;
     if (f >= 2147483647.0f)
@@ -29,7 +29,7 @@ RECT Intersect(const RECT& a, const RECT& b)
 }
 } // namespace
 
-CDisplayView::CDisplayView(int iStorage) : m_kCanvas(iStorage)
+CDisplayView::CDisplayView(int storage) : m_kCanvas(storage)
 {
     for (SCROLLINFO& s : m_akScroll)
     {
@@ -43,97 +43,97 @@ const std::array<float, CDisplayView::ZOOM_STEP_COUNT>& CDisplayView::GetZoomSte
     return kZoomSteps;
 }
 
-float CDisplayView::GetNextZoomIn(float fZoom)
+float CDisplayView::GetNextZoomIn(float zoom)
 {
     // The step after the largest step not above the zoom, searched from the
     // second-to-last step down.
     for (int i = ZOOM_STEP_COUNT - 2; i >= 0; i--)
     {
-        if (kZoomSteps[i] <= fZoom)
+        if (kZoomSteps[i] <= zoom)
             return kZoomSteps[i + 1];
     }
-    return fZoom;
+    return zoom;
 }
 
-float CDisplayView::GetNextZoomOut(float fZoom)
+float CDisplayView::GetNextZoomOut(float zoom)
 {
     // The step before the first step, from the second on, not below the zoom.
     for (int i = 1; i < ZOOM_STEP_COUNT; i++)
     {
-        if (kZoomSteps[i] >= fZoom)
+        if (kZoomSteps[i] >= zoom)
             return kZoomSteps[i - 1];
     }
-    return fZoom;
+    return zoom;
 }
 
-float CDisplayView::ClampZoom(float fZoom)
+float CDisplayView::ClampZoom(float zoom)
 {
-    if (!(fZoom >= GetMinZoom())) // NaN becomes the minimum as well
+    if (!(zoom >= GetMinZoom())) // NaN becomes the minimum as well
         return GetMinZoom();
-    if (fZoom > GetMaxZoom())
+    if (zoom > GetMaxZoom())
         return GetMaxZoom();
-    return fZoom;
+    return zoom;
 }
 
-float CDisplayView::ComputeFitZoom(int iCanvasWidth, int iCanvasHeight, float fMinZoom,
-                                   float fMaxZoom) const
+float CDisplayView::ComputeFitZoom(int canvasWidth, int canvasHeight, float minZoom,
+                                   float maxZoom) const
 {
     // An empty canvas has nothing to fit.
-    if (iCanvasWidth <= 0 || iCanvasHeight <= 0)
+    if (canvasWidth <= 0 || canvasHeight <= 0)
         return 1.0f;
-    float f = std::min((float)m_iWindowWidth / (float)iCanvasWidth,
-                       (float)m_iWindowHeight / (float)iCanvasHeight);
-    if (fMaxZoom > 0.0f && f >= fMaxZoom)
-        f = fMaxZoom;
-    if (fMinZoom > 0.0f && f <= fMinZoom)
-        f = fMinZoom;
-    if (f * (float)iCanvasWidth < 1.0f || f * (float)iCanvasHeight < 1.0f)
+    float f = std::min((float)m_iWindowWidth / (float)canvasWidth,
+                       (float)m_iWindowHeight / (float)canvasHeight);
+    if (maxZoom > 0.0f && f >= maxZoom)
+        f = maxZoom;
+    if (minZoom > 0.0f && f <= minZoom)
+        f = minZoom;
+    if (f * (float)canvasWidth < 1.0f || f * (float)canvasHeight < 1.0f)
         return 1.0f;
     return f;
 }
 
-bool CDisplayView::SetWindowSize(int iWidth, int iHeight)
+bool CDisplayView::SetWindowSize(int width, int height)
 {
-    if (iWidth <= 0 || iHeight <= 0)
+    if (width <= 0 || height <= 0)
         return false;
-    std::lock_guard<std::recursive_mutex> kLock(m_kImageLock);
-    if (iWidth == m_iWindowWidth && iHeight == m_iWindowHeight && !m_kBitmapBytes.empty())
+    std::lock_guard<std::recursive_mutex> lock(m_kImageLock);
+    if (width == m_iWindowWidth && height == m_iWindowHeight && !m_kBitmapBytes.empty())
         return true;
-    const int64_t iStride = ((int64_t)iWidth * 3 + 3) & ~(int64_t)3;
-    const int64_t iBytes = iStride * iHeight + 4;
-    if (iStride > 0x7fffffff || iBytes > 0x7fffffff)
+    const int64_t stride = ((int64_t)width * 3 + 3) & ~(int64_t)3;
+    const int64_t byteCount = stride * height + 4;
+    if (stride > 0x7fffffff || byteCount > 0x7fffffff)
         return false;
-    std::vector<unsigned char> kBytes;
+    std::vector<unsigned char> bytes;
     try
     {
-        kBytes.assign((size_t)iBytes, 0);
+        bytes.assign((size_t)byteCount, 0);
     }
     catch (const std::bad_alloc&)
     {
         return false;
     }
-    m_kBitmapBytes.swap(kBytes);
-    PixelBufferWrap(&m_kBitmap, iWidth, iHeight, PF_BGR24, 1, m_kBitmapBytes.data());
-    m_iWindowWidth = iWidth;
-    m_iWindowHeight = iHeight;
+    m_kBitmapBytes.swap(bytes);
+    PixelBufferWrap(&m_kBitmap, width, height, PF_BGR24, 1, m_kBitmapBytes.data());
+    m_iWindowWidth = width;
+    m_iWindowHeight = height;
     m_bRendered = false;
     return true;
 }
 
-void CDisplayView::SetScrollBarSize(int iVertWidth, int iHorzHeight)
+void CDisplayView::SetScrollBarSize(int vertWidth, int horzHeight)
 {
-    m_iVertBarWidth = std::max(iVertWidth, 0);
-    m_iHorzBarHeight = std::max(iHorzHeight, 0);
+    m_iVertBarWidth = std::max(vertWidth, 0);
+    m_iHorzBarHeight = std::max(horzHeight, 0);
 }
 
-int CDisplayView::ZoomedWidthAt(float fZoom) const
+int CDisplayView::ZoomedWidthAt(float zoom) const
 {
-    return TruncZoomed(m_kCanvas.GetWidth(), fZoom);
+    return TruncZoomed(m_kCanvas.GetWidth(), zoom);
 }
 
-int CDisplayView::ZoomedHeightAt(float fZoom) const
+int CDisplayView::ZoomedHeightAt(float zoom) const
 {
-    return TruncZoomed(m_kCanvas.GetHeight(), fZoom);
+    return TruncZoomed(m_kCanvas.GetHeight(), zoom);
 }
 
 int CDisplayView::GetZoomedWidth() const
@@ -146,47 +146,48 @@ int CDisplayView::GetZoomedHeight() const
     return ZoomedHeightAt(m_fZoom);
 }
 
-void CDisplayView::GetImageRect(float fZoom, int* pX, int* pY, int* pWidth, int* pHeight) const
+void CDisplayView::GetImageRect(float zoom, int* outX, int* outY, int* outWidth,
+                                int* outHeight) const
 {
-    int iW = m_iWindowWidth;
-    int iH = m_iWindowHeight;
-    const int iZW = ZoomedWidthAt(fZoom);
-    const int iZH = ZoomedHeightAt(fZoom);
-    if (m_bScrollBarsShown && iZW > iW)
-        iH -= m_iHorzBarHeight;
-    if (m_bScrollBarsShown && iZH > iH)
-        iW -= m_iVertBarWidth;
-    iW = std::max(iW, 0);
-    iH = std::max(iH, 0);
-    int iX, iY, iWidth, iHeight;
-    if (iZW > iW)
+    int w = m_iWindowWidth;
+    int h = m_iWindowHeight;
+    const int zw = ZoomedWidthAt(zoom);
+    const int zh = ZoomedHeightAt(zoom);
+    if (m_bScrollBarsShown && zw > w)
+        h -= m_iHorzBarHeight;
+    if (m_bScrollBarsShown && zh > h)
+        w -= m_iVertBarWidth;
+    w = std::max(w, 0);
+    h = std::max(h, 0);
+    int x, y, width, height;
+    if (zw > w)
     {
-        iX = 0;
-        iWidth = iW;
+        x = 0;
+        width = w;
     }
     else
     {
-        iWidth = iZW;
-        iX = (iW - iZW) / 2;
+        width = zw;
+        x = (w - zw) / 2;
     }
-    if (iZH > iH)
+    if (zh > h)
     {
-        iY = 0;
-        iHeight = iH;
+        y = 0;
+        height = h;
     }
     else
     {
-        iHeight = iZH;
-        iY = (iH - iZH) / 2;
+        height = zh;
+        y = (h - zh) / 2;
     }
-    if (pX)
-        *pX = iX;
-    if (pY)
-        *pY = iY;
-    if (pWidth)
-        *pWidth = iWidth;
-    if (pHeight)
-        *pHeight = iHeight;
+    if (outX)
+        *outX = x;
+    if (outY)
+        *outY = y;
+    if (outWidth)
+        *outWidth = width;
+    if (outHeight)
+        *outHeight = height;
 }
 
 RECT CDisplayView::GetImageRect() const
@@ -194,75 +195,75 @@ RECT CDisplayView::GetImageRect() const
     return m_kImageRect;
 }
 
-void CDisplayView::UpdateZoom(float fZoom)
+void CDisplayView::UpdateZoom(float zoom)
 {
-    int iX, iY, iW, iH;
-    GetImageRect(fZoom, &iX, &iY, &iW, &iH);
-    const int aiZoomed[2] = {ZoomedWidthAt(fZoom), ZoomedHeightAt(fZoom)};
-    const int aiOldVisible[2] = {m_kImageRect.right - m_kImageRect.left,
-                                 m_kImageRect.bottom - m_kImageRect.top};
-    const int aiNewVisible[2] = {iW, iH};
-    for (int iBar = 0; iBar < 2; iBar++)
+    int x, y, w, h;
+    GetImageRect(zoom, &x, &y, &w, &h);
+    const int zoomed[2] = {ZoomedWidthAt(zoom), ZoomedHeightAt(zoom)};
+    const int oldVisible[2] = {m_kImageRect.right - m_kImageRect.left,
+                               m_kImageRect.bottom - m_kImageRect.top};
+    const int newVisible[2] = {w, h};
+    for (int bar = 0; bar < 2; bar++)
     {
-        SCROLLINFO& s = m_akScroll[iBar];
-        const int iM = s.nMax;
-        const int iP = s.nPos;
-        const int iZ = aiZoomed[iBar];
+        SCROLLINFO& s = m_akScroll[bar];
+        const int m = s.nMax;
+        const int p = s.nPos;
+        const int z = zoomed[bar];
         // Keep the zoomed-canvas point at the centre of the view at the centre.
-        int iPos = 0;
-        if (iM > 0)
-            iPos = (int)((float)(aiOldVisible[iBar] / 2 + iP) / (float)iM * (float)(iZ - 1) -
-                         (float)(aiNewVisible[iBar] / 2) + 0.5f);
-        const int iHigh = std::max(iZ - aiNewVisible[iBar], 0);
-        iPos = std::clamp(iPos, 0, iHigh);
+        int pos = 0;
+        if (m > 0)
+            pos = (int)((float)(oldVisible[bar] / 2 + p) / (float)m * (float)(z - 1) -
+                        (float)(newVisible[bar] / 2) + 0.5f);
+        const int high = std::max(z - newVisible[bar], 0);
+        pos = std::clamp(pos, 0, high);
         s.nMin = 0;
-        s.nMax = iZ - 1;
-        s.nPage = (UINT)aiNewVisible[iBar];
-        s.nPos = iPos;
-        s.nTrackPos = iPos;
+        s.nMax = z - 1;
+        s.nPage = (UINT)newVisible[bar];
+        s.nPos = pos;
+        s.nTrackPos = pos;
     }
-    m_fZoom = fZoom;
-    m_kImageRect = RECT{iX, iY, iX + iW, iY + iH};
+    m_fZoom = zoom;
+    m_kImageRect = RECT{x, y, x + w, y + h};
 }
 
-bool CDisplayView::Scroll(int iBar, UINT uiCode, int iPosition)
+bool CDisplayView::Scroll(int bar, UINT code, int position)
 {
-    SCROLLINFO& s = m_akScroll[iBar & 1];
-    int64_t iPos = s.nPos;
-    switch (uiCode)
+    SCROLLINFO& s = m_akScroll[bar & 1];
+    int64_t pos = s.nPos;
+    switch (code)
     {
     case SB_LINEUP:
-        iPos -= 1;
+        pos -= 1;
         break;
     case SB_LINEDOWN:
-        iPos += 1;
+        pos += 1;
         break;
     case SB_PAGEUP:
-        iPos -= (int64_t)s.nPage;
+        pos -= (int64_t)s.nPage;
         break;
     case SB_PAGEDOWN:
-        iPos += (int64_t)s.nPage;
+        pos += (int64_t)s.nPage;
         break;
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK:
-        iPos = iPosition;
+        pos = position;
         break;
     default:
         return false;
     }
-    iPos = std::min<int64_t>(iPos, (int64_t)s.nMax - (int64_t)s.nPage + 1);
-    iPos = std::max<int64_t>(iPos, s.nMin);
-    if (iPos == s.nPos)
+    pos = std::min<int64_t>(pos, (int64_t)s.nMax - (int64_t)s.nPage + 1);
+    pos = std::max<int64_t>(pos, s.nMin);
+    if (pos == s.nPos)
         return false;
-    s.nPos = (int)iPos;
-    s.nTrackPos = (int)iPos;
+    s.nPos = (int)pos;
+    s.nTrackPos = (int)pos;
     return true;
 }
 
-void CDisplayView::ScrollBarsTo(int iX, int iY)
+void CDisplayView::ScrollBarsTo(int x, int y)
 {
-    Scroll(BAR_HORZ, SB_THUMBPOSITION, std::max(iX, 0));
-    Scroll(BAR_VERT, SB_THUMBPOSITION, std::max(iY, 0));
+    Scroll(BAR_HORZ, SB_THUMBPOSITION, std::max(x, 0));
+    Scroll(BAR_VERT, SB_THUMBPOSITION, std::max(y, 0));
 }
 
 POINT CDisplayView::GetWindowOrigin() const
@@ -271,145 +272,142 @@ POINT CDisplayView::GetWindowOrigin() const
                  m_akScroll[BAR_VERT].nPos - m_kImageRect.top};
 }
 
-bool CDisplayView::UpdateView(bool bFull)
+bool CDisplayView::UpdateView(bool full)
 {
-    std::lock_guard<std::recursive_mutex> kLock(m_kImageLock);
+    std::lock_guard<std::recursive_mutex> lock(m_kImageLock);
     m_kLastRendered.clear();
     if (!PixelBufferHasPixels(&m_kBitmap))
         return false;
-    const int iW = m_kImageRect.right - m_kImageRect.left;
-    const int iH = m_kImageRect.bottom - m_kImageRect.top;
-    const POINT kPos = {m_akScroll[BAR_HORZ].nPos, m_akScroll[BAR_VERT].nPos};
-    const RECT kVisible = {kPos.x, kPos.y, kPos.x + iW, kPos.y + iH};
+    const int w = m_kImageRect.right - m_kImageRect.left;
+    const int h = m_kImageRect.bottom - m_kImageRect.top;
+    const POINT pos = {m_akScroll[BAR_HORZ].nPos, m_akScroll[BAR_VERT].nPos};
+    const RECT visible = {pos.x, pos.y, pos.x + w, pos.y + h};
 
-    bool bDone = true;
-    const bool bCanMove = m_bRendered && iW == m_iRenderedWidth && iH == m_iRenderedHeight;
-    const int iDx = m_kRenderedPos.x - kPos.x;
-    const int iDy = m_kRenderedPos.y - kPos.y;
-    if (bFull || !bCanMove || std::abs(iDx) >= iW || std::abs(iDy) >= iH)
+    bool done = true;
+    const bool canMove = m_bRendered && w == m_iRenderedWidth && h == m_iRenderedHeight;
+    const int dx = m_kRenderedPos.x - pos.x;
+    const int dy = m_kRenderedPos.y - pos.y;
+    if (full || !canMove || std::abs(dx) >= w || std::abs(dy) >= h)
     {
-        if (iW > 0 && iH > 0)
-            bDone = RenderLocked(kVisible);
+        if (w > 0 && h > 0)
+            done = RenderLocked(visible);
     }
-    else if (iDx != 0 || iDy != 0)
+    else if (dx != 0 || dy != 0)
     {
         // Pixel (tx, ty) takes what (tx - dx, ty - dy) showed; rows are copied
         // in the order that never overwrites a row still to be read.
-        const int iStride = m_kBitmap.m_iStride;
-        unsigned char* pBits = m_kBitmap.m_pucPixels;
-        const int iCopyW = iW - std::abs(iDx);
-        const int iCopyH = iH - std::abs(iDy);
-        const int iSrcX = iDx > 0 ? 0 : -iDx;
-        const int iDstX = iDx > 0 ? iDx : 0;
-        const int iSrcY = iDy > 0 ? 0 : -iDy;
-        const int iDstY = iDy > 0 ? iDy : 0;
-        for (int i = 0; i < iCopyH; i++)
+        const int stride = m_kBitmap.m_iStride;
+        unsigned char* bits = m_kBitmap.m_pucPixels;
+        const int copyW = w - std::abs(dx);
+        const int copyH = h - std::abs(dy);
+        const int srcX = dx > 0 ? 0 : -dx;
+        const int dstX = dx > 0 ? dx : 0;
+        const int srcY = dy > 0 ? 0 : -dy;
+        const int dstY = dy > 0 ? dy : 0;
+        for (int i = 0; i < copyH; i++)
         {
-            const int iRow = iDy > 0 ? iCopyH - 1 - i : i;
-            std::memmove(pBits + (size_t)(iDstY + iRow) * iStride + (size_t)iDstX * 3,
-                         pBits + (size_t)(iSrcY + iRow) * iStride + (size_t)iSrcX * 3,
-                         (size_t)iCopyW * 3);
+            const int row = dy > 0 ? copyH - 1 - i : i;
+            std::memmove(bits + (size_t)(dstY + row) * stride + (size_t)dstX * 3,
+                         bits + (size_t)(srcY + row) * stride + (size_t)srcX * 3,
+                         (size_t)copyW * 3);
         }
         // The strips that came into view.
-        if (iDx > 0)
-            bDone = RenderLocked(RECT{kPos.x, kPos.y, kPos.x + iDx, kPos.y + iH}) && bDone;
-        else if (iDx < 0)
-            bDone =
-                RenderLocked(RECT{kPos.x + iW + iDx, kPos.y, kPos.x + iW, kPos.y + iH}) && bDone;
-        if (iDy > 0)
-            bDone = RenderLocked(RECT{kPos.x, kPos.y, kPos.x + iW, kPos.y + iDy}) && bDone;
-        else if (iDy < 0)
-            bDone =
-                RenderLocked(RECT{kPos.x, kPos.y + iH + iDy, kPos.x + iW, kPos.y + iH}) && bDone;
+        if (dx > 0)
+            done = RenderLocked(RECT{pos.x, pos.y, pos.x + dx, pos.y + h}) && done;
+        else if (dx < 0)
+            done = RenderLocked(RECT{pos.x + w + dx, pos.y, pos.x + w, pos.y + h}) && done;
+        if (dy > 0)
+            done = RenderLocked(RECT{pos.x, pos.y, pos.x + w, pos.y + dy}) && done;
+        else if (dy < 0)
+            done = RenderLocked(RECT{pos.x, pos.y + h + dy, pos.x + w, pos.y + h}) && done;
     }
     m_bRendered = true;
-    m_kRenderedPos = kPos;
-    m_iRenderedWidth = iW;
-    m_iRenderedHeight = iH;
-    return bDone;
+    m_kRenderedPos = pos;
+    m_iRenderedWidth = w;
+    m_iRenderedHeight = h;
+    return done;
 }
 
-bool CDisplayView::RenderRect(const RECT* pRect)
+bool CDisplayView::RenderRect(const RECT* rect)
 {
-    std::lock_guard<std::recursive_mutex> kLock(m_kImageLock);
+    std::lock_guard<std::recursive_mutex> lock(m_kImageLock);
     if (!PixelBufferHasPixels(&m_kBitmap))
         return false;
-    const POINT kPos = {m_akScroll[BAR_HORZ].nPos, m_akScroll[BAR_VERT].nPos};
-    const RECT kVisible = {kPos.x, kPos.y, kPos.x + (m_kImageRect.right - m_kImageRect.left),
-                           kPos.y + (m_kImageRect.bottom - m_kImageRect.top)};
-    return RenderLocked(pRect ? Intersect(*pRect, kVisible) : kVisible);
+    const POINT pos = {m_akScroll[BAR_HORZ].nPos, m_akScroll[BAR_VERT].nPos};
+    const RECT visible = {pos.x, pos.y, pos.x + (m_kImageRect.right - m_kImageRect.left),
+                          pos.y + (m_kImageRect.bottom - m_kImageRect.top)};
+    return RenderLocked(rect ? Intersect(*rect, visible) : visible);
 }
 
-bool CDisplayView::RenderLocked(const RECT& rkRect)
+bool CDisplayView::RenderLocked(const RECT& rect)
 {
-    if (rkRect.left >= rkRect.right || rkRect.top >= rkRect.bottom)
+    if (rect.left >= rect.right || rect.top >= rect.bottom)
         return true;
-    m_kLastRendered.push_back(rkRect);
-    const POINT kOrigin = {m_akScroll[BAR_HORZ].nPos, m_akScroll[BAR_VERT].nPos};
-    return m_kCanvas.Draw(&m_kBitmap, kOrigin, m_fZoom, &rkRect);
+    m_kLastRendered.push_back(rect);
+    const POINT origin = {m_akScroll[BAR_HORZ].nPos, m_akScroll[BAR_VERT].nPos};
+    return m_kCanvas.Draw(&m_kBitmap, origin, m_fZoom, &rect);
 }
 
-void CDisplayView::AnchorShift(int iAnchor, int iDw, int iDh, int* pDx, int* pDy)
+void CDisplayView::AnchorShift(int anchor, int dw, int dh, int* outDx, int* outDy)
 {
-    int iDx = 0, iDy = 0;
-    switch (iAnchor)
+    int dx = 0, dy = 0;
+    switch (anchor)
     {
     case 1:
-        iDx = iDw / 2;
+        dx = dw / 2;
         break;
     case 2:
-        iDx = iDw;
+        dx = dw;
         break;
     case 3:
-        iDy = iDh / 2;
+        dy = dh / 2;
         break;
     case 4:
-        iDx = iDw / 2;
-        iDy = iDh / 2;
+        dx = dw / 2;
+        dy = dh / 2;
         break;
     case 5:
-        iDx = iDw;
-        iDy = iDh / 2;
+        dx = dw;
+        dy = dh / 2;
         break;
     case 6:
-        iDy = iDh;
+        dy = dh;
         break;
     case 7:
-        iDx = iDw / 2;
-        iDy = iDh;
+        dx = dw / 2;
+        dy = dh;
         break;
     case 8:
-        iDx = iDw;
-        iDy = iDh;
+        dx = dw;
+        dy = dh;
         break;
     default:
         break;
     }
-    if (pDx)
-        *pDx = iDx;
-    if (pDy)
-        *pDy = iDy;
+    if (outDx)
+        *outDx = dx;
+    if (outDy)
+        *outDy = dy;
 }
 
-bool CDisplayView::SetCanvasSize(int iWidth, int iHeight, int iAnchor, int* pDx, int* pDy)
+bool CDisplayView::SetCanvasSize(int width, int height, int anchor, int* outDx, int* outDy)
 {
-    if (pDx)
-        *pDx = 0;
-    if (pDy)
-        *pDy = 0;
-    if (iWidth < 0 || iHeight < 0)
+    if (outDx)
+        *outDx = 0;
+    if (outDy)
+        *outDy = 0;
+    if (width < 0 || height < 0)
         return false;
-    std::lock_guard<std::recursive_mutex> kLock(m_kImageLock);
-    int iDx, iDy;
-    AnchorShift(iAnchor, iWidth - m_kCanvas.GetWidth(), iHeight - m_kCanvas.GetHeight(), &iDx,
-                &iDy);
-    if (iDx != 0 || iDy != 0)
-        m_kCanvas.Shift(iDx, iDy);
-    const bool bDone = m_kCanvas.Resize(iWidth, iHeight);
+    std::lock_guard<std::recursive_mutex> lock(m_kImageLock);
+    int dx, dy;
+    AnchorShift(anchor, width - m_kCanvas.GetWidth(), height - m_kCanvas.GetHeight(), &dx, &dy);
+    if (dx != 0 || dy != 0)
+        m_kCanvas.Shift(dx, dy);
+    const bool done = m_kCanvas.Resize(width, height);
     m_bRendered = false;
-    if (pDx)
-        *pDx = iDx;
-    if (pDy)
-        *pDy = iDy;
-    return bDone;
+    if (outDx)
+        *outDx = dx;
+    if (outDy)
+        *outDy = dy;
+    return done;
 }

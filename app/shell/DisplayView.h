@@ -25,59 +25,59 @@ public:
     static constexpr int BAR_HORZ = 0; // SB_HORZ
     static constexpr int BAR_VERT = 1; // SB_VERT
 
-    // iStorage: where the canvas keeps its layers.
-    explicit CDisplayView(int iStorage = PS_TEMPFILE);
+    // storage: where the canvas keeps its layers.
+    explicit CDisplayView(int storage = PS_TEMPFILE);
     CDisplayView(const CDisplayView&) = delete;
     CDisplayView& operator=(const CDisplayView&) = delete;
 
     // Zoom steps and limits.
     static const std::array<float, ZOOM_STEP_COUNT>& GetZoomSteps();
-    static float GetNextZoomIn(float fZoom);
-    static float GetNextZoomOut(float fZoom);
+    static float GetNextZoomIn(float zoom);
+    static float GetNextZoomOut(float zoom);
     static float GetMaxZoom() { return 16.0f; }
     static float GetMinZoom() { return 0.1f; }
-    static float ClampZoom(float fZoom);
+    static float ClampZoom(float zoom);
 
     // The fit of a canvas into the window's outer size; 1.0 when the fitted
     // canvas would be under one pixel (an empty canvas included). A limit
     // that is not above 0 is not applied.
-    float ComputeFitZoom(int iCanvasWidth, int iCanvasHeight, float fMinZoom, float fMaxZoom) const;
+    float ComputeFitZoom(int canvasWidth, int canvasHeight, float minZoom, float maxZoom) const;
 
     // The window: its outer size (client plus shown scroll bars) and the
     // thickness of the bars. The image bitmap is kept at the outer size, so
     // that bars coming and going never leave the image rectangle without
     // pixels. False for a size that is not positive or a failed allocation;
     // the old bitmap then stays.
-    bool SetWindowSize(int iWidth, int iHeight);
+    bool SetWindowSize(int width, int height);
     int GetWindowWidth() const { return m_iWindowWidth; }
     int GetWindowHeight() const { return m_iWindowHeight; }
-    void SetScrollBarSize(int iVertWidth, int iHorzHeight);
-    void SetScrollBarsShown(bool bShown) { m_bScrollBarsShown = bShown; }
+    void SetScrollBarSize(int vertWidth, int horzHeight);
+    void SetScrollBarsShown(bool shown) { m_bScrollBarsShown = shown; }
     bool AreScrollBarsShown() const { return m_bScrollBarsShown; }
 
     float GetZoom() const { return m_fZoom; }
     int GetZoomedWidth() const;
     int GetZoomedHeight() const;
-    int ZoomedWidthAt(float fZoom) const;
-    int ZoomedHeightAt(float fZoom) const;
+    int ZoomedWidthAt(float zoom) const;
+    int ZoomedHeightAt(float zoom) const;
 
-    // Where the visible part of the canvas zoomed by fZoom lies in the
+    // Where the visible part of the canvas at the given zoom lies in the
     // client area; a canvas smaller than the window is centred.
-    void GetImageRect(float fZoom, int* pX, int* pY, int* pWidth, int* pHeight) const;
+    void GetImageRect(float zoom, int* outX, int* outY, int* outWidth, int* outHeight) const;
     // The image rectangle in effect.
     RECT GetImageRect() const;
 
     // Takes the zoom, keeping the canvas point at the centre of the view
     // where it was: new scroll ranges, pages and positions and the new image
     // rectangle. The pixels are rendered by UpdateView.
-    void UpdateZoom(float fZoom);
+    void UpdateZoom(float zoom);
 
     // One scroll request (SB_ codes) on a bar; true when the position moved.
-    bool Scroll(int iBar, UINT uiCode, int iPosition);
+    bool Scroll(int bar, UINT code, int position);
     // Both bars to max(x, 0) and max(y, 0), clamped.
-    void ScrollBarsTo(int iX, int iY);
-    const SCROLLINFO& GetScrollState(int iBar) const { return m_akScroll[iBar & 1]; }
-    int GetScrollPos(int iBar) const { return m_akScroll[iBar & 1].nPos; }
+    void ScrollBarsTo(int x, int y);
+    const SCROLLINFO& GetScrollState(int bar) const { return m_akScroll[bar & 1]; }
+    int GetScrollPos(int bar) const { return m_akScroll[bar & 1].nPos; }
 
     // The window origin that maps client pixels to zoomed-canvas pixels:
     // (horizontal position - image x, vertical position - image y).
@@ -86,10 +86,10 @@ public:
     // Renders the visible part again (full), or moves the bitmap's pixels by
     // the change of the scroll positions since the last render and renders
     // only the strips that came into view.
-    bool UpdateView(bool bFull);
+    bool UpdateView(bool full);
     // Renders the rectangle of zoomed-canvas pixels (the whole visible part
     // when none) into the image bitmap at the current scroll positions.
-    bool RenderRect(const RECT* pRect);
+    bool RenderRect(const RECT* rect);
     // Rectangles (zoomed-canvas pixels) the last UpdateView rendered.
     const std::vector<RECT>& GetLastRendered() const { return m_kLastRendered; }
 
@@ -98,9 +98,9 @@ public:
     // 3 (0, dy/2), 4 (dx/2, dy/2), 5 (dx, dy/2), 6 (0, dy), 7 (dx/2, dy),
     // 8 (dx, dy), else (0, 0). False for a negative size (nothing changes)
     // or when the canvas cannot allocate what the size needs.
-    bool SetCanvasSize(int iWidth, int iHeight, int iAnchor, int* pDx = nullptr,
-                       int* pDy = nullptr);
-    static void AnchorShift(int iAnchor, int iDw, int iDh, int* pDx, int* pDy);
+    bool SetCanvasSize(int width, int height, int anchor, int* outDx = nullptr,
+                       int* outDy = nullptr);
+    static void AnchorShift(int anchor, int dw, int dh, int* outDx, int* outDy);
 
     CLayerCanvas& GetCanvas() { return m_kCanvas; }
     const CLayerCanvas& GetCanvas() const { return m_kCanvas; }
@@ -112,7 +112,7 @@ public:
     std::recursive_mutex& GetImageLock() { return m_kImageLock; }
 
 private:
-    bool RenderLocked(const RECT& rkRect);
+    bool RenderLocked(const RECT& rect);
 
     CLayerCanvas m_kCanvas;
     std::array<SCROLLINFO, 2> m_akScroll;

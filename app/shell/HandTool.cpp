@@ -5,36 +5,36 @@
 
 CHandTool::CHandTool() : m_uiCursor(IDC_KD_HAND) {}
 
-void CHandTool::StartPan(int iX, int iY)
+void CHandTool::StartPan(int x, int y)
 {
     m_bPanning = true;
     m_kStartOrigin = POINT{0, 0};
     if (m_pkDisplay)
         m_pkDisplay->ClientToCanvas(&m_kStartOrigin);
-    m_kStartMouse = POINT{iX, iY};
+    m_kStartMouse = POINT{x, y};
 }
 
-void CHandTool::OnLButtonDown(UINT uiFlags, int iX, int iY)
+void CHandTool::OnLButtonDown(UINT flags, int x, int y)
 {
-    StartPan(iX, iY);
+    StartPan(x, y);
     SetCursor(m_uiCursor);
 }
 
-void CHandTool::OnLButtonUp(UINT uiFlags, int iX, int iY)
+void CHandTool::OnLButtonUp(UINT flags, int x, int y)
 {
     m_bPanning = false;
 }
 
-void CHandTool::OnMouseMove(UINT uiFlags, int iX, int iY)
+void CHandTool::OnMouseMove(UINT flags, int x, int y)
 {
-    if (uiFlags & MK_LBUTTON)
+    if (flags & MK_LBUTTON)
     {
         if (!m_bPanning)
-            StartPan(iX, iY);
-        int iNewX = m_kStartOrigin.x + m_kStartMouse.x - iX;
-        int iNewY = m_kStartOrigin.y + m_kStartMouse.y - iY;
+            StartPan(x, y);
+        int newX = m_kStartOrigin.x + m_kStartMouse.x - x;
+        int newY = m_kStartOrigin.y + m_kStartMouse.y - y;
         if (m_pkDisplay)
-            m_pkDisplay->ScrollTo(&iNewX, &iNewY, FALSE);
+            m_pkDisplay->ScrollTo(&newX, &newY, FALSE);
     }
     SetCursor(m_uiCursor);
 }

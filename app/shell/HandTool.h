@@ -9,11 +9,11 @@ class CHandTool : public CViewTool
 public:
     CHandTool();
 
-    void OnLButtonDown(UINT uiFlags, int iX, int iY) override;
-    void OnLButtonUp(UINT uiFlags, int iX, int iY) override;
-    void OnRButtonDown(UINT uiFlags, int iX, int iY) override {}
-    void OnRButtonUp(UINT uiFlags, int iX, int iY) override {}
-    void OnMouseMove(UINT uiFlags, int iX, int iY) override;
+    void OnLButtonDown(UINT flags, int x, int y) override;
+    void OnLButtonUp(UINT flags, int x, int y) override;
+    void OnRButtonDown(UINT flags, int x, int y) override {}
+    void OnRButtonUp(UINT flags, int x, int y) override {}
+    void OnMouseMove(UINT flags, int x, int y) override;
     void OnAttach() override;
     void OnDetach() override;
 
@@ -21,7 +21,7 @@ public:
     UINT GetCursorId() const { return m_uiCursor; }
 
 private:
-    void StartPan(int iX, int iY);
+    void StartPan(int x, int y);
 
     UINT m_uiCursor;
     bool m_bPanning = false;

@@ -11,12 +11,12 @@ namespace
 // coordinate arithmetic below cannot overflow.
 int TruncToInt(float f)
 {
-    constexpr float fLimit = 1073741824.0f; // 2^30
+    constexpr float limit = 1073741824.0f; // 2^30
     if (!(f == f))
         return 0;
-    if (f >= fLimit)
+    if (f >= limit)
         return 1 << 30;
-    if (f <= -fLimit)
+    if (f <= -limit)
         return -(1 << 30);
     return (int)f;
 }
@@ -28,13 +28,13 @@ int Clamp255(int i)
 
 // One sample over a target channel: a = 0 keeps the target, a = 255 takes
 // the source, otherwise the target moves (a + 1) / 256 of the way.
-inline int BlendChannel(int iTarget, int iSource, int iAlpha)
+inline int BlendChannel(int target, int source, int alpha)
 {
-    if (iAlpha == 0)
-        return iTarget;
-    if (iAlpha == 255)
-        return iSource;
-    return iTarget + (((iAlpha + 1) * (iSource - iTarget)) >> 8);
+    if (alpha == 0)
+        return target;
+    if (alpha == 255)
+        return source;
+    return target + (((alpha + 1) * (source - target)) >> 8);
 }
 
 // Source row advance: integer steps with a float fraction carried.
@@ -42,10 +42,10 @@ struct CStepper
 {
     int iPos;
     float fFrac;
-    void Advance(int iStep, float fStepFrac)
+    void Advance(int step, float stepFrac)
     {
-        iPos += iStep;
-        fFrac += fStepFrac;
+        iPos += step;
+        fFrac += stepFrac;
         if (fFrac >= 1.0f)
         {
             iPos++;
@@ -60,142 +60,141 @@ int StorageOf(const CPixelBuffer& k)
 }
 } // namespace
 
-int LayerSupersampling(float fZoom)
+int LayerSupersampling(float zoom)
 {
-    const float fStep = 1.0f / fZoom;
-    const float fSamples = fStep * 1.9f;
-    if (!(fSamples < 16.0f))
+    const float step = 1.0f / zoom;
+    const float samples = step * 1.9f;
+    if (!(samples < 16.0f))
         return 16;
-    const int n = (int)fSamples;
+    const int n = (int)samples;
     return n < 1 ? 1 : n;
 }
 
-bool LayerDrawScaled(CPixelBuffer* pTarget, const POINT& ptOrigin, float fZoom, const RECT* pRect,
-                     CPixelBuffer* pSource, int iPlaceX, int iPlaceY, int iAlpha)
+bool LayerDrawScaled(CPixelBuffer* target, const POINT& origin, float zoom, const RECT* rect,
+                     CPixelBuffer* source, int placeX, int placeY, int alpha)
 {
-    if (!pTarget || !pSource || pTarget->m_iFormat != PF_BGR24 || !PixelBufferHasPixels(pTarget))
+    if (!target || !source || target->m_iFormat != PF_BGR24 || !PixelBufferHasPixels(target))
         return false;
-    if (!(fZoom > 0.0f) || !std::isfinite(fZoom))
+    if (!(zoom > 0.0f) || !std::isfinite(zoom))
         return false;
-    if (!PixelBufferHasPixels(pSource) || pSource->m_iWidth < 1 || pSource->m_iHeight < 1)
+    if (!PixelBufferHasPixels(source) || source->m_iWidth < 1 || source->m_iHeight < 1)
         return true;
-    if (pSource->m_iFormat != PF_BGRA32 && pSource->m_iFormat != PF_BGR24)
+    if (source->m_iFormat != PF_BGRA32 && source->m_iFormat != PF_BGR24)
         return false;
-    if (iAlpha < 0 && pSource->m_iFormat != PF_BGRA32)
+    if (alpha < 0 && source->m_iFormat != PF_BGRA32)
         return false;
-    if (iAlpha == 0)
+    if (alpha == 0)
         return true; // every sample keeps the target
 
     // Region in zoomed-canvas pixels: the target, the rect and the source's
     // zoomed extent.
-    const int zx = TruncToInt((float)iPlaceX * fZoom);
-    const int zy = TruncToInt((float)iPlaceY * fZoom);
-    const int zw = TruncToInt((float)pSource->m_iWidth * fZoom);
-    const int zh = TruncToInt((float)pSource->m_iHeight * fZoom);
-    int64_t iL = std::max<int64_t>(ptOrigin.x, zx);
-    int64_t iT = std::max<int64_t>(ptOrigin.y, zy);
-    int64_t iR = std::min<int64_t>((int64_t)ptOrigin.x + pTarget->m_iWidth, (int64_t)zx + zw);
-    int64_t iB = std::min<int64_t>((int64_t)ptOrigin.y + pTarget->m_iHeight, (int64_t)zy + zh);
-    if (pRect)
+    const int zx = TruncToInt((float)placeX * zoom);
+    const int zy = TruncToInt((float)placeY * zoom);
+    const int zw = TruncToInt((float)source->m_iWidth * zoom);
+    const int zh = TruncToInt((float)source->m_iHeight * zoom);
+    int64_t l = std::max<int64_t>(origin.x, zx);
+    int64_t t = std::max<int64_t>(origin.y, zy);
+    int64_t r = std::min<int64_t>((int64_t)origin.x + target->m_iWidth, (int64_t)zx + zw);
+    int64_t b = std::min<int64_t>((int64_t)origin.y + target->m_iHeight, (int64_t)zy + zh);
+    if (rect)
     {
-        iL = std::max<int64_t>(iL, pRect->left);
-        iT = std::max<int64_t>(iT, pRect->top);
-        iR = std::min<int64_t>(iR, pRect->right);
-        iB = std::min<int64_t>(iB, pRect->bottom);
+        l = std::max<int64_t>(l, rect->left);
+        t = std::max<int64_t>(t, rect->top);
+        r = std::min<int64_t>(r, rect->right);
+        b = std::min<int64_t>(b, rect->bottom);
     }
-    if (iL >= iR || iT >= iB)
+    if (l >= r || t >= b)
         return true;
-    const int iRegionW = (int)(iR - iL);
-    const int iRegionH = (int)(iB - iT);
+    const int regionW = (int)(r - l);
+    const int regionH = (int)(b - t);
 
-    const float fStep = 1.0f / fZoom;
-    const int n = LayerSupersampling(fZoom);
-    const float fSubStep = fStep / (float)n;
-    const int iSubStep = TruncToInt(fSubStep);
-    const float fSubFrac = fSubStep - (float)iSubStep;
+    const float step = 1.0f / zoom;
+    const int n = LayerSupersampling(zoom);
+    const float subStep = step / (float)n;
+    const int wholeSubStep = TruncToInt(subStep);
+    const float subFrac = subStep - (float)wholeSubStep;
 
-    const float fStartX = (float)(iL - zx) * fStep;
-    const float fStartY = (float)(iT - zy) * fStep;
-    const CStepper kStartX{TruncToInt(fStartX), fStartX - (float)TruncToInt(fStartX)};
-    CStepper kY{TruncToInt(fStartY), fStartY - (float)TruncToInt(fStartY)};
+    const float startX = (float)(l - zx) * step;
+    const float startY = (float)(t - zy) * step;
+    const CStepper stepperX{TruncToInt(startX), startX - (float)TruncToInt(startX)};
+    CStepper y{TruncToInt(startY), startY - (float)TruncToInt(startY)};
 
-    return RunOnPixels(
-        pSource, pTarget,
-        [&](const unsigned char* pSrc, unsigned char* pDst)
-        {
-            const int iSrcBpp = pSource->m_iBytesPerPixel;
-            const int iMaxX = pSource->m_iWidth - 1;
-            const int iMaxY = pSource->m_iHeight - 1;
-            // Float steps may carry a sample one pixel past the edge; it reads the
-            // edge pixel instead.
-            auto SourceRow = [&](int iRow)
-            { return pSrc + (size_t)std::clamp(iRow, 0, iMaxY) * pSource->m_iStride; };
-            auto SourcePixel = [&](const unsigned char* pRow, int iCol)
-            { return pRow + (size_t)std::clamp(iCol, 0, iMaxX) * iSrcBpp; };
+    return RunOnPixels(source, target,
+                       [&](const unsigned char* src, unsigned char* dst)
+                       {
+                           const int srcBpp = source->m_iBytesPerPixel;
+                           const int maxX = source->m_iWidth - 1;
+                           const int maxY = source->m_iHeight - 1;
+                           // Float steps may carry a sample one pixel past the edge; it reads the
+                           // edge pixel instead.
+                           auto SourceRow = [&](int row)
+                           { return src + (size_t)std::clamp(row, 0, maxY) * source->m_iStride; };
+                           auto SourcePixel = [&](const unsigned char* row, int col)
+                           { return row + (size_t)std::clamp(col, 0, maxX) * srcBpp; };
 
-            const size_t uiDstX = (size_t)(iL - ptOrigin.x) * 3;
-            const size_t uiDstY = (size_t)(iT - ptOrigin.y);
+                           const size_t dstX = (size_t)(l - origin.x) * 3;
+                           const size_t dstY = (size_t)(t - origin.y);
 
-            if (n == 1)
-            {
-                for (int ty = 0; ty < iRegionH; ty++)
-                {
-                    const unsigned char* pRow = SourceRow(kY.iPos);
-                    unsigned char* d = pDst + (uiDstY + ty) * pTarget->m_iStride + uiDstX;
-                    CStepper kX = kStartX;
-                    for (int tx = 0; tx < iRegionW; tx++, d += 3)
-                    {
-                        const unsigned char* s = SourcePixel(pRow, kX.iPos);
-                        const int a = iAlpha >= 0 ? iAlpha : s[3];
-                        for (int c = 0; c < 3; c++)
-                            d[c] = (unsigned char)BlendChannel(d[c], s[c], a);
-                        kX.Advance(iSubStep, fSubFrac);
-                    }
-                    kY.Advance(iSubStep, fSubFrac);
-                }
-                return true;
-            }
+                           if (n == 1)
+                           {
+                               for (int ty = 0; ty < regionH; ty++)
+                               {
+                                   const unsigned char* row = SourceRow(y.iPos);
+                                   unsigned char* d = dst + (dstY + ty) * target->m_iStride + dstX;
+                                   CStepper x = stepperX;
+                                   for (int tx = 0; tx < regionW; tx++, d += 3)
+                                   {
+                                       const unsigned char* s = SourcePixel(row, x.iPos);
+                                       const int a = alpha >= 0 ? alpha : s[3];
+                                       for (int c = 0; c < 3; c++)
+                                           d[c] = (unsigned char)BlendChannel(d[c], s[c], a);
+                                       x.Advance(wholeSubStep, subFrac);
+                                   }
+                                   y.Advance(wholeSubStep, subFrac);
+                               }
+                               return true;
+                           }
 
-            // n > 1: each sample is blended over the target pixel as it was, and the
-            // target pixel becomes the integer average of its n x n blends.
-            std::vector<int> kSums((size_t)iRegionW * 3);
-            const int iSamples = n * n;
-            for (int ty = 0; ty < iRegionH; ty++)
-            {
-                unsigned char* pDstRow = pDst + (uiDstY + ty) * pTarget->m_iStride + uiDstX;
-                std::fill(kSums.begin(), kSums.end(), 0);
-                for (int sy = 0; sy < n; sy++)
-                {
-                    const unsigned char* pRow = SourceRow(kY.iPos);
-                    const unsigned char* d = pDstRow;
-                    int* pSum = kSums.data();
-                    CStepper kX = kStartX;
-                    for (int tx = 0; tx < iRegionW; tx++, d += 3, pSum += 3)
-                    {
-                        for (int sx = 0; sx < n; sx++)
-                        {
-                            const unsigned char* s = SourcePixel(pRow, kX.iPos);
-                            const int a = iAlpha >= 0 ? iAlpha : s[3];
-                            for (int c = 0; c < 3; c++)
-                                pSum[c] += BlendChannel(d[c], s[c], a);
-                            kX.Advance(iSubStep, fSubFrac);
-                        }
-                    }
-                    kY.Advance(iSubStep, fSubFrac);
-                }
-                for (int i = 0; i < iRegionW * 3; i++)
-                    pDstRow[i] = (unsigned char)(kSums[i] / iSamples);
-            }
-            return true;
-        });
+                           // n > 1: each sample is blended over the target pixel as it was, and the
+                           // target pixel becomes the integer average of its n x n blends.
+                           std::vector<int> sums((size_t)regionW * 3);
+                           const int samples = n * n;
+                           for (int ty = 0; ty < regionH; ty++)
+                           {
+                               unsigned char* dstRow = dst + (dstY + ty) * target->m_iStride + dstX;
+                               std::fill(sums.begin(), sums.end(), 0);
+                               for (int sy = 0; sy < n; sy++)
+                               {
+                                   const unsigned char* row = SourceRow(y.iPos);
+                                   const unsigned char* d = dstRow;
+                                   int* sum = sums.data();
+                                   CStepper x = stepperX;
+                                   for (int tx = 0; tx < regionW; tx++, d += 3, sum += 3)
+                                   {
+                                       for (int sx = 0; sx < n; sx++)
+                                       {
+                                           const unsigned char* s = SourcePixel(row, x.iPos);
+                                           const int a = alpha >= 0 ? alpha : s[3];
+                                           for (int c = 0; c < 3; c++)
+                                               sum[c] += BlendChannel(d[c], s[c], a);
+                                           x.Advance(wholeSubStep, subFrac);
+                                       }
+                                   }
+                                   y.Advance(wholeSubStep, subFrac);
+                               }
+                               for (int i = 0; i < regionW * 3; i++)
+                                   dstRow[i] = (unsigned char)(sums[i] / samples);
+                           }
+                           return true;
+                       });
 }
 
 // ---------------------------------------------------------------------------
 // CImageLayer
 
-CImageLayer::CImageLayer(int iStorage)
+CImageLayer::CImageLayer(int storage)
 {
-    m_kImage.m_sStorage = (int16_t)(iStorage == PS_TEMPFILE ? PS_TEMPFILE : PS_HEAP);
+    m_kImage.m_sStorage = (int16_t)(storage == PS_TEMPFILE ? PS_TEMPFILE : PS_HEAP);
 }
 
 CImageLayer::~CImageLayer()
@@ -203,110 +202,110 @@ CImageLayer::~CImageLayer()
     PixelBufferDestroy(&m_kImage);
 }
 
-bool CImageLayer::CopyInto(CImageLayer* pLayer) const
+bool CImageLayer::CopyInto(CImageLayer* layer) const
 {
-    pLayer->m_bHidden = m_bHidden;
-    pLayer->m_ucOpacity = m_ucOpacity;
-    pLayer->m_iX = m_iX;
-    pLayer->m_iY = m_iY;
-    pLayer->m_iId = m_iId;
+    layer->m_bHidden = m_bHidden;
+    layer->m_ucOpacity = m_ucOpacity;
+    layer->m_iX = m_iX;
+    layer->m_iY = m_iY;
+    layer->m_iId = m_iId;
     if (!PixelBufferHasPixels(&m_kImage))
         return true;
-    return PixelBufferCopy(&pLayer->m_kImage, &m_kImage);
+    return PixelBufferCopy(&layer->m_kImage, &m_kImage);
 }
 
 std::unique_ptr<CImageLayer> CImageLayer::Clone() const
 {
-    auto pLayer = std::make_unique<CImageLayer>(StorageOf(m_kImage));
-    if (!CopyInto(pLayer.get()))
+    auto layer = std::make_unique<CImageLayer>(StorageOf(m_kImage));
+    if (!CopyInto(layer.get()))
         return nullptr;
-    return pLayer;
+    return layer;
 }
 
-bool CImageLayer::CompositeInto(CPixelBuffer* pComposite, const RECT* pRect, bool bPixelAlpha)
+bool CImageLayer::CompositeInto(CPixelBuffer* composite, const RECT* rect, bool pixelAlpha)
 {
-    if (!pComposite || pComposite->m_iFormat != PF_BGRA32 || !PixelBufferHasPixels(pComposite))
+    if (!composite || composite->m_iFormat != PF_BGRA32 || !PixelBufferHasPixels(composite))
         return false;
     if (m_bHidden || m_ucOpacity == 0 || !PixelBufferHasPixels(&m_kImage))
         return true;
-    if (m_kImage.m_iFormat != (bPixelAlpha ? PF_BGRA32 : PF_BGR24))
+    if (m_kImage.m_iFormat != (pixelAlpha ? PF_BGRA32 : PF_BGR24))
         return false;
 
-    int64_t iL = std::max<int64_t>(m_iX, 0);
-    int64_t iT = std::max<int64_t>(m_iY, 0);
-    int64_t iR = std::min<int64_t>((int64_t)m_iX + m_kImage.m_iWidth, pComposite->m_iWidth);
-    int64_t iB = std::min<int64_t>((int64_t)m_iY + m_kImage.m_iHeight, pComposite->m_iHeight);
-    if (pRect)
+    int64_t l = std::max<int64_t>(m_iX, 0);
+    int64_t t = std::max<int64_t>(m_iY, 0);
+    int64_t r = std::min<int64_t>((int64_t)m_iX + m_kImage.m_iWidth, composite->m_iWidth);
+    int64_t b = std::min<int64_t>((int64_t)m_iY + m_kImage.m_iHeight, composite->m_iHeight);
+    if (rect)
     {
-        iL = std::max<int64_t>(iL, pRect->left);
-        iT = std::max<int64_t>(iT, pRect->top);
-        iR = std::min<int64_t>(iR, pRect->right);
-        iB = std::min<int64_t>(iB, pRect->bottom);
+        l = std::max<int64_t>(l, rect->left);
+        t = std::max<int64_t>(t, rect->top);
+        r = std::min<int64_t>(r, rect->right);
+        b = std::min<int64_t>(b, rect->bottom);
     }
-    if (iL >= iR || iT >= iB)
+    if (l >= r || t >= b)
         return true;
 
     return RunOnPixels(
-        &m_kImage, pComposite,
-        [&](const unsigned char* pSrc, unsigned char* pDst)
+        &m_kImage, composite,
+        [&](const unsigned char* src, unsigned char* dst)
         {
-            const int iSrcBpp = m_kImage.m_iBytesPerPixel;
-            const int iOpacity1 = m_ucOpacity + 1;
-            for (int64_t y = iT; y < iB; y++)
+            const int srcBpp = m_kImage.m_iBytesPerPixel;
+            const int opacity1 = m_ucOpacity + 1;
+            for (int64_t y = t; y < b; y++)
             {
                 const unsigned char* s =
-                    pSrc + (size_t)(y - m_iY) * m_kImage.m_iStride + (size_t)(iL - m_iX) * iSrcBpp;
-                unsigned char* d = pDst + (size_t)y * pComposite->m_iStride + (size_t)iL * 4;
-                for (int64_t x = iL; x < iR; x++, s += iSrcBpp, d += 4)
+                    src + (size_t)(y - m_iY) * m_kImage.m_iStride + (size_t)(l - m_iX) * srcBpp;
+                unsigned char* d = dst + (size_t)y * composite->m_iStride + (size_t)l * 4;
+                for (int64_t x = l; x < r; x++, s += srcBpp, d += 4)
                 {
-                    int u = iOpacity1;
-                    if (bPixelAlpha)
+                    int u = opacity1;
+                    if (pixelAlpha)
                     {
                         if (s[3] == 0)
                             continue;
-                        u = (iOpacity1 * (s[3] + 1)) >> 8;
+                        u = (opacity1 * (s[3] + 1)) >> 8;
                     }
                     // "Over" with weights u (source) and v (destination alpha + 1).
                     const int v = d[3] + 1;
                     const int uv = u * v;
-                    const int iAlpha1 = v + u - (uv >> 8);
+                    const int alpha1 = v + u - (uv >> 8);
                     for (int c = 0; c < 3; c++)
                         d[c] = (unsigned char)Clamp255((v * d[c] + u * s[c] - ((uv * d[c]) >> 8)) /
-                                                       iAlpha1);
-                    d[3] = (unsigned char)Clamp255(iAlpha1 - 1);
+                                                       alpha1);
+                    d[3] = (unsigned char)Clamp255(alpha1 - 1);
                 }
             }
             return true;
         });
 }
 
-bool CImageLayer::DrawInto(CPixelBuffer* pComposite, const RECT* pRect)
+bool CImageLayer::DrawInto(CPixelBuffer* composite, const RECT* rect)
 {
-    return CompositeInto(pComposite, pRect, true);
+    return CompositeInto(composite, rect, true);
 }
 
-bool CImageLayer::DrawScaledWith(CPixelBuffer* pTarget, const POINT& ptOrigin, float fZoom,
-                                 const RECT* pRect, bool bPixelAlpha)
+bool CImageLayer::DrawScaledWith(CPixelBuffer* target, const POINT& origin, float zoom,
+                                 const RECT* rect, bool pixelAlpha)
 {
-    if (!pTarget || pTarget->m_iFormat != PF_BGR24 || !(fZoom > 0.0f))
+    if (!target || target->m_iFormat != PF_BGR24 || !(zoom > 0.0f))
         return false;
     if (m_bHidden || !PixelBufferHasPixels(&m_kImage))
         return true;
-    return LayerDrawScaled(pTarget, ptOrigin, fZoom, pRect, &m_kImage, m_iX, m_iY,
-                           bPixelAlpha ? -1 : m_ucOpacity);
+    return LayerDrawScaled(target, origin, zoom, rect, &m_kImage, m_iX, m_iY,
+                           pixelAlpha ? -1 : m_ucOpacity);
 }
 
-bool CImageLayer::DrawScaled(CPixelBuffer* pTarget, const POINT& ptOrigin, float fZoom,
-                             const RECT* pRect)
+bool CImageLayer::DrawScaled(CPixelBuffer* target, const POINT& origin, float zoom,
+                             const RECT* rect)
 {
-    return DrawScaledWith(pTarget, ptOrigin, fZoom, pRect, true);
+    return DrawScaledWith(target, origin, zoom, rect, true);
 }
 
-bool CImageLayer::SetImage(CPixelBuffer* pImage)
+bool CImageLayer::SetImage(CPixelBuffer* image)
 {
-    if (!pImage)
+    if (!image)
         return false;
-    return PixelBufferConvert(pImage, PF_BGRA32, &m_kImage);
+    return PixelBufferConvert(image, PF_BGRA32, &m_kImage);
 }
 
 void CImageLayer::LockImage()
@@ -322,33 +321,33 @@ void CImageLayer::UnlockImage()
 // ---------------------------------------------------------------------------
 // CBackgroundLayer
 
-CBackgroundLayer::CBackgroundLayer(int iStorage) : CImageLayer(iStorage)
+CBackgroundLayer::CBackgroundLayer(int storage) : CImageLayer(storage)
 {
     m_iId = -1;
 }
 
 std::unique_ptr<CImageLayer> CBackgroundLayer::Clone() const
 {
-    auto pLayer = std::make_unique<CBackgroundLayer>(StorageOf(m_kImage));
-    if (!CopyInto(pLayer.get()))
+    auto layer = std::make_unique<CBackgroundLayer>(StorageOf(m_kImage));
+    if (!CopyInto(layer.get()))
         return nullptr;
-    return pLayer;
+    return layer;
 }
 
-bool CBackgroundLayer::DrawInto(CPixelBuffer* pComposite, const RECT* pRect)
+bool CBackgroundLayer::DrawInto(CPixelBuffer* composite, const RECT* rect)
 {
-    return CompositeInto(pComposite, pRect, false);
+    return CompositeInto(composite, rect, false);
 }
 
-bool CBackgroundLayer::DrawScaled(CPixelBuffer* pTarget, const POINT& ptOrigin, float fZoom,
-                                  const RECT* pRect)
+bool CBackgroundLayer::DrawScaled(CPixelBuffer* target, const POINT& origin, float zoom,
+                                  const RECT* rect)
 {
-    return DrawScaledWith(pTarget, ptOrigin, fZoom, pRect, false);
+    return DrawScaledWith(target, origin, zoom, rect, false);
 }
 
-bool CBackgroundLayer::SetImage(CPixelBuffer* pImage)
+bool CBackgroundLayer::SetImage(CPixelBuffer* image)
 {
-    if (!pImage)
+    if (!image)
         return false;
-    return PixelBufferConvert(pImage, PF_BGR24, &m_kImage);
+    return PixelBufferConvert(image, PF_BGR24, &m_kImage);
 }

@@ -16,7 +16,7 @@ class CImageLayer
 {
 public:
     // Layers live in temporary-file storage unless told otherwise.
-    explicit CImageLayer(int iStorage = PS_TEMPFILE);
+    explicit CImageLayer(int storage = PS_TEMPFILE);
     virtual ~CImageLayer();
     CImageLayer(const CImageLayer&) = delete;
     CImageLayer& operator=(const CImageLayer&) = delete;
@@ -29,19 +29,19 @@ public:
     // the layer's offset, clipped to the composite and to the rect (canvas
     // pixels, right and bottom exclusive) when one is given. False when the
     // composite is not a 32-bit picture.
-    virtual bool DrawInto(CPixelBuffer* pComposite, const RECT* pRect);
+    virtual bool DrawInto(CPixelBuffer* composite, const RECT* rect);
 
     // Draws the layer into a 24-bit BGR target whose pixel (tx, ty) shows the
     // zoomed-canvas pixel (origin x + tx, origin y + ty), limited to the rect
     // (zoomed-canvas pixels) when one is given. False for a target that is
     // not 24-bit or a zoom that is not above 0.
-    virtual bool DrawScaled(CPixelBuffer* pTarget, const POINT& ptOrigin, float fZoom,
-                            const RECT* pRect);
+    virtual bool DrawScaled(CPixelBuffer* target, const POINT& origin, float zoom,
+                            const RECT* rect);
 
     // Stores a copy of the picture in the layer's own format. False, with
     // the layer unchanged, for a picture without pixels or of a format that
     // does not convert; false with the layer empty when memory runs out.
-    virtual bool SetImage(CPixelBuffer* pImage);
+    virtual bool SetImage(CPixelBuffer* image);
 
     virtual bool IsBackground() const { return false; }
 
@@ -59,32 +59,32 @@ public:
 
 protected:
     // Copies flags, offset, opacity, id and pixels into a fresh layer.
-    bool CopyInto(CImageLayer* pLayer) const;
-    bool CompositeInto(CPixelBuffer* pComposite, const RECT* pRect, bool bPixelAlpha);
-    bool DrawScaledWith(CPixelBuffer* pTarget, const POINT& ptOrigin, float fZoom,
-                        const RECT* pRect, bool bPixelAlpha);
+    bool CopyInto(CImageLayer* layer) const;
+    bool CompositeInto(CPixelBuffer* composite, const RECT* rect, bool pixelAlpha);
+    bool DrawScaledWith(CPixelBuffer* target, const POINT& origin, float zoom, const RECT* rect,
+                        bool pixelAlpha);
 };
 
 class CBackgroundLayer : public CImageLayer
 {
 public:
-    explicit CBackgroundLayer(int iStorage = PS_TEMPFILE);
+    explicit CBackgroundLayer(int storage = PS_TEMPFILE);
 
     std::unique_ptr<CImageLayer> Clone() const override;
-    bool DrawInto(CPixelBuffer* pComposite, const RECT* pRect) override;
-    bool DrawScaled(CPixelBuffer* pTarget, const POINT& ptOrigin, float fZoom,
-                    const RECT* pRect) override;
-    bool SetImage(CPixelBuffer* pImage) override;
+    bool DrawInto(CPixelBuffer* composite, const RECT* rect) override;
+    bool DrawScaled(CPixelBuffer* target, const POINT& origin, float zoom,
+                    const RECT* rect) override;
+    bool SetImage(CPixelBuffer* image) override;
     bool IsBackground() const override { return true; }
 };
 
 // Samples per target pixel along each axis when a picture is drawn at the
 // zoom: the integer part of 1.9 source pixels per target pixel, 1 to 16.
-int LayerSupersampling(float fZoom);
+int LayerSupersampling(float zoom);
 
 // Scaled drawing shared by the layers and the canvas's composites: the
-// source (32-bit BGRA or 24-bit BGR) is placed at (iPlaceX, iPlaceY) canvas
-// pixels times the zoom and blended over the 24-bit target. iAlpha is the
+// source (32-bit BGRA or 24-bit BGR) is placed at (placeX, placeY) canvas
+// pixels times the zoom and blended over the 24-bit target. alpha is the
 // weight of every sample, or -1 to weight each by its pixel's alpha.
-bool LayerDrawScaled(CPixelBuffer* pTarget, const POINT& ptOrigin, float fZoom, const RECT* pRect,
-                     CPixelBuffer* pSource, int iPlaceX, int iPlaceY, int iAlpha);
+bool LayerDrawScaled(CPixelBuffer* target, const POINT& origin, float zoom, const RECT* rect,
+                     CPixelBuffer* source, int placeX, int placeY, int alpha);

@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-CLayerCanvas::CLayerCanvas(int iStorage)
-    : m_iStorage(iStorage == PS_TEMPFILE ? PS_TEMPFILE : PS_HEAP)
+CLayerCanvas::CLayerCanvas(int storage) : m_iStorage(storage == PS_TEMPFILE ? PS_TEMPFILE : PS_HEAP)
 {
     m_kAbove.m_sStorage = (int16_t)m_iStorage;
     m_kBelow.m_sStorage = (int16_t)m_iStorage;
@@ -21,11 +20,11 @@ CLayerCanvas::~CLayerCanvas()
     PixelBufferDestroy(&m_kBelow);
 }
 
-CImageLayer* CLayerCanvas::GetLayer(int iIndex) const
+CImageLayer* CLayerCanvas::GetLayer(int index) const
 {
-    if (iIndex < 0 || iIndex >= (int)m_kLayers.size())
+    if (index < 0 || index >= (int)m_kLayers.size())
         return nullptr;
-    return m_kLayers[iIndex].get();
+    return m_kLayers[index].get();
 }
 
 CImageLayer* CLayerCanvas::Current() const
@@ -35,34 +34,34 @@ CImageLayer* CLayerCanvas::Current() const
 
 void CLayerCanvas::LockCurrent()
 {
-    CImageLayer* pLayer = Current();
-    if (pLayer && !pLayer->IsImageLocked())
-        pLayer->LockImage();
+    CImageLayer* layer = Current();
+    if (layer && !layer->IsImageLocked())
+        layer->LockImage();
 }
 
-bool CLayerCanvas::SetBackgroundImage(CPixelBuffer* pImage, bool bVisible)
+bool CLayerCanvas::SetBackgroundImage(CPixelBuffer* image, bool visible)
 {
     if (m_kLayers.empty() || !m_kLayers[0]->IsBackground())
         return false;
-    CImageLayer* pBackground = m_kLayers[0].get();
-    const bool bDone = pBackground->SetImage(pImage);
-    pBackground->m_bHidden = !bVisible;
+    CImageLayer* background = m_kLayers[0].get();
+    const bool done = background->SetImage(image);
+    background->m_bHidden = !visible;
     // Re-creating the pixels released the lock the current layer keeps.
     LockCurrent();
     // The background is merged into the lower composite when it is not the
     // current layer; a stale composite would go on showing the old picture.
     if (m_iCurrent > 0 && !RebuildComposites())
         return false;
-    return bDone;
+    return done;
 }
 
-bool CLayerCanvas::DeleteLayer(int iId)
+bool CLayerCanvas::DeleteLayer(int id)
 {
     if (m_kLayers.size() < 2)
         return false;
     for (int i = 1; i < (int)m_kLayers.size(); i++)
     {
-        if (m_kLayers[i]->m_iId != iId)
+        if (m_kLayers[i]->m_iId != id)
             continue;
         m_kLayers.erase(m_kLayers.begin() + i);
         if (m_iCurrent >= i)
@@ -75,16 +74,16 @@ bool CLayerCanvas::DeleteLayer(int iId)
     return false;
 }
 
-bool CLayerCanvas::SelectLayer(int iId)
+bool CLayerCanvas::SelectLayer(int id)
 {
     for (int i = 0; i < (int)m_kLayers.size(); i++)
     {
-        if (m_kLayers[i]->m_iId != iId)
+        if (m_kLayers[i]->m_iId != id)
             continue;
         if (i == m_iCurrent)
             return true;
-        if (CImageLayer* pOld = Current())
-            pOld->UnlockImage();
+        if (CImageLayer* old = Current())
+            old->UnlockImage();
         m_iCurrent = i;
         LockCurrent();
         return RebuildComposites();
@@ -92,30 +91,30 @@ bool CLayerCanvas::SelectLayer(int iId)
     return false;
 }
 
-void CLayerCanvas::SetLayerHidden(bool bHidden)
+void CLayerCanvas::SetLayerHidden(bool hidden)
 {
-    if (CImageLayer* pLayer = Current())
-        pLayer->m_bHidden = bHidden;
+    if (CImageLayer* layer = Current())
+        layer->m_bHidden = hidden;
 }
 
 CPixelBuffer* CLayerCanvas::GetLayerImage()
 {
-    CImageLayer* pLayer = Current();
-    return pLayer ? &pLayer->m_kImage : nullptr;
+    CImageLayer* layer = Current();
+    return layer ? &layer->m_kImage : nullptr;
 }
 
 int CLayerCanvas::GetCurrentLayerId() const
 {
-    CImageLayer* pLayer = Current();
-    return pLayer ? pLayer->m_iId : -1;
+    CImageLayer* layer = Current();
+    return layer ? layer->m_iId : -1;
 }
 
-bool CLayerCanvas::Resize(int iWidth, int iHeight)
+bool CLayerCanvas::Resize(int width, int height)
 {
-    if (iWidth < 0 || iHeight < 0)
+    if (width < 0 || height < 0)
         return false;
-    m_iWidth = iWidth;
-    m_iHeight = iHeight;
+    m_iWidth = width;
+    m_iHeight = height;
     // Composites of the old size are dropped; the rebuild allocates only
     // those the stack needs.
     PixelBufferDestroy(&m_kAbove);
@@ -125,12 +124,12 @@ bool CLayerCanvas::Resize(int iWidth, int iHeight)
     return RebuildComposites();
 }
 
-void CLayerCanvas::Shift(int iDx, int iDy)
+void CLayerCanvas::Shift(int dx, int dy)
 {
-    for (auto& pLayer : m_kLayers)
+    for (auto& layer : m_kLayers)
     {
-        pLayer->m_iX += iDx;
-        pLayer->m_iY += iDy;
+        layer->m_iX += dx;
+        layer->m_iY += dy;
     }
 }
 
@@ -142,22 +141,22 @@ void CLayerCanvas::RemoveAll()
     m_bBelowValid = false;
 }
 
-bool CLayerCanvas::AppendLayer(std::unique_ptr<CImageLayer> pLayer)
+bool CLayerCanvas::AppendLayer(std::unique_ptr<CImageLayer> layer)
 {
-    if (!pLayer)
+    if (!layer)
         return false;
-    m_kLayers.push_back(std::move(pLayer));
+    m_kLayers.push_back(std::move(layer));
     if ((int)m_kLayers.size() - 1 == m_iCurrent)
         LockCurrent();
     return RebuildComposites();
 }
 
-bool CLayerCanvas::BuildComposite(CPixelBuffer* pComposite, int iFirst, int iEnd)
+bool CLayerCanvas::BuildComposite(CPixelBuffer* composite, int first, int end)
 {
-    if (!PixelBufferCreate(pComposite, m_iWidth, m_iHeight, PF_BGRA32, 0))
+    if (!PixelBufferCreate(composite, m_iWidth, m_iHeight, PF_BGRA32, 0))
         return false;
-    for (int i = iFirst; i < iEnd; i++)
-        m_kLayers[i]->DrawInto(pComposite, nullptr);
+    for (int i = first; i < end; i++)
+        m_kLayers[i]->DrawInto(composite, nullptr);
     return true;
 }
 
@@ -165,60 +164,59 @@ bool CLayerCanvas::RebuildComposites()
 {
     m_bBelowValid = false;
     m_bAboveValid = false;
-    const int iCount = (int)m_kLayers.size();
-    if (iCount == 0)
+    const int count = (int)m_kLayers.size();
+    if (count == 0)
         return true;
     // A canvas without area has nothing to merge.
     if (m_iWidth == 0 || m_iHeight == 0)
         return true;
-    bool bDone = true;
+    bool done = true;
     if (m_iCurrent > 0)
     {
         m_bBelowValid = BuildComposite(&m_kBelow, 0, m_iCurrent);
-        bDone = bDone && m_bBelowValid;
+        done = done && m_bBelowValid;
     }
-    if (m_iCurrent + 1 < iCount)
+    if (m_iCurrent + 1 < count)
     {
-        m_bAboveValid = BuildComposite(&m_kAbove, m_iCurrent + 1, iCount);
-        bDone = bDone && m_bAboveValid;
+        m_bAboveValid = BuildComposite(&m_kAbove, m_iCurrent + 1, count);
+        done = done && m_bAboveValid;
     }
-    return bDone;
+    return done;
 }
 
-bool CLayerCanvas::Draw(CPixelBuffer* pTarget, const POINT& ptOrigin, float fZoom,
-                        const RECT* pRect)
+bool CLayerCanvas::Draw(CPixelBuffer* target, const POINT& origin, float zoom, const RECT* rect)
 {
-    if (!pTarget || pTarget->m_iFormat != PF_BGR24 || !PixelBufferHasPixels(pTarget))
+    if (!target || target->m_iFormat != PF_BGR24 || !PixelBufferHasPixels(target))
         return false;
-    if (!(fZoom > 0.0f) || !std::isfinite(fZoom))
+    if (!(zoom > 0.0f) || !std::isfinite(zoom))
         return false;
 
     // The target region, in target pixels, is cleared to black first.
-    int64_t iL = 0, iT = 0, iR = pTarget->m_iWidth, iB = pTarget->m_iHeight;
-    if (pRect)
+    int64_t l = 0, t = 0, r = target->m_iWidth, b = target->m_iHeight;
+    if (rect)
     {
-        iL = std::max<int64_t>(iL, (int64_t)pRect->left - ptOrigin.x);
-        iT = std::max<int64_t>(iT, (int64_t)pRect->top - ptOrigin.y);
-        iR = std::min<int64_t>(iR, (int64_t)pRect->right - ptOrigin.x);
-        iB = std::min<int64_t>(iB, (int64_t)pRect->bottom - ptOrigin.y);
+        l = std::max<int64_t>(l, (int64_t)rect->left - origin.x);
+        t = std::max<int64_t>(t, (int64_t)rect->top - origin.y);
+        r = std::min<int64_t>(r, (int64_t)rect->right - origin.x);
+        b = std::min<int64_t>(b, (int64_t)rect->bottom - origin.y);
     }
-    if (iL >= iR || iT >= iB)
+    if (l >= r || t >= b)
         return true;
     {
-        CBlockLock kLock(pTarget->m_uiBlock);
-        unsigned char* p = kLock.GetPointer(pTarget->m_pucPixels);
+        CBlockLock lock(target->m_uiBlock);
+        unsigned char* p = lock.GetPointer(target->m_pucPixels);
         if (!p)
             return false;
-        for (int64_t y = iT; y < iB; y++)
-            memset(p + (size_t)y * pTarget->m_iStride + (size_t)iL * 3, 0, (size_t)(iR - iL) * 3);
+        for (int64_t y = t; y < b; y++)
+            memset(p + (size_t)y * target->m_iStride + (size_t)l * 3, 0, (size_t)(r - l) * 3);
     }
 
-    bool bDone = true;
+    bool done = true;
     if (m_bBelowValid)
-        bDone = LayerDrawScaled(pTarget, ptOrigin, fZoom, pRect, &m_kBelow, 0, 0, -1) && bDone;
-    if (CImageLayer* pLayer = Current())
-        bDone = pLayer->DrawScaled(pTarget, ptOrigin, fZoom, pRect) && bDone;
+        done = LayerDrawScaled(target, origin, zoom, rect, &m_kBelow, 0, 0, -1) && done;
+    if (CImageLayer* layer = Current())
+        done = layer->DrawScaled(target, origin, zoom, rect) && done;
     if (m_bAboveValid)
-        bDone = LayerDrawScaled(pTarget, ptOrigin, fZoom, pRect, &m_kAbove, 0, 0, -1) && bDone;
-    return bDone;
+        done = LayerDrawScaled(target, origin, zoom, rect, &m_kAbove, 0, 0, -1) && done;
+    return done;
 }

@@ -15,8 +15,8 @@
 class CLayerCanvas
 {
 public:
-    // iStorage: where the layers and composites keep their pixels.
-    explicit CLayerCanvas(int iStorage = PS_TEMPFILE);
+    // storage: where the layers and composites keep their pixels.
+    explicit CLayerCanvas(int storage = PS_TEMPFILE);
     ~CLayerCanvas();
     CLayerCanvas(const CLayerCanvas&) = delete;
     CLayerCanvas& operator=(const CLayerCanvas&) = delete;
@@ -24,40 +24,40 @@ public:
     // A 24-bit copy of the picture becomes the background; hidden when it
     // is not to be shown. False when the copy cannot be made or there is no
     // background layer (after RemoveAll).
-    bool SetBackgroundImage(CPixelBuffer* pImage, bool bVisible);
+    bool SetBackgroundImage(CPixelBuffer* image, bool visible);
 
     // Deletes the layer with the id; the background is never deleted.
     // False when no layer from index 1 on has the id, or when the
     // composites cannot be rebuilt.
-    bool DeleteLayer(int iId);
+    bool DeleteLayer(int id);
     // False when no layer has the id, or when the composites it now needs
     // cannot be allocated (the layer is current all the same).
-    bool SelectLayer(int iId);
-    void SetLayerHidden(bool bHidden);
+    bool SelectLayer(int id);
+    void SetLayerHidden(bool hidden);
     CPixelBuffer* GetLayerImage();
     int GetCurrentLayerId() const;
 
     // Stores the size and rebuilds the composites at it. False for a
     // negative size (nothing changes) or when a composite that is needed
     // cannot be allocated.
-    bool Resize(int iWidth, int iHeight);
-    void Shift(int iDx, int iDy);
+    bool Resize(int width, int height);
+    void Shift(int dx, int dy);
     void RemoveAll();
     // Takes the layer as the top of the stack (after RemoveAll, the first
     // one appended must be the background). False for NULL or when the
     // composites cannot be rebuilt.
-    bool AppendLayer(std::unique_ptr<CImageLayer> pLayer);
+    bool AppendLayer(std::unique_ptr<CImageLayer> layer);
 
     // Draws the zoomed canvas into a 24-bit target whose pixel (tx, ty)
     // shows the zoomed-canvas pixel (origin x + tx, origin y + ty); only the
     // rect (zoomed-canvas pixels) when one is given. False for a target that
     // is not 24-bit or a zoom that is not above 0.
-    bool Draw(CPixelBuffer* pTarget, const POINT& ptOrigin, float fZoom, const RECT* pRect);
+    bool Draw(CPixelBuffer* target, const POINT& origin, float zoom, const RECT* rect);
 
     int GetWidth() const { return m_iWidth; }
     int GetHeight() const { return m_iHeight; }
     int GetLayerCount() const { return (int)m_kLayers.size(); }
-    CImageLayer* GetLayer(int iIndex) const;
+    CImageLayer* GetLayer(int index) const;
     int GetCurrentIndex() const { return m_iCurrent; }
     int GetStorage() const { return m_iStorage; }
 
@@ -69,7 +69,7 @@ public:
 private:
     // Run after every change of the stack or of the current layer.
     bool RebuildComposites();
-    bool BuildComposite(CPixelBuffer* pComposite, int iFirst, int iEnd);
+    bool BuildComposite(CPixelBuffer* composite, int first, int end);
     CImageLayer* Current() const;
     void LockCurrent();
 

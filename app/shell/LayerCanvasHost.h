@@ -7,16 +7,16 @@
 
 class CLayerCanvas;
 
-class CLayerCanvasHost
+class ILayerCanvasHost
 {
 public:
-    virtual ~CLayerCanvasHost() = default;
+    virtual ~ILayerCanvasHost() = default;
 
     virtual CLayerCanvas* GetCanvas() = 0;
     // The layers are shifted by the anchor and the canvas takes the size.
-    virtual BOOL SetCanvasSize(int iWidth, int iHeight, int iAnchor) = 0;
+    virtual BOOL SetCanvasSize(int width, int height, int anchor) = 0;
     // FALSE when no layer has the id.
-    virtual BOOL SelectLayer(int iId) = 0;
+    virtual BOOL SelectLayer(int id) = 0;
     // Renders the rectangle again (all when NULL).
-    virtual void Redraw(const RECT* pRect) = 0;
+    virtual void Redraw(const RECT* rect) = 0;
 };

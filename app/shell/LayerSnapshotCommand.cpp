@@ -4,119 +4,119 @@
 
 #include <algorithm>
 
-CLayerSnapshotCommand::CLayerSnapshotCommand(CLayerCanvasHost* pHost) : m_pkHost(pHost)
+CLayerSnapshotCommand::CLayerSnapshotCommand(ILayerCanvasHost* host) : m_pkHost(host)
 {
-    CLayerCanvas* pCanvas = pHost ? pHost->GetCanvas() : nullptr;
-    if (!pCanvas)
+    CLayerCanvas* canvas = host ? host->GetCanvas() : nullptr;
+    if (!canvas)
     {
         m_bComplete = false;
         return;
     }
-    m_iWidth = pCanvas->GetWidth();
-    m_iHeight = pCanvas->GetHeight();
-    for (int i = 0; i < pCanvas->GetLayerCount(); i++)
+    m_iWidth = canvas->GetWidth();
+    m_iHeight = canvas->GetHeight();
+    for (int i = 0; i < canvas->GetLayerCount(); i++)
     {
-        std::unique_ptr<CImageLayer> pClone = pCanvas->GetLayer(i)->Clone();
-        if (!pClone)
+        std::unique_ptr<CImageLayer> clone = canvas->GetLayer(i)->Clone();
+        if (!clone)
         {
             m_bComplete = false;
             continue;
         }
-        m_kLayers.push_back(std::move(pClone));
+        m_kLayers.push_back(std::move(clone));
     }
-    m_iCurrentId = pCanvas->GetCurrentLayerId();
+    m_iCurrentId = canvas->GetCurrentLayerId();
 }
 
-const CImageLayer* CLayerSnapshotCommand::GetLayer(int iIndex) const
+const CImageLayer* CLayerSnapshotCommand::GetLayer(int index) const
 {
-    if (iIndex < 0 || iIndex >= (int)m_kLayers.size())
+    if (index < 0 || index >= (int)m_kLayers.size())
         return nullptr;
-    return m_kLayers[iIndex].get();
+    return m_kLayers[index].get();
 }
 
-const CImageLayer* CLayerSnapshotCommand::FindLayer(int iId) const
+const CImageLayer* CLayerSnapshotCommand::FindLayer(int id) const
 {
-    for (const auto& pLayer : m_kLayers)
-        if (pLayer->m_iId == iId)
-            return pLayer.get();
+    for (const auto& layer : m_kLayers)
+        if (layer->m_iId == id)
+            return layer.get();
     return nullptr;
 }
 
-bool CLayerSnapshotCommand::RefersToLayer(int iId) const
+bool CLayerSnapshotCommand::RefersToLayer(int id) const
 {
-    return FindLayer(iId) != nullptr;
+    return FindLayer(id) != nullptr;
 }
 
-bool CLayerSnapshotCommand::GetStoredSize(int& iWidth, int& iHeight) const
+bool CLayerSnapshotCommand::GetStoredSize(int& width, int& height) const
 {
-    iWidth = m_iWidth;
-    iHeight = m_iHeight;
+    width = m_iWidth;
+    height = m_iHeight;
     return true;
 }
 
-bool CLayerSnapshotCommand::GetLayerState(int iId, SLayerState& kState) const
+bool CLayerSnapshotCommand::GetLayerState(int id, SLayerState& state) const
 {
-    const CImageLayer* pLayer = FindLayer(iId);
-    if (!pLayer)
+    const CImageLayer* layer = FindLayer(id);
+    if (!layer)
         return false;
-    kState.iX = pLayer->m_iX;
-    kState.iY = pLayer->m_iY;
-    kState.bHidden = pLayer->m_bHidden;
-    kState.ucOpacity = pLayer->m_ucOpacity;
-    kState.iCanvasWidth = m_iWidth;
-    kState.iCanvasHeight = m_iHeight;
+    state.iX = layer->m_iX;
+    state.iY = layer->m_iY;
+    state.bHidden = layer->m_bHidden;
+    state.ucOpacity = layer->m_ucOpacity;
+    state.iCanvasWidth = m_iWidth;
+    state.iCanvasHeight = m_iHeight;
     return true;
 }
 
-bool CLayerSnapshotCommand::CopyLayerImage(int iId, CImageLayer* pLayer) const
+bool CLayerSnapshotCommand::CopyLayerImage(int id, CImageLayer* layer) const
 {
-    const CImageLayer* pStored = FindLayer(iId);
-    if (!pStored || !pLayer)
+    const CImageLayer* stored = FindLayer(id);
+    if (!stored || !layer)
         return false;
-    if (!PixelBufferHasPixels(&pStored->m_kImage))
+    if (!PixelBufferHasPixels(&stored->m_kImage))
     {
-        PixelBufferDestroy(&pLayer->m_kImage);
+        PixelBufferDestroy(&layer->m_kImage);
         return true;
     }
-    return PixelBufferCopy(&pLayer->m_kImage, &pStored->m_kImage);
+    return PixelBufferCopy(&layer->m_kImage, &stored->m_kImage);
 }
 
-bool CLayerSnapshotCommand::GetStoredCurrentId(int& iId) const
+bool CLayerSnapshotCommand::GetStoredCurrentId(int& id) const
 {
-    iId = m_iCurrentId;
+    id = m_iCurrentId;
     return true;
 }
 
-void CLayerSnapshotCommand::GetStoredLayerIds(std::vector<int>& kIds) const
+void CLayerSnapshotCommand::GetStoredLayerIds(std::vector<int>& ids) const
 {
-    for (const auto& pLayer : m_kLayers)
-        kIds.push_back(pLayer->m_iId);
+    for (const auto& layer : m_kLayers)
+        ids.push_back(layer->m_iId);
 }
 
 void CLayerSnapshotCommand::OnDropped()
 {
-    if (CUndoHistory* pHistory = GetHistory())
-        pHistory->SwapWithFirst(this);
+    if (CUndoHistory* history = GetHistory())
+        history->SwapWithFirst(this);
 }
 
-bool CLayerSnapshotCommand::Restore(std::vector<std::unique_ptr<CImageLayer>> kLayers, int iWidth,
-                                    int iHeight, int iCurrentId)
+bool CLayerSnapshotCommand::Restore(std::vector<std::unique_ptr<CImageLayer>> layers, int width,
+                                    int height, int currentId)
 {
-    CLayerCanvas* pCanvas = m_pkHost->GetCanvas();
-    if (!pCanvas)
+    CLayerCanvas* canvas = m_pkHost->GetCanvas();
+    if (!canvas)
         return false;
-    pCanvas->RemoveAll();
-    for (auto& pLayer : kLayers)
-        pCanvas->AppendLayer(std::move(pLayer));
+    canvas->RemoveAll();
+    for (auto& layer : layers)
+        canvas->AppendLayer(std::move(layer));
 
-    CUndoHistory* pHistory = GetHistory();
-    if (pHistory)
-        pHistory->SetRecording(false);
-    m_pkHost->SetCanvasSize(iWidth, iHeight, 0);
-    m_pkHost->SelectLayer(iCurrentId);
+    CUndoHistory* history = GetHistory();
+    if (history)
+        history->SetRecording(false);
+    m_pkHost->SetCanvasSize(width, height, 0);
+    m_pkHost->SelectLayer(currentId);
     m_pkHost->Redraw(nullptr);
-    if (pHistory)
-        pHistory->SetRecording(true);
+    if (history)
+        history->SetRecording(true);
     return true;
 }
 
@@ -126,90 +126,90 @@ bool CLayerSnapshotCommand::Redo()
         return false;
     // Every clone is made before the canvas is touched, so a failed copy
     // leaves the canvas as it was.
-    std::vector<std::unique_ptr<CImageLayer>> kLayers;
-    for (const auto& pStored : m_kLayers)
+    std::vector<std::unique_ptr<CImageLayer>> layers;
+    for (const auto& stored : m_kLayers)
     {
-        std::unique_ptr<CImageLayer> pClone = pStored->Clone();
-        if (!pClone)
+        std::unique_ptr<CImageLayer> clone = stored->Clone();
+        if (!clone)
             return false;
-        kLayers.push_back(std::move(pClone));
+        layers.push_back(std::move(clone));
     }
-    return Restore(std::move(kLayers), m_iWidth, m_iHeight, m_iCurrentId);
+    return Restore(std::move(layers), m_iWidth, m_iHeight, m_iCurrentId);
 }
 
 bool CLayerSnapshotCommand::Undo()
 {
     if (!m_pkHost || !GetPrevious())
         return false;
-    CLayerCanvas* pCanvas = m_pkHost->GetCanvas();
-    if (!pCanvas)
+    CLayerCanvas* canvas = m_pkHost->GetCanvas();
+    if (!canvas)
         return false;
 
     // The commands before this one, oldest first.
-    std::vector<const CUndoCommand*> kEarlier;
+    std::vector<const CUndoCommand*> earlier;
     for (const CUndoCommand* p = GetPrevious(); p; p = p->GetPrevious())
-        kEarlier.push_back(p);
-    std::reverse(kEarlier.begin(), kEarlier.end());
+        earlier.push_back(p);
+    std::reverse(earlier.begin(), earlier.end());
 
     // A snapshot that lost a layer while it was built cannot be a base.
-    for (const CUndoCommand* p : kEarlier)
+    for (const CUndoCommand* p : earlier)
     {
-        auto* pSnapshot = dynamic_cast<const CLayerSnapshotCommand*>(p);
-        if (pSnapshot && !pSnapshot->IsComplete())
+        auto* snapshot = dynamic_cast<const CLayerSnapshotCommand*>(p);
+        if (snapshot && !snapshot->IsComplete())
             return false;
     }
 
-    std::vector<int> kIds;
-    int iCurrentId = pCanvas->GetCurrentLayerId();
-    int iWidth = pCanvas->GetWidth(), iHeight = pCanvas->GetHeight();
-    for (const CUndoCommand* p : kEarlier)
+    std::vector<int> ids;
+    int currentId = canvas->GetCurrentLayerId();
+    int width = canvas->GetWidth(), height = canvas->GetHeight();
+    for (const CUndoCommand* p : earlier)
     {
-        std::vector<int> kStored;
-        p->GetStoredLayerIds(kStored);
-        for (int iId : kStored)
-            if (std::find(kIds.begin(), kIds.end(), iId) == kIds.end())
-                kIds.push_back(iId);
-        p->GetStoredCurrentId(iCurrentId);
-        p->GetStoredSize(iWidth, iHeight);
+        std::vector<int> stored;
+        p->GetStoredLayerIds(stored);
+        for (int id : stored)
+            if (std::find(ids.begin(), ids.end(), id) == ids.end())
+                ids.push_back(id);
+        p->GetStoredCurrentId(currentId);
+        p->GetStoredSize(width, height);
     }
 
-    std::vector<std::unique_ptr<CImageLayer>> kLayers;
-    for (int iId : kIds)
+    std::vector<std::unique_ptr<CImageLayer>> layers;
+    for (int id : ids)
     {
-        std::unique_ptr<CImageLayer> pLayer;
-        if (iId < 0)
-            pLayer = std::make_unique<CBackgroundLayer>(pCanvas->GetStorage());
+        std::unique_ptr<CImageLayer> layer;
+        if (id < 0)
+            layer = std::make_unique<CBackgroundLayer>(canvas->GetStorage());
         else
-            pLayer = std::make_unique<CImageLayer>(pCanvas->GetStorage());
-        pLayer->m_iId = iId;
-        for (const CUndoCommand* p : kEarlier)
+            layer = std::make_unique<CImageLayer>(canvas->GetStorage());
+        layer->m_iId = id;
+        for (const CUndoCommand* p : earlier)
         {
-            SLayerState kState;
-            if (!p->GetLayerState(iId, kState))
+            SLayerState state;
+            if (!p->GetLayerState(id, state))
                 continue;
-            pLayer->m_iX = kState.iX;
-            pLayer->m_iY = kState.iY;
-            pLayer->m_bHidden = kState.bHidden;
-            pLayer->m_ucOpacity = kState.ucOpacity;
+            layer->m_iX = state.iX;
+            layer->m_iY = state.iY;
+            layer->m_bHidden = state.bHidden;
+            layer->m_ucOpacity = state.ucOpacity;
         }
         // The pixels: the latest snapshot holding the layer, then the pixel
         // changes recorded after it.
-        size_t uiStart = 0;
-        for (size_t i = kEarlier.size(); i-- > 0;)
+        size_t start = 0;
+        for (size_t i = earlier.size(); i-- > 0;)
         {
-            if (kEarlier[i]->GetType() == TYPE && kEarlier[i]->RefersToLayer(iId))
+            if (earlier[i]->GetType() == TYPE && earlier[i]->RefersToLayer(id))
             {
-                if (!kEarlier[i]->CopyLayerImage(iId, pLayer.get()))
+                if (!earlier[i]->CopyLayerImage(id, layer.get()))
                     return false;
-                uiStart = i + 1;
+                start = i + 1;
                 break;
             }
         }
-        for (size_t i = uiStart; i < kEarlier.size(); i++)
-            if (kEarlier[i]->GetType() == 1 && kEarlier[i]->RefersToLayer(iId) &&
-                !kEarlier[i]->CopyLayerImage(iId, pLayer.get()))
+        for (size_t i = start; i < earlier.size(); i++)
+            if (earlier[i]->GetType() == 1 && earlier[i]->RefersToLayer(id) &&
+                !earlier[i]->CopyLayerImage(id, layer.get()))
                 return false;
-        kLayers.push_back(std::move(pLayer));
+        layers.push_back(std::move(layer));
     }
-    return Restore(std::move(kLayers), iWidth, iHeight, iCurrentId);
+    return Restore(std::move(layers), width, height, currentId);
 }

@@ -15,11 +15,11 @@ class CLayerSnapshotCommand : public CUndoCommand
 public:
     static constexpr int TYPE = 2;
 
-    explicit CLayerSnapshotCommand(CLayerCanvasHost* pHost);
+    explicit CLayerSnapshotCommand(ILayerCanvasHost* host);
 
     const char* GetName() const override { return "Layer snapshot"; }
     int GetType() const override { return TYPE; }
-    bool RefersToLayer(int iId) const override;
+    bool RefersToLayer(int id) const override;
     // Rebuilds the canvas from the commands before this one.
     bool Undo() override;
     // Puts the stored layers back on the canvas.
@@ -27,26 +27,26 @@ public:
     // Becomes the history's base in place of the first command.
     void OnDropped() override;
 
-    const CImageLayer* FindLayer(int iId) const override;
-    bool GetStoredSize(int& iWidth, int& iHeight) const override;
-    bool GetLayerState(int iId, SLayerState& kState) const override;
-    bool CopyLayerImage(int iId, CImageLayer* pLayer) const override;
-    bool GetStoredCurrentId(int& iId) const override;
-    void GetStoredLayerIds(std::vector<int>& kIds) const override;
+    const CImageLayer* FindLayer(int id) const override;
+    bool GetStoredSize(int& width, int& height) const override;
+    bool GetLayerState(int id, SLayerState& state) const override;
+    bool CopyLayerImage(int id, CImageLayer* layer) const override;
+    bool GetStoredCurrentId(int& id) const override;
+    void GetStoredLayerIds(std::vector<int>& ids) const override;
 
     // False when a layer's pixels could not be copied while building; such
     // a snapshot refuses to restore a canvas.
     bool IsComplete() const { return m_bComplete; }
     int GetLayerCount() const { return (int)m_kLayers.size(); }
-    const CImageLayer* GetLayer(int iIndex) const;
+    const CImageLayer* GetLayer(int index) const;
 
 private:
     // Puts the layers on the canvas, then has the window apply size, current
     // layer and redraw with recording off.
-    bool Restore(std::vector<std::unique_ptr<CImageLayer>> kLayers, int iWidth, int iHeight,
-                 int iCurrentId);
+    bool Restore(std::vector<std::unique_ptr<CImageLayer>> layers, int width, int height,
+                 int currentId);
 
-    CLayerCanvasHost* m_pkHost;
+    ILayerCanvasHost* m_pkHost;
     int m_iWidth = 0;
     int m_iHeight = 0;
     std::vector<std::unique_ptr<CImageLayer>> m_kLayers;

@@ -13,37 +13,37 @@ namespace
 // (2 to the power -23).
 constexpr float kSingularDeterminant = 1.1920929e-7f;
 
-Matrix4 InverseOrIdentity(const Matrix4& kM)
+Matrix4 InverseOrIdentity(const Matrix4& m)
 {
-    D3DXMATRIX kIn;
-    std::memcpy(&kIn, kM.Data(), sizeof(kIn));
-    D3DXMATRIX kOut;
-    float fDeterminant = 0.0f;
-    if (!D3DXMatrixInverse(&kOut, &fDeterminant, &kIn) ||
-        !(std::fabs(fDeterminant) > kSingularDeterminant))
+    D3DXMATRIX in;
+    std::memcpy(&in, m.Data(), sizeof(in));
+    D3DXMATRIX out;
+    float determinant = 0.0f;
+    if (!D3DXMatrixInverse(&out, &determinant, &in) ||
+        !(std::fabs(determinant) > kSingularDeterminant))
         return Matrix4::IDENTITY;
-    Matrix4 kResult;
-    std::memcpy(kResult.Data(), &kOut, sizeof(kOut));
-    return kResult;
+    Matrix4 result;
+    std::memcpy(result.Data(), &out, sizeof(out));
+    return result;
 }
 } // namespace
 
-CManipulator::CManipulator(int iMode) : m_iMode(iMode) {}
+CManipulator::CManipulator(int mode) : m_iMode(mode) {}
 
 CManipulator::~CManipulator() = default;
 
-void CManipulator::SetGeometry(CGeometry* pkGeometry)
+void CManipulator::SetGeometry(CGeometry* geometry)
 {
-    m_spkGeometry = pkGeometry;
+    m_spkGeometry = geometry;
     m_pkHover = nullptr;
-    m_kMarkers.SetVertexCount(pkGeometry ? pkGeometry->GetVertexQuantity() : 0);
+    m_kMarkers.SetVertexCount(geometry ? geometry->GetVertexQuantity() : 0);
 }
 
-void CManipulator::Drag(const Vector3& kPrevious, const Vector3& kCurrent,
-                        const std::vector<int>* pkIndices)
+void CManipulator::Drag(const Vector3& previous, const Vector3& current,
+                        const std::vector<int>* indices)
 {
     if (m_iMode == MODE_MOVE)
-        Move(kPrevious, kCurrent, pkIndices);
+        Move(previous, current, indices);
     UpdateMarkers();
 }
 
@@ -51,45 +51,45 @@ void CManipulator::UpdateMarkers()
 {
     if (!m_spkGeometry)
         return;
-    const Vector3Array& rkWorld = m_spkGeometry->WorldXYZBuffer();
-    const int n = std::min(rkWorld.GetQuantity(), m_kMarkers.GetVertexCount());
+    const Vector3Array& world = m_spkGeometry->WorldXYZBuffer();
+    const int n = std::min(world.GetQuantity(), m_kMarkers.GetVertexCount());
     for (int i = 0; i < n; i++)
-        m_kMarkers.SetPosition(i, rkWorld[i]);
+        m_kMarkers.SetPosition(i, world[i]);
 }
 
-void CManipulator::Draw(CGDIRenderer* pkNormalPen, CGDIRenderer* pkSelectedPen,
-                        CGDIRenderer* pkHoverPen, float fZoom)
+void CManipulator::Draw(CGDIRenderer* normalPen, CGDIRenderer* selectedPen, CGDIRenderer* hoverPen,
+                        float zoom)
 {
-    m_kMarkers.Draw(pkNormalPen, pkSelectedPen, fZoom);
+    m_kMarkers.Draw(normalPen, selectedPen, zoom);
 }
 
-void CQuadManipulator::Move(const Vector3& kPrevious, const Vector3& kCurrent,
-                            const std::vector<int>* pkIndices)
+void CQuadManipulator::Move(const Vector3& previous, const Vector3& current,
+                            const std::vector<int>* indices)
 {
-    const Vector3 kDelta = kCurrent - kPrevious;
-    ApplyMatrix(Matrix4::Compose(nullptr, &kDelta, nullptr), pkIndices);
+    const Vector3 delta = current - previous;
+    ApplyMatrix(Matrix4::Compose(nullptr, &delta, nullptr), indices);
 }
 
-void CQuadManipulator::ApplyMatrix(const Matrix4& kMatrix, const std::vector<int>* pkIndices)
+void CQuadManipulator::ApplyMatrix(const Matrix4& matrix, const std::vector<int>* indices)
 {
     if (!m_spkGeometry)
         return;
-    Vector3Array& rkModel = m_spkGeometry->XYZBuffer();
-    const Vector3Array& rkWorld = m_spkGeometry->WorldXYZBuffer();
-    const int n = std::min(rkModel.GetQuantity(), rkWorld.GetQuantity());
-    const Matrix4 kInverse = InverseOrIdentity(m_spkGeometry->m_kWorldMatrix);
+    Vector3Array& model = m_spkGeometry->XYZBuffer();
+    const Vector3Array& world = m_spkGeometry->WorldXYZBuffer();
+    const int n = std::min(model.GetQuantity(), world.GetQuantity());
+    const Matrix4 inverse = InverseOrIdentity(m_spkGeometry->m_kWorldMatrix);
     auto MoveVertex = [&](int i)
     {
         if (i < 0 || i >= n)
             return;
-        Vector3 kPoint;
-        Vector3TransformCoord(kPoint, rkWorld[i], kMatrix);
-        Vector3TransformCoord(kPoint, kPoint, kInverse);
-        rkModel[i] = kPoint;
+        Vector3 point;
+        Vector3TransformCoord(point, world[i], matrix);
+        Vector3TransformCoord(point, point, inverse);
+        model[i] = point;
     };
-    if (pkIndices)
+    if (indices)
     {
-        for (int i : *pkIndices)
+        for (int i : *indices)
             MoveVertex(i);
     }
     else
@@ -100,10 +100,10 @@ void CQuadManipulator::ApplyMatrix(const Matrix4& kMatrix, const std::vector<int
     m_spkGeometry->UpdateSubtree(0.0f, true);
 }
 
-void CQuadManipulator::Draw(CGDIRenderer* pkNormalPen, CGDIRenderer* pkSelectedPen,
-                            CGDIRenderer* pkHoverPen, float fZoom)
+void CQuadManipulator::Draw(CGDIRenderer* normalPen, CGDIRenderer* selectedPen,
+                            CGDIRenderer* hoverPen, float zoom)
 {
-    m_kMarkers.Draw(pkNormalPen, pkSelectedPen, fZoom);
+    m_kMarkers.Draw(normalPen, selectedPen, zoom);
     if (m_pkHover && !m_pkHover->IsSelected())
-        m_pkHover->Draw(pkHoverPen, fZoom);
+        m_pkHover->Draw(hoverPen, zoom);
 }

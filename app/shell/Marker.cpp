@@ -5,39 +5,39 @@
 
 #include <algorithm>
 
-CMarker::CMarker(CGDIRenderer* pkOwnRenderer) : m_pkOwnRenderer(pkOwnRenderer) {}
+CMarker::CMarker(CGDIRenderer* ownRenderer) : m_pkOwnRenderer(ownRenderer) {}
 
 CMarker::~CMarker() = default;
 
-CGDIRenderer* CMarker::PenFor(CGDIRenderer* pkPen) const
+CGDIRenderer* CMarker::PenFor(CGDIRenderer* pen) const
 {
     if (!m_pkOwnRenderer)
-        return pkPen;
-    if (pkPen)
-        m_pkOwnRenderer->m_pkDC = pkPen->m_pkDC;
+        return pen;
+    if (pen)
+        m_pkOwnRenderer->m_pkDC = pen->m_pkDC;
     return m_pkOwnRenderer.get();
 }
 
 // ---------------------------------------------------------------------------
 // CPointMarker
 
-CPointMarker::CPointMarker(int iVertex, COLORREF kColor, CGDIRenderer* pkOwnRenderer)
-    : CMarker(pkOwnRenderer), m_iVertex(iVertex), m_kColor(kColor)
+CPointMarker::CPointMarker(int vertex, COLORREF color, CGDIRenderer* ownRenderer)
+    : CMarker(ownRenderer), m_iVertex(vertex), m_kColor(color)
 {
 }
 
-CMarker* CPointMarker::HitTest(const Vector3& kPoint, float fZoom)
+CMarker* CPointMarker::HitTest(const Vector3& point, float zoom)
 {
     if (!m_pkSet || !m_pkSet->HasVertex(m_iVertex))
         return nullptr;
-    const Vector3 kAt = m_pkSet->GetPosition(m_iVertex) * fZoom;
-    return (kPoint - kAt).Length() <= RADIUS ? this : nullptr;
+    const Vector3 at = m_pkSet->GetPosition(m_iVertex) * zoom;
+    return (point - at).Length() <= RADIUS ? this : nullptr;
 }
 
-void CPointMarker::Select(BOOL bSelect)
+void CPointMarker::Select(BOOL select)
 {
     if (m_pkSet)
-        m_pkSet->SetVertexSelected(m_iVertex, bSelect != FALSE);
+        m_pkSet->SetVertexSelected(m_iVertex, select != FALSE);
 }
 
 BOOL CPointMarker::IsSelected() const
@@ -45,69 +45,68 @@ BOOL CPointMarker::IsSelected() const
     return m_pkSet && m_pkSet->IsVertexSelected(m_iVertex);
 }
 
-void CPointMarker::SelectByRect(CRectangle* pkRect)
+void CPointMarker::SelectByRect(CRectangle* rect)
 {
-    if (!m_pkSet || !pkRect || !m_pkSet->HasVertex(m_iVertex))
+    if (!m_pkSet || !rect || !m_pkSet->HasVertex(m_iVertex))
         return;
-    const bool bSaved = m_pkSet->IsVertexSavedSelected(m_iVertex);
-    const bool bInside = pkRect->HitTest(m_pkSet->GetPosition(m_iVertex));
-    m_pkSet->SetVertexSelected(m_iVertex, bInside ? !bSaved : bSaved);
+    const bool saved = m_pkSet->IsVertexSavedSelected(m_iVertex);
+    const bool inside = rect->HitTest(m_pkSet->GetPosition(m_iVertex));
+    m_pkSet->SetVertexSelected(m_iVertex, inside ? !saved : saved);
 }
 
-void CPointMarker::Draw(CGDIRenderer* pkPen, float fZoom)
+void CPointMarker::Draw(CGDIRenderer* pen, float zoom)
 {
-    CGDIRenderer* pkUse = PenFor(pkPen);
-    if (!pkUse || !m_pkSet || !m_pkSet->HasVertex(m_iVertex))
+    CGDIRenderer* use = PenFor(pen);
+    if (!use || !m_pkSet || !m_pkSet->HasVertex(m_iVertex))
         return;
-    pkUse->SetBrushColor(m_kColor);
-    pkUse->DrawDisc(m_pkSet->GetPosition(m_iVertex) * fZoom, RADIUS);
+    use->SetBrushColor(m_kColor);
+    use->DrawDisc(m_pkSet->GetPosition(m_iVertex) * zoom, RADIUS);
 }
 
 // ---------------------------------------------------------------------------
 // CEdgeMarker
 
-CEdgeMarker::CEdgeMarker(const std::vector<std::pair<int, int>>& kPairs,
-                         CGDIRenderer* pkOwnRenderer)
-    : CMarker(pkOwnRenderer), m_kPairs(kPairs)
+CEdgeMarker::CEdgeMarker(const std::vector<std::pair<int, int>>& pairs, CGDIRenderer* ownRenderer)
+    : CMarker(ownRenderer), m_kPairs(pairs)
 {
-    for (const auto& rkPair : m_kPairs)
+    for (const auto& pair : m_kPairs)
     {
-        m_kVertices.push_back(rkPair.first);
-        m_kVertices.push_back(rkPair.second);
+        m_kVertices.push_back(pair.first);
+        m_kVertices.push_back(pair.second);
     }
     std::sort(m_kVertices.begin(), m_kVertices.end());
     m_kVertices.erase(std::unique(m_kVertices.begin(), m_kVertices.end()), m_kVertices.end());
 }
 
-CMarker* CEdgeMarker::HitTest(const Vector3& kPoint, float fZoom)
+CMarker* CEdgeMarker::HitTest(const Vector3& point, float zoom)
 {
     if (!m_pkSet)
         return nullptr;
-    for (const auto& rkPair : m_kPairs)
+    for (const auto& pair : m_kPairs)
     {
-        if (!m_pkSet->HasVertex(rkPair.first) || !m_pkSet->HasVertex(rkPair.second))
+        if (!m_pkSet->HasVertex(pair.first) || !m_pkSet->HasVertex(pair.second))
             continue;
-        const Vector3 kA = m_pkSet->GetPosition(rkPair.first) * fZoom;
-        const Vector3 kB = m_pkSet->GetPosition(rkPair.second) * fZoom;
-        const Vector3 kAB = kB - kA;
-        const float fLength = kAB.Length();
-        if (fLength == 0.0f)
+        const Vector3 a = m_pkSet->GetPosition(pair.first) * zoom;
+        const Vector3 b = m_pkSet->GetPosition(pair.second) * zoom;
+        const Vector3 ab = b - a;
+        const float length = ab.Length();
+        if (length == 0.0f)
             continue;
-        const Vector3 kDir = kAB / fLength;
-        const Vector3 kAP = kPoint - kA;
-        const float fT = kDir.Dot(kAP);
-        if (fT > 0.0f && fT < fLength && (kAP - kDir * fT).Length() < TOLERANCE)
+        const Vector3 dir = ab / length;
+        const Vector3 ap = point - a;
+        const float t = dir.Dot(ap);
+        if (t > 0.0f && t < length && (ap - dir * t).Length() < TOLERANCE)
             return this;
     }
     return nullptr;
 }
 
-void CEdgeMarker::Select(BOOL bSelect)
+void CEdgeMarker::Select(BOOL select)
 {
     if (!m_pkSet)
         return;
     for (int i : m_kVertices)
-        m_pkSet->SetVertexSelected(i, bSelect != FALSE);
+        m_pkSet->SetVertexSelected(i, select != FALSE);
 }
 
 BOOL CEdgeMarker::IsSelected() const
@@ -122,36 +121,36 @@ BOOL CEdgeMarker::IsSelected() const
     return TRUE;
 }
 
-void CEdgeMarker::SelectByRect(CRectangle* pkRect)
+void CEdgeMarker::SelectByRect(CRectangle* rect)
 {
-    if (!m_pkSet || !pkRect)
+    if (!m_pkSet || !rect)
         return;
-    bool bAllInside = true;
+    bool allInside = true;
     for (int i : m_kVertices)
     {
-        if (!m_pkSet->HasVertex(i) || !pkRect->HitTest(m_pkSet->GetPosition(i)))
+        if (!m_pkSet->HasVertex(i) || !rect->HitTest(m_pkSet->GetPosition(i)))
         {
-            bAllInside = false;
+            allInside = false;
             break;
         }
     }
     for (int i : m_kVertices)
     {
-        const bool bSaved = m_pkSet->IsVertexSavedSelected(i);
-        m_pkSet->SetVertexSelected(i, bAllInside ? !bSaved : bSaved);
+        const bool saved = m_pkSet->IsVertexSavedSelected(i);
+        m_pkSet->SetVertexSelected(i, allInside ? !saved : saved);
     }
 }
 
-void CEdgeMarker::Draw(CGDIRenderer* pkPen, float fZoom)
+void CEdgeMarker::Draw(CGDIRenderer* pen, float zoom)
 {
-    CGDIRenderer* pkUse = PenFor(pkPen);
-    if (!pkUse || !m_pkSet)
+    CGDIRenderer* use = PenFor(pen);
+    if (!use || !m_pkSet)
         return;
-    for (const auto& rkPair : m_kPairs)
+    for (const auto& pair : m_kPairs)
     {
-        if (!m_pkSet->HasVertex(rkPair.first) || !m_pkSet->HasVertex(rkPair.second))
+        if (!m_pkSet->HasVertex(pair.first) || !m_pkSet->HasVertex(pair.second))
             continue;
-        pkUse->DrawSegment(m_pkSet->GetPosition(rkPair.first) * fZoom,
-                           m_pkSet->GetPosition(rkPair.second) * fZoom);
+        use->DrawSegment(m_pkSet->GetPosition(pair.first) * zoom,
+                         m_pkSet->GetPosition(pair.second) * zoom);
     }
 }

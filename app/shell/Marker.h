@@ -24,7 +24,7 @@ public:
 
     // The marker owns its renderer when it is given one; none: the pens
     // passed to Draw are used.
-    explicit CMarker(CGDIRenderer* pkOwnRenderer = nullptr);
+    explicit CMarker(CGDIRenderer* ownRenderer = nullptr);
     virtual ~CMarker();
     CMarker(const CMarker&) = delete;
     CMarker& operator=(const CMarker&) = delete;
@@ -32,21 +32,21 @@ public:
     virtual int GetKind() const = 0;
     virtual int GetPriority() const = 0;
     // The marker hit by a zoomed-canvas point, or none.
-    virtual CMarker* HitTest(const Vector3& kPoint, float fZoom) = 0;
-    virtual void Select(BOOL bSelect) = 0;
+    virtual CMarker* HitTest(const Vector3& point, float zoom) = 0;
+    virtual void Select(BOOL select) = 0;
     virtual BOOL IsSelected() const = 0;
     // Against a rectangle in image pixels: inside toggles against the saved
     // selection, outside restores it.
-    virtual void SelectByRect(CRectangle* pkRect) = 0;
-    virtual void Draw(CGDIRenderer* pkPen, float fZoom) = 0;
-    virtual void SetMarkerSet(CMarkerSet* pkSet) { m_pkSet = pkSet; }
+    virtual void SelectByRect(CRectangle* rect) = 0;
+    virtual void Draw(CGDIRenderer* pen, float zoom) = 0;
+    virtual void SetMarkerSet(CMarkerSet* set) { m_pkSet = set; }
 
     CGDIRenderer* GetOwnRenderer() const { return m_pkOwnRenderer.get(); }
     CMarkerSet* GetMarkerSet() const { return m_pkSet; }
 
 protected:
-    // The own renderer, drawing where pkPen draws; else pkPen.
-    CGDIRenderer* PenFor(CGDIRenderer* pkPen) const;
+    // The own renderer, drawing where pen draws; else pen.
+    CGDIRenderer* PenFor(CGDIRenderer* pen) const;
 
     CMarkerSet* m_pkSet = nullptr;
     std::unique_ptr<CGDIRenderer> m_pkOwnRenderer;
@@ -59,16 +59,16 @@ public:
     static constexpr float RADIUS = 5.0f;
     static constexpr COLORREF DEFAULT_COLOR = 0xFFFF00;
 
-    explicit CPointMarker(int iVertex, COLORREF kColor = DEFAULT_COLOR,
-                          CGDIRenderer* pkOwnRenderer = nullptr);
+    explicit CPointMarker(int vertex, COLORREF color = DEFAULT_COLOR,
+                          CGDIRenderer* ownRenderer = nullptr);
 
     int GetKind() const override { return KIND_POINT; }
     int GetPriority() const override { return 0; }
-    CMarker* HitTest(const Vector3& kPoint, float fZoom) override;
-    void Select(BOOL bSelect) override;
+    CMarker* HitTest(const Vector3& point, float zoom) override;
+    void Select(BOOL select) override;
     BOOL IsSelected() const override;
-    void SelectByRect(CRectangle* pkRect) override;
-    void Draw(CGDIRenderer* pkPen, float fZoom) override;
+    void SelectByRect(CRectangle* rect) override;
+    void Draw(CGDIRenderer* pen, float zoom) override;
 
     int GetVertex() const { return m_iVertex; }
     COLORREF GetColor() const { return m_kColor; }
@@ -84,17 +84,17 @@ public:
     // Hit within this distance of a side, between its end points.
     static constexpr float TOLERANCE = 3.0f;
 
-    explicit CEdgeMarker(const std::vector<std::pair<int, int>>& kPairs,
-                         CGDIRenderer* pkOwnRenderer = nullptr);
+    explicit CEdgeMarker(const std::vector<std::pair<int, int>>& pairs,
+                         CGDIRenderer* ownRenderer = nullptr);
 
     int GetKind() const override { return KIND_EDGE; }
     int GetPriority() const override { return 1; }
-    CMarker* HitTest(const Vector3& kPoint, float fZoom) override;
-    void Select(BOOL bSelect) override;
+    CMarker* HitTest(const Vector3& point, float zoom) override;
+    void Select(BOOL select) override;
     // True when every vertex is selected (and when there are none).
     BOOL IsSelected() const override;
-    void SelectByRect(CRectangle* pkRect) override;
-    void Draw(CGDIRenderer* pkPen, float fZoom) override;
+    void SelectByRect(CRectangle* rect) override;
+    void Draw(CGDIRenderer* pen, float zoom) override;
 
     const std::vector<std::pair<int, int>>& GetPairs() const { return m_kPairs; }
     // The distinct vertices of the pairs, ascending.

@@ -4,45 +4,45 @@
 
 CMarkerSet::~CMarkerSet() = default;
 
-void CMarkerSet::SetVertexCount(int iCount)
+void CMarkerSet::SetVertexCount(int count)
 {
-    const size_t n = (size_t)std::max(iCount, 0);
+    const size_t n = (size_t)std::max(count, 0);
     m_kPositions.assign(n, Vector3());
     m_kSelected.assign(n, 0);
     m_kSaved.assign(n, 0);
 }
 
-void CMarkerSet::SetPosition(int i, const Vector3& kPosition)
+void CMarkerSet::SetPosition(int i, const Vector3& position)
 {
     if (HasVertex(i))
-        m_kPositions[(size_t)i] = kPosition;
+        m_kPositions[(size_t)i] = position;
 }
 
-void CMarkerSet::SetVertexSelected(int i, bool bSelected)
+void CMarkerSet::SetVertexSelected(int i, bool selected)
 {
     if (HasVertex(i))
-        m_kSelected[(size_t)i] = bSelected ? 1 : 0;
+        m_kSelected[(size_t)i] = selected ? 1 : 0;
 }
 
-CMarker* CMarkerSet::AddMarker(std::unique_ptr<CMarker> pkMarker)
+CMarker* CMarkerSet::AddMarker(std::unique_ptr<CMarker> marker)
 {
-    if (!pkMarker)
+    if (!marker)
         return nullptr;
-    pkMarker->SetMarkerSet(this);
+    marker->SetMarkerSet(this);
     auto it = m_kMarkers.begin();
-    while (it != m_kMarkers.end() && (*it)->GetPriority() < pkMarker->GetPriority())
+    while (it != m_kMarkers.end() && (*it)->GetPriority() < marker->GetPriority())
         ++it;
-    CMarker* pkAdded = pkMarker.get();
-    m_kMarkers.insert(it, std::move(pkMarker));
-    return pkAdded;
+    CMarker* added = marker.get();
+    m_kMarkers.insert(it, std::move(marker));
+    return added;
 }
 
-CMarker* CMarkerSet::HitTest(const Vector3& kPoint, float fZoom) const
+CMarker* CMarkerSet::HitTest(const Vector3& point, float zoom) const
 {
-    for (const auto& pkMarker : m_kMarkers)
+    for (const auto& marker : m_kMarkers)
     {
-        if (CMarker* pkHit = pkMarker->HitTest(kPoint, fZoom))
-            return pkHit;
+        if (CMarker* hit = marker->HitTest(point, zoom))
+            return hit;
     }
     return nullptr;
 }
@@ -69,26 +69,26 @@ bool CMarkerSet::AnySelected() const
 
 std::vector<int> CMarkerSet::GetSelectedIndices() const
 {
-    std::vector<int> kIndices;
+    std::vector<int> indices;
     for (size_t i = 0; i < m_kSelected.size(); i++)
     {
         if (m_kSelected[i])
-            kIndices.push_back((int)i);
+            indices.push_back((int)i);
     }
-    return kIndices;
+    return indices;
 }
 
-void CMarkerSet::SelectByRect(CRectangle* pkRect)
+void CMarkerSet::SelectByRect(CRectangle* rect)
 {
     for (size_t i = m_kMarkers.size(); i-- > 0;)
-        m_kMarkers[i]->SelectByRect(pkRect);
+        m_kMarkers[i]->SelectByRect(rect);
 }
 
-void CMarkerSet::Draw(CGDIRenderer* pkNormalPen, CGDIRenderer* pkSelectedPen, float fZoom)
+void CMarkerSet::Draw(CGDIRenderer* normalPen, CGDIRenderer* selectedPen, float zoom)
 {
     for (size_t i = m_kMarkers.size(); i-- > 0;)
     {
-        CMarker* pkMarker = m_kMarkers[i].get();
-        pkMarker->Draw(pkMarker->IsSelected() ? pkSelectedPen : pkNormalPen, fZoom);
+        CMarker* marker = m_kMarkers[i].get();
+        marker->Draw(marker->IsSelected() ? selectedPen : normalPen, zoom);
     }
 }

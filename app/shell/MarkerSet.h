@@ -21,23 +21,23 @@ public:
     CMarkerSet& operator=(const CMarkerSet&) = delete;
 
     // n vertices at the origin, none selected. The markers stay.
-    void SetVertexCount(int iCount);
+    void SetVertexCount(int count);
     int GetVertexCount() const { return (int)m_kPositions.size(); }
     bool HasVertex(int i) const { return i >= 0 && i < GetVertexCount(); }
     const Vector3& GetPosition(int i) const { return m_kPositions[(size_t)i]; }
-    void SetPosition(int i, const Vector3& kPosition);
+    void SetPosition(int i, const Vector3& position);
 
     bool IsVertexSelected(int i) const { return HasVertex(i) && m_kSelected[(size_t)i] != 0; }
-    void SetVertexSelected(int i, bool bSelected);
+    void SetVertexSelected(int i, bool selected);
     bool IsVertexSavedSelected(int i) const { return HasVertex(i) && m_kSaved[(size_t)i] != 0; }
 
     // Goes before the first marker whose priority is not below its own.
-    CMarker* AddMarker(std::unique_ptr<CMarker> pkMarker);
+    CMarker* AddMarker(std::unique_ptr<CMarker> marker);
     int GetMarkerCount() const { return (int)m_kMarkers.size(); }
     CMarker* GetMarker(int i) const { return m_kMarkers[(size_t)i].get(); }
 
     // The first marker hit by a zoomed-canvas point, in list order.
-    CMarker* HitTest(const Vector3& kPoint, float fZoom) const;
+    CMarker* HitTest(const Vector3& point, float zoom) const;
     void ClearSelection();
     void SaveSelection();
     bool AnySelected() const;
@@ -45,11 +45,11 @@ public:
     std::vector<int> GetSelectedIndices() const;
     // Every marker from the last to the first, so that point markers decide
     // last for their own vertices.
-    void SelectByRect(CRectangle* pkRect);
+    void SelectByRect(CRectangle* rect);
 
     // Markers from the last to the first, each with the selected pen when
     // selected and the normal pen otherwise.
-    virtual void Draw(CGDIRenderer* pkNormalPen, CGDIRenderer* pkSelectedPen, float fZoom);
+    virtual void Draw(CGDIRenderer* normalPen, CGDIRenderer* selectedPen, float zoom);
 
 private:
     std::vector<Vector3> m_kPositions;

@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <cmath>
 
-CPrintAreaTool::CPrintAreaTool(const SPrintAreaParams& rkParams)
+CPrintAreaTool::CPrintAreaTool(const SPrintAreaParams& params)
     : m_spkBand(new CRectangle(0.0f, 0.0f, 0.0f, 0.0f)), m_spkBandOutline(new CRectangle),
-      m_kParams(rkParams), m_uiArrowCursor(IDC_ARROW), m_uiAddCursor(IDC_KD_PRINTAREA)
+      m_kParams(params), m_uiArrowCursor(IDC_ARROW), m_uiAddCursor(IDC_KD_PRINTAREA)
 {
-    m_iMode = rkParams.iMode == MODE_ADD ? MODE_ADD : MODE_OFF;
+    m_iMode = params.iMode == MODE_ADD ? MODE_ADD : MODE_OFF;
     m_iAddState = m_iMode == MODE_ADD ? 1 : 0;
     ApplyPens();
     RebuildOutline(m_spkBand, m_spkBandOutline);
@@ -28,16 +28,16 @@ void CPrintAreaTool::ApplyPens()
                              m_kParams.kOverlayPenColor);
 }
 
-void CPrintAreaTool::SetParams(const SPrintAreaParams& rkParams)
+void CPrintAreaTool::SetParams(const SPrintAreaParams& params)
 {
     if (!m_pkDisplay)
         return;
-    m_kParams = rkParams;
-    m_iMode = rkParams.iMode == MODE_ADD ? MODE_ADD : MODE_OFF;
+    m_kParams = params;
+    m_iMode = params.iMode == MODE_ADD ? MODE_ADD : MODE_OFF;
     m_iAddState = m_iMode == MODE_ADD ? 1 : 0;
     ApplyPens();
-    for (SArea& rkArea : m_kAreas)
-        RebuildOutline(rkArea.spkArea, rkArea.spkOutline);
+    for (SArea& area : m_kAreas)
+        RebuildOutline(area.spkArea, area.spkOutline);
     RebuildOutline(m_spkBand, m_spkBandOutline);
     Invalidate();
 }
@@ -49,22 +49,22 @@ UINT CPrintAreaTool::AddStateCursor() const
 
 int CPrintAreaTool::Enable()
 {
-    const int iPrevious = m_iMode;
+    const int previous = m_iMode;
     m_iMode = MODE_ADD;
     m_iAddState = 1;
     SetCursor(m_uiAddCursor);
     Invalidate();
-    return iPrevious;
+    return previous;
 }
 
 int CPrintAreaTool::Disable()
 {
-    const int iPrevious = m_iMode;
+    const int previous = m_iMode;
     m_iMode = MODE_OFF;
     m_iAddState = 0;
     SetCursor(m_uiArrowCursor);
     Invalidate();
-    return iPrevious;
+    return previous;
 }
 
 void CPrintAreaTool::ClearAreas()
@@ -74,82 +74,81 @@ void CPrintAreaTool::ClearAreas()
     Notify(WM_PRINTAREA_CLEARED, 0, 0);
 }
 
-void CPrintAreaTool::GetAreas(std::vector<SPrintArea>& rkAreas) const
+void CPrintAreaTool::GetAreas(std::vector<SPrintArea>& areas) const
 {
-    rkAreas.clear();
-    const float fZoom = m_pkDisplay ? m_pkDisplay->GetZoom() : m_fZoom;
-    if (!(fZoom > 0.0f))
+    areas.clear();
+    const float zoom = m_pkDisplay ? m_pkDisplay->GetZoom() : m_fZoom;
+    if (!(zoom > 0.0f))
         return;
-    for (const SArea& rkArea : m_kAreas)
+    for (const SArea& area : m_kAreas)
     {
-        const Vector3Array& rkCorner = rkArea.spkArea->XYZBuffer();
-        const float fWidth = rkCorner[2].x - rkCorner[0].x;
-        const float fHeight = rkCorner[2].y - rkCorner[0].y;
-        if (!(fWidth > 0.0f) || !(fHeight > 0.0f))
+        const Vector3Array& corner = area.spkArea->XYZBuffer();
+        const float width = corner[2].x - corner[0].x;
+        const float height = corner[2].y - corner[0].y;
+        if (!(width > 0.0f) || !(height > 0.0f))
             continue;
-        rkAreas.push_back(SPrintArea{rkCorner[0].x / fZoom, rkCorner[0].y / fZoom,
-                                     rkCorner[2].x / fZoom, rkCorner[2].y / fZoom});
+        areas.push_back(SPrintArea{corner[0].x / zoom, corner[0].y / zoom, corner[2].x / zoom,
+                                   corner[2].y / zoom});
     }
 }
 
-int CPrintAreaTool::KeepInside(CRectangle* pkOutline, int iZoomedWidth, int iZoomedHeight)
+int CPrintAreaTool::KeepInside(CRectangle* outline, int zoomedWidth, int zoomedHeight)
 {
     // A canvas under one pixel has no inside to move to.
-    if (!pkOutline || iZoomedWidth < 1 || iZoomedHeight < 1 ||
-        pkOutline->XYZBuffer().GetQuantity() < 4)
+    if (!outline || zoomedWidth < 1 || zoomedHeight < 1 || outline->XYZBuffer().GetQuantity() < 4)
         return 0;
-    Vector3Array& rkCorner = pkOutline->XYZBuffer();
-    const float afHigh[2] = {(float)(iZoomedWidth - 1), (float)(iZoomedHeight - 1)};
-    int iMoves = 0;
+    Vector3Array& corners = outline->XYZBuffer();
+    const float high[2] = {(float)(zoomedWidth - 1), (float)(zoomedHeight - 1)};
+    int moves = 0;
     // Each move puts one coordinate of one corner inside for good, so eight
     // moves are the most an outline can need.
-    for (; iMoves < 8; iMoves++)
+    for (; moves < 8; moves++)
     {
-        int iCorner = -1;
-        int iAxis = 0;
-        float fFarthest = 0.0f;
+        int corner = -1;
+        int axis = 0;
+        float farthest = 0.0f;
         for (int i = 0; i < 4; i++)
         {
             for (int a = 0; a < 2; a++)
             {
-                const float v = rkCorner[i][a];
-                float fOut = 0.0f;
+                const float v = corners[i][a];
+                float out = 0.0f;
                 if (v < 0.0f)
-                    fOut = -v;
-                else if (v > afHigh[a])
-                    fOut = v - afHigh[a];
-                if (!(fOut <= fFarthest)) // NaN counts as farthest
+                    out = -v;
+                else if (v > high[a])
+                    out = v - high[a];
+                if (!(out <= farthest)) // NaN counts as farthest
                 {
-                    fFarthest = std::isnan(fOut) ? 1e30f : fOut;
-                    iCorner = i;
-                    iAxis = a;
+                    farthest = std::isnan(out) ? 1e30f : out;
+                    corner = i;
+                    axis = a;
                 }
             }
         }
-        if (iCorner < 0 || fFarthest < 1.0f)
+        if (corner < 0 || farthest < 1.0f)
             break;
-        const float fOld = rkCorner[iCorner][iAxis];
-        const float fNew = std::isnan(fOld) ? 0.0f : std::clamp(fOld, 0.0f, afHigh[iAxis]);
-        rkCorner[iCorner][iAxis] = fNew;
+        const float old = corners[corner][axis];
+        const float kept = std::isnan(old) ? 0.0f : std::clamp(old, 0.0f, high[axis]);
+        corners[corner][axis] = kept;
         // The neighbour on the same side moves with it: the angles stay right.
-        for (int iNeighbour : {(iCorner + 1) % 4, (iCorner + 3) % 4})
+        for (int neighbour : {(corner + 1) % 4, (corner + 3) % 4})
         {
-            const float fN = rkCorner[iNeighbour][iAxis];
-            if (fN == fOld || (std::isnan(fN) && std::isnan(fOld)))
-                rkCorner[iNeighbour][iAxis] = fNew;
+            const float n = corners[neighbour][axis];
+            if (n == old || (std::isnan(n) && std::isnan(old)))
+                corners[neighbour][axis] = kept;
         }
     }
-    return iMoves;
+    return moves;
 }
 
-void CPrintAreaTool::RebuildOutline(CRectangle* pkShape, CRectangle* pkOutline) const
+void CPrintAreaTool::RebuildOutline(CRectangle* shape, CRectangle* outline) const
 {
-    if (!pkShape || !pkOutline)
+    if (!shape || !outline)
         return;
-    pkOutline->XYZBuffer() = pkShape->XYZBuffer();
+    outline->XYZBuffer() = shape->XYZBuffer();
     if (m_pkDisplay)
-        KeepInside(pkOutline, m_pkDisplay->GetZoomedWidth(), m_pkDisplay->GetZoomedHeight());
-    pkOutline->UpdateSubtree(0.0f, true);
+        KeepInside(outline, m_pkDisplay->GetZoomedWidth(), m_pkDisplay->GetZoomedHeight());
+    outline->UpdateSubtree(0.0f, true);
 }
 
 void CPrintAreaTool::DropBand()
@@ -159,7 +158,7 @@ void CPrintAreaTool::DropBand()
     m_bBandShown = false;
 }
 
-void CPrintAreaTool::OnLButtonDown(UINT uiFlags, int iX, int iY)
+void CPrintAreaTool::OnLButtonDown(UINT flags, int x, int y)
 {
     if (m_iMode != MODE_ADD || m_iAddState != 1)
         return;
@@ -167,26 +166,26 @@ void CPrintAreaTool::OnLButtonDown(UINT uiFlags, int iX, int iY)
     SetCursor(AddStateCursor());
 }
 
-void CPrintAreaTool::OnMouseMove(UINT uiFlags, int iX, int iY)
+void CPrintAreaTool::OnMouseMove(UINT flags, int x, int y)
 {
-    if (m_iMode != MODE_ADD || m_iAddState != 1 || !(uiFlags & MK_LBUTTON) || !m_pkDisplay)
+    if (m_iMode != MODE_ADD || m_iAddState != 1 || !(flags & MK_LBUTTON) || !m_pkDisplay)
         return;
-    AutoScroll(uiFlags, iX, iY);
+    AutoScroll(flags, x, y);
     m_bBandShown = true;
-    const int iMaxX = std::max(m_pkDisplay->GetZoomedWidth() - 1, 0);
-    const int iMaxY = std::max(m_pkDisplay->GetZoomedHeight() - 1, 0);
-    const int iPressX = std::clamp((int)m_kPress.x, 0, iMaxX);
-    const int iPressY = std::clamp((int)m_kPress.y, 0, iMaxY);
-    const int iCurX = std::clamp((int)m_kCurrent.x, 0, iMaxX);
-    const int iCurY = std::clamp((int)m_kCurrent.y, 0, iMaxY);
-    m_spkBand->Set((float)std::min(iPressX, iCurX), (float)std::min(iPressY, iCurY),
-                   (float)std::max(iPressX, iCurX), (float)std::max(iPressY, iCurY));
+    const int maxX = std::max(m_pkDisplay->GetZoomedWidth() - 1, 0);
+    const int maxY = std::max(m_pkDisplay->GetZoomedHeight() - 1, 0);
+    const int pressX = std::clamp((int)m_kPress.x, 0, maxX);
+    const int pressY = std::clamp((int)m_kPress.y, 0, maxY);
+    const int curX = std::clamp((int)m_kCurrent.x, 0, maxX);
+    const int curY = std::clamp((int)m_kCurrent.y, 0, maxY);
+    m_spkBand->Set((float)std::min(pressX, curX), (float)std::min(pressY, curY),
+                   (float)std::max(pressX, curX), (float)std::max(pressY, curY));
     RebuildOutline(m_spkBand, m_spkBandOutline);
     Invalidate();
     SetCursor(AddStateCursor());
 }
 
-void CPrintAreaTool::OnLButtonUp(UINT uiFlags, int iX, int iY)
+void CPrintAreaTool::OnLButtonUp(UINT flags, int x, int y)
 {
     if (m_iMode != MODE_ADD || m_iAddState != 1 || !m_bBandShown)
         return;
@@ -197,17 +196,17 @@ void CPrintAreaTool::OnLButtonUp(UINT uiFlags, int iX, int iY)
         Notify(WM_PRINTAREA_LIMIT, 0, 0);
         return;
     }
-    const Vector3Array& rkCorner = m_spkBand->XYZBuffer();
-    const int iWidth = (int)(rkCorner[2].x - rkCorner[0].x);
-    const int iHeight = (int)(rkCorner[2].y - rkCorner[0].y);
-    const int iMin = (int)((float)m_kParams.iMinSize * m_fZoom);
-    if (iWidth >= iMin && iHeight >= iMin)
+    const Vector3Array& corner = m_spkBand->XYZBuffer();
+    const int width = (int)(corner[2].x - corner[0].x);
+    const int height = (int)(corner[2].y - corner[0].y);
+    const int minSize = (int)((float)m_kParams.iMinSize * m_fZoom);
+    if (width >= minSize && height >= minSize)
     {
-        SArea kArea{new CRectangle, new CRectangle};
-        kArea.spkArea->XYZBuffer() = m_spkBand->XYZBuffer();
-        kArea.spkArea->UpdateSubtree(0.0f, true);
-        RebuildOutline(kArea.spkArea, kArea.spkOutline);
-        m_kAreas.push_back(kArea);
+        SArea area{new CRectangle, new CRectangle};
+        area.spkArea->XYZBuffer() = m_spkBand->XYZBuffer();
+        area.spkArea->UpdateSubtree(0.0f, true);
+        RebuildOutline(area.spkArea, area.spkOutline);
+        m_kAreas.push_back(area);
         DropBand();
         Invalidate();
         Notify(WM_PRINTAREA_ADDED, 0, 0);
@@ -220,37 +219,37 @@ void CPrintAreaTool::OnLButtonUp(UINT uiFlags, int iX, int iY)
     }
 }
 
-void CPrintAreaTool::SetZoom(float fZoom)
+void CPrintAreaTool::SetZoom(float zoom)
 {
-    const float fPrevious = m_fZoom;
-    m_fZoom = fZoom;
-    if (!(fPrevious > 0.0f) || !(fZoom > 0.0f) || fZoom == fPrevious)
+    const float previous = m_fZoom;
+    m_fZoom = zoom;
+    if (!(previous > 0.0f) || !(zoom > 0.0f) || zoom == previous)
         return;
-    const float fScale = fZoom / fPrevious;
-    for (SArea& rkArea : m_kAreas)
+    const float scale = zoom / previous;
+    for (SArea& area : m_kAreas)
     {
-        Vector3Array& rkCorner = rkArea.spkArea->XYZBuffer();
-        for (int i = 0; i < rkCorner.GetQuantity(); i++)
-            rkCorner[i] = rkCorner[i] * fScale;
-        rkArea.spkArea->UpdateSubtree(0.0f, true);
-        RebuildOutline(rkArea.spkArea, rkArea.spkOutline);
+        Vector3Array& corner = area.spkArea->XYZBuffer();
+        for (int i = 0; i < corner.GetQuantity(); i++)
+            corner[i] = corner[i] * scale;
+        area.spkArea->UpdateSubtree(0.0f, true);
+        RebuildOutline(area.spkArea, area.spkOutline);
     }
     // A band being dragged keeps its press on the same picture pixel.
     if (m_bDragging)
     {
-        m_kPress.x = (int)((float)m_kPress.x * fScale);
-        m_kPress.y = (int)((float)m_kPress.y * fScale);
+        m_kPress.x = (int)((float)m_kPress.x * scale);
+        m_kPress.y = (int)((float)m_kPress.y * scale);
     }
     if (m_bBandShown)
     {
-        Vector3Array& rkCorner = m_spkBand->XYZBuffer();
-        for (int i = 0; i < rkCorner.GetQuantity(); i++)
-            rkCorner[i] = rkCorner[i] * fScale;
+        Vector3Array& corner = m_spkBand->XYZBuffer();
+        for (int i = 0; i < corner.GetQuantity(); i++)
+            corner[i] = corner[i] * scale;
         RebuildOutline(m_spkBand, m_spkBandOutline);
     }
 }
 
-void CPrintAreaTool::OnScroll(int iX, int iY)
+void CPrintAreaTool::OnScroll(int x, int y)
 {
     Invalidate();
 }
@@ -267,21 +266,21 @@ void CPrintAreaTool::OnDetach()
     SetCursor(AddStateCursor());
 }
 
-void CPrintAreaTool::DrawOutline(CRectangle* pkOutline)
+void CPrintAreaTool::DrawOutline(CRectangle* outline)
 {
-    m_kPen.DrawRectangle(pkOutline);
+    m_kPen.DrawRectangle(outline);
     if (HasOverlayPen())
-        m_kOverlayPen.DrawRectangle(pkOutline);
+        m_kOverlayPen.DrawRectangle(outline);
 }
 
-void CPrintAreaTool::Draw(CDC* pDC)
+void CPrintAreaTool::Draw(CDC* dc)
 {
-    if (!pDC)
+    if (!dc)
         return;
-    m_kPen.m_pkDC = pDC;
-    m_kOverlayPen.m_pkDC = pDC;
-    for (SArea& rkArea : m_kAreas)
-        DrawOutline(rkArea.spkOutline);
+    m_kPen.m_pkDC = dc;
+    m_kOverlayPen.m_pkDC = dc;
+    for (SArea& area : m_kAreas)
+        DrawOutline(area.spkOutline);
     if (m_iMode == MODE_ADD && m_bBandShown)
         DrawOutline(m_spkBandOutline);
     m_kPen.m_pkDC = nullptr;

@@ -40,11 +40,11 @@ public:
     static constexpr int MODE_OFF = 0;
     static constexpr int MODE_ADD = 1;
 
-    explicit CPrintAreaTool(const SPrintAreaParams& rkParams = SPrintAreaParams());
+    explicit CPrintAreaTool(const SPrintAreaParams& params = SPrintAreaParams());
     ~CPrintAreaTool() override;
 
     // Takes over the parameters and pens; only while attached.
-    void SetParams(const SPrintAreaParams& rkParams);
+    void SetParams(const SPrintAreaParams& params);
     // Mode 1 (areas are added) or 0; each answers the previous mode.
     int Enable();
     int Disable();
@@ -52,18 +52,18 @@ public:
     void ClearAreas();
     // Each area as (left, top, right, bottom) in picture pixels: its corners
     // divided by the display window's zoom; empty areas are left out.
-    void GetAreas(std::vector<SPrintArea>& rkAreas) const;
+    void GetAreas(std::vector<SPrintArea>& areas) const;
 
-    void OnLButtonDown(UINT uiFlags, int iX, int iY) override;
-    void OnLButtonDblClk(UINT uiFlags, int iX, int iY) override {}
-    void OnLButtonUp(UINT uiFlags, int iX, int iY) override;
-    void OnRButtonDown(UINT uiFlags, int iX, int iY) override {}
-    void OnRButtonUp(UINT uiFlags, int iX, int iY) override {}
-    void OnMouseMove(UINT uiFlags, int iX, int iY) override;
-    void Draw(CDC* pDC) override;
+    void OnLButtonDown(UINT flags, int x, int y) override;
+    void OnLButtonDblClk(UINT flags, int x, int y) override {}
+    void OnLButtonUp(UINT flags, int x, int y) override;
+    void OnRButtonDown(UINT flags, int x, int y) override {}
+    void OnRButtonUp(UINT flags, int x, int y) override {}
+    void OnMouseMove(UINT flags, int x, int y) override;
+    void Draw(CDC* dc) override;
     // Areas follow the picture: their corners scale by the zoom's change.
-    void SetZoom(float fZoom) override;
-    void OnScroll(int iX, int iY) override;
+    void SetZoom(float zoom) override;
+    void OnScroll(int x, int y) override;
     void OnAttach() override;
     void OnDetach() override;
 
@@ -83,7 +83,7 @@ public:
     // by [0, height - 1], farthest first, keeping its right angles. Nothing
     // happens when the zoomed canvas is under one pixel; the moves are
     // bounded. Answers the number of corner moves made.
-    static int KeepInside(CRectangle* pkOutline, int iZoomedWidth, int iZoomedHeight);
+    static int KeepInside(CRectangle* outline, int zoomedWidth, int zoomedHeight);
 
 private:
     struct SArea
@@ -93,10 +93,10 @@ private:
     };
 
     void ApplyPens();
-    void RebuildOutline(CRectangle* pkShape, CRectangle* pkOutline) const;
+    void RebuildOutline(CRectangle* shape, CRectangle* outline) const;
     void DropBand();
     UINT AddStateCursor() const;
-    void DrawOutline(CRectangle* pkOutline);
+    void DrawOutline(CRectangle* outline);
 
     bool m_bBandShown = false;
     int m_iAddState = 0;

@@ -8,9 +8,9 @@
 
 namespace
 {
-Vector3 ToVector(POINT kPoint)
+Vector3 ToVector(POINT point)
 {
-    return Vector3((float)kPoint.x, (float)kPoint.y, 0.0f);
+    return Vector3((float)point.x, (float)point.y, 0.0f);
 }
 } // namespace
 
@@ -22,80 +22,79 @@ CQuadEditTool::CQuadEditTool()
 
 CQuadEditTool::~CQuadEditTool() = default;
 
-UINT CQuadEditTool::CursorFor(const CMarker* pkMarker) const
+UINT CQuadEditTool::CursorFor(const CMarker* marker) const
 {
-    if (!pkMarker)
+    if (!marker)
         return m_uiArrowCursor;
-    return pkMarker->GetKind() == CMarker::KIND_EDGE ? m_uiSideCursor : m_uiCornerCursor;
+    return marker->GetKind() == CMarker::KIND_EDGE ? m_uiSideCursor : m_uiCornerCursor;
 }
 
-void CQuadEditTool::OnLButtonDown(UINT uiFlags, int iX, int iY)
+void CQuadEditTool::OnLButtonDown(UINT flags, int x, int y)
 {
-    CMarkerSet& rkMarkers = GetMarkers();
-    const bool bCtrl = (uiFlags & MK_CONTROL) != 0;
+    CMarkerSet& markers = GetMarkers();
+    const bool ctrl = (flags & MK_CONTROL) != 0;
     m_bMoveDrag = false;
-    CMarker* pkHit = rkMarkers.HitTest(ToVector(m_kCurrent), DisplayZoom());
-    m_pkManipulator->SetHoverMarker(pkHit);
-    if (pkHit && bCtrl)
+    CMarker* hit = markers.HitTest(ToVector(m_kCurrent), DisplayZoom());
+    m_pkManipulator->SetHoverMarker(hit);
+    if (hit && ctrl)
     {
         SetCursor(m_uiArrowCursor);
         // Nothing is saved: a band dragged from here toggles against the
         // selection saved at the last press on nothing.
-        pkHit->Select(!pkHit->IsSelected());
+        hit->Select(!hit->IsSelected());
     }
-    else if (pkHit)
+    else if (hit)
     {
-        m_bAnySelectedAtPress = rkMarkers.AnySelected();
-        if (pkHit->IsSelected())
-            SetCursor(CursorFor(pkHit));
+        m_bAnySelectedAtPress = markers.AnySelected();
+        if (hit->IsSelected())
+            SetCursor(CursorFor(hit));
         else
         {
-            rkMarkers.ClearSelection();
-            pkHit->Select(TRUE);
+            markers.ClearSelection();
+            hit->Select(TRUE);
         }
         m_bMoveDrag = true;
     }
     else
     {
-        if (!bCtrl)
-            rkMarkers.ClearSelection();
-        rkMarkers.SaveSelection();
+        if (!ctrl)
+            markers.ClearSelection();
+        markers.SaveSelection();
     }
     Invalidate();
 }
 
-void CQuadEditTool::OnMouseMove(UINT uiFlags, int iX, int iY)
+void CQuadEditTool::OnMouseMove(UINT flags, int x, int y)
 {
-    CMarkerSet& rkMarkers = GetMarkers();
-    const float fZoom = DisplayZoom();
-    if ((uiFlags & MK_LBUTTON) && m_bMoveDrag)
+    CMarkerSet& markers = GetMarkers();
+    const float zoom = DisplayZoom();
+    if ((flags & MK_LBUTTON) && m_bMoveDrag)
     {
-        const std::vector<int> kIndices = rkMarkers.GetSelectedIndices();
-        m_pkManipulator->Drag(ToVector(m_kPrevious) / fZoom, ToVector(m_kCurrent) / fZoom,
-                              &kIndices);
+        const std::vector<int> indices = markers.GetSelectedIndices();
+        m_pkManipulator->Drag(ToVector(m_kPrevious) / zoom, ToVector(m_kCurrent) / zoom, &indices);
     }
-    else if (uiFlags & MK_LBUTTON)
+    else if (flags & MK_LBUTTON)
     {
-        const Vector3 kPress = ToVector(m_kPress) / fZoom;
-        const Vector3 kCurrent = ToVector(m_kCurrent) / fZoom;
+        const Vector3 press = ToVector(m_kPress) / zoom;
+        const Vector3 current = ToVector(m_kCurrent) / zoom;
         if (!m_spkBand)
             m_spkBand = new CRectangle;
         m_spkBand->Set(
-            (float)(int)std::min(kPress.x, kCurrent.x), (float)(int)std::min(kPress.y, kCurrent.y),
-            (float)(int)std::max(kPress.x, kCurrent.x), (float)(int)std::max(kPress.y, kCurrent.y));
+            (float)(int)std::min(press.x, current.x), (float)(int)std::min(press.y, current.y),
+            (float)(int)std::max(press.x, current.x), (float)(int)std::max(press.y, current.y));
         m_spkBand->UpdateSubtree(0.0f, true);
-        rkMarkers.SelectByRect(m_spkBand);
+        markers.SelectByRect(m_spkBand);
     }
     else
     {
-        CMarker* pkHit = rkMarkers.HitTest(ToVector(m_kCurrent), fZoom);
-        m_pkManipulator->SetHoverMarker(pkHit);
-        SetCursor((uiFlags & MK_CONTROL) ? m_uiArrowCursor : CursorFor(pkHit));
+        CMarker* hit = markers.HitTest(ToVector(m_kCurrent), zoom);
+        m_pkManipulator->SetHoverMarker(hit);
+        SetCursor((flags & MK_CONTROL) ? m_uiArrowCursor : CursorFor(hit));
     }
     Invalidate();
 }
 
-void CQuadEditTool::OnLButtonUp(UINT uiFlags, int iX, int iY)
+void CQuadEditTool::OnLButtonUp(UINT flags, int x, int y)
 {
     m_spkBand = nullptr;
     // A corner dragged without a selection before leaves nothing selected.
@@ -106,25 +105,24 @@ void CQuadEditTool::OnLButtonUp(UINT uiFlags, int iX, int iY)
     Invalidate();
 }
 
-void CQuadEditTool::Draw(CDC* pDC)
+void CQuadEditTool::Draw(CDC* dc)
 {
-    if (!pDC)
+    if (!dc)
         return;
-    m_pkPaintDC = pDC;
-    m_kPen.m_pkDC = pDC;
-    m_kSelectedPen.m_pkDC = pDC;
-    m_kHoverPen.m_pkDC = pDC;
-    m_kBandPen.m_pkDC = pDC;
-    const float fZoom = DisplayZoom();
-    m_pkManipulator->Draw(&m_kPen, &m_kSelectedPen, &m_kHoverPen, fZoom);
+    m_pkPaintDC = dc;
+    m_kPen.m_pkDC = dc;
+    m_kSelectedPen.m_pkDC = dc;
+    m_kHoverPen.m_pkDC = dc;
+    m_kBandPen.m_pkDC = dc;
+    const float zoom = DisplayZoom();
+    m_pkManipulator->Draw(&m_kPen, &m_kSelectedPen, &m_kHoverPen, zoom);
     if (m_spkBand)
     {
-        const Vector3Array& rkCorner = m_spkBand->WorldXYZBuffer();
-        SmartPointer<CRectangle> spkShown =
-            new CRectangle(rkCorner[0].x * fZoom, rkCorner[0].y * fZoom, rkCorner[2].x * fZoom,
-                           rkCorner[2].y * fZoom);
-        spkShown->UpdateSubtree(0.0f, true);
-        m_kBandPen.DrawRectangle(spkShown);
+        const Vector3Array& corner = m_spkBand->WorldXYZBuffer();
+        SmartPointer<CRectangle> shown = new CRectangle(corner[0].x * zoom, corner[0].y * zoom,
+                                                        corner[2].x * zoom, corner[2].y * zoom);
+        shown->UpdateSubtree(0.0f, true);
+        m_kBandPen.DrawRectangle(shown);
     }
     m_kPen.m_pkDC = m_kSelectedPen.m_pkDC = m_kHoverPen.m_pkDC = m_kBandPen.m_pkDC = nullptr;
     m_pkPaintDC = nullptr;

@@ -13,13 +13,13 @@ public:
     CQuadEditTool();
     ~CQuadEditTool() override;
 
-    void OnLButtonDown(UINT uiFlags, int iX, int iY) override;
-    void OnLButtonUp(UINT uiFlags, int iX, int iY) override;
-    void OnRButtonDown(UINT uiFlags, int iX, int iY) override {}
-    void OnRButtonUp(UINT uiFlags, int iX, int iY) override {}
-    void OnMouseMove(UINT uiFlags, int iX, int iY) override;
+    void OnLButtonDown(UINT flags, int x, int y) override;
+    void OnLButtonUp(UINT flags, int x, int y) override;
+    void OnRButtonDown(UINT flags, int x, int y) override {}
+    void OnRButtonUp(UINT flags, int x, int y) override {}
+    void OnMouseMove(UINT flags, int x, int y) override;
     // Markers, the hovered marker, then the rubber band.
-    void Draw(CDC* pDC) override;
+    void Draw(CDC* dc) override;
 
     CGDIRenderer& GetBandPen() { return m_kBandPen; }
     // The rubber band in image pixels, none outside a band drag.
@@ -27,7 +27,7 @@ public:
     bool IsMoveDrag() const { return m_bMoveDrag; }
 
 private:
-    UINT CursorFor(const CMarker* pkMarker) const;
+    UINT CursorFor(const CMarker* marker) const;
 
     bool m_bMoveDrag = false;
     SmartPointer<CRectangle> m_spkBand;

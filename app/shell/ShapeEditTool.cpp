@@ -1,33 +1,32 @@
 #include "app/shell/ShapeEditTool.h"
 
-CShapeEditTool::CShapeEditTool(std::unique_ptr<CManipulator> pkManipulator)
-    : m_pkManipulator(pkManipulator ? std::move(pkManipulator) : std::make_unique<CManipulator>())
+CShapeEditTool::CShapeEditTool(std::unique_ptr<CManipulator> manipulator)
+    : m_pkManipulator(manipulator ? std::move(manipulator) : std::make_unique<CManipulator>())
 {
 }
 
 CShapeEditTool::~CShapeEditTool() = default;
 
-int CShapeEditTool::AttachGeometry(CGeometry* pkGeometry)
+int CShapeEditTool::AttachGeometry(CGeometry* geometry)
 {
-    if (!pkGeometry)
+    if (!geometry)
         return 0;
-    m_pkManipulator->SetGeometry(pkGeometry);
+    m_pkManipulator->SetGeometry(geometry);
     m_pkManipulator->UpdateMarkers();
     return 1;
 }
 
-CPointMarker* CShapeEditTool::AddPointMarker(int iVertex, COLORREF kColor,
-                                             CGDIRenderer* pkOwnRenderer)
+CPointMarker* CShapeEditTool::AddPointMarker(int vertex, COLORREF color, CGDIRenderer* ownRenderer)
 {
     return static_cast<CPointMarker*>(
-        GetMarkers().AddMarker(std::make_unique<CPointMarker>(iVertex, kColor, pkOwnRenderer)));
+        GetMarkers().AddMarker(std::make_unique<CPointMarker>(vertex, color, ownRenderer)));
 }
 
-CEdgeMarker* CShapeEditTool::AddEdgeMarker(const std::vector<std::pair<int, int>>& kPairs,
-                                           CGDIRenderer* pkOwnRenderer)
+CEdgeMarker* CShapeEditTool::AddEdgeMarker(const std::vector<std::pair<int, int>>& pairs,
+                                           CGDIRenderer* ownRenderer)
 {
     return static_cast<CEdgeMarker*>(
-        GetMarkers().AddMarker(std::make_unique<CEdgeMarker>(kPairs, pkOwnRenderer)));
+        GetMarkers().AddMarker(std::make_unique<CEdgeMarker>(pairs, ownRenderer)));
 }
 
 void CShapeEditTool::OnAttach()

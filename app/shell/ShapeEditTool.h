@@ -14,23 +14,22 @@
 class CShapeEditTool : public CViewTool
 {
 public:
-    explicit CShapeEditTool(std::unique_ptr<CManipulator> pkManipulator);
+    explicit CShapeEditTool(std::unique_ptr<CManipulator> manipulator);
     ~CShapeEditTool() override;
 
     // The manipulator edits the geometry; the markers are resized to its
     // vertex count with nothing selected. 0 when no geometry is given.
-    int AttachGeometry(CGeometry* pkGeometry);
+    int AttachGeometry(CGeometry* geometry);
     // The marker takes ownership of its own renderer when one is given.
-    CPointMarker* AddPointMarker(int iVertex, COLORREF kColor,
-                                 CGDIRenderer* pkOwnRenderer = nullptr);
-    CEdgeMarker* AddEdgeMarker(const std::vector<std::pair<int, int>>& kPairs,
-                               CGDIRenderer* pkOwnRenderer = nullptr);
+    CPointMarker* AddPointMarker(int vertex, COLORREF color, CGDIRenderer* ownRenderer = nullptr);
+    CEdgeMarker* AddEdgeMarker(const std::vector<std::pair<int, int>>& pairs,
+                               CGDIRenderer* ownRenderer = nullptr);
 
     // Refreshes the marker positions.
     void OnAttach() override;
     void OnDetach() override {}
     // These tools read the display window's zoom when they need it.
-    void SetZoom(float fZoom) override {}
+    void SetZoom(float zoom) override {}
 
     CGDIRenderer& GetNormalPen() { return m_kPen; }
     CGDIRenderer& GetSelectedPen() { return m_kSelectedPen; }

@@ -17,16 +17,16 @@ class ITwainFrame : public ITwainWindow
 {
 public:
     // The frame window itself enabled or disabled (EnableWindow).
-    virtual void EnableFrameWindow(bool bEnable) = 0;
+    virtual void EnableFrameWindow(bool enable) = 0;
     // WM_TWAIN_ENABLEUI: true gives the four menu popups, the toolbar and
     // the view back; false greys and disables them while a scan dialog runs.
-    virtual void OnTwainEnableUI(bool bEnable) = 0;
+    virtual void OnTwainEnableUI(bool enable) = 0;
     // WM_TWAIN_IMAGEREADY: the scanned picture is in the file the scanner
     // names (CTwainSource::GetScanPath); the frame opens it as a scan.
     virtual void OnTwainImageReady() = 0;
     // A message box with this text key, the caption of "ID_TITTLE_NAME"
     // and the information icon.
-    virtual void ShowTwainMessage(const std::string& kTextKey) = 0;
+    virtual void ShowTwainMessage(const std::string& textKey) = 0;
     // Whether a scanner is there may have changed (the device list came
     // in): the frame repaints its toolbar.
     virtual void OnTwainSourcesChanged() = 0;
@@ -38,5 +38,5 @@ public:
 class ITwainFrameWindow : public ITwainWindow
 {
 public:
-    virtual void EnableOwnerWindow(bool bEnable) = 0;
+    virtual void EnableOwnerWindow(bool enable) = 0;
 };

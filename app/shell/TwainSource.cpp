@@ -7,29 +7,29 @@
 
 #include <vector>
 
-CTwainSource::CTwainSource(ManagerFactory kFactory) : m_kFactory(std::move(kFactory)) {}
+CTwainSource::CTwainSource(ManagerFactory factory) : m_kFactory(std::move(factory)) {}
 
 CTwainSource::~CTwainSource()
 {
     Unload();
     // The scan's file goes with the scanner that wrote it; a newer one
     // written by another scanner at the same path stays.
-    struct stat kStat;
-    if (!m_kScanPath.empty() && lstat(m_kScanPath.c_str(), &kStat) == 0 &&
-        kStat.st_dev == m_kScanDevice && kStat.st_ino == m_kScanInode)
+    struct stat fileStat;
+    if (!m_kScanPath.empty() && lstat(m_kScanPath.c_str(), &fileStat) == 0 &&
+        fileStat.st_dev == m_kScanDevice && fileStat.st_ino == m_kScanInode)
         unlink(m_kScanPath.c_str());
 }
 
-int CTwainSource::AcceptImage(const STwImageInfo& kInfo)
+int CTwainSource::AcceptImage(const STwImageInfo& info)
 {
     return 0;
 }
 
-template <class F> BOOL CTwainSource::Call(F kCall)
+template <class F> BOOL CTwainSource::Call(F call)
 {
     if (!IsLoaded())
         return FALSE;
-    m_usReturnCode = kCall(*m_spManager);
+    m_usReturnCode = call(*m_spManager);
     if (m_usReturnCode == TWRC_CANCEL)
         m_bCancelled = true;
     return m_usReturnCode == TWRC_SUCCESS ? TRUE : FALSE;
@@ -38,23 +38,23 @@ template <class F> BOOL CTwainSource::Call(F kCall)
 // Straight to the manager, so that the failed call's return code stays.
 void CTwainSource::ReadCondition()
 {
-    STwStatus kStatus;
-    if (IsLoaded() && m_spManager->GetStatus(kStatus) == TWRC_SUCCESS)
-        m_usCondition = kStatus.m_usConditionCode;
+    STwStatus status;
+    if (IsLoaded() && m_spManager->GetStatus(status) == TWRC_SUCCESS)
+        m_usCondition = status.m_usConditionCode;
     else
         m_usCondition = TWCC_BUMMER;
 }
 
-BOOL CTwainSource::Init(ITwainFrame* pkOwner)
+BOOL CTwainSource::Init(ITwainFrame* owner)
 {
     if (IsLoaded())
         return IsManagerOpen() ? TRUE : FALSE;
-    if (!pkOwner)
+    if (!owner)
         return FALSE;
     m_spManager = m_kFactory ? m_kFactory() : nullptr;
     if (!m_spManager)
         return FALSE;
-    m_pkOwner = pkOwner;
+    m_pkOwner = owner;
 
     m_kApp = STwIdentity();
     m_kApp.m_uiId = 0;
@@ -125,10 +125,10 @@ BOOL CTwainSource::Acquire()
         Call([](ITwainManager& m) { return m.SetTransferCount(-1); });
         if (!m_bSourceEnabled)
         {
-            STwUserInterface kUI;
-            kUI.m_bShowUI = true;
-            kUI.m_bModalUI = false;
-            m_bSourceEnabled = Call([&kUI](ITwainManager& m) { return m.EnableSource(kUI); });
+            STwUserInterface ui;
+            ui.m_bShowUI = true;
+            ui.m_bModalUI = false;
+            m_bSourceEnabled = Call([&ui](ITwainManager& m) { return m.EnableSource(ui); });
             if (!m_bSourceEnabled)
                 ReadCondition();
         }
@@ -140,21 +140,21 @@ BOOL CTwainSource::Acquire()
     }
     // Nothing stays open after a failed acquisition, so the next one
     // starts afresh.
-    TW_UINT16 usCondition = m_usCondition;
+    TW_UINT16 condition = m_usCondition;
     CloseSource();
-    m_usCondition = usCondition;
+    m_usCondition = condition;
     return FALSE;
 }
 
-BOOL CTwainSource::ProcessMessage(UINT uiMessage, WPARAM wParam, LPARAM lParam)
+BOOL CTwainSource::ProcessMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (!IsSourceEnabled() || m_bTransferring)
         return FALSE;
-    TW_UINT16 usAnswer = MSG_NULL;
-    m_usReturnCode = m_spManager->ProcessEvent(usAnswer);
+    TW_UINT16 answer = MSG_NULL;
+    m_usReturnCode = m_spManager->ProcessEvent(answer);
     if (m_usReturnCode != TWRC_DSEVENT)
         return FALSE;
-    switch (usAnswer)
+    switch (answer)
     {
     case MSG_XFERREADY:
         m_pkOwner->EnableFrameWindow(true);
@@ -174,48 +174,48 @@ BOOL CTwainSource::ProcessMessage(UINT uiMessage, WPARAM wParam, LPARAM lParam)
 void CTwainSource::TransferImages()
 {
     m_bTransferring = true;
-    const char* pcFailKey = nullptr;
-    bool bWritten = false;
-    STwPendingXfers kPending;
-    kPending.m_sCount = -1;
-    auto Reset = [this, &kPending]
-    { Call([&kPending](ITwainManager& m) { return m.ResetTransfers(kPending); }); };
-    auto End = [this, &kPending]
-    { Call([&kPending](ITwainManager& m) { return m.EndTransfer(kPending); }); };
-    auto Failed = [this, &pcFailKey]
+    const char* failKey = nullptr;
+    bool written = false;
+    STwPendingXfers pending;
+    pending.m_sCount = -1;
+    auto Reset = [this, &pending]
+    { Call([&pending](ITwainManager& m) { return m.ResetTransfers(pending); }); };
+    auto End = [this, &pending]
+    { Call([&pending](ITwainManager& m) { return m.EndTransfer(pending); }); };
+    auto Failed = [this, &failKey]
     {
         if (m_usReturnCode == TWRC_CANCEL)
             return; // the user's own cancel needs no message
         ReadCondition();
-        pcFailKey = GetConditionTextKey(m_usCondition);
+        failKey = GetConditionTextKey(m_usCondition);
     };
 
     // One picture per scan: after it the source is closed, and a closed
     // source has nothing more to give.
     while (IsSourceOpen())
     {
-        STwImageInfo kInfo;
-        if (!Call([&kInfo](ITwainManager& m) { return m.GetImageInfo(kInfo); }))
+        STwImageInfo info;
+        if (!Call([&info](ITwainManager& m) { return m.GetImageInfo(info); }))
         {
             Failed();
             Reset();
             break;
         }
-        int iAccept = AcceptImage(kInfo);
-        if (iAccept == 1)
+        int accept = AcceptImage(info);
+        if (accept == 1)
         {
             End();
-            if (kPending.m_sCount == 0)
+            if (pending.m_sCount == 0)
                 break;
             continue;
         }
-        if (iAccept == 2)
+        if (accept == 2)
         {
             Reset();
             break;
         }
-        std::vector<uint8_t> kDib;
-        m_usReturnCode = m_spManager->NativeTransfer(kDib);
+        std::vector<uint8_t> dib;
+        m_usReturnCode = m_spManager->NativeTransfer(dib);
         if (m_usReturnCode == TWRC_CANCEL)
             m_bCancelled = true;
         if (m_usReturnCode != TWRC_XFERDONE)
@@ -224,18 +224,18 @@ void CTwainSource::TransferImages()
             Reset();
             break;
         }
-        std::string kPath = GetScanFilePath();
-        struct stat kStat;
-        if (!kPath.empty() && WriteBitmapFile(kDib.data(), kDib.size(), kPath) &&
-            lstat(kPath.c_str(), &kStat) == 0)
+        std::string path = GetScanFilePath();
+        struct stat fileStat;
+        if (!path.empty() && WriteBitmapFile(dib.data(), dib.size(), path) &&
+            lstat(path.c_str(), &fileStat) == 0)
         {
-            m_kScanPath = kPath;
-            m_kScanDevice = kStat.st_dev;
-            m_kScanInode = kStat.st_ino;
-            bWritten = true;
+            m_kScanPath = path;
+            m_kScanDevice = fileStat.st_dev;
+            m_kScanInode = fileStat.st_ino;
+            written = true;
         }
         else
-            pcFailKey = "ID_MESSAGE_SCAN_WRITE";
+            failKey = "ID_MESSAGE_SCAN_WRITE";
         End();
         break;
     }
@@ -243,18 +243,18 @@ void CTwainSource::TransferImages()
     CloseSource();
     m_bTransferring = false;
     // Last: the frame's handlers may open documents and run message loops.
-    if (bWritten)
+    if (written)
         m_pkOwner->OnTwainImageReady();
-    else if (pcFailKey)
-        m_pkOwner->ShowTwainMessage(pcFailKey);
+    else if (failKey)
+        m_pkOwner->ShowTwainMessage(failKey);
 }
 
 void CTwainSource::CloseSource()
 {
     if (IsSourceEnabled())
     {
-        STwUserInterface kUI;
-        Call([&kUI](ITwainManager& m) { return m.DisableSource(kUI); });
+        STwUserInterface ui;
+        Call([&ui](ITwainManager& m) { return m.DisableSource(ui); });
     }
     m_bSourceEnabled = false;
     if (IsSourceOpen())
@@ -281,13 +281,13 @@ bool CTwainSource::TakeSourcesChanged()
 
 std::string CTwainSource::GetScanFilePath()
 {
-    std::string kFolder = BlockStoreEnsureFolder();
-    return kFolder.empty() ? std::string() : kFolder + "/untitled.bmp";
+    std::string folder = BlockStoreEnsureFolder();
+    return folder.empty() ? std::string() : folder + "/untitled.bmp";
 }
 
-const char* CTwainSource::GetConditionTextKey(TW_UINT16 usCondition)
+const char* CTwainSource::GetConditionTextKey(TW_UINT16 condition)
 {
-    switch (usCondition)
+    switch (condition)
     {
     case TWCC_NODS:
         return "ID_MESSAGE_SCAN_NODEVICE";

@@ -23,17 +23,17 @@ public:
     typedef std::function<std::unique_ptr<ITwainManager>()> ManagerFactory;
 
     // The manager comes from the factory at Init; SANE's by default.
-    explicit CTwainSource(ManagerFactory kFactory = CreateSaneManager);
+    explicit CTwainSource(ManagerFactory factory = CreateSaneManager);
     virtual ~CTwainSource();
     CTwainSource(const CTwainSource&) = delete;
     CTwainSource& operator=(const CTwainSource&) = delete;
 
     // Whether to take a pending picture: 0 take it, 1 skip it, 2 stop.
-    virtual int AcceptImage(const STwImageInfo& kInfo);
+    virtual int AcceptImage(const STwImageInfo& info);
 
     // Loads and opens the manager for the frame; FALSE when there is no
     // frame or the manager cannot be loaded or opened.
-    BOOL Init(ITwainFrame* pkOwner);
+    BOOL Init(ITwainFrame* owner);
     BOOL HasDefaultSource();
     BOOL SelectSource();
     // Opens the source and shows its dialog; FALSE when it could not (the
@@ -42,7 +42,7 @@ public:
     BOOL Acquire();
     // Every message of the frame passes here first; TRUE when it was the
     // source's (a finished scan, a close request).
-    BOOL ProcessMessage(UINT uiMessage, WPARAM wParam, LPARAM lParam);
+    BOOL ProcessMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void Unload();
 
     const std::string& GetScanPath() const { return m_kScanPath; }
@@ -62,7 +62,7 @@ public:
     // private temporary folder; empty when that folder cannot be made.
     static std::string GetScanFilePath();
     // The message that tells the user why a scan failed.
-    static const char* GetConditionTextKey(TW_UINT16 usCondition);
+    static const char* GetConditionTextKey(TW_UINT16 condition);
 
     // Writes a BMP file from a device-independent bitmap held in a block of
     // dibSize bytes: the 40-byte header, the colour table (colours used, else
@@ -71,14 +71,14 @@ public:
     // announces, is refused. The file is made beside the target and renamed
     // over it, readable by the user only, so a failed write leaves no half
     // file and a link at the path is replaced, never followed.
-    static BOOL WriteBitmapFile(const BYTE* pDib, size_t dibSize, const std::string& path);
+    static BOOL WriteBitmapFile(const BYTE* dib, size_t dibSize, const std::string& path);
 
 private:
-    template <class F> BOOL Call(F kCall);
+    template <class F> BOOL Call(F call);
     void ReadCondition();
     void TransferImages();
     void CloseSource();
-    void Fail(const char* pcTextKey);
+    void Fail(const char* textKey);
 
     ManagerFactory m_kFactory;
     std::unique_ptr<ITwainManager> m_spManager;

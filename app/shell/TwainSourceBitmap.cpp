@@ -31,84 +31,83 @@ void PutLe32(BYTE* p, uint32_t v)
 }
 
 // Each write must write its whole count; a short write is a failure.
-bool WriteAll(int fd, const BYTE* pData, size_t uiSize)
+bool WriteAll(int fd, const BYTE* data, size_t size)
 {
-    while (uiSize > 0)
+    while (size > 0)
     {
-        ssize_t n = write(fd, pData, uiSize);
+        ssize_t n = write(fd, data, size);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return false;
-        pData += n;
-        uiSize -= (size_t)n;
+        data += n;
+        size -= (size_t)n;
     }
     return true;
 }
 } // namespace
 
-BOOL CTwainSource::WriteBitmapFile(const BYTE* pDib, size_t dibSize, const std::string& path)
+BOOL CTwainSource::WriteBitmapFile(const BYTE* dib, size_t dibSize, const std::string& path)
 {
-    if (!pDib || path.empty() || dibSize < INFO_HEADER_BYTES)
+    if (!dib || path.empty() || dibSize < INFO_HEADER_BYTES)
         return FALSE;
     // The header's own fields decide what the block holds.
-    uint32_t uiHeaderSize = GetLe32(pDib);
-    int32_t iWidth = (int32_t)GetLe32(pDib + 4);
-    int32_t iHeight = (int32_t)GetLe32(pDib + 8);
-    uint16_t usPlanes = GetLe16(pDib + 12);
-    uint16_t usBits = GetLe16(pDib + 14);
-    uint32_t uiCompression = GetLe32(pDib + 16);
-    uint32_t uiColoursUsed = GetLe32(pDib + 32);
-    if (uiHeaderSize != INFO_HEADER_BYTES || usPlanes != 1 || uiCompression != 0 || iWidth <= 0 ||
-        iHeight == 0 || iHeight == INT32_MIN)
+    uint32_t headerSize = GetLe32(dib);
+    int32_t width = (int32_t)GetLe32(dib + 4);
+    int32_t height = (int32_t)GetLe32(dib + 8);
+    uint16_t planes = GetLe16(dib + 12);
+    uint16_t bits = GetLe16(dib + 14);
+    uint32_t compression = GetLe32(dib + 16);
+    uint32_t coloursUsed = GetLe32(dib + 32);
+    if (headerSize != INFO_HEADER_BYTES || planes != 1 || compression != 0 || width <= 0 ||
+        height == 0 || height == INT32_MIN)
         return FALSE;
-    if (usBits != 1 && usBits != 4 && usBits != 8 && usBits != 24)
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 24)
         return FALSE;
-    uint64_t ulColours;
-    if (usBits <= 8)
+    uint64_t colours;
+    if (bits <= 8)
     {
-        uint64_t ulFull = (uint64_t)1 << usBits;
-        if (uiColoursUsed > ulFull)
+        uint64_t full = (uint64_t)1 << bits;
+        if (coloursUsed > full)
             return FALSE;
-        ulColours = uiColoursUsed ? uiColoursUsed : ulFull;
+        colours = coloursUsed ? coloursUsed : full;
     }
     else
     {
         // A 24-bit bitmap may carry a table to help a display; copied as is.
-        if (uiColoursUsed > 256)
+        if (coloursUsed > 256)
             return FALSE;
-        ulColours = uiColoursUsed;
+        colours = coloursUsed;
     }
     // Rows are padded to 32 bits; a top-down bitmap has as many rows.
-    const uint64_t ulHead = INFO_HEADER_BYTES + 4 * ulColours;
-    const uint64_t ulRow = ((uint64_t)usBits * (uint64_t)iWidth + 31) / 32 * 4;
-    const uint64_t ulImage = ulRow * (uint64_t)(iHeight < 0 ? -(int64_t)iHeight : iHeight);
-    const uint64_t ulFile = FILE_HEADER_BYTES + ulHead + ulImage;
-    if (ulHead + ulImage > dibSize || ulFile > UINT32_MAX)
+    const uint64_t headBytes = INFO_HEADER_BYTES + 4 * colours;
+    const uint64_t row = ((uint64_t)bits * (uint64_t)width + 31) / 32 * 4;
+    const uint64_t image = row * (uint64_t)(height < 0 ? -(int64_t)height : height);
+    const uint64_t file = FILE_HEADER_BYTES + headBytes + image;
+    if (headBytes + image > dibSize || file > UINT32_MAX)
         return FALSE;
 
-    BYTE abFileHeader[FILE_HEADER_BYTES] = {'B', 'M'};
-    PutLe32(abFileHeader + 2, (uint32_t)ulFile);
-    PutLe32(abFileHeader + 10, (uint32_t)(FILE_HEADER_BYTES + ulHead));
-    std::vector<BYTE> kHead(pDib, pDib + ulHead);
-    PutLe32(kHead.data() + 20, (uint32_t)ulImage);
+    BYTE fileHeader[FILE_HEADER_BYTES] = {'B', 'M'};
+    PutLe32(fileHeader + 2, (uint32_t)file);
+    PutLe32(fileHeader + 10, (uint32_t)(FILE_HEADER_BYTES + headBytes));
+    std::vector<BYTE> head(dib, dib + headBytes);
+    PutLe32(head.data() + 20, (uint32_t)image);
 
     // Written beside the target under a fresh name (made exclusively, for
     // the user only), then renamed over it.
-    size_t uiSlash = path.rfind('/');
-    std::string kTemp =
-        (uiSlash == std::string::npos ? std::string() : path.substr(0, uiSlash + 1)) +
-        ".scanXXXXXX";
-    int fd = mkostemp(kTemp.data(), O_CLOEXEC);
+    size_t slash = path.rfind('/');
+    std::string temp =
+        (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".scanXXXXXX";
+    int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return FALSE;
-    bool bWritten =
-        fchmod(fd, S_IRUSR | S_IWUSR) == 0 && WriteAll(fd, abFileHeader, sizeof(abFileHeader)) &&
-        WriteAll(fd, kHead.data(), kHead.size()) && WriteAll(fd, pDib + ulHead, (size_t)ulImage);
-    bWritten = close(fd) == 0 && bWritten;
-    if (!bWritten || rename(kTemp.c_str(), path.c_str()) != 0)
+    bool written =
+        fchmod(fd, S_IRUSR | S_IWUSR) == 0 && WriteAll(fd, fileHeader, sizeof(fileHeader)) &&
+        WriteAll(fd, head.data(), head.size()) && WriteAll(fd, dib + headBytes, (size_t)image);
+    written = close(fd) == 0 && written;
+    if (!written || rename(temp.c_str(), path.c_str()) != 0)
     {
-        unlink(kTemp.c_str());
+        unlink(temp.c_str());
         return FALSE;
     }
     return TRUE;

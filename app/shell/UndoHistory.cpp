@@ -1,27 +1,27 @@
 #include "app/shell/UndoHistory.h"
 
-CUndoHistory::CUndoHistory(int iLimit) : m_iLimit(iLimit < 1 ? 1 : iLimit) {}
+CUndoHistory::CUndoHistory(int limit) : m_iLimit(limit < 1 ? 1 : limit) {}
 
 CUndoHistory::~CUndoHistory()
 {
     DeleteFrom(m_pkFirst);
 }
 
-void CUndoHistory::DeleteFrom(CUndoCommand* pCommand)
+void CUndoHistory::DeleteFrom(CUndoCommand* command)
 {
-    if (!pCommand)
+    if (!command)
         return;
-    if (pCommand->m_pkPrevious)
-        pCommand->m_pkPrevious->m_pkNext = nullptr;
-    if (pCommand == m_pkFirst)
+    if (command->m_pkPrevious)
+        command->m_pkPrevious->m_pkNext = nullptr;
+    if (command == m_pkFirst)
         m_pkFirst = nullptr;
-    while (pCommand)
+    while (command)
     {
-        CUndoCommand* pNext = pCommand->m_pkNext;
-        if (pCommand == m_pkCurrent)
+        CUndoCommand* next = command->m_pkNext;
+        if (command == m_pkCurrent)
             m_pkCurrent = nullptr;
-        delete pCommand;
-        pCommand = pNext;
+        delete command;
+        command = next;
     }
 }
 
@@ -62,24 +62,24 @@ bool CUndoHistory::Redo()
     return true;
 }
 
-bool CUndoHistory::PushCommand(std::unique_ptr<CUndoCommand> pCommand)
+bool CUndoHistory::PushCommand(std::unique_ptr<CUndoCommand> command)
 {
-    if (!pCommand || !m_bEnabled || !m_bRecording)
+    if (!command || !m_bEnabled || !m_bRecording)
         return false;
-    CUndoCommand* pNew = pCommand.release();
-    pNew->m_pkHistory = this;
+    CUndoCommand* added = command.release();
+    added->m_pkHistory = this;
     if (m_pkCurrent)
     {
         DeleteFrom(m_pkCurrent->m_pkNext);
-        m_pkCurrent->m_pkNext = pNew;
-        pNew->m_pkPrevious = m_pkCurrent;
+        m_pkCurrent->m_pkNext = added;
+        added->m_pkPrevious = m_pkCurrent;
     }
     else
     {
         DeleteFrom(m_pkFirst);
-        m_pkFirst = pNew;
+        m_pkFirst = added;
     }
-    m_pkCurrent = pNew;
+    m_pkCurrent = added;
     m_iCount++;
 
     if (m_iCount - 1 > m_iLimit)
@@ -87,30 +87,30 @@ bool CUndoHistory::PushCommand(std::unique_ptr<CUndoCommand> pCommand)
         // The base stays; the oldest command after it goes. A snapshot told
         // it is dropped swaps itself into the base's place first.
         m_pkFirst->m_pkNext->OnDropped();
-        CUndoCommand* pDropped = m_pkFirst->m_pkNext;
-        m_pkFirst->m_pkNext = pDropped->m_pkNext;
-        if (pDropped->m_pkNext)
-            pDropped->m_pkNext->m_pkPrevious = m_pkFirst;
-        if (m_pkCurrent == pDropped)
+        CUndoCommand* dropped = m_pkFirst->m_pkNext;
+        m_pkFirst->m_pkNext = dropped->m_pkNext;
+        if (dropped->m_pkNext)
+            dropped->m_pkNext->m_pkPrevious = m_pkFirst;
+        if (m_pkCurrent == dropped)
             m_pkCurrent = m_pkFirst;
-        delete pDropped;
+        delete dropped;
         m_iCount--;
     }
     return true;
 }
 
-bool CUndoHistory::SwapWithFirst(CUndoCommand* pCommand)
+bool CUndoHistory::SwapWithFirst(CUndoCommand* command)
 {
-    CUndoCommand* pFirst = m_pkFirst;
-    if (!pCommand || !pFirst || pFirst->m_pkNext != pCommand)
+    CUndoCommand* first = m_pkFirst;
+    if (!command || !first || first->m_pkNext != command)
         return false;
-    CUndoCommand* pThird = pCommand->m_pkNext;
-    pCommand->m_pkPrevious = nullptr;
-    pCommand->m_pkNext = pFirst;
-    pFirst->m_pkPrevious = pCommand;
-    pFirst->m_pkNext = pThird;
-    if (pThird)
-        pThird->m_pkPrevious = pFirst;
-    m_pkFirst = pCommand;
+    CUndoCommand* third = command->m_pkNext;
+    command->m_pkPrevious = nullptr;
+    command->m_pkNext = first;
+    first->m_pkPrevious = command;
+    first->m_pkNext = third;
+    if (third)
+        third->m_pkPrevious = first;
+    m_pkFirst = command;
     return true;
 }

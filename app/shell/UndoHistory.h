@@ -35,7 +35,7 @@ public:
     virtual const char* GetName() const = 0;
     // 0 plain, 1 a change of one layer's pixels, 2 a snapshot of the canvas.
     virtual int GetType() const { return 0; }
-    virtual bool RefersToLayer(int iId) const { return false; }
+    virtual bool RefersToLayer(int id) const { return false; }
     // False when the command could not restore its state; the history then
     // stays where it was.
     virtual bool Undo() { return true; }
@@ -45,12 +45,12 @@ public:
 
     // Look-ups used while a canvas is rebuilt from earlier commands. Each
     // answers false (or lists nothing) when the command stores no such thing.
-    virtual const CImageLayer* FindLayer(int iId) const { return nullptr; }
-    virtual bool GetStoredSize(int& iWidth, int& iHeight) const { return false; }
-    virtual bool GetLayerState(int iId, SLayerState& kState) const { return false; }
-    virtual bool CopyLayerImage(int iId, CImageLayer* pLayer) const { return false; }
-    virtual bool GetStoredCurrentId(int& iId) const { return false; }
-    virtual void GetStoredLayerIds(std::vector<int>& kIds) const {}
+    virtual const CImageLayer* FindLayer(int id) const { return nullptr; }
+    virtual bool GetStoredSize(int& width, int& height) const { return false; }
+    virtual bool GetLayerState(int id, SLayerState& state) const { return false; }
+    virtual bool CopyLayerImage(int id, CImageLayer* layer) const { return false; }
+    virtual bool GetStoredCurrentId(int& id) const { return false; }
+    virtual void GetStoredLayerIds(std::vector<int>& ids) const {}
 
     CUndoCommand* GetNext() const { return m_pkNext; }
     CUndoCommand* GetPrevious() const { return m_pkPrevious; }
@@ -68,7 +68,7 @@ class CUndoHistory
 public:
     // A limit below 1 is taken as 1: the list always keeps its base and at
     // least one command after it.
-    explicit CUndoHistory(int iLimit);
+    explicit CUndoHistory(int limit);
     virtual ~CUndoHistory();
     CUndoHistory(const CUndoHistory&) = delete;
     CUndoHistory& operator=(const CUndoHistory&) = delete;
@@ -84,13 +84,13 @@ public:
     // followed it and, past the limit, the oldest command but the base.
     // False, with the command deleted, while the history is not enabled or
     // not recording.
-    bool PushCommand(std::unique_ptr<CUndoCommand> pCommand);
+    bool PushCommand(std::unique_ptr<CUndoCommand> command);
 
     // Swaps the second command with the first; false when it is not second.
-    bool SwapWithFirst(CUndoCommand* pCommand);
+    bool SwapWithFirst(CUndoCommand* command);
 
     bool IsRecording() const { return m_bRecording; }
-    void SetRecording(bool bRecording) { m_bRecording = bRecording; }
+    void SetRecording(bool recording) { m_bRecording = recording; }
     bool IsEnabled() const { return m_bEnabled; }
     int GetLimit() const { return m_iLimit; }
     int GetCount() const { return m_iCount; }
@@ -98,7 +98,7 @@ public:
     CUndoCommand* GetCurrent() const { return m_pkCurrent; }
 
 private:
-    void DeleteFrom(CUndoCommand* pCommand);
+    void DeleteFrom(CUndoCommand* command);
 
     bool m_bRecording = true;
     bool m_bEnabled = false;

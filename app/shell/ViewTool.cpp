@@ -7,12 +7,12 @@ CViewTool::CViewTool() = default;
 
 CViewTool::~CViewTool() = default;
 
-void CViewTool::Attach(CDisplayHost* pDisplay)
+void CViewTool::Attach(IDisplayHost* display)
 {
-    if (pDisplay)
+    if (display)
     {
-        m_pkDisplay = pDisplay;
-        m_fZoom = pDisplay->GetZoom();
+        m_pkDisplay = display;
+        m_fZoom = display->GetZoom();
         OnAttach();
         return;
     }
@@ -27,31 +27,31 @@ void CViewTool::Attach(CDisplayHost* pDisplay)
     m_pkDisplay = nullptr;
 }
 
-bool CViewTool::Dispatch(UINT uiMessage, WPARAM wParam, LPARAM lParam)
+bool CViewTool::Dispatch(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (!m_pkDisplay)
         return false;
-    const UINT uiFlags = (UINT)wParam;
-    const POINT kClient = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-    switch (uiMessage)
+    const UINT flags = (UINT)wParam;
+    const POINT client = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    switch (message)
     {
     case WM_LBUTTONDOWN:
-        LButtonDown(uiFlags, kClient);
+        LButtonDown(flags, client);
         return true;
     case WM_LBUTTONDBLCLK:
-        LButtonDblClk(uiFlags, kClient);
+        LButtonDblClk(flags, client);
         return true;
     case WM_LBUTTONUP:
-        LButtonUp(uiFlags, kClient);
+        LButtonUp(flags, client);
         return true;
     case WM_RBUTTONDOWN:
-        RButtonDown(uiFlags, kClient);
+        RButtonDown(flags, client);
         return true;
     case WM_RBUTTONUP:
-        RButtonUp(uiFlags, kClient);
+        RButtonUp(flags, client);
         return true;
     case WM_MOUSEMOVE:
-        MouseMove(uiFlags, kClient);
+        MouseMove(flags, client);
         return true;
     case WM_TIMER:
         Timer((uintptr_t)wParam);
@@ -61,95 +61,94 @@ bool CViewTool::Dispatch(UINT uiMessage, WPARAM wParam, LPARAM lParam)
     }
 }
 
-POINT CViewTool::ToCanvas(POINT kClient) const
+POINT CViewTool::ToCanvas(POINT client) const
 {
-    m_pkDisplay->ClientToCanvas(&kClient);
-    return kClient;
+    m_pkDisplay->ClientToCanvas(&client);
+    return client;
 }
 
-void CViewTool::Report(CDisplayHost* pDisplay, UINT uiMessage, UINT uiFlags, POINT kClient)
+void CViewTool::Report(IDisplayHost* display, UINT message, UINT flags, POINT client)
 {
     // The handler may have detached the tool; the window still hears of it.
-    if (pDisplay)
-        pDisplay->SendToolMessage(uiMessage, uiFlags, MAKELPARAM((WORD)kClient.x, (WORD)kClient.y));
+    if (display)
+        display->SendToolMessage(message, flags, MAKELPARAM((WORD)client.x, (WORD)client.y));
 }
 
-void CViewTool::Press(UINT uiFlags, POINT kClient, bool bCapture, Handler pfnHandler, UINT uiNotice)
+void CViewTool::Press(UINT flags, POINT client, bool capture, Handler handler, UINT notice)
 {
-    CDisplayHost* pDisplay = m_pkDisplay;
-    if (!pDisplay)
+    IDisplayHost* display = m_pkDisplay;
+    if (!display)
         return;
-    m_kPress = m_kPrevious = m_kCurrent = ToCanvas(kClient);
-    if (bCapture)
-        pDisplay->CaptureMouse();
+    m_kPress = m_kPrevious = m_kCurrent = ToCanvas(client);
+    if (capture)
+        display->CaptureMouse();
     m_bDragging = true;
-    (this->*pfnHandler)(uiFlags, kClient.x, kClient.y);
-    Report(pDisplay, uiNotice, uiFlags, kClient);
+    (this->*handler)(flags, client.x, client.y);
+    Report(display, notice, flags, client);
 }
 
-void CViewTool::Release(UINT uiFlags, POINT kClient, bool bStopScroll, Handler pfnHandler,
-                        UINT uiNotice)
+void CViewTool::Release(UINT flags, POINT client, bool stopScroll, Handler handler, UINT notice)
 {
-    CDisplayHost* pDisplay = m_pkDisplay;
-    if (!pDisplay)
+    IDisplayHost* display = m_pkDisplay;
+    if (!display)
         return;
-    if (bStopScroll)
+    if (stopScroll)
         StopAutoScroll();
-    (this->*pfnHandler)(uiFlags, kClient.x, kClient.y);
+    (this->*handler)(flags, client.x, client.y);
     m_bDragging = false;
-    pDisplay->ReleaseMouse();
-    Report(pDisplay, uiNotice, uiFlags, kClient);
+    display->ReleaseMouse();
+    Report(display, notice, flags, client);
 }
 
-void CViewTool::LButtonDown(UINT uiFlags, POINT kClient)
+void CViewTool::LButtonDown(UINT flags, POINT client)
 {
-    Press(uiFlags, kClient, true, &CViewTool::OnLButtonDown, WM_TOOL_LBUTTONDOWN);
+    Press(flags, client, true, &CViewTool::OnLButtonDown, WM_TOOL_LBUTTONDOWN);
 }
 
-void CViewTool::LButtonDblClk(UINT uiFlags, POINT kClient)
+void CViewTool::LButtonDblClk(UINT flags, POINT client)
 {
-    Press(uiFlags, kClient, false, &CViewTool::OnLButtonDblClk, WM_TOOL_LBUTTONDBLCLK);
+    Press(flags, client, false, &CViewTool::OnLButtonDblClk, WM_TOOL_LBUTTONDBLCLK);
 }
 
-void CViewTool::LButtonUp(UINT uiFlags, POINT kClient)
+void CViewTool::LButtonUp(UINT flags, POINT client)
 {
     // Only a left-button drag scrolls the view.
-    Release(uiFlags, kClient, true, &CViewTool::OnLButtonUp, WM_TOOL_LBUTTONUP);
+    Release(flags, client, true, &CViewTool::OnLButtonUp, WM_TOOL_LBUTTONUP);
 }
 
-void CViewTool::RButtonDown(UINT uiFlags, POINT kClient)
+void CViewTool::RButtonDown(UINT flags, POINT client)
 {
-    Press(uiFlags, kClient, true, &CViewTool::OnRButtonDown, WM_TOOL_RBUTTONDOWN);
+    Press(flags, client, true, &CViewTool::OnRButtonDown, WM_TOOL_RBUTTONDOWN);
 }
 
-void CViewTool::RButtonUp(UINT uiFlags, POINT kClient)
+void CViewTool::RButtonUp(UINT flags, POINT client)
 {
-    Release(uiFlags, kClient, false, &CViewTool::OnRButtonUp, WM_TOOL_RBUTTONUP);
+    Release(flags, client, false, &CViewTool::OnRButtonUp, WM_TOOL_RBUTTONUP);
 }
 
-void CViewTool::MouseMove(UINT uiFlags, POINT kClient)
+void CViewTool::MouseMove(UINT flags, POINT client)
 {
-    CDisplayHost* pDisplay = m_pkDisplay;
-    if (!pDisplay)
+    IDisplayHost* display = m_pkDisplay;
+    if (!display)
         return;
-    const POINT kPoint = ToCanvas(kClient);
-    if (!m_bDragging && (uiFlags & MK_LBUTTON))
+    const POINT point = ToCanvas(client);
+    if (!m_bDragging && (flags & MK_LBUTTON))
     {
         // The press happened elsewhere: the drag starts here, and takes the
         // capture so that its release is seen wherever it happens.
-        m_kPress = m_kPrevious = kPoint;
+        m_kPress = m_kPrevious = point;
         m_bDragging = true;
-        pDisplay->CaptureMouse();
+        display->CaptureMouse();
     }
-    m_kCurrent = kPoint;
-    OnMouseMove(uiFlags, kClient.x, kClient.y);
+    m_kCurrent = point;
+    OnMouseMove(flags, client.x, client.y);
     m_kPrevious = m_kCurrent;
-    Report(pDisplay, WM_TOOL_MOUSEMOVE, uiFlags, kClient);
+    Report(display, WM_TOOL_MOUSEMOVE, flags, client);
 }
 
-void CViewTool::Timer(uintptr_t uiId)
+void CViewTool::Timer(uintptr_t id)
 {
-    if (!m_pkDisplay || !m_bTimerRunning || uiId != m_uiTimerId)
+    if (!m_pkDisplay || !m_bTimerRunning || id != m_uiTimerId)
         return;
     if (!m_pkDisplay->IsLeftButtonDown())
     {
@@ -163,33 +162,33 @@ void CViewTool::Timer(uintptr_t uiId)
     MouseMove(m_uiLastFlags, POINT{m_iLastX, m_iLastY});
 }
 
-void CViewTool::AutoScroll(UINT uiFlags, int iX, int iY)
+void CViewTool::AutoScroll(UINT flags, int x, int y)
 {
     if (!m_pkDisplay)
         return;
-    const RECT kClient = m_pkDisplay->GetViewClientRect();
-    if (m_pkDisplay->GetZoomedWidth() < kClient.right - kClient.left &&
-        m_pkDisplay->GetZoomedHeight() < kClient.bottom - kClient.top)
+    const RECT client = m_pkDisplay->GetViewClientRect();
+    if (m_pkDisplay->GetZoomedWidth() < client.right - client.left &&
+        m_pkDisplay->GetZoomedHeight() < client.bottom - client.top)
         return;
-    if (iX >= kClient.left && iX < kClient.right && iY >= kClient.top && iY < kClient.bottom)
+    if (x >= client.left && x < client.right && y >= client.top && y < client.bottom)
     {
         StopAutoScroll();
         return;
     }
-    m_uiLastFlags = uiFlags;
-    m_iLastX = iX;
-    m_iLastY = iY;
-    POINT kOrigin = {0, 0};
-    m_pkDisplay->ClientToCanvas(&kOrigin);
-    if (iX < kClient.left + AUTOSCROLL_STEP)
-        kOrigin.x -= AUTOSCROLL_STEP;
-    else if (iX > kClient.right - AUTOSCROLL_STEP)
-        kOrigin.x += AUTOSCROLL_STEP;
-    if (iY < kClient.top + AUTOSCROLL_STEP)
-        kOrigin.y -= AUTOSCROLL_STEP;
-    else if (iY > kClient.bottom - AUTOSCROLL_STEP)
-        kOrigin.y += AUTOSCROLL_STEP;
-    m_pkDisplay->ScrollTo(&kOrigin.x, &kOrigin.y, FALSE);
+    m_uiLastFlags = flags;
+    m_iLastX = x;
+    m_iLastY = y;
+    POINT origin = {0, 0};
+    m_pkDisplay->ClientToCanvas(&origin);
+    if (x < client.left + AUTOSCROLL_STEP)
+        origin.x -= AUTOSCROLL_STEP;
+    else if (x > client.right - AUTOSCROLL_STEP)
+        origin.x += AUTOSCROLL_STEP;
+    if (y < client.top + AUTOSCROLL_STEP)
+        origin.y -= AUTOSCROLL_STEP;
+    else if (y > client.bottom - AUTOSCROLL_STEP)
+        origin.y += AUTOSCROLL_STEP;
+    m_pkDisplay->ScrollTo(&origin.x, &origin.y, FALSE);
     if (!m_bTimerRunning)
     {
         m_pkDisplay->StartTimer(m_uiTimerId, AUTOSCROLL_ELAPSE);
@@ -206,10 +205,10 @@ void CViewTool::StopAutoScroll()
     m_bTimerRunning = false;
 }
 
-void CViewTool::SetCursor(UINT uiId)
+void CViewTool::SetCursor(UINT id)
 {
     if (m_pkDisplay)
-        m_pkDisplay->SetToolCursor(uiId);
+        m_pkDisplay->SetToolCursor(id);
 }
 
 void CViewTool::Invalidate()
@@ -218,7 +217,7 @@ void CViewTool::Invalidate()
         m_pkDisplay->InvalidateView();
 }
 
-LRESULT CViewTool::Notify(UINT uiMessage, WPARAM wParam, LPARAM lParam)
+LRESULT CViewTool::Notify(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return m_pkDisplay ? m_pkDisplay->SendToolMessage(uiMessage, wParam, lParam) : 0;
+    return m_pkDisplay ? m_pkDisplay->SendToolMessage(message, wParam, lParam) : 0;
 }

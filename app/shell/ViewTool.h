@@ -29,45 +29,45 @@ public:
     CViewTool& operator=(const CViewTool&) = delete;
 
     // Every message that reaches the display window, before it is handled.
-    virtual void OnWindowMessage(UINT uiMessage, WPARAM wParam, LPARAM lParam) {}
-    virtual void SetZoom(float fZoom) { m_fZoom = fZoom; }
-    virtual void OnCanvasShift(int iDx, int iDy) {}
-    virtual void Offset(int iDx, int iDy) {}
-    virtual void OnScroll(int iX, int iY) {}
+    virtual void OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) {}
+    virtual void SetZoom(float zoom) { m_fZoom = zoom; }
+    virtual void OnCanvasShift(int dx, int dy) {}
+    virtual void Offset(int dx, int dy) {}
+    virtual void OnScroll(int x, int y) {}
     // The tool's own handlers get the key flags and the client point; the
     // zoomed-canvas points are in m_kPress, m_kPrevious and m_kCurrent.
-    virtual void OnLButtonDown(UINT uiFlags, int iX, int iY) = 0;
-    virtual void OnLButtonDblClk(UINT uiFlags, int iX, int iY) { OnLButtonDown(uiFlags, iX, iY); }
-    virtual void OnLButtonUp(UINT uiFlags, int iX, int iY) = 0;
-    virtual void OnRButtonDown(UINT uiFlags, int iX, int iY) = 0;
-    virtual void OnRButtonUp(UINT uiFlags, int iX, int iY) = 0;
-    virtual void OnMouseMove(UINT uiFlags, int iX, int iY) = 0;
+    virtual void OnLButtonDown(UINT flags, int x, int y) = 0;
+    virtual void OnLButtonDblClk(UINT flags, int x, int y) { OnLButtonDown(flags, x, y); }
+    virtual void OnLButtonUp(UINT flags, int x, int y) = 0;
+    virtual void OnRButtonDown(UINT flags, int x, int y) = 0;
+    virtual void OnRButtonUp(UINT flags, int x, int y) = 0;
+    virtual void OnMouseMove(UINT flags, int x, int y) = 0;
     // Draws over the picture; the context maps zoomed-canvas pixels.
-    virtual void Draw(CDC* pDC) {}
+    virtual void Draw(CDC* dc) {}
     virtual void OnAttach() = 0;
     virtual void OnDetach() = 0;
 
     // With a window: remember it and its zoom, then OnAttach. With none:
     // OnDetach, stop a running auto-scroll and forget the window.
-    void Attach(CDisplayHost* pDisplay);
-    CDisplayHost* GetDisplay() const { return m_pkDisplay; }
+    void Attach(IDisplayHost* display);
+    IDisplayHost* GetDisplay() const { return m_pkDisplay; }
 
     // The display window's mouse messages (WM_LBUTTONDOWN, WM_LBUTTONUP,
     // WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, WM_RBUTTONUP, WM_MOUSEMOVE, WM_TIMER);
     // false for other messages and while detached.
-    bool Dispatch(UINT uiMessage, WPARAM wParam, LPARAM lParam);
-    void LButtonDown(UINT uiFlags, POINT kClient);
-    void LButtonDblClk(UINT uiFlags, POINT kClient);
-    void LButtonUp(UINT uiFlags, POINT kClient);
-    void RButtonDown(UINT uiFlags, POINT kClient);
-    void RButtonUp(UINT uiFlags, POINT kClient);
-    void MouseMove(UINT uiFlags, POINT kClient);
-    void Timer(uintptr_t uiId);
+    bool Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
+    void LButtonDown(UINT flags, POINT client);
+    void LButtonDblClk(UINT flags, POINT client);
+    void LButtonUp(UINT flags, POINT client);
+    void RButtonDown(UINT flags, POINT client);
+    void RButtonUp(UINT flags, POINT client);
+    void MouseMove(UINT flags, POINT client);
+    void Timer(uintptr_t id);
 
     // Scrolls the view by 10 pixels toward a point outside the client area
     // and keeps a 70 ms timer repeating the move; stops the timer when the
     // point is inside. Nothing when the zoomed canvas fits the client area.
-    void AutoScroll(UINT uiFlags, int iX, int iY);
+    void AutoScroll(UINT flags, int x, int y);
 
     float GetZoom() const { return m_fZoom; }
     bool IsDragging() const { return m_bDragging; }
@@ -79,10 +79,10 @@ public:
 
 protected:
     void StopAutoScroll();
-    void SetCursor(UINT uiId);
+    void SetCursor(UINT id);
     void Invalidate();
     // Sends a notice to the display window; 0 when detached.
-    LRESULT Notify(UINT uiMessage, WPARAM wParam, LPARAM lParam);
+    LRESULT Notify(UINT message, WPARAM wParam, LPARAM lParam);
 
     float m_fZoom = 1.0f;
     UINT m_uiLastFlags = 0;
@@ -91,19 +91,19 @@ protected:
     uintptr_t m_uiTimerId = AUTOSCROLL_TIMER_ID;
     bool m_bTimerRunning = false;
     bool m_bDragging = false;
-    CDisplayHost* m_pkDisplay = nullptr;
+    IDisplayHost* m_pkDisplay = nullptr;
     POINT m_kPress = {0, 0};
     POINT m_kPrevious = {0, 0};
     POINT m_kCurrent = {0, 0};
     CGDIRenderer m_kPen;
 
 private:
-    using Handler = void (CViewTool::*)(UINT uiFlags, int iX, int iY);
-    POINT ToCanvas(POINT kClient) const;
-    void Report(CDisplayHost* pDisplay, UINT uiMessage, UINT uiFlags, POINT kClient);
+    using Handler = void (CViewTool::*)(UINT flags, int x, int y);
+    POINT ToCanvas(POINT client) const;
+    void Report(IDisplayHost* display, UINT message, UINT flags, POINT client);
     // A press starts a drag at the pressed point (taking the capture when
     // asked); a release ends it and lets the capture go. Either way the
     // tool's handler runs, then the window hears of it.
-    void Press(UINT uiFlags, POINT kClient, bool bCapture, Handler pfnHandler, UINT uiNotice);
-    void Release(UINT uiFlags, POINT kClient, bool bStopScroll, Handler pfnHandler, UINT uiNotice);
+    void Press(UINT flags, POINT client, bool capture, Handler handler, UINT notice);
+    void Release(UINT flags, POINT client, bool stopScroll, Handler handler, UINT notice);
 };

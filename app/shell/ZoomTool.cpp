@@ -11,77 +11,76 @@ CZoomTool::CZoomTool() : m_spkBox(new CRectangle)
     m_kPen.SetPen(PS_DOT, 1, RGB(0, 0, 0));
 }
 
-void CZoomTool::SetBox(POINT kA, POINT kB)
+void CZoomTool::SetBox(POINT a, POINT b)
 {
-    m_spkBox->Set((float)std::min(kA.x, kB.x), (float)std::min(kA.y, kB.y),
-                  (float)std::max(kA.x, kB.x), (float)std::max(kA.y, kB.y));
+    m_spkBox->Set((float)std::min(a.x, b.x), (float)std::min(a.y, b.y), (float)std::max(a.x, b.x),
+                  (float)std::max(a.y, b.y));
     m_spkBox->UpdateSubtree(0.0f, true);
 }
 
-void CZoomTool::OnLButtonDown(UINT uiFlags, int iX, int iY)
+void CZoomTool::OnLButtonDown(UINT flags, int x, int y)
 {
-    m_bZoomIn = (uiFlags & MK_CONTROL) == 0;
+    m_bZoomIn = (flags & MK_CONTROL) == 0;
     SetBox(m_kPress, m_kPress);
     Invalidate();
 }
 
-void CZoomTool::OnMouseMove(UINT uiFlags, int iX, int iY)
+void CZoomTool::OnMouseMove(UINT flags, int x, int y)
 {
-    if (!(uiFlags & MK_LBUTTON))
+    if (!(flags & MK_LBUTTON))
         return;
-    AutoScroll(uiFlags, iX, iY);
+    AutoScroll(flags, x, y);
     m_bDragged = true;
     SetBox(m_kPress, m_kCurrent);
     Invalidate();
 }
 
-void CZoomTool::OnLButtonUp(UINT uiFlags, int iX, int iY)
+void CZoomTool::OnLButtonUp(UINT flags, int x, int y)
 {
     if (!m_bDragging || !m_pkDisplay)
         return;
-    const float fZoom = m_pkDisplay->GetZoom();
-    float fNewZoom;
-    const Vector3* akCorner = &m_spkBox->XYZBuffer()[0];
+    const float zoom = m_pkDisplay->GetZoom();
+    float newZoom;
+    const Vector3* corner = &m_spkBox->XYZBuffer()[0];
     if (!m_bDragged)
-        fNewZoom =
-            m_bZoomIn ? CDisplayView::GetNextZoomIn(fZoom) : CDisplayView::GetNextZoomOut(fZoom);
+        newZoom =
+            m_bZoomIn ? CDisplayView::GetNextZoomIn(zoom) : CDisplayView::GetNextZoomOut(zoom);
     else if (m_bZoomIn)
     {
-        int iW, iH;
-        m_pkDisplay->GetWindowSize(&iW, &iH);
-        const float fBoxW = akCorner[2].x - akCorner[0].x;
-        const float fBoxH = akCorner[2].y - akCorner[0].y;
-        fNewZoom =
-            std::min((float)(iW - 1) / (fBoxW + 1.0f), (float)(iH - 1) / (fBoxH + 1.0f)) * fZoom;
-        fNewZoom = CDisplayView::ClampZoom(fNewZoom);
+        int w, h;
+        m_pkDisplay->GetWindowSize(&w, &h);
+        const float boxW = corner[2].x - corner[0].x;
+        const float boxH = corner[2].y - corner[0].y;
+        newZoom = std::min((float)(w - 1) / (boxW + 1.0f), (float)(h - 1) / (boxH + 1.0f)) * zoom;
+        newZoom = CDisplayView::ClampZoom(newZoom);
     }
     else
-        fNewZoom = CDisplayView::GetNextZoomOut(fZoom);
+        newZoom = CDisplayView::GetNextZoomOut(zoom);
 
-    if (fNewZoom != fZoom && fZoom > 0.0f)
+    if (newZoom != zoom && zoom > 0.0f)
     {
         // The box centre, in zoomed-canvas pixels of the new zoom, goes to
         // the centre of the view.
-        const float fScale = fNewZoom / fZoom;
-        const float fCx = (akCorner[0].x + akCorner[2].x) * 0.5f * fScale;
-        const float fCy = (akCorner[0].y + akCorner[2].y) * 0.5f * fScale;
-        int iX0, iY0, iVisW, iVisH;
-        m_pkDisplay->GetImageRect(fNewZoom, &iX0, &iY0, &iVisW, &iVisH);
-        const int iScrollX = std::max((int)(fCx - (float)iVisW / 2.0f), 0);
-        const int iScrollY = std::max((int)(fCy - (float)iVisH / 2.0f), 0);
-        m_pkDisplay->SetZoomAndScroll(fNewZoom, iScrollX, iScrollY);
+        const float scale = newZoom / zoom;
+        const float cx = (corner[0].x + corner[2].x) * 0.5f * scale;
+        const float cy = (corner[0].y + corner[2].y) * 0.5f * scale;
+        int x0, y0, visW, visH;
+        m_pkDisplay->GetImageRect(newZoom, &x0, &y0, &visW, &visH);
+        const int scrollX = std::max((int)(cx - (float)visW / 2.0f), 0);
+        const int scrollY = std::max((int)(cy - (float)visH / 2.0f), 0);
+        m_pkDisplay->SetZoomAndScroll(newZoom, scrollX, scrollY);
     }
     m_bDragged = false;
     Invalidate();
 }
 
-void CZoomTool::Draw(CDC* pDC)
+void CZoomTool::Draw(CDC* dc)
 {
-    if (!m_bDragged || !pDC)
+    if (!m_bDragged || !dc)
         return;
-    m_kPen.m_pkDC = pDC;
-    const int iOld = pDC->SetROP2(R2_NOTXORPEN);
+    m_kPen.m_pkDC = dc;
+    const int old = dc->SetROP2(R2_NOTXORPEN);
     m_kPen.DrawRectangle(m_spkBox);
-    pDC->SetROP2(iOld);
+    dc->SetROP2(old);
     m_kPen.m_pkDC = nullptr;
 }

@@ -12,13 +12,13 @@ class CZoomTool : public CViewTool
 public:
     CZoomTool();
 
-    void OnLButtonDown(UINT uiFlags, int iX, int iY) override;
-    void OnLButtonUp(UINT uiFlags, int iX, int iY) override;
-    void OnRButtonDown(UINT uiFlags, int iX, int iY) override {}
-    void OnRButtonUp(UINT uiFlags, int iX, int iY) override {}
-    void OnMouseMove(UINT uiFlags, int iX, int iY) override;
+    void OnLButtonDown(UINT flags, int x, int y) override;
+    void OnLButtonUp(UINT flags, int x, int y) override;
+    void OnRButtonDown(UINT flags, int x, int y) override {}
+    void OnRButtonUp(UINT flags, int x, int y) override {}
+    void OnMouseMove(UINT flags, int x, int y) override;
     // The box, with the dotted pen in R2_NOTXORPEN, while dragged.
-    void Draw(CDC* pDC) override;
+    void Draw(CDC* dc) override;
     void OnAttach() override {}
     void OnDetach() override {}
 
@@ -27,7 +27,7 @@ public:
     CRectangle* GetBox() const { return m_spkBox; }
 
 private:
-    void SetBox(POINT kA, POINT kB);
+    void SetBox(POINT a, POINT b);
 
     bool m_bDragged = false;
     bool m_bZoomIn = true;

@@ -82,7 +82,7 @@ bool CAnmImage::AddFrame(KD::CImage* pkImage, int iTag, int iDelay, int iX, int 
 {
     if (!pkImage)
         return false;
-    Frame kFrame;
+    SFrame kFrame;
     kFrame.m_iTag = iTag;
     kFrame.m_iDelay = iDelay;
     kFrame.m_iX = iX;
@@ -96,10 +96,10 @@ bool CAnmImage::AddFrame(KD::CImage* pkImage, int iTag, int iDelay, int iX, int 
     return true;
 }
 
-CAnmImage::Frame CAnmImage::GetFrame(int iIndex) const
+CAnmImage::SFrame CAnmImage::GetFrame(int iIndex) const
 {
     if (iIndex < 0 || iIndex >= (int)m_kFrames.size())
-        return Frame();
+        return SFrame();
     return m_kFrames[(size_t)iIndex];
 }
 
@@ -193,7 +193,7 @@ void CAnmImage::Load(CStream& rkStream, CStreamLink* pkLink)
     m_kFrames.reserve((size_t)iCount);
     for (int i = 0; i < iCount; ++i)
     {
-        Frame kFrame;
+        SFrame kFrame;
         kFrame.m_iTag = rkStream.ReadInt();
         kFrame.m_iDelay = rkStream.ReadInt();
         kFrame.m_iX = rkStream.ReadInt();
@@ -210,7 +210,7 @@ void CAnmImage::Link(CStream& rkStream, CStreamLink* pkLink)
     CObject::Link(rkStream, pkLink);
     if (m_pcFileName)
         return;
-    for (Frame& rkFrame : m_kFrames)
+    for (SFrame& rkFrame : m_kFrames)
         rkFrame.m_spkImage = rkStream.LinkOwnedAs<KD::CImage>(pkLink);
 }
 
@@ -218,7 +218,7 @@ bool CAnmImage::Register(CStream& rkStream)
 {
     if (!CObject::Register(rkStream))
         return false;
-    for (const Frame& rkFrame : m_kFrames)
+    for (const SFrame& rkFrame : m_kFrames)
     {
         if (rkFrame.m_spkImage)
             rkFrame.m_spkImage->Register(rkStream);
@@ -233,7 +233,7 @@ void CAnmImage::Save(CStream& rkStream)
     if (m_pcFileName)
         return;
     rkStream.WriteInt((int32_t)m_kFrames.size());
-    for (const Frame& rkFrame : m_kFrames)
+    for (const SFrame& rkFrame : m_kFrames)
     {
         rkStream.WriteInt(rkFrame.m_iTag);
         rkStream.WriteInt(rkFrame.m_iDelay);
@@ -274,7 +274,7 @@ void CAnmImage::FindAllObjects(std::vector<CObject*>& rkList, const char* pcName
                                const CTypeRecord* pkType, bool bAllowDerived)
 {
     CObject::FindAllObjects(rkList, pcName, pkType, bAllowDerived);
-    for (const Frame& rkFrame : m_kFrames)
+    for (const SFrame& rkFrame : m_kFrames)
     {
         if (rkFrame.m_spkImage)
             rkFrame.m_spkImage->FindAllObjects(rkList, pcName, pkType, bAllowDerived);
@@ -283,7 +283,7 @@ void CAnmImage::FindAllObjects(std::vector<CObject*>& rkList, const char* pcName
 
 bool CAnmImage::RelinkByName(CObject* pkRoot)
 {
-    for (const Frame& rkFrame : m_kFrames)
+    for (const SFrame& rkFrame : m_kFrames)
     {
         if (rkFrame.m_spkImage)
             rkFrame.m_spkImage->RelinkByName(pkRoot);
@@ -293,7 +293,7 @@ bool CAnmImage::RelinkByName(CObject* pkRoot)
 
 bool CAnmImage::RelinkByCopyMap(CCopyMap& rkMap)
 {
-    for (const Frame& rkFrame : m_kFrames)
+    for (const SFrame& rkFrame : m_kFrames)
     {
         if (rkFrame.m_spkImage)
             rkFrame.m_spkImage->RelinkByCopyMap(rkMap);

@@ -14,7 +14,7 @@ class CAnmImage : public CObject
 {
     KD_DECLARE_RTTI
 public:
-    struct Frame
+    struct SFrame
     {
         int m_iTag = 0;
         int m_iDelay = 0; // hundredths of a second
@@ -49,7 +49,7 @@ public:
                   unsigned char ucColour0, unsigned char ucColour1, unsigned char ucColour2);
     // A copy of the frame with its own reference; outside the list, a frame
     // with no image.
-    Frame GetFrame(int iIndex) const;
+    SFrame GetFrame(int iIndex) const;
     int GetFrameCount() const { return (int)m_kFrames.size(); }
 
     const char* GetFileName() const { return m_pcFileName; }
@@ -67,5 +67,5 @@ private:
     void ResolveLinkedImage(CStream& rkStream, CStreamLink* pkLink, const char* pcName);
 
     char* m_pcFileName;
-    std::vector<Frame> m_kFrames;
+    std::vector<SFrame> m_kFrames;
 };

@@ -71,7 +71,7 @@ bool CAnmImageControl::Update(float fTime)
     int iIndex1 = 0;
     FindKey(fT, kStart.data(), n, m_iFrameCache, fFraction, iIndex0, iIndex1);
 
-    CAnmImage::Frame kFrame = m_spkAnmImage->GetFrame(iIndex0);
+    CAnmImage::SFrame kFrame = m_spkAnmImage->GetFrame(iIndex0);
     if (kFrame.m_spkImage)
     {
         const CPixelBuffer& rkSource = kFrame.m_spkImage->m_kPixels;

@@ -52,10 +52,10 @@ void CBoneSkinControl::AddBoneWeight(CNode* pkBone, int iVertex, float fWeight,
 {
     if (!pkBone)
         return;
-    std::unique_ptr<BoneRecord>& rpkRecord = m_kBones[pkBone->GetObjectId()];
+    std::unique_ptr<SBoneRecord>& rpkRecord = m_kBones[pkBone->GetObjectId()];
     if (!rpkRecord)
     {
-        rpkRecord = std::make_unique<BoneRecord>();
+        rpkRecord = std::make_unique<SBoneRecord>();
         rpkRecord->m_pkBone = pkBone;
         rpkRecord->m_kOffset = kOffset;
     }
@@ -84,7 +84,7 @@ void CBoneSkinControl::BuildVertexTables()
             // Pairs of weight 0, and pairs beyond the geometry, give no influence.
             if (rkPair.second == 0.0f || rkPair.first < 0 || rkPair.first >= iVertices)
                 continue;
-            VertexEntry& rkVertex = m_kVertexTable[(size_t)rkPair.first];
+            SVertexEntry& rkVertex = m_kVertexTable[(size_t)rkPair.first];
             rkVertex.m_kBones.push_back(rkEntry.second->m_pkBone);
             rkVertex.m_kWeights.push_back(rkPair.second);
             uiMost = std::max(uiMost, rkVertex.m_kBones.size());
@@ -121,7 +121,7 @@ bool CBoneSkinControl::Update(float fTime)
         Matrix4Inverse(kInverseW, kW);
     for (const auto& rkEntry : m_kBones)
     {
-        const BoneRecord& rkRecord = *rkEntry.second;
+        const SBoneRecord& rkRecord = *rkEntry.second;
         if (!rkRecord.m_pkBone)
             continue;
         Matrix4 kP;
@@ -149,7 +149,7 @@ bool CBoneSkinControl::Update(float fTime)
             }
             // The weighted sum of the bones' matrices; what the weights
             // leave short of 1 goes to the geometry's own matrix.
-            const VertexEntry& rkVertex = m_kVertexTable[(size_t)v];
+            const SVertexEntry& rkVertex = m_kVertexTable[(size_t)v];
             Matrix4 kM = Matrix4::ZERO;
             float fSum = 0.0f;
             for (size_t b = 0; b < rkVertex.m_kBones.size(); ++b)
@@ -185,7 +185,7 @@ void CBoneSkinControl::Load(CStream& rkStream, CStreamLink* pkLink)
         return;
     for (int i = 0; i < iBones && rkStream.IsOk(); ++i)
     {
-        auto pkRecord = std::make_unique<BoneRecord>();
+        auto pkRecord = std::make_unique<SBoneRecord>();
         int iLinkId = rkStream.ReadInt();
         rkStream.ReadFloats(pkRecord->m_kOffset.Data(), 16);
         int iPairs = rkStream.ReadInt();
@@ -207,7 +207,7 @@ void CBoneSkinControl::Load(CStream& rkStream, CStreamLink* pkLink)
 void CBoneSkinControl::Link(CStream& rkStream, CStreamLink* pkLink)
 {
     CControl::Link(rkStream, pkLink);
-    std::map<int, std::unique_ptr<BoneRecord>> kLoaded;
+    std::map<int, std::unique_ptr<SBoneRecord>> kLoaded;
     kLoaded.swap(m_kBones);
     for (auto& rkEntry : kLoaded)
     {
@@ -226,7 +226,7 @@ void CBoneSkinControl::Save(CStream& rkStream)
     rkStream.WriteInt((int32_t)m_kBones.size());
     for (const auto& rkEntry : m_kBones)
     {
-        const BoneRecord& rkRecord = *rkEntry.second;
+        const SBoneRecord& rkRecord = *rkEntry.second;
         rkStream.WriteLinkId(rkRecord.m_pkBone);
         rkStream.WriteFloats(rkRecord.m_kOffset.Data(), 16);
         rkStream.WriteInt((int32_t)rkRecord.m_kPairs.size());
@@ -274,11 +274,11 @@ bool CBoneSkinControl::RelinkByName(CObject* pkRoot)
 {
     if (!pkRoot)
         return false;
-    std::map<int, std::unique_ptr<BoneRecord>> kOld;
+    std::map<int, std::unique_ptr<SBoneRecord>> kOld;
     kOld.swap(m_kBones);
     for (const auto& rkEntry : kOld)
     {
-        const BoneRecord& rkRecord = *rkEntry.second;
+        const SBoneRecord& rkRecord = *rkEntry.second;
         if (!rkRecord.m_pkBone)
             continue;
         // An unnamed bone is looked up with no name, as every relink by name
@@ -296,11 +296,11 @@ bool CBoneSkinControl::RelinkByName(CObject* pkRoot)
 
 bool CBoneSkinControl::RelinkByCopyMap(CCopyMap& rkMap)
 {
-    std::map<int, std::unique_ptr<BoneRecord>> kOld;
+    std::map<int, std::unique_ptr<SBoneRecord>> kOld;
     kOld.swap(m_kBones);
     for (const auto& rkEntry : kOld)
     {
-        const BoneRecord& rkRecord = *rkEntry.second;
+        const SBoneRecord& rkRecord = *rkEntry.second;
         if (!rkRecord.m_pkBone)
             continue;
         CNode* pkCopy = KdDynamicCast<CNode>(FindRelinkedCopy(rkMap, rkRecord.m_pkBone));

@@ -18,13 +18,13 @@ class CBoneSkinControl : public CControl
 {
     KD_DECLARE_RTTI
 public:
-    struct BoneRecord
+    struct SBoneRecord
     {
         CNode* m_pkBone = nullptr; // no reference held
         Matrix4 m_kOffset;
         std::vector<std::pair<int, float>> m_kPairs; // vertex, weight
     };
-    struct VertexEntry
+    struct SVertexEntry
     {
         std::vector<CNode*> m_kBones;
         std::vector<float> m_kWeights;
@@ -60,12 +60,12 @@ public:
 
     // Bone records keyed by the bone's object id (by its link id while a
     // loaded record waits for its Link pass).
-    const std::map<int, std::unique_ptr<BoneRecord>>& GetBones() const { return m_kBones; }
-    const std::vector<VertexEntry>& GetVertexTable() const { return m_kVertexTable; }
+    const std::map<int, std::unique_ptr<SBoneRecord>>& GetBones() const { return m_kBones; }
+    const std::vector<SVertexEntry>& GetVertexTable() const { return m_kVertexTable; }
     const std::vector<std::vector<int>>& GetGroups() const { return m_kGroups; }
 
 private:
-    std::map<int, std::unique_ptr<BoneRecord>> m_kBones;
-    std::vector<VertexEntry> m_kVertexTable;
+    std::map<int, std::unique_ptr<SBoneRecord>> m_kBones;
+    std::vector<SVertexEntry> m_kVertexTable;
     std::vector<std::vector<int>> m_kGroups;
 };

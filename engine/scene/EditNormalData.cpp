@@ -49,7 +49,7 @@ CObject* CEditNormalData::DeepCopy(CCopyMap& rkMap) const
 
 void CEditNormalData::AddEntry(CTriMesh* pkMesh, const BitArray& rkSelection)
 {
-    Entry kEntry;
+    SEntry kEntry;
     kEntry.m_pkMesh = pkMesh;
     kEntry.m_kSelection = rkSelection;
     m_kEntries.push_back(kEntry);
@@ -58,7 +58,7 @@ void CEditNormalData::AddEntry(CTriMesh* pkMesh, const BitArray& rkSelection)
 bool CEditNormalData::Update(float fTime)
 {
     // Only once every mesh has its normals for this update.
-    for (const Entry& rkEntry : m_kEntries)
+    for (const SEntry& rkEntry : m_kEntries)
     {
         if (rkEntry.m_pkMesh && !rkEntry.m_pkMesh->m_bNormalsDone)
             return false;
@@ -146,7 +146,7 @@ void CEditNormalData::Load(CStream& rkStream, CStreamLink* pkLink)
     for (int i = 0; i < iCount && rkStream.IsOk(); ++i)
     {
         pkLink->AddLinkId(rkStream.ReadInt());
-        Entry kEntry;
+        SEntry kEntry;
         kEntry.m_kSelection.Load(rkStream);
         m_kEntries.push_back(kEntry);
     }
@@ -157,7 +157,7 @@ void CEditNormalData::Load(CStream& rkStream, CStreamLink* pkLink)
 void CEditNormalData::Link(CStream& rkStream, CStreamLink* pkLink)
 {
     CObject::Link(rkStream, pkLink);
-    for (Entry& rkEntry : m_kEntries)
+    for (SEntry& rkEntry : m_kEntries)
         rkEntry.m_pkMesh = rkStream.LinkPlainAs<CTriMesh>(pkLink);
 }
 
@@ -165,7 +165,7 @@ bool CEditNormalData::Register(CStream& rkStream)
 {
     if (!CObject::Register(rkStream))
         return false;
-    for (const Entry& rkEntry : m_kEntries)
+    for (const SEntry& rkEntry : m_kEntries)
     {
         if (rkEntry.m_pkMesh)
             rkEntry.m_pkMesh->Register(rkStream);
@@ -177,7 +177,7 @@ void CEditNormalData::Save(CStream& rkStream)
 {
     CObject::Save(rkStream);
     rkStream.WriteInt((int32_t)m_kEntries.size());
-    for (Entry& rkEntry : m_kEntries)
+    for (SEntry& rkEntry : m_kEntries)
     {
         rkStream.WriteLinkId(rkEntry.m_pkMesh);
         rkEntry.m_kSelection.Save(rkStream);
@@ -189,7 +189,7 @@ void CEditNormalData::Save(CStream& rkStream)
 int CEditNormalData::GetMemoryUsed() const
 {
     int iSize = CObject::GetMemoryUsed() + 36;
-    for (const Entry& rkEntry : m_kEntries)
+    for (const SEntry& rkEntry : m_kEntries)
         iSize += 4 + 4 * rkEntry.m_kSelection.GetWordCount();
     return iSize;
 }
@@ -197,7 +197,7 @@ int CEditNormalData::GetMemoryUsed() const
 int CEditNormalData::GetDiskUsed() const
 {
     int iSize = CObject::GetDiskUsed() + 4 + 5;
-    for (const Entry& rkEntry : m_kEntries)
+    for (const SEntry& rkEntry : m_kEntries)
         iSize += 4 + rkEntry.m_kSelection.GetDiskUsed();
     return iSize;
 }
@@ -206,7 +206,7 @@ int CEditNormalData::GetDiskUsed() const
 // re-found structure does not keep smoothing the old meshes.
 bool CEditNormalData::RelinkByName(CObject* pkRoot)
 {
-    for (Entry& rkEntry : m_kEntries)
+    for (SEntry& rkEntry : m_kEntries)
     {
         if (!rkEntry.m_pkMesh)
             continue;
@@ -220,7 +220,7 @@ bool CEditNormalData::RelinkByName(CObject* pkRoot)
 
 bool CEditNormalData::RelinkByCopyMap(CCopyMap& rkMap)
 {
-    for (Entry& rkEntry : m_kEntries)
+    for (SEntry& rkEntry : m_kEntries)
     {
         if (rkEntry.m_pkMesh)
             rkEntry.m_pkMesh = KdDynamicCast<CTriMesh>(FindRelinkedCopy(rkMap, rkEntry.m_pkMesh));

@@ -15,7 +15,7 @@ class CEditNormalData : public CObject
 {
     KD_DECLARE_RTTI
 public:
-    struct Entry
+    struct SEntry
     {
         CTriMesh* m_pkMesh = nullptr; // no reference held
         BitArray m_kSelection;        // one bit per normal index
@@ -41,7 +41,7 @@ public:
 
     void AddEntry(CTriMesh* pkMesh, const BitArray& rkSelection);
 
-    std::vector<Entry> m_kEntries;
+    std::vector<SEntry> m_kEntries;
     bool m_bFlag = false; // carried only; the weld does not read it
     float m_fWeldDistance = 0.0f;
 };

@@ -18,7 +18,7 @@ CSkinBoneControl::CSkinBoneControl(const CSkinBoneControl& rkSource) : CControl(
 {
     for (const auto& rkEntry : rkSource.m_kInfluences)
     {
-        for (const Influence& rkInfluence : rkEntry.second)
+        for (const SInfluence& rkInfluence : rkEntry.second)
             AddInfluence(rkEntry.first, rkInfluence.m_pkBone, rkInfluence.m_fWeight,
                          rkInfluence.m_kOffset);
     }
@@ -46,7 +46,7 @@ int CSkinBoneControl::UpdateTransform(float fTime)
 void CSkinBoneControl::AddInfluence(int iVertex, CNode* pkBone, float fWeight,
                                     const Matrix4& kOffset)
 {
-    Influence kInfluence;
+    SInfluence kInfluence;
     kInfluence.m_pkBone = pkBone;
     kInfluence.m_fWeight = fWeight;
     kInfluence.m_kOffset = kOffset;
@@ -97,7 +97,7 @@ bool CSkinBoneControl::Update(float fTime)
         const int v = rkEntry.first;
         if (v < 0 || v >= n)
             continue;
-        for (const Influence& rkInfluence : rkEntry.second)
+        for (const SInfluence& rkInfluence : rkEntry.second)
         {
             if (!rkInfluence.m_pkBone)
                 continue;
@@ -127,10 +127,10 @@ void CSkinBoneControl::Load(CStream& rkStream, CStreamLink* pkLink)
         int iCount = rkStream.ReadInt();
         if (!rkStream.CheckCount(iCount, 72))
             return;
-        std::vector<Influence>& rkList = m_kInfluences[iVertex];
+        std::vector<SInfluence>& rkList = m_kInfluences[iVertex];
         for (int j = 0; j < iCount; ++j)
         {
-            Influence kInfluence;
+            SInfluence kInfluence;
             kInfluence.m_iLinkId = rkStream.ReadInt();
             kInfluence.m_fWeight = rkStream.ReadFloat();
             rkStream.ReadFloats(kInfluence.m_kOffset.Data(), 16);
@@ -140,7 +140,7 @@ void CSkinBoneControl::Load(CStream& rkStream, CStreamLink* pkLink)
     // The Link pass resolves in map and list order, so the ids go in that order.
     for (const auto& rkEntry : m_kInfluences)
     {
-        for (const Influence& rkInfluence : rkEntry.second)
+        for (const SInfluence& rkInfluence : rkEntry.second)
             pkLink->AddLinkId(rkInfluence.m_iLinkId);
     }
 }
@@ -150,7 +150,7 @@ void CSkinBoneControl::Link(CStream& rkStream, CStreamLink* pkLink)
     CControl::Link(rkStream, pkLink);
     for (auto& rkEntry : m_kInfluences)
     {
-        for (Influence& rkInfluence : rkEntry.second)
+        for (SInfluence& rkInfluence : rkEntry.second)
         {
             rkInfluence.m_pkBone = rkStream.LinkPlainAs<CNode>(pkLink);
             rkInfluence.m_iLinkId = 0;
@@ -166,7 +166,7 @@ void CSkinBoneControl::Save(CStream& rkStream)
     {
         rkStream.WriteInt(rkEntry.first);
         rkStream.WriteInt((int32_t)rkEntry.second.size());
-        for (const Influence& rkInfluence : rkEntry.second)
+        for (const SInfluence& rkInfluence : rkEntry.second)
         {
             rkStream.WriteLinkId(rkInfluence.m_pkBone);
             rkStream.WriteFloat(rkInfluence.m_fWeight);

@@ -17,7 +17,7 @@ class CSkinBoneControl : public CControl
 {
     KD_DECLARE_RTTI
 public:
-    struct Influence
+    struct SInfluence
     {
         CNode* m_pkBone = nullptr; // no reference held
         float m_fWeight = 0.0f;
@@ -45,11 +45,11 @@ public:
 
     void AddInfluence(int iVertex, CNode* pkBone, float fWeight, const Matrix4& kOffset);
     void ClearInfluences();
-    const std::map<int, std::vector<Influence>>& GetInfluences() const { return m_kInfluences; }
+    const std::map<int, std::vector<SInfluence>>& GetInfluences() const { return m_kInfluences; }
 
     // The shared scratch array: grown only, every stored element zeroed.
     static std::vector<Vector3>& SizeScratch(int n);
 
 private:
-    std::map<int, std::vector<Influence>> m_kInfluences;
+    std::map<int, std::vector<SInfluence>> m_kInfluences;
 };

@@ -28,7 +28,7 @@ public:
 
 namespace
 {
-struct CursorTables
+struct SCursorTables
 {
     std::map<UINT, std::unique_ptr<CCursor>> mapStandard;
     std::map<UINT, std::unique_ptr<CCursor>> mapResource;
@@ -36,9 +36,9 @@ struct CursorTables
     std::vector<std::unique_ptr<CCursor>> vecRetired;
 };
 
-CursorTables& Tables()
+SCursorTables& Tables()
 {
-    static CursorTables tables;
+    static SCursorTables tables;
     return tables;
 }
 

@@ -20,13 +20,13 @@ MessageBoxResponder& Responder()
     return responder;
 }
 
-struct ButtonChoice
+struct SButtonChoice
 {
     QMessageBox::StandardButton kButton;
     int nId;
 };
 
-std::vector<ButtonChoice> ButtonsOf(UINT nType)
+std::vector<SButtonChoice> ButtonsOf(UINT nType)
 {
     switch (nType & MB_TYPEMASK)
     {
@@ -84,9 +84,9 @@ int MessageBox(CWnd* pOwner, const std::string& strText, const std::string& strC
         pParent = pOwner->GetWidget()->window();
     QMessageBox box(IconOf(nType), ToQString(strTitle), ToQString(strText), QMessageBox::NoButton,
                     pParent);
-    const std::vector<ButtonChoice> vecButtons = ButtonsOf(nType);
+    const std::vector<SButtonChoice> vecButtons = ButtonsOf(nType);
     int nEscapeId = vecButtons.size() == 1 ? vecButtons[0].nId : 0;
-    for (const ButtonChoice& choice : vecButtons)
+    for (const SButtonChoice& choice : vecButtons)
     {
         QPushButton* pButton = box.addButton(choice.kButton);
         if (choice.nId == IDCANCEL)
@@ -105,7 +105,7 @@ int MessageBox(CWnd* pOwner, const std::string& strText, const std::string& strC
     CModalCursorScope cursor;
     box.exec();
     QAbstractButton* pClicked = box.clickedButton();
-    for (const ButtonChoice& choice : vecButtons)
+    for (const SButtonChoice& choice : vecButtons)
     {
         if (pClicked != nullptr && pClicked == box.button(choice.kButton))
             return choice.nId;

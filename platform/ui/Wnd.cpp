@@ -100,8 +100,8 @@ BOOL CWnd::Create(const char* pszClassName, const std::string& strWindowName, DW
     if (!bChild)
         m_pWidget->setWindowTitle(ToQString(strWindowName));
 
-    m_bars[SB_HORZ] = ScrollBarSlot();
-    m_bars[SB_VERT] = ScrollBarSlot();
+    m_bars[SB_HORZ] = SScrollBarSlot();
+    m_bars[SB_VERT] = SScrollBarSlot();
     if (dwStyle & WS_HSCROLL)
         m_bars[SB_HORZ].bPresent = m_bars[SB_HORZ].bShown = true;
     if (dwStyle & WS_VSCROLL)
@@ -633,7 +633,7 @@ int CWnd::SetScrollInfo(int nBar, const SCROLLINFO* pInfo, BOOL bRedraw)
 {
     if ((nBar != SB_HORZ && nBar != SB_VERT) || pInfo == nullptr)
         return 0;
-    ScrollBarSlot& slot = m_bars[nBar];
+    SScrollBarSlot& slot = m_bars[nBar];
     if (!slot.bPresent)
     {
         // A bar the window did not have starts empty.
@@ -695,7 +695,7 @@ void CWnd::ShowScrollBar(int nBar, BOOL bShow)
     {
         if (nBar != nOne && nBar != SB_BOTH)
             continue;
-        ScrollBarSlot& slot = m_bars[nOne];
+        SScrollBarSlot& slot = m_bars[nOne];
         if (!slot.bPresent)
         {
             slot.bPresent = true;
@@ -726,7 +726,7 @@ void CWnd::SyncScrollBar(int nBar)
 {
     if (m_pWidget == nullptr)
         return;
-    const ScrollBarSlot& slot = m_bars[nBar];
+    const SScrollBarSlot& slot = m_bars[nBar];
     if (!slot.bShown && m_pWidget->m_pBars[nBar].isNull())
         return;
     QScrollBar* pBar = m_pWidget->Bar(nBar);

@@ -210,7 +210,7 @@ private:
     friend class CClientDC;
     friend class CPaintDC;
 
-    struct ScrollBarSlot
+    struct SScrollBarSlot
     {
         bool bPresent = false;
         bool bShown = false;
@@ -244,7 +244,7 @@ private:
     CFont* m_pFont = nullptr;
     std::map<UINT, MessageHandler> m_mapHandlers;
 
-    ScrollBarSlot m_bars[2];
+    SScrollBarSlot m_bars[2];
     std::unique_ptr<CTimerTable> m_pTimers;
     CClickTracker m_clicks;
 

@@ -22,6 +22,6 @@ TEST(AlsaWaveDeviceSource, ListsNamedDevicesOfThisMachine)
 {
     CAlsaWaveDeviceSource kSource;
     for (WaveDirection eDirection : {WAVE_IN, WAVE_OUT})
-        for (const WaveDevice& kDevice : kSource.ListDevices(eDirection))
+        for (const SWaveDevice& kDevice : kSource.ListDevices(eDirection))
             EXPECT_FALSE(kDevice.strName.empty());
 }

@@ -5,15 +5,15 @@
 
 #include <new>
 
-class CFakeWaveDeviceSource : public CWaveDeviceSource
+class CFakeWaveDeviceSource : public IWaveDeviceSource
 {
 public:
-    std::vector<WaveDevice> kInputs;
-    std::vector<WaveDevice> kOutputs;
+    std::vector<SWaveDevice> kInputs;
+    std::vector<SWaveDevice> kOutputs;
     bool bThrow = false;
     int iCalls = 0;
 
-    std::vector<WaveDevice> ListDevices(WaveDirection eDirection) override
+    std::vector<SWaveDevice> ListDevices(WaveDirection eDirection) override
     {
         ++iCalls;
         if (bThrow)
@@ -26,6 +26,6 @@ public:
 class CSourceScope
 {
 public:
-    explicit CSourceScope(CWaveDeviceSource& kSource) { SetWaveDeviceSource(&kSource); }
+    explicit CSourceScope(IWaveDeviceSource& kSource) { SetWaveDeviceSource(&kSource); }
     ~CSourceScope() { SetWaveDeviceSource(nullptr); }
 };

@@ -3,6 +3,7 @@
 
 #include "installer/Ostrella.h"
 #include "platform/win/OleResults.h"
+#include "support/RunProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -16,27 +17,12 @@
 namespace
 {
 const char* const LIBRARY = OSTRELLA_LIBRARY_PATH;
-
-// Standard output of a shell command, with its exit status.
-bool RunCommand(const std::string& strCommand, std::string& strOutput)
-{
-    strOutput.clear();
-    FILE* pkPipe = popen(strCommand.c_str(), "r");
-    if (!pkPipe)
-        return false;
-    char acBuffer[4096];
-    size_t uiRead;
-    while ((uiRead = fread(acBuffer, 1, sizeof(acBuffer), pkPipe)) > 0)
-        strOutput.append(acBuffer, uiRead);
-    return pclose(pkPipe) == 0;
-}
 } // namespace
 
 TEST(OstrellaLibrary, ExportsExactlyTheThreeFunctions)
 {
     std::string strOutput;
-    ASSERT_TRUE(RunCommand(std::string("nm -D --defined-only '") + LIBRARY + "'", strOutput))
-        << strOutput;
+    ASSERT_TRUE(TestProgram::Run({"nm", "-D", "--defined-only", LIBRARY}, strOutput)) << strOutput;
     // Each line: value, type, name. Every defined dynamic symbol counts.
     std::set<std::string> kNames;
     std::istringstream kLines(strOutput);
@@ -62,7 +48,7 @@ TEST(OstrellaLibrary, ExportsExactlyTheThreeFunctions)
 TEST(OstrellaLibrary, NeedsNothingOfTheOtherDeliverables)
 {
     std::string strOutput;
-    ASSERT_TRUE(RunCommand(std::string("readelf -d '") + LIBRARY + "'", strOutput)) << strOutput;
+    ASSERT_TRUE(TestProgram::Run({"readelf", "-d", LIBRARY}, strOutput)) << strOutput;
     std::set<std::string> kNeeded;
     std::istringstream kLines(strOutput);
     std::string strLine;

@@ -1,9 +1,10 @@
 #include "installer/Ostrella.h"
 
 #include "installer/FakeWaveDeviceSource.h"
-#include "installer/TempFolder.h"
 #include "installer/TypeLibRegistry.h"
 #include "platform/win/OleResults.h"
+#include "support/EnvOverride.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,17 +13,6 @@
 namespace
 {
 constexpr unsigned char GUARD = 0xAA;
-
-// Points the registration list at a folder of the test's own for one scope.
-class CListFolderScope
-{
-public:
-    explicit CListFolderScope(const std::string& strFolder)
-    {
-        setenv(TYPELIB_FOLDER_VARIABLE, strFolder.c_str(), 1);
-    }
-    ~CListFolderScope() { unsetenv(TYPELIB_FOLDER_VARIABLE); }
-};
 } // namespace
 
 TEST(Ostrella, DeviceExportsAskTheirOwnDirection)
@@ -88,15 +78,16 @@ TEST(Ostrella, RegisterTypeLibraryRecordsInTheConfiguredList)
 {
     CTempFolder kTemp;
     ASSERT_FALSE(kTemp.Path().empty());
-    CListFolderScope kScope(kTemp / "data");
+    // The registration list goes to a folder of the test's own.
+    CEnvOverride kScope(TYPELIB_FOLDER_VARIABLE, (kTemp / "data").c_str());
 
     EXPECT_EQ(E_INVALIDARG, RegisterTypeLibrary(nullptr));
-    std::string strBad = kTemp.WriteFile("bad.tlb", "MZ not a type library");
+    std::string strBad = kTemp.Write("bad.tlb", "MZ not a type library");
     EXPECT_EQ(TYPE_E_CANTLOADLIBRARY, RegisterTypeLibrary(strBad.c_str()));
 
-    std::string strGood = kTemp.WriteFile("good.tlb", std::string("MSFT\x02\x00\x01\x00", 8));
+    std::string strGood = kTemp.Write("good.tlb", std::string("MSFT\x02\x00\x01\x00", 8));
     EXPECT_EQ(S_OK, RegisterTypeLibrary(strGood.c_str()));
     EXPECT_EQ(S_OK, RegisterTypeLibrary(strGood.c_str()));
     EXPECT_EQ(CTempFolder::Canonical(strGood) + "\n",
-              CTempFolder::ReadFile(kTemp / "data/" + TYPELIB_LIST_NAME));
+              CTempFolder::Read(kTemp / "data/" + TYPELIB_LIST_NAME));
 }

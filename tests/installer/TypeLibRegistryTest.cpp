@@ -1,7 +1,8 @@
 #include "installer/TypeLibRegistry.h"
 
-#include "installer/TempFolder.h"
 #include "platform/win/OleResults.h"
+#include "support/EnvOverride.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -34,36 +35,7 @@ protected:
     {
         return RegisterTypeLibraryIn(strPath.c_str(), m_strFolder);
     }
-    std::string List() const { return CTempFolder::ReadFile(m_strList); }
-};
-
-// Sets or clears an environment variable for one scope and puts it back.
-class CEnvScope
-{
-public:
-    CEnvScope(const char* pcName, const char* pcValue) : m_pcName(pcName)
-    {
-        const char* pcOld = getenv(pcName);
-        m_bHad = pcOld != nullptr;
-        if (m_bHad)
-            m_strOld = pcOld;
-        if (pcValue)
-            setenv(pcName, pcValue, 1);
-        else
-            unsetenv(pcName);
-    }
-    ~CEnvScope()
-    {
-        if (m_bHad)
-            setenv(m_pcName, m_strOld.c_str(), 1);
-        else
-            unsetenv(m_pcName);
-    }
-
-private:
-    const char* m_pcName;
-    bool m_bHad;
-    std::string m_strOld;
+    std::string List() const { return CTempFolder::Read(m_strList); }
 };
 } // namespace
 
@@ -78,15 +50,15 @@ TEST_F(TypeLibRegistry, OnlyFilesWithATypeLibrarySignatureAreRecorded)
     } akCases[] = {
         {m_kTemp / "missing.tlb", TYPE_E_CANTLOADLIBRARY},
         {"", TYPE_E_CANTLOADLIBRARY},
-        {m_kTemp.WriteFile("empty.tlb", ""), TYPE_E_CANTLOADLIBRARY},
-        {m_kTemp.WriteFile("short.tlb", "MSF"), TYPE_E_CANTLOADLIBRARY},
-        {m_kTemp.WriteFile("lower.tlb", "msft" + MSFT_HEAD.substr(4)), TYPE_E_CANTLOADLIBRARY},
-        {m_kTemp.WriteFile("dll.tlb", std::string("MZ\x90\x00MSFT", 8)), TYPE_E_CANTLOADLIBRARY},
+        {m_kTemp.Write("empty.tlb", ""), TYPE_E_CANTLOADLIBRARY},
+        {m_kTemp.Write("short.tlb", "MSF"), TYPE_E_CANTLOADLIBRARY},
+        {m_kTemp.Write("lower.tlb", "msft" + MSFT_HEAD.substr(4)), TYPE_E_CANTLOADLIBRARY},
+        {m_kTemp.Write("dll.tlb", std::string("MZ\x90\x00MSFT", 8)), TYPE_E_CANTLOADLIBRARY},
         {m_kTemp / "folder.tlb", TYPE_E_CANTLOADLIBRARY},
         {m_kTemp / "pipe.tlb", TYPE_E_CANTLOADLIBRARY},
-        {m_kTemp.WriteFile("msft.tlb", MSFT_HEAD), S_OK},
-        {m_kTemp.WriteFile("sltg.tlb", SLTG_HEAD), S_OK},
-        {m_kTemp.WriteFile("bare.tlb", "SLTG"), S_OK},
+        {m_kTemp.Write("msft.tlb", MSFT_HEAD), S_OK},
+        {m_kTemp.Write("sltg.tlb", SLTG_HEAD), S_OK},
+        {m_kTemp.Write("bare.tlb", "SLTG"), S_OK},
     };
     std::string strExpected;
     for (const Case& kCase : akCases)
@@ -104,7 +76,7 @@ TEST_F(TypeLibRegistry, OnlyFilesWithATypeLibrarySignatureAreRecorded)
 // one registration.
 TEST_F(TypeLibRegistry, RecordsTheCanonicalPathOnce)
 {
-    std::string strLib = m_kTemp.WriteFile("lib.tlb", MSFT_HEAD);
+    std::string strLib = m_kTemp.Write("lib.tlb", MSFT_HEAD);
     ASSERT_EQ(0, symlink(strLib.c_str(), (m_kTemp / "link.tlb").c_str()));
     ASSERT_EQ(0, mkdir((m_kTemp / "sub").c_str(), 0700));
 
@@ -127,10 +99,10 @@ TEST_F(TypeLibRegistry, RecordsTheCanonicalPathOnce)
 // before the new one; a path that only starts like an entry is a new entry.
 TEST_F(TypeLibRegistry, AppendsToAnExistingList)
 {
-    std::string strLib = CTempFolder::Canonical(m_kTemp.WriteFile("a.tlb", MSFT_HEAD));
+    std::string strLib = CTempFolder::Canonical(m_kTemp.Write("a.tlb", MSFT_HEAD));
     ASSERT_EQ(0, mkdir(m_strFolder.c_str(), 0700));
     std::string strOld = "/opt/other/x.tlb\n" + strLib + "x\n/opt/other/y.tlb";
-    m_kTemp.WriteFile("registry/" + std::string(TYPELIB_LIST_NAME), strOld);
+    m_kTemp.Write("registry/" + std::string(TYPELIB_LIST_NAME), strOld);
 
     EXPECT_EQ(S_OK, Register(strLib));
     EXPECT_EQ(strOld + "\n" + strLib + "\n", List());
@@ -138,8 +110,8 @@ TEST_F(TypeLibRegistry, AppendsToAnExistingList)
 
 TEST_F(TypeLibRegistry, AListThatCannotBeWrittenIsItsOwnFailure)
 {
-    std::string strLib = m_kTemp.WriteFile("a.tlb", MSFT_HEAD);
-    std::string strFile = m_kTemp.WriteFile("plain", "x");
+    std::string strLib = m_kTemp.Write("a.tlb", MSFT_HEAD);
+    std::string strFile = m_kTemp.Write("plain", "x");
     // Root may write anywhere, so the failures come from the shape of the
     // paths: a folder under a file, and a list that is a folder.
     EXPECT_EQ(TYPE_E_REGISTRYACCESS, RegisterTypeLibraryIn(strLib.c_str(), strFile + "/data"));
@@ -156,7 +128,7 @@ TEST_F(TypeLibRegistry, AListThatCannotBeWrittenIsItsOwnFailure)
 // left as it was; so is a registration that would take a list past it.
 TEST_F(TypeLibRegistry, AListBeyondItsLargestSizeIsRefusedAndKept)
 {
-    std::string strLib = CTempFolder::Canonical(m_kTemp.WriteFile("a.tlb", MSFT_HEAD));
+    std::string strLib = CTempFolder::Canonical(m_kTemp.Write("a.tlb", MSFT_HEAD));
     ASSERT_EQ(0, mkdir(m_strFolder.c_str(), 0700));
     const std::string strHead = "/opt/other/x.tlb\n";
     struct
@@ -173,7 +145,7 @@ TEST_F(TypeLibRegistry, AListBeyondItsLargestSizeIsRefusedAndKept)
     for (const auto& c : akCases)
     {
         SCOPED_TRACE(c.uiSize);
-        m_kTemp.WriteFile("registry/" + std::string(TYPELIB_LIST_NAME), strHead);
+        m_kTemp.Write("registry/" + std::string(TYPELIB_LIST_NAME), strHead);
         // The rest of the list is a sparse run of zero bytes.
         ASSERT_EQ(0, truncate(m_strList.c_str(), (off_t)c.uiSize));
         EXPECT_EQ(c.hr, Register(strLib));
@@ -192,7 +164,7 @@ TEST_F(TypeLibRegistry, AListBeyondItsLargestSizeIsRefusedAndKept)
 // A lock that another installer holds is waited for, but not for ever.
 TEST_F(TypeLibRegistry, TheListsLockIsWaitedForABoundedTime)
 {
-    std::string strLib = CTempFolder::Canonical(m_kTemp.WriteFile("a.tlb", MSFT_HEAD));
+    std::string strLib = CTempFolder::Canonical(m_kTemp.Write("a.tlb", MSFT_HEAD));
     ASSERT_EQ(0, mkdir(m_strFolder.c_str(), 0700));
     int iHolder = open(m_strList.c_str(), O_RDWR | O_CREAT, 0644);
     ASSERT_GE(iHolder, 0);
@@ -240,7 +212,7 @@ TEST_F(TypeLibRegistry, ConcurrentRegistrationsKeepOneLineEach)
     constexpr int CHILDREN = 6;
     constexpr int ROUNDS = 20;
     auto MakeLib = [&](const std::string& strName)
-    { return CTempFolder::Canonical(m_kTemp.WriteFile(strName + ".tlb", SLTG_HEAD)); };
+    { return CTempFolder::Canonical(m_kTemp.Write(strName + ".tlb", SLTG_HEAD)); };
     std::vector<std::string> kShared;
     std::vector<std::vector<std::string>> kOwn(CHILDREN);
     for (int r = 0; r < ROUNDS; ++r)
@@ -312,9 +284,9 @@ TEST(TypeLibFolder, FollowsTheSettingThenXdgThenHome)
     };
     for (const Case& kCase : akCases)
     {
-        CEnvScope kSetting(TYPELIB_FOLDER_VARIABLE, kCase.pcSetting);
-        CEnvScope kXdg("XDG_DATA_HOME", kCase.pcXdg);
-        CEnvScope kHome("HOME", kCase.pcHome);
+        CEnvOverride kSetting(TYPELIB_FOLDER_VARIABLE, kCase.pcSetting);
+        CEnvOverride kXdg("XDG_DATA_HOME", kCase.pcXdg);
+        CEnvOverride kHome("HOME", kCase.pcHome);
         EXPECT_EQ(kCase.pcFolder, GetTypeLibFolder());
     }
 }

@@ -7,6 +7,7 @@
 #include "platform/spooler/CupsSpooler.h"
 #include "support/PdfRaster.h"
 #include "support/PrintFixtures.h"
+#include "support/RunProgram.h"
 #include "support/TestScheduler.h"
 
 #include <gtest/gtest.h>
@@ -142,8 +143,8 @@ TEST(PrintJobCups, AQueueWithoutPaperSizesIsReportedAndPrintsNothing)
     const std::string queue = "PlennixNoSizes";
     const std::string out = folder + "/out/no-sizes.out";
     std::string output;
-    ASSERT_TRUE(PdfRaster::RunCommand(
-        "lpadmin -p " + queue + " -E -v file://" + out + " -m raw 2>&1", output))
+    ASSERT_TRUE(TestProgram::Run({"lpadmin", "-p", queue, "-E", "-v", "file://" + out, "-m", "raw"},
+                                 output, true))
         << output;
     CPrintPreviewModel model(std::make_shared<CCupsSpooler>());
     _PRINTER_SETUP setup;
@@ -152,7 +153,7 @@ TEST(PrintJobCups, AQueueWithoutPaperSizesIsReportedAndPrintsNothing)
     SSlots slots(PrintFixtures::Picture(40, 30));
     const bool printed = opened && model.Print(slots.slots);
     const EPrintError error = model.GetLastError();
-    PdfRaster::RunCommand("lpadmin -x " + queue + " 2>&1", output);
+    TestProgram::Run({"lpadmin", "-x", queue}, output, true);
     ASSERT_TRUE(opened);
     EXPECT_EQ(queue, model.m_strPrinter);
     EXPECT_TRUE(model.m_astrSizes.empty());

@@ -3,6 +3,8 @@
 // pdfinfo, a page rendered to pixels with pdftoppm, and the box that the
 // pixels of a colour cover.
 
+#include "support/RunProgram.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -14,20 +16,6 @@
 
 namespace PdfRaster
 {
-// Standard output of a shell command; false when it fails.
-inline bool RunCommand(const std::string& command, std::string& output)
-{
-    output.clear();
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return false;
-    char buffer[4096];
-    size_t read;
-    while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        output.append(buffer, read);
-    return pclose(pipe) == 0;
-}
-
 inline bool WriteFile(const std::string& path, const std::vector<unsigned char>& bytes)
 {
     std::ofstream out(path, std::ios::binary);
@@ -65,7 +53,7 @@ struct SInfo
 inline bool GetInfo(const std::string& pdf, SInfo& info)
 {
     std::string output;
-    if (!RunCommand("pdfinfo '" + pdf + "' 2>&1", output))
+    if (!TestProgram::Run({"pdfinfo", pdf}, output, true))
         return false;
     std::istringstream lines(output);
     std::string line;
@@ -91,10 +79,10 @@ inline bool Render(const std::string& pdf, int page, int dpi, SImage& image)
 {
     const std::string base = TempPath("");
     std::string output;
-    const std::string command = "pdftoppm -r " + std::to_string(dpi) + " -f " +
-                                std::to_string(page) + " -l " + std::to_string(page) +
-                                " -singlefile '" + pdf + "' '" + base + "' 2>&1";
-    const bool ran = RunCommand(command, output);
+    const std::string pageText = std::to_string(page);
+    const bool ran = TestProgram::Run({"pdftoppm", "-r", std::to_string(dpi), "-f", pageText, "-l",
+                                       pageText, "-singlefile", pdf, base},
+                                      output, true);
     unlink(base.c_str());
     const std::string ppm = base + ".ppm";
     std::ifstream in(ppm, std::ios::binary);

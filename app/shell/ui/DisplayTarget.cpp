@@ -78,22 +78,21 @@ void CDisplayTarget::Redraw(const RECT* rect)
 // that order; the hover pen keeps the renderer's default.
 CViewTool* CDisplayTarget::CreateQuadEditTool(const SQuadToolSettings& settings, CTriMesh* mesh)
 {
-    CQuadEditTool* pkTool = new CQuadEditTool;
-    if (!mesh || pkTool->AttachGeometry(mesh) == 0)
+    CQuadEditTool* tool = new CQuadEditTool;
+    if (!mesh || tool->AttachGeometry(mesh) == 0)
     {
-        delete pkTool;
+        delete tool;
         return nullptr;
     }
-    CGDIRenderer* apkPens[3] = {&pkTool->GetNormalPen(), &pkTool->GetSelectedPen(),
-                                &pkTool->GetBandPen()};
+    CGDIRenderer* pens[3] = {&tool->GetNormalPen(), &tool->GetSelectedPen(), &tool->GetBandPen()};
     for (int i = 0; i < 3; i++)
-        apkPens[i]->SetPen(settings.m_akPens[i].m_iStyle, settings.m_akPens[i].m_iWidth,
-                           settings.m_akPens[i].m_crColor);
-    for (const SPointMarker& rkPoint : settings.m_kPoints)
-        pkTool->AddPointMarker(rkPoint.m_iVertex, rkPoint.m_crColor);
-    for (const auto& rkPairs : settings.m_kEdges)
-        pkTool->AddEdgeMarker(rkPairs);
-    return pkTool;
+        pens[i]->SetPen(settings.m_akPens[i].m_iStyle, settings.m_akPens[i].m_iWidth,
+                        settings.m_akPens[i].m_crColor);
+    for (const SPointMarker& point : settings.m_kPoints)
+        tool->AddPointMarker(point.m_iVertex, point.m_crColor);
+    for (const auto& pairs : settings.m_kEdges)
+        tool->AddEdgeMarker(pairs);
+    return tool;
 }
 
 void CDisplayTarget::DestroyTool(CViewTool* tool)

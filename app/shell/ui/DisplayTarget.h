@@ -10,7 +10,7 @@ class CDisplayWnd;
 class CDisplayTarget : public IDisplayTarget
 {
 public:
-    explicit CDisplayTarget(CDisplayWnd& rkDisplay) : m_rkDisplay(rkDisplay) {}
+    explicit CDisplayTarget(CDisplayWnd& display) : m_rkDisplay(display) {}
 
     void ResetHistory() override;
     void SetImage(KD::CImage* image, BOOL visible) override;

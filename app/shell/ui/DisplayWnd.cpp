@@ -19,21 +19,20 @@ namespace
 {
 const char* DisplayClass()
 {
-    WNDCLASSINFO kInfo;
-    if (!FindWndClass(CDisplayWnd::WINDOW_CLASS, kInfo))
+    WNDCLASSINFO info;
+    if (!FindWndClass(CDisplayWnd::WINDOW_CLASS, info))
         RegisterWndClass(CDisplayWnd::WINDOW_CLASS, CS_DBLCLKS | CS_OWNDC,
                          LoadStandardCursor(IDC_ARROW), nullptr);
     return CDisplayWnd::WINDOW_CLASS;
 }
 } // namespace
 
-CDisplayWnd::CDisplayWnd(CWnd* pParent, const RECT& rkRect, const COLORREF* pBackground,
-                         int iUndoLimit)
-    : CUndoHistory(iUndoLimit), m_kBackground(pBackground ? *pBackground : RGB(0, 0, 0))
+CDisplayWnd::CDisplayWnd(CWnd* parent, const RECT& rect, const COLORREF* background, int undoLimit)
+    : CUndoHistory(undoLimit), m_kBackground(background ? *background : RGB(0, 0, 0))
 {
     m_kView.SetScrollBarSize(GetSystemMetrics(SM_CXVSCROLL), GetSystemMetrics(SM_CYHSCROLL));
-    const DWORD dwStyle = (pParent ? WS_CHILD : WS_OVERLAPPED) | WS_VISIBLE;
-    Create(DisplayClass(), WINDOW_TEXT, dwStyle, rkRect, pParent, 0);
+    const DWORD style = (parent ? WS_CHILD : WS_OVERLAPPED) | WS_VISIBLE;
+    Create(DisplayClass(), WINDOW_TEXT, style, rect, parent, 0);
 }
 
 CDisplayWnd::~CDisplayWnd()
@@ -52,29 +51,29 @@ CDisplayWnd::~CDisplayWnd()
 // ---------------------------------------------------------------------------
 // Picture and layers
 
-BOOL CDisplayWnd::SetImage(KD::CImage* pImage, BOOL bVisible)
+BOOL CDisplayWnd::SetImage(KD::CImage* image, BOOL visible)
 {
-    if (!pImage)
+    if (!image)
         return FALSE;
-    std::lock_guard<std::recursive_mutex> kLock(m_kView.GetImageLock());
-    return m_kView.GetCanvas().SetBackgroundImage(&pImage->m_kPixels, bVisible != FALSE);
+    std::lock_guard<std::recursive_mutex> lock(m_kView.GetImageLock());
+    return m_kView.GetCanvas().SetBackgroundImage(&image->m_kPixels, visible != FALSE);
 }
 
-void CDisplayWnd::DeleteLayer(int iId)
+void CDisplayWnd::DeleteLayer(int id)
 {
-    m_kView.GetCanvas().DeleteLayer(iId);
+    m_kView.GetCanvas().DeleteLayer(id);
     Redraw(nullptr);
 }
 
-BOOL CDisplayWnd::SelectLayer(int iId)
+BOOL CDisplayWnd::SelectLayer(int id)
 {
-    return m_kView.GetCanvas().SelectLayer(iId) ? TRUE : FALSE;
+    return m_kView.GetCanvas().SelectLayer(id) ? TRUE : FALSE;
 }
 
-void CDisplayWnd::SetLayerHidden(BOOL bHidden, BOOL bRedraw)
+void CDisplayWnd::SetLayerHidden(BOOL hidden, BOOL redraw)
 {
-    m_kView.GetCanvas().SetLayerHidden(bHidden != FALSE);
-    if (bRedraw)
+    m_kView.GetCanvas().SetLayerHidden(hidden != FALSE);
+    if (redraw)
         Redraw(nullptr);
 }
 
@@ -83,72 +82,72 @@ CPixelBuffer* CDisplayWnd::GetLayerImage()
     return m_kView.GetCanvas().GetLayerImage();
 }
 
-BOOL CDisplayWnd::SetCanvasSize(int iWidth, int iHeight, int iAnchor)
+BOOL CDisplayWnd::SetCanvasSize(int width, int height, int anchor)
 {
-    if (iWidth < 0 || iHeight < 0)
+    if (width < 0 || height < 0)
         return FALSE;
-    int iDx = 0, iDy = 0;
-    const bool bDone = m_kView.SetCanvasSize(iWidth, iHeight, iAnchor, &iDx, &iDy);
+    int dx = 0, dy = 0;
+    const bool done = m_kView.SetCanvasSize(width, height, anchor, &dx, &dy);
     if (m_pkSecondaryTool)
-        m_pkSecondaryTool->OnCanvasShift(iDx, iDy);
+        m_pkSecondaryTool->OnCanvasShift(dx, dy);
     if (m_pkPrimaryTool)
-        m_pkPrimaryTool->OnCanvasShift(iDx, iDy);
+        m_pkPrimaryTool->OnCanvasShift(dx, dy);
     UpdateZoom(m_kView.GetZoom());
     UpdateView(TRUE);
-    return bDone ? TRUE : FALSE;
+    return done ? TRUE : FALSE;
 }
 
 // ---------------------------------------------------------------------------
 // Zoom
 
-void CDisplayWnd::SetZoom(const float* pZoom)
+void CDisplayWnd::SetZoom(const float* requested)
 {
-    if (!pZoom)
+    if (!requested)
         return;
-    const float fZoom = CDisplayView::ClampZoom(*pZoom);
-    if (fZoom == m_kView.GetZoom())
+    const float zoom = CDisplayView::ClampZoom(*requested);
+    if (zoom == m_kView.GetZoom())
         return;
-    UpdateZoom(fZoom);
+    UpdateZoom(zoom);
     UpdateView(TRUE);
     SetFocus();
 }
 
 void CDisplayWnd::ZoomIn()
 {
-    const float fNext = GetNextZoomIn(GetZoom());
-    if (fNext != GetZoom())
-        SetZoom(&fNext);
+    const float next = GetNextZoomIn(GetZoom());
+    if (next != GetZoom())
+        SetZoom(&next);
 }
 
 void CDisplayWnd::ZoomOut()
 {
-    const float fNext = GetNextZoomOut(GetZoom());
-    if (fNext != GetZoom())
-        SetZoom(&fNext);
+    const float next = GetNextZoomOut(GetZoom());
+    if (next != GetZoom())
+        SetZoom(&next);
 }
 
-float CDisplayWnd::ComputeFitZoom(int iCanvasWidth, int iCanvasHeight, float fMinZoom,
-                                  float fMaxZoom) const
+float CDisplayWnd::ComputeFitZoom(int canvasWidth, int canvasHeight, float minZoom,
+                                  float maxZoom) const
 {
-    return m_kView.ComputeFitZoom(iCanvasWidth, iCanvasHeight, fMinZoom, fMaxZoom);
+    return m_kView.ComputeFitZoom(canvasWidth, canvasHeight, minZoom, maxZoom);
 }
 
-float CDisplayWnd::ZoomToFit(const float* pMinZoom, const float* pMaxZoom)
+float CDisplayWnd::ZoomToFit(const float* minZoom, const float* maxZoom)
 {
-    const float fFit =
+    const float fit =
         ComputeFitZoom(m_kView.GetCanvas().GetWidth(), m_kView.GetCanvas().GetHeight(),
-                       pMinZoom ? *pMinZoom : 0.0f, pMaxZoom ? *pMaxZoom : 0.0f);
-    SetZoom(&fFit);
-    return fFit;
+                       minZoom ? *minZoom : 0.0f, maxZoom ? *maxZoom : 0.0f);
+    SetZoom(&fit);
+    return fit;
 }
 
-void CDisplayWnd::UpdateZoom(float fZoom)
+void CDisplayWnd::UpdateZoom(float zoom)
 {
-    m_kView.UpdateZoom(fZoom);
+    m_kView.UpdateZoom(zoom);
     if (m_pkSecondaryTool)
-        m_pkSecondaryTool->SetZoom(fZoom);
+        m_pkSecondaryTool->SetZoom(zoom);
     if (m_pkPrimaryTool)
-        m_pkPrimaryTool->SetZoom(fZoom);
+        m_pkPrimaryTool->SetZoom(zoom);
     RefreshScrollBars();
 }
 
@@ -167,99 +166,100 @@ void CDisplayWnd::RefreshScrollBars()
     // Bars that are not needed disappear; the window layer decides by range
     // and page. A change of the client size comes back as WM_SIZE, which
     // leaves the outer size and so the computed layout alone.
-    for (int iBar : {SB_HORZ, SB_VERT})
+    for (int bar : {SB_HORZ, SB_VERT})
     {
-        SCROLLINFO kInfo = m_kView.GetScrollState(iBar);
-        kInfo.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-        SetScrollInfo(iBar, &kInfo, TRUE);
+        SCROLLINFO info = m_kView.GetScrollState(bar);
+        info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+        SetScrollInfo(bar, &info, TRUE);
     }
 }
 
-BOOL CDisplayWnd::Scroll(int iBar, UINT uiCode, int iPosition)
+BOOL CDisplayWnd::Scroll(int bar, UINT code, int position)
 {
-    if (!m_kView.Scroll(iBar, uiCode, iPosition))
+    if (!m_kView.Scroll(bar, code, position))
         return FALSE;
     RefreshScrollBars();
     return TRUE;
 }
 
-void CDisplayWnd::ScrollTo(const int* pX, const int* pY, BOOL bFull)
+void CDisplayWnd::ScrollTo(const int* toX, const int* toY, BOOL full)
 {
-    const int iX = pX ? *pX : m_kView.GetScrollPos(SB_HORZ);
-    const int iY = pY ? *pY : m_kView.GetScrollPos(SB_VERT);
-    m_kView.ScrollBarsTo(iX, iY);
+    const int x = toX ? *toX : m_kView.GetScrollPos(SB_HORZ);
+    const int y = toY ? *toY : m_kView.GetScrollPos(SB_VERT);
+    m_kView.ScrollBarsTo(x, y);
     RefreshScrollBars();
-    UpdateView(bFull);
+    UpdateView(full);
     if (m_pkSecondaryTool)
-        m_pkSecondaryTool->OnScroll(iX, iY);
+        m_pkSecondaryTool->OnScroll(x, y);
     if (m_pkPrimaryTool)
-        m_pkPrimaryTool->OnScroll(iX, iY);
+        m_pkPrimaryTool->OnScroll(x, y);
 }
 
-void CDisplayWnd::SetZoomAndScroll(float fZoom, int iX, int iY)
+void CDisplayWnd::SetZoomAndScroll(float zoom, int x, int y)
 {
-    const float fClamped = CDisplayView::ClampZoom(fZoom);
-    if (fClamped == m_kView.GetZoom())
+    const float clamped = CDisplayView::ClampZoom(zoom);
+    if (clamped == m_kView.GetZoom())
         return;
-    UpdateZoom(fClamped);
-    m_kView.ScrollBarsTo(iX, iY);
+    UpdateZoom(clamped);
+    m_kView.ScrollBarsTo(x, y);
     RefreshScrollBars();
     UpdateView(TRUE);
     SetFocus();
 }
 
-void CDisplayWnd::ShowScrollBars(BOOL bShow)
+void CDisplayWnd::ShowScrollBars(BOOL show)
 {
-    m_kView.SetScrollBarsShown(bShow != FALSE);
+    m_kView.SetScrollBarsShown(show != FALSE);
     UpdateZoom(m_kView.GetZoom());
     UpdateView(TRUE);
 }
 
 void CDisplayWnd::SetOwnOrigin()
 {
-    if (CTextDC* pDC = GetDC())
+    if (CTextDC* dc = GetDC())
     {
-        const POINT kOrigin = m_kView.GetWindowOrigin();
-        pDC->SetWindowOrg(kOrigin.x, kOrigin.y);
+        const POINT origin = m_kView.GetWindowOrigin();
+        dc->SetWindowOrg(origin.x, origin.y);
     }
 }
 
-void CDisplayWnd::UpdateView(BOOL bFull)
+void CDisplayWnd::UpdateView(BOOL full)
 {
     SetOwnOrigin();
-    m_kView.UpdateView(bFull != FALSE);
+    m_kView.UpdateView(full != FALSE);
     Invalidate(FALSE);
 }
 
-void CDisplayWnd::RenderRect(const RECT* pRect)
+void CDisplayWnd::RenderRect(const RECT* rect)
 {
-    m_kView.RenderRect(pRect);
+    m_kView.RenderRect(rect);
 }
 
-void CDisplayWnd::Redraw(const RECT* pRect)
+void CDisplayWnd::Redraw(const RECT* rect)
 {
-    RenderRect(pRect);
+    RenderRect(rect);
     Invalidate(FALSE);
 }
 
-void CDisplayWnd::GetImageRect(float fZoom, int* pX, int* pY, int* pWidth, int* pHeight) const
+void CDisplayWnd::GetImageRect(float zoom, int* outX, int* outY, int* outWidth,
+                               int* outHeight) const
 {
-    m_kView.GetImageRect(fZoom, pX, pY, pWidth, pHeight);
+    m_kView.GetImageRect(zoom, outX, outY, outWidth, outHeight);
 }
 
-void CDisplayWnd::ClientToCanvas(POINT* pPoint) const
+void CDisplayWnd::ClientToCanvas(POINT* point) const
 {
-    if (!pPoint)
+    if (!point)
         return;
     // Through the own context's window origin, which UpdateView keeps.
-    if (CTextDC* pDC = const_cast<CDisplayWnd*>(this)->GetDC())
+    if (CTextDC* dc = const_cast<CDisplayWnd*>(this)->GetDC())
     {
-        pDC->DPtoLP(pPoint, 1);
+        dc->DPtoLP(point, 1);
         return;
     }
-    const POINT kOrigin = m_kView.GetWindowOrigin();
-    pPoint->x += kOrigin.x;
-    pPoint->y += kOrigin.y;
+    const POINT origin = m_kView.GetWindowOrigin();
+    point->x += origin.x;
+    point->y += origin.y;
 }
 
 // ---------------------------------------------------------------------------
@@ -274,28 +274,28 @@ void CDisplayWnd::ResetHistory()
 // ---------------------------------------------------------------------------
 // Tools
 
-CViewTool* CDisplayWnd::SetTool(CViewTool*& rpkSlot, CViewTool* pkTool)
+CViewTool* CDisplayWnd::SetTool(CViewTool*& slot, CViewTool* tool)
 {
-    CViewTool* pkPrevious = rpkSlot;
-    if (pkPrevious == pkTool)
-        return pkPrevious;
-    if (pkPrevious)
-        pkPrevious->Attach(nullptr);
-    rpkSlot = pkTool;
-    if (pkTool)
-        pkTool->Attach(this);
+    CViewTool* previous = slot;
+    if (previous == tool)
+        return previous;
+    if (previous)
+        previous->Attach(nullptr);
+    slot = tool;
+    if (tool)
+        tool->Attach(this);
     Invalidate(FALSE);
-    return pkPrevious;
+    return previous;
 }
 
-CViewTool* CDisplayWnd::SetPrimaryTool(CViewTool* pkTool)
+CViewTool* CDisplayWnd::SetPrimaryTool(CViewTool* tool)
 {
-    return SetTool(m_pkPrimaryTool, pkTool);
+    return SetTool(m_pkPrimaryTool, tool);
 }
 
-CViewTool* CDisplayWnd::SetSecondaryTool(CViewTool* pkTool)
+CViewTool* CDisplayWnd::SetSecondaryTool(CViewTool* tool)
 {
-    return SetTool(m_pkSecondaryTool, pkTool);
+    return SetTool(m_pkSecondaryTool, tool);
 }
 
 void CDisplayWnd::UseHandTool()
@@ -318,23 +318,23 @@ void CDisplayWnd::ActivateSecondaryTool()
 
 RECT CDisplayWnd::GetViewClientRect() const
 {
-    RECT kRect = {0, 0, 0, 0};
+    RECT rect = {0, 0, 0, 0};
     if (IsWindow())
-        GetClientRect(&kRect);
-    return kRect;
+        GetClientRect(&rect);
+    return rect;
 }
 
-void CDisplayWnd::GetWindowSize(int* pWidth, int* pHeight) const
+void CDisplayWnd::GetWindowSize(int* width, int* height) const
 {
-    if (pWidth)
-        *pWidth = m_kView.GetWindowWidth();
-    if (pHeight)
-        *pHeight = m_kView.GetWindowHeight();
+    if (width)
+        *width = m_kView.GetWindowWidth();
+    if (height)
+        *height = m_kView.GetWindowHeight();
 }
 
-LRESULT CDisplayWnd::SendToolMessage(UINT uiMessage, WPARAM wParam, LPARAM lParam)
+LRESULT CDisplayWnd::SendToolMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return SendMessage(uiMessage, wParam, lParam);
+    return SendMessage(message, wParam, lParam);
 }
 
 void CDisplayWnd::CaptureMouse()
@@ -353,14 +353,14 @@ bool CDisplayWnd::HasMouseCapture() const
     return GetCapture() == this;
 }
 
-void CDisplayWnd::StartTimer(uintptr_t uiId, UINT uiElapse)
+void CDisplayWnd::StartTimer(uintptr_t id, UINT elapse)
 {
-    SetTimer(uiId, uiElapse);
+    SetTimer(id, elapse);
 }
 
-void CDisplayWnd::StopTimer(uintptr_t uiId)
+void CDisplayWnd::StopTimer(uintptr_t id)
 {
-    KillTimer(uiId);
+    KillTimer(id);
 }
 
 bool CDisplayWnd::IsLeftButtonDown() const
@@ -368,9 +368,9 @@ bool CDisplayWnd::IsLeftButtonDown() const
     return GetKeyState(VK_LBUTTON) < 0;
 }
 
-void CDisplayWnd::SetToolCursor(UINT uiId)
+void CDisplayWnd::SetToolCursor(UINT id)
 {
-    ::SetCursor(LoadToolCursor(uiId));
+    ::SetCursor(LoadToolCursor(id));
 }
 
 // ---------------------------------------------------------------------------
@@ -378,8 +378,8 @@ void CDisplayWnd::SetToolCursor(UINT uiId)
 
 void CDisplayWnd::OnCreate()
 {
-    if (CWnd* pParent = GetParent())
-        pParent->ModifyStyle(0, WS_CLIPCHILDREN);
+    if (CWnd* parent = GetParent())
+        parent->ModifyStyle(0, WS_CLIPCHILDREN);
     if (!GetResourceModule())
         MessageBox(nullptr, std::strerror(ENOENT), "", MB_ICONINFORMATION);
 }
@@ -388,88 +388,87 @@ void CDisplayWnd::OnSize()
 {
     // The bars change the client size but not the outer one, which the
     // layout is computed from; only a new outer size needs new bitmaps.
-    RECT kWindow;
-    GetWindowRect(&kWindow);
-    const int iWidth = kWindow.right - kWindow.left;
-    const int iHeight = kWindow.bottom - kWindow.top;
-    if (iWidth == m_kView.GetWindowWidth() && iHeight == m_kView.GetWindowHeight())
+    RECT window;
+    GetWindowRect(&window);
+    const int width = window.right - window.left;
+    const int height = window.bottom - window.top;
+    if (width == m_kView.GetWindowWidth() && height == m_kView.GetWindowHeight())
         return;
-    if (!m_kView.SetWindowSize(iWidth, iHeight))
+    if (!m_kView.SetWindowSize(width, height))
         return; // a size of 0 keeps the old bitmap
     UpdateZoom(m_kView.GetZoom());
     UpdateView(TRUE);
 }
 
-void CDisplayWnd::OnEraseBackground(CDC* pDC)
+void CDisplayWnd::OnEraseBackground(CDC* dc)
 {
-    if (!pDC)
+    if (!dc)
         return;
-    RECT kClient;
-    GetClientRect(&kClient);
-    const POINT kOrigin = pDC->SetWindowOrg(0, 0);
-    pDC->FillSolidRect(&kClient, m_kBackground);
-    pDC->SetWindowOrg(kOrigin.x, kOrigin.y);
+    RECT client;
+    GetClientRect(&client);
+    const POINT origin = dc->SetWindowOrg(0, 0);
+    dc->FillSolidRect(&client, m_kBackground);
+    dc->SetWindowOrg(origin.x, origin.y);
 }
 
 void CDisplayWnd::OnPaint()
 {
-    CPaintDC kDC(this);
-    RECT kClient;
-    GetClientRect(&kClient);
-    const RECT kImage = m_kView.GetImageRect();
-    const POINT kOrigin = kDC.SetWindowOrg(0, 0);
+    CPaintDC dc(this);
+    RECT client;
+    GetClientRect(&client);
+    const RECT image = m_kView.GetImageRect();
+    const POINT origin = dc.SetWindowOrg(0, 0);
     // Where the picture does not reach shows the background.
-    kDC.FillSolidRect(0, 0, kClient.right, kImage.top, m_kBackground);
-    kDC.FillSolidRect(0, kImage.bottom, kClient.right, kClient.bottom - kImage.bottom,
-                      m_kBackground);
-    kDC.FillSolidRect(0, kImage.top, kImage.left, kImage.bottom - kImage.top, m_kBackground);
-    kDC.FillSolidRect(kImage.right, kImage.top, kClient.right - kImage.right,
-                      kImage.bottom - kImage.top, m_kBackground);
+    dc.FillSolidRect(0, 0, client.right, image.top, m_kBackground);
+    dc.FillSolidRect(0, image.bottom, client.right, client.bottom - image.bottom, m_kBackground);
+    dc.FillSolidRect(0, image.top, image.left, image.bottom - image.top, m_kBackground);
+    dc.FillSolidRect(image.right, image.top, client.right - image.right, image.bottom - image.top,
+                     m_kBackground);
     {
-        std::lock_guard<std::recursive_mutex> kLock(m_kView.GetImageLock());
-        CPixelBuffer* pkBitmap = m_kView.GetImageBitmap();
-        if (PixelBufferHasPixels(pkBitmap))
+        std::lock_guard<std::recursive_mutex> lock(m_kView.GetImageLock());
+        CPixelBuffer* bitmap = m_kView.GetImageBitmap();
+        if (PixelBufferHasPixels(bitmap))
         {
-            CMemoryDC kImageDC;
-            if (kImageDC.Attach(pkBitmap->m_pucPixels, pkBitmap->m_iWidth, pkBitmap->m_iHeight,
-                                pkBitmap->m_iStride, 24))
-                kDC.BitBlt(kImage.left, kImage.top, kImage.right - kImage.left,
-                           kImage.bottom - kImage.top, &kImageDC, 0, 0, SRCCOPY);
+            CMemoryDC imageDC;
+            if (imageDC.Attach(bitmap->m_pucPixels, bitmap->m_iWidth, bitmap->m_iHeight,
+                               bitmap->m_iStride, 24))
+                dc.BitBlt(image.left, image.top, image.right - image.left, image.bottom - image.top,
+                          &imageDC, 0, 0, SRCCOPY);
         }
     }
-    kDC.SetWindowOrg(kOrigin.x, kOrigin.y);
+    dc.SetWindowOrg(origin.x, origin.y);
     if (m_pkSecondaryTool)
-        m_pkSecondaryTool->Draw(&kDC);
+        m_pkSecondaryTool->Draw(&dc);
     if (m_pkPrimaryTool)
-        m_pkPrimaryTool->Draw(&kDC);
+        m_pkPrimaryTool->Draw(&dc);
 }
 
-void CDisplayWnd::OnScrollMessage(int iBar, WPARAM wParam)
+void CDisplayWnd::OnScrollMessage(int bar, WPARAM wParam)
 {
-    const UINT uiCode = LOWORD(wParam);
-    int iPosition = (SHORT)HIWORD(wParam);
-    if (uiCode == SB_THUMBTRACK || uiCode == SB_THUMBPOSITION)
+    const UINT code = LOWORD(wParam);
+    int position = (SHORT)HIWORD(wParam);
+    if (code == SB_THUMBTRACK || code == SB_THUMBPOSITION)
     {
         // The 16 bits of the message cannot hold every position of a large
         // zoomed canvas; the bar's track position can.
-        SCROLLINFO kInfo;
-        if (GetScrollInfo(iBar, &kInfo, SIF_TRACKPOS))
-            iPosition = kInfo.nTrackPos;
+        SCROLLINFO info;
+        if (GetScrollInfo(bar, &info, SIF_TRACKPOS))
+            position = info.nTrackPos;
     }
-    Scroll(iBar, uiCode, iPosition);
+    Scroll(bar, code, position);
     UpdateView(FALSE);
-    if (CWnd* pParent = GetParent())
-        pParent->SendMessage(iBar == SB_HORZ ? WM_DISPLAY_HSCROLL : WM_DISPLAY_VSCROLL, 0, 0);
+    if (CWnd* parent = GetParent())
+        parent->SendMessage(bar == SB_HORZ ? WM_DISPLAY_HSCROLL : WM_DISPLAY_VSCROLL, 0, 0);
 }
 
 LRESULT CDisplayWnd::WindowProc(UINT uiMessage, WPARAM wParam, LPARAM lParam)
 {
-    if (CViewTool* pkActive = GetActiveTool())
-        pkActive->OnWindowMessage(uiMessage, wParam, lParam);
+    if (CViewTool* active = GetActiveTool())
+        active->OnWindowMessage(uiMessage, wParam, lParam);
     if (uiMessage > WM_USER)
     {
-        if (CWnd* pParent = GetParent())
-            pParent->SendMessage(uiMessage, wParam, lParam);
+        if (CWnd* parent = GetParent())
+            parent->SendMessage(uiMessage, wParam, lParam);
     }
     switch (uiMessage)
     {
@@ -499,8 +498,8 @@ LRESULT CDisplayWnd::WindowProc(UINT uiMessage, WPARAM wParam, LPARAM lParam)
     case WM_RBUTTONUP:
     case WM_MOUSEMOVE:
     case WM_TIMER:
-        if (CViewTool* pkActive = GetActiveTool())
-            pkActive->Dispatch(uiMessage, wParam, lParam);
+        if (CViewTool* active = GetActiveTool())
+            active->Dispatch(uiMessage, wParam, lParam);
         else if (uiMessage == WM_MOUSEMOVE)
             ::SetCursor(LoadStandardCursor(IDC_ARROW));
         break;

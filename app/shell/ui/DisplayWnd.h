@@ -22,7 +22,7 @@ namespace KD
 class CImage;
 }
 
-class CDisplayWnd : public CWnd, public CUndoHistory, public CLayerCanvasHost, public CDisplayHost
+class CDisplayWnd : public CWnd, public CUndoHistory, public ILayerCanvasHost, public IDisplayHost
 {
 public:
     // The window's class and text.
@@ -32,51 +32,52 @@ public:
     // A child of the parent at the rectangle (a top-level window when there
     // is no parent), painted with the background colour (black when none)
     // where the picture does not reach; undoLimit bounds the history.
-    CDisplayWnd(CWnd* pParent, const RECT& rkRect, const COLORREF* pBackground, int iUndoLimit);
+    CDisplayWnd(CWnd* parent, const RECT& rect, const COLORREF* background, int undoLimit);
     ~CDisplayWnd() override;
 
     // Picture and layers.
     // A 24-bit copy of the image becomes the background layer (hidden when
     // not visible); FALSE when the copy could not be made.
-    BOOL SetImage(KD::CImage* pImage, BOOL bVisible);
-    void DeleteLayer(int iId);
-    BOOL SelectLayer(int iId) override;
-    void SetLayerHidden(BOOL bHidden, BOOL bRedraw);
+    BOOL SetImage(KD::CImage* image, BOOL visible);
+    void DeleteLayer(int id);
+    BOOL SelectLayer(int id) override;
+    void SetLayerHidden(BOOL hidden, BOOL redraw);
     CPixelBuffer* GetLayerImage();
     // FALSE for a negative size or when the canvas could not allocate what
     // the size needs.
-    BOOL SetCanvasSize(int iWidth, int iHeight, int iAnchor) override;
+    BOOL SetCanvasSize(int width, int height, int anchor) override;
     CLayerCanvas* GetCanvas() override { return &m_kView.GetCanvas(); }
 
     // Zoom.
     int GetZoomedWidth() const override { return m_kView.GetZoomedWidth(); }
     int GetZoomedHeight() const override { return m_kView.GetZoomedHeight(); }
     float GetZoom() const override { return m_kView.GetZoom(); }
-    static float GetNextZoomIn(float fZoom) { return CDisplayView::GetNextZoomIn(fZoom); }
-    static float GetNextZoomOut(float fZoom) { return CDisplayView::GetNextZoomOut(fZoom); }
+    static float GetNextZoomIn(float zoom) { return CDisplayView::GetNextZoomIn(zoom); }
+    static float GetNextZoomOut(float zoom) { return CDisplayView::GetNextZoomOut(zoom); }
     static float GetMaxZoom() { return CDisplayView::GetMaxZoom(); }
     static float GetMinZoom() { return CDisplayView::GetMinZoom(); }
-    void SetZoom(const float* pZoom);
+    void SetZoom(const float* requested);
     void ZoomIn();
     void ZoomOut();
     // Sets the fit zoom (clamped to the steps' range) and answers the fit as
     // computed; a limit that is null or not above 0 is not applied.
-    float ZoomToFit(const float* pMinZoom, const float* pMaxZoom);
-    float ComputeFitZoom(int iCanvasWidth, int iCanvasHeight, float fMinZoom, float fMaxZoom) const;
+    float ZoomToFit(const float* minZoom, const float* maxZoom);
+    float ComputeFitZoom(int canvasWidth, int canvasHeight, float minZoom, float maxZoom) const;
 
     // Scrolling.
-    void ScrollTo(const int* pX, const int* pY, BOOL bFull) override;
-    void SetZoomAndScroll(float fZoom, int iX, int iY) override;
+    void ScrollTo(const int* toX, const int* toY, BOOL full) override;
+    void SetZoomAndScroll(float zoom, int x, int y) override;
     // One SB_ request on SB_HORZ or SB_VERT; TRUE when the position moved.
-    BOOL Scroll(int iBar, UINT uiCode, int iPosition);
-    void ShowScrollBars(BOOL bShow);
+    BOOL Scroll(int bar, UINT code, int position);
+    void ShowScrollBars(BOOL show);
 
-    void GetImageRect(float fZoom, int* pX, int* pY, int* pWidth, int* pHeight) const override;
-    void ClientToCanvas(POINT* pPoint) const override;
+    void GetImageRect(float zoom, int* outX, int* outY, int* outWidth,
+                      int* outHeight) const override;
+    void ClientToCanvas(POINT* point) const override;
 
     // Tools. The setters answer the slot's previous tool, detached.
-    CViewTool* SetPrimaryTool(CViewTool* pkTool);
-    CViewTool* SetSecondaryTool(CViewTool* pkTool);
+    CViewTool* SetPrimaryTool(CViewTool* tool);
+    CViewTool* SetSecondaryTool(CViewTool* tool);
     void UseHandTool();
     void ActivatePrimaryTool();
     void ActivateSecondaryTool();
@@ -87,17 +88,17 @@ public:
     CZoomTool* GetZoomTool() { return &m_kZoomTool; }
 
     // Renders the rectangle of zoomed-canvas pixels (all when none) again.
-    void Redraw(const RECT* pRect) override;
+    void Redraw(const RECT* rect) override;
     // Empties the history and takes a snapshot of the canvas as its base.
     void ResetHistory();
     void Reset() override { ResetHistory(); }
 
     // Takes the zoom keeping the centre of the view (tools and bars told).
-    void UpdateZoom(float fZoom);
+    void UpdateZoom(float zoom);
     // Renders in full, or by moving the pixels and rendering the strips that
     // came into view; then the whole window is invalidated.
-    void UpdateView(BOOL bFull);
-    void RenderRect(const RECT* pRect);
+    void UpdateView(BOOL full);
+    void RenderRect(const RECT* rect);
 
     CDisplayView& GetView() { return m_kView; }
     const CDisplayView& GetView() const { return m_kView; }
@@ -105,28 +106,28 @@ public:
 
     LRESULT WindowProc(UINT uiMessage, WPARAM wParam, LPARAM lParam) override;
 
-    // CDisplayHost.
+    // IDisplayHost.
     RECT GetViewClientRect() const override;
-    void GetWindowSize(int* pWidth, int* pHeight) const override;
+    void GetWindowSize(int* width, int* height) const override;
     void InvalidateView() override { Invalidate(FALSE); }
-    LRESULT SendToolMessage(UINT uiMessage, WPARAM wParam, LPARAM lParam) override;
+    LRESULT SendToolMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void CaptureMouse() override;
     void ReleaseMouse() override;
     bool HasMouseCapture() const override;
-    void StartTimer(uintptr_t uiId, UINT uiElapse) override;
-    void StopTimer(uintptr_t uiId) override;
+    void StartTimer(uintptr_t id, UINT elapse) override;
+    void StopTimer(uintptr_t id) override;
     bool IsLeftButtonDown() const override;
-    void SetToolCursor(UINT uiId) override;
+    void SetToolCursor(UINT id) override;
 
 private:
     void OnCreate();
     void OnSize();
     void OnPaint();
-    void OnEraseBackground(CDC* pDC);
-    void OnScrollMessage(int iBar, WPARAM wParam);
+    void OnEraseBackground(CDC* dc);
+    void OnScrollMessage(int bar, WPARAM wParam);
     void RefreshScrollBars();
     void SetOwnOrigin();
-    CViewTool* SetTool(CViewTool*& rpkSlot, CViewTool* pkTool);
+    CViewTool* SetTool(CViewTool*& slot, CViewTool* tool);
 
     CDisplayView m_kView;
     COLORREF m_kBackground;

@@ -83,7 +83,7 @@ void CQROPFormView::OnInitialUpdate()
     MakeToolTip(&m_kCompare);
     m_iScrollX = 0;
     m_iScrollY = 0;
-    m_kRemembered = BookOptionControls();
+    m_kRemembered = SBookOptionControls();
     m_kStrength.SetRange(STRENGTH_MIN, STRENGTH_MAX);
     m_kStrength.SetTicFreq(1);
     m_kStrength.SetPos(m_kRemembered.m_iStrengthPosition);

@@ -33,7 +33,7 @@ public:
                         bool* autoResize) const;
     int GetBookStyle() const { return m_nStyle; }
     // The values Ok remembered last.
-    const BookOptionControls& GetRememberedOptions() const { return m_kRemembered; }
+    const SBookOptionControls& GetRememberedOptions() const { return m_kRemembered; }
     // The step-2 controls as the rules see them.
     SBookOptionState ReadOptionState() const;
     std::vector<SPanelPicture> GetPictures() const override;
@@ -61,7 +61,7 @@ private:
     void CheckStyleRadio(bool focus);
 
     int m_nStyle = BOOK_STYLE_OPEN;
-    BookOptionControls m_kRemembered;
+    SBookOptionControls m_kRemembered;
 
     CButton m_kOk;
     CButton m_kDeskew;

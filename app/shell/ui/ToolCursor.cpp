@@ -2,16 +2,16 @@
 
 #include "app/shell/ResourceLibrary.h"
 
-HCURSOR LoadToolCursor(UINT uiId)
+HCURSOR LoadToolCursor(UINT id)
 {
-    if (HCURSOR hStandard = LoadStandardCursor(uiId))
-        return hStandard;
-    if (HCURSOR hRegistered = LoadCursor(uiId))
-        return hRegistered;
-    const KDCursorImage* pkImage = LoadResourceCursor(uiId);
-    if (!pkImage || !pkImage->pixels)
+    if (HCURSOR standard = LoadStandardCursor(id))
+        return standard;
+    if (HCURSOR registered = LoadCursor(id))
+        return registered;
+    const KDCursorImage* image = LoadResourceCursor(id);
+    if (!image || !image->pixels)
         return nullptr;
     // 0xAARRGGBB words lie in memory as B, G, R, A bytes.
-    return RegisterCursor(uiId, reinterpret_cast<const BYTE*>(pkImage->pixels), pkImage->width,
-                          pkImage->height, pkImage->hotX, pkImage->hotY);
+    return RegisterCursor(id, reinterpret_cast<const BYTE*>(image->pixels), image->width,
+                          image->height, image->hotX, image->hotY);
 }

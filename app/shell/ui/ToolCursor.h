@@ -7,4 +7,4 @@
 
 // Null when the id is neither a standard shape nor a cursor of the loaded
 // resource library.
-HCURSOR LoadToolCursor(UINT uiId);
+HCURSOR LoadToolCursor(UINT id);

@@ -70,7 +70,7 @@ void CZVOPFormView::OnInitialUpdate()
     MakeToolTip(&m_kCompare);
     m_iScrollX = 0;
     m_iScrollY = 0;
-    m_kRemembered = BoardOptionControls();
+    m_kRemembered = SBoardOptionControls();
     for (CSliderCtrl* slider : {&m_kBrightness, &m_kBackground, &m_kDetail})
     {
         slider->SetRange(SLIDER_MIN, SLIDER_MAX);
@@ -115,9 +115,9 @@ void CZVOPFormView::SetFonts()
 // ---------------------------------------------------------------------------
 // The panel as the frame sees it
 
-BoardOptionControls CZVOPFormView::ReadOptionControls() const
+SBoardOptionControls CZVOPFormView::ReadOptionControls() const
 {
-    BoardOptionControls controls;
+    SBoardOptionControls controls;
     controls.m_iBrightnessPosition = m_kBrightness.GetPos();
     controls.m_iBackgroundPosition = m_kBackground.GetPos();
     controls.m_iDetailPosition = m_kDetail.GetPos();
@@ -125,7 +125,7 @@ BoardOptionControls CZVOPFormView::ReadOptionControls() const
     return controls;
 }
 
-void CZVOPFormView::WriteOptionControls(const BoardOptionControls& controls)
+void CZVOPFormView::WriteOptionControls(const SBoardOptionControls& controls)
 {
     m_kBrightness.SetPos(controls.m_iBrightnessPosition);
     m_kBackground.SetPos(controls.m_iBackgroundPosition);
@@ -202,7 +202,7 @@ void CZVOPFormView::OnNext()
 
 void CZVOPFormView::OnTemplate(int control)
 {
-    const BoardTemplate* preset = FindBoardTemplate(control);
+    const SBoardTemplate* preset = FindBoardTemplate(control);
     if (!preset)
         return;
     CWaitCursor wait;
@@ -236,7 +236,7 @@ void CZVOPFormView::OnReset()
         SendToFrame(WM_PANEL_RESET_POINTS);
         return;
     }
-    WriteOptionControls(BoardOptionControls());
+    WriteOptionControls(SBoardOptionControls());
     SendToFrame(WM_PANEL_RESET_OPTIONS);
     EnableDlgItem(IDC_BOARD_COMPARE, FALSE);
     EnableDlgItem(IDC_BOARD_OK, FALSE);

@@ -31,8 +31,8 @@ public:
 
     void GetBoardOptions(int* brightness, int* background, int* detail, bool* thicker) const;
     // The controls as they are now, and the values Ok remembered last.
-    BoardOptionControls ReadOptionControls() const;
-    const BoardOptionControls& GetRememberedOptions() const { return m_kRemembered; }
+    SBoardOptionControls ReadOptionControls() const;
+    const SBoardOptionControls& GetRememberedOptions() const { return m_kRemembered; }
     std::vector<SPanelPicture> GetPictures() const override;
 
     // ---- Buttons (the handlers of their clicks)
@@ -50,10 +50,10 @@ protected:
     void InstallHandlers() override;
 
 private:
-    void WriteOptionControls(const BoardOptionControls& controls);
+    void WriteOptionControls(const SBoardOptionControls& controls);
     void SetFonts();
 
-    BoardOptionControls m_kRemembered;
+    SBoardOptionControls m_kRemembered;
     int m_iThicker = BST_UNCHECKED;
 
     CProgressCtrl m_kProgress;

@@ -4,7 +4,7 @@
 
 namespace
 {
-SBookOptionState State(BookOptionControls values, bool strength, bool deskew, bool crop,
+SBookOptionState State(SBookOptionControls values, bool strength, bool deskew, bool crop,
                        bool autoResize)
 {
     SBookOptionState state;

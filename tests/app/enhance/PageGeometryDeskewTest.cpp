@@ -1,6 +1,6 @@
 #include "app/enhance/PageGeometry.h"
 
-#include "app/enhance/PageScene.h"
+#include "support/PageScene.h"
 
 #include <gtest/gtest.h>
 

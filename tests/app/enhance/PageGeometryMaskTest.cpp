@@ -1,7 +1,7 @@
 #include "app/enhance/PageGeometry.h"
 
-#include "app/enhance/PageScene.h"
 #include "app/enhance/Quadrangle.h"
+#include "support/PageScene.h"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@ TEST(PanelMessages, BookOptionsFromControls)
 {
     struct
     {
-        BookOptionControls controls;
+        SBookOptionControls controls;
         bool shadow;
         int strength;
         bool deskew, crop, resize;
@@ -49,7 +49,7 @@ TEST(PanelMessages, BookOptionsFromControls)
         EXPECT_EQ(c.crop, o.m_bCrop);
         EXPECT_EQ(c.resize, o.m_bAutoResize);
     }
-    BookOptionControls controls;
+    SBookOptionControls controls;
     controls.m_iCrop = controls.m_iAutoResize = BST_CHECKED;
     SetBookCrop(controls, false);
     const BookEnhanceOptions o = BookOptionsFromControls(controls);
@@ -60,7 +60,7 @@ TEST(PanelMessages, BookOptionsFromControls)
 TEST(PanelMessages, BoardOptionsAndTemplates)
 {
     auto record = [](int b, int g, int d, int t) {
-        return BoardOptionsFromControls(BoardOptionControls{b, g, d, t});
+        return BoardOptionsFromControls(SBoardOptionControls{b, g, d, t});
     };
     BoardEnhanceOptions o = record(0, 0, 0, BST_UNCHECKED);
     EXPECT_EQ(0, o.m_nBrightness);
@@ -84,7 +84,7 @@ TEST(PanelMessages, BoardOptionsAndTemplates)
     } expected[] = {{1200, -10, 10, 90}, {1201, 0, 20, 80}, {1203, 10, 50, 50}, {1204, 0, 0, 100}};
     for (const auto& e : expected)
     {
-        const BoardTemplate* t = FindBoardTemplate(e.control);
+        const SBoardTemplate* t = FindBoardTemplate(e.control);
         ASSERT_NE(nullptr, t);
         const BoardEnhanceOptions r = BoardOptionsFromControls(t->m_kControls);
         EXPECT_EQ(e.brightness, r.m_nBrightness) << t->m_pcName;

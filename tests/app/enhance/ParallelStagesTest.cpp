@@ -5,12 +5,12 @@
 
 #include "app/enhance/BoardKernels.h"
 #include "app/enhance/PageGeometry.h"
-#include "app/enhance/PageScene.h"
 #include "app/enhance/PictureFiles.h"
 #include "engine/core/ColorOperations.h"
 #include "engine/core/PixelBuffer.h"
 #include "engine/core/WarpQuad.h"
 #include "platform/parallel/WorkerPool.h"
+#include "support/PageScene.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/Image.h"
 #include "support/SeedCorpus.h"
+#include "support/TempFolder.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -17,47 +18,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-class CTempFolder
-{
-public:
-    CTempFolder()
-    {
-        const char* dir = getenv("TMPDIR");
-        m_kPath = std::string(dir && *dir ? dir : "/tmp") + "/plennix_view_XXXXXX";
-        if (!mkdtemp(m_kPath.data()))
-            m_kPath.clear();
-    }
-    ~CTempFolder()
-    {
-        for (const std::string& name : Names())
-            unlink((m_kPath + "/" + name).c_str());
-        rmdir(m_kPath.c_str());
-    }
-    CTempFolder(const CTempFolder&) = delete;
-    CTempFolder& operator=(const CTempFolder&) = delete;
-
-    std::string operator/(const std::string& name) const { return m_kPath + "/" + name; }
-    const std::string& Path() const { return m_kPath; }
-    std::vector<std::string> Names() const { return NamesOf(m_kPath); }
-    // The names in a folder, sorted.
-    static std::vector<std::string> NamesOf(const std::string& folder)
-    {
-        std::vector<std::string> names;
-        if (DIR* d = opendir(folder.c_str()))
-        {
-            while (dirent* e = readdir(d))
-                if (strcmp(e->d_name, ".") && strcmp(e->d_name, ".."))
-                    names.push_back(e->d_name);
-            closedir(d);
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-private:
-    std::string m_kPath;
-};
 
 using PixelFunction = std::function<void(int x, int y, unsigned char bgr[3])>;
 

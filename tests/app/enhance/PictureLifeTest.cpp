@@ -4,7 +4,7 @@
 #include "app/enhance/QRZVAppView.h"
 
 #include "PictureFiles.h"
-#include "ViewDoubles.h"
+#include "support/ViewDoubles.h"
 
 #include <gtest/gtest.h>
 

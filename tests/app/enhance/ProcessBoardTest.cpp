@@ -4,8 +4,8 @@
 #include "app/enhance/QRZVAppView.h"
 
 #include "PictureFiles.h"
-#include "ViewDoubles.h"
 #include "engine/core/ColorOperations.h"
+#include "support/ViewDoubles.h"
 
 #include <gtest/gtest.h>
 
@@ -90,7 +90,7 @@ TEST(ProcessBoard, EachTemplateWhitensTheBoardAndKeepsTheStrokes)
     ASSERT_TRUE(WritePicture(folder / "board.jpg", BOARD_W, BOARD_H, BoardPhoto, 96, 92));
     for (int t = 0; t < BOARD_TEMPLATE_COUNT; ++t)
     {
-        const BoardTemplate& templ = GetBoardTemplates()[t];
+        const SBoardTemplate& templ = GetBoardTemplates()[t];
         SCOPED_TRACE(templ.m_pcName);
         SViewRig rig(true);
         CQRZVAppView& view = rig.View();

@@ -3,10 +3,10 @@
 
 #include "app/enhance/QRZVAppView.h"
 
-#include "PageScene.h"
 #include "PictureFiles.h"
-#include "ViewDoubles.h"
 #include "app/enhance/PageGeometry.h"
+#include "support/PageScene.h"
+#include "support/ViewDoubles.h"
 
 #include <gtest/gtest.h>
 

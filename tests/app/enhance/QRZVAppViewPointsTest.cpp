@@ -4,9 +4,9 @@
 #include "app/enhance/QRZVAppView.h"
 
 #include "PictureFiles.h"
-#include "ViewDoubles.h"
 #include "engine/core/Node.h"
 #include "engine/core/TriMesh.h"
+#include "support/ViewDoubles.h"
 
 #include <gtest/gtest.h>
 

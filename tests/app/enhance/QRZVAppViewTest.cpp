@@ -4,10 +4,11 @@
 #include "app/enhance/QRZVAppView.h"
 
 #include "PictureFiles.h"
-#include "ViewDoubles.h"
 #include "app/enhance/StartPictures.h"
 #include "engine/core/MagickIO.h"
+#include "support/ByteWriter.h"
 #include "support/FifoWatch.h"
+#include "support/ViewDoubles.h"
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -24,18 +25,9 @@
 namespace
 {
 
-std::string Be16(int v)
-{
-    return std::string{(char)(v >> 8), (char)(v & 0xFF)};
-}
-std::string Le16(int v)
-{
-    return std::string{(char)(v & 0xFF), (char)((v >> 8) & 0xFF)};
-}
-std::string Le32(uint32_t v)
-{
-    return Le16((int)(v & 0xFFFF)) + Le16((int)(v >> 16));
-}
+using TestBytes::Be16;
+using TestBytes::Le16;
+using TestBytes::Le32;
 
 // An EXIF block with the given X and Y resolutions, put right after the
 // start-of-image marker of a JPEG file.

@@ -1,6 +1,6 @@
 #include "app/shell/CommandLine.h"
 
-#include "tests/app/shell/TempFile.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,22 +16,11 @@ class CFixture
 public:
     CFixture()
     {
-        const char* dir = getenv("TMPDIR");
-        folder = std::string(dir && *dir ? dir : "/tmp") + "/plennix_cmd_XXXXXX";
-        if (!mkdtemp(folder.data()))
-            folder.clear();
-        spaced = folder + "/my page 1.jpg";
-        quoted = folder + "/\"q\".jpg";
-        for (const std::string& path : {spaced, quoted})
-            fclose(fopen(path.c_str(), "w"));
+        spaced = temp.Write("my page 1.jpg", "");
+        quoted = temp.Write("\"q\".jpg", "");
     }
-    ~CFixture()
-    {
-        unlink(spaced.c_str());
-        unlink(quoted.c_str());
-        rmdir(folder.c_str());
-    }
-    std::string folder, spaced, quoted;
+    CTempFolder temp{"plennix_cmd"};
+    std::string folder = temp.Path(), spaced, quoted;
 };
 } // namespace
 

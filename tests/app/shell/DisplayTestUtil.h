@@ -32,7 +32,7 @@ inline CanvasTest::BufferPtr MakePicture(int iWidth, int iHeight)
         });
 }
 
-class CFakeDisplay : public CDisplayHost
+class CFakeDisplay : public IDisplayHost
 {
 public:
     // A window of the given size (no scroll bars) over a canvas of the

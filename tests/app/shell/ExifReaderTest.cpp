@@ -1,7 +1,8 @@
 #include "app/shell/ExifReader.h"
 
-#include "app/shell/TempFile.h"
+#include "support/ByteWriter.h"
 #include "support/SeedCorpus.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -87,23 +88,11 @@ public:
 
     void Put16(Bytes& out, uint16_t v) const
     {
-        if (m_bMotorola)
-            out.insert(out.end(), {(uint8_t)(v >> 8), (uint8_t)v});
-        else
-            out.insert(out.end(), {(uint8_t)v, (uint8_t)(v >> 8)});
+        (m_bMotorola ? TestBytes::PutBe16 : TestBytes::PutLe16)(out, v);
     }
     void Put32(Bytes& out, uint32_t v) const
     {
-        if (m_bMotorola)
-        {
-            Put16(out, (uint16_t)(v >> 16));
-            Put16(out, (uint16_t)v);
-        }
-        else
-        {
-            Put16(out, (uint16_t)v);
-            Put16(out, (uint16_t)(v >> 16));
-        }
+        (m_bMotorola ? TestBytes::PutBe32 : TestBytes::PutLe32)(out, v);
     }
 
 private:

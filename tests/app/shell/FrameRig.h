@@ -7,9 +7,9 @@
 #include "app/enhance/PictureFiles.h"
 #include "app/enhance/QRZVAppView.h"
 #include "app/enhance/Quadrangle.h"
-#include "app/enhance/ViewDoubles.h"
 #include "app/shell/MainFrameCore.h"
 #include "app/shell/QRZVAppDoc.h"
+#include "support/ViewDoubles.h"
 
 #include <gtest/gtest.h>
 
@@ -141,8 +141,8 @@ public:
     void OnInitialUpdate() override
     {
         ++m_iInitialUpdates;
-        m_kRememberedBook = BookOptionControls();
-        m_kRememberedBoard = BoardOptionControls();
+        m_kRememberedBook = SBookOptionControls();
+        m_kRememberedBoard = SBoardOptionControls();
         m_kBook = m_kRememberedBook;
         m_kBoard = m_kRememberedBoard;
     }
@@ -198,7 +198,7 @@ public:
     void Process() { Send(WM_PANEL_PROCESS); }
     void Template(int control)
     {
-        if (const BoardTemplate* t = FindBoardTemplate(control))
+        if (const SBoardTemplate* t = FindBoardTemplate(control))
             m_kBoard = t->m_kControls;
         Send(WM_PANEL_TEMPLATE);
     }
@@ -214,8 +214,8 @@ public:
             Send(WM_PANEL_RESET_POINTS);
             return;
         }
-        m_kBook = BookOptionControls();
-        m_kBoard = BoardOptionControls();
+        m_kBook = SBookOptionControls();
+        m_kBoard = SBoardOptionControls();
         Send(WM_PANEL_RESET_OPTIONS);
     }
     void Ok()
@@ -246,8 +246,8 @@ public:
     int m_nStyle = BOOK_STYLE_OPEN;
     int m_nStep = 1;
     int m_bPointsReinitialised = 0;
-    BookOptionControls m_kBook, m_kRememberedBook;
-    BoardOptionControls m_kBoard, m_kRememberedBoard;
+    SBookOptionControls m_kBook, m_kRememberedBook;
+    SBoardOptionControls m_kBoard, m_kRememberedBoard;
     int m_iRememberedApplied = 0;
     int m_iCancels = 0;
     int m_iInitialUpdates = 0;

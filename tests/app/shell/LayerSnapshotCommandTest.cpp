@@ -14,7 +14,7 @@ namespace
 {
 // The canvas side of a display window: an undo history over a canvas that
 // applies sizes, selects layers and counts redraws.
-class CTestWindow : public CUndoHistory, public CLayerCanvasHost
+class CTestWindow : public CUndoHistory, public ILayerCanvasHost
 {
 public:
     CTestWindow(int iStorage, int iLimit) : CUndoHistory(iLimit), m_kCanvas(iStorage) {}

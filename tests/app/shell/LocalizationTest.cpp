@@ -1,9 +1,9 @@
 #include "app/shell/Localization.h"
 
 #include "app/shell/LanguageFile.h"
-#include "app/shell/TempFile.h"
 #include "app/shell/UnicodeTextReader.h"
 #include "support/SeedCorpus.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

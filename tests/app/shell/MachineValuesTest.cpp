@@ -2,7 +2,7 @@
 
 #include "app/shell/LanguageFile.h"
 #include "platform/win/SettingsStore.h"
-#include "tests/app/shell/TempFile.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "app/shell/PrinterSetupProfile.h"
 
-#include "TempFile.h"
+#include "support/ByteWriter.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -46,12 +47,6 @@ void ExpectSame(const _PRINTER_SETUP& a, const _PRINTER_SETUP& b)
         ASSERT_EQ(DevModeBytes(a.pDevMode), DevModeBytes(b.pDevMode));
         EXPECT_EQ(0, memcmp(a.pDevMode, b.pDevMode, DevModeBytes(a.pDevMode)));
     }
-}
-
-void PutWordAt(std::vector<BYTE>& bytes, size_t at, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[at + i] = (BYTE)(value >> (8 * i));
 }
 
 // Where the parts of the stored form begin.
@@ -102,17 +97,19 @@ TEST(PrinterSetupProfile, ADamagedStoredRecordIsIgnored)
     const SCase cases[] = {
         {"empty", [](std::vector<BYTE>& b) { b.clear(); }},
         {"another mark", [](std::vector<BYTE>& b) { b[0] = 'X'; }},
-        {"another version", [](std::vector<BYTE>& b) { PutWordAt(b, 4, 2); }},
+        {"another version", [](std::vector<BYTE>& b) { TestBytes::PokeLe32(b, 4, 2); }},
         {"cut in the numbers", [](std::vector<BYTE>& b) { b.resize(NUMBERS_AT + 10); }},
         {"cut in the device mode", [](std::vector<BYTE>& b) { b.pop_back(); }},
         {"a byte too many", [](std::vector<BYTE>& b) { b.push_back(0); }},
-        {"copies 0", [](std::vector<BYTE>& b) { PutWordAt(b, NUMBERS_AT, 0); }},
-        {"copies 1000", [](std::vector<BYTE>& b) { PutWordAt(b, NUMBERS_AT, 1000); }},
-        {"printing area 2", [](std::vector<BYTE>& b) { PutWordAt(b, NUMBERS_AT + 4, 2); }},
-        {"orientation 3", [](std::vector<BYTE>& b) { PutWordAt(b, NUMBERS_AT + 8, 3); }},
-        {"scaling -1", [](std::vector<BYTE>& b) { PutWordAt(b, NUMBERS_AT + 12, 0xFFFFFFFF); }},
+        {"copies 0", [](std::vector<BYTE>& b) { TestBytes::PokeLe32(b, NUMBERS_AT, 0); }},
+        {"copies 1000", [](std::vector<BYTE>& b) { TestBytes::PokeLe32(b, NUMBERS_AT, 1000); }},
+        {"printing area 2",
+         [](std::vector<BYTE>& b) { TestBytes::PokeLe32(b, NUMBERS_AT + 4, 2); }},
+        {"orientation 3", [](std::vector<BYTE>& b) { TestBytes::PokeLe32(b, NUMBERS_AT + 8, 3); }},
+        {"scaling -1",
+         [](std::vector<BYTE>& b) { TestBytes::PokeLe32(b, NUMBERS_AT + 12, 0xFFFFFFFF); }},
         {"a name longer than the value",
-         [](std::vector<BYTE>& b) { PutWordAt(b, PRINTER_AT, 0x7FFFFFF0); }},
+         [](std::vector<BYTE>& b) { TestBytes::PokeLe32(b, PRINTER_AT, 0x7FFFFFF0); }},
         {"a name with a zero in it", [](std::vector<BYTE>& b) { b[PRINTER_AT + 4 + 2] = 0; }},
         {"a device mode of another size header",
          [&](std::vector<BYTE>& b)

@@ -4,6 +4,7 @@
 #include "app/shell/QRZVAppDoc.h"
 
 #include "FrameRig.h"
+#include "support/ByteWriter.h"
 
 #include <sys/stat.h>
 
@@ -26,10 +27,10 @@ struct SModifiedRig : SFrameRig
 
 std::string BmpHeaderOnly(int w, int h)
 {
-    auto le16 = [](int v) { return std::string{(char)(v & 0xFF), (char)((v >> 8) & 0xFF)}; };
-    auto le32 = [&](uint32_t v) { return le16((int)(v & 0xFFFF)) + le16((int)(v >> 16)); };
-    return "BM" + le32(54) + le32(0) + le32(54) + le32(40) + le32((uint32_t)w) + le32((uint32_t)h) +
-           le16(1) + le16(24) + std::string(24, '\0');
+    using TestBytes::Le16;
+    using TestBytes::Le32;
+    return "BM" + Le32(54) + Le32(0) + Le32(54) + Le32(40) + Le32((uint32_t)w) + Le32((uint32_t)h) +
+           Le16(1) + Le16(24) + std::string(24, '\0');
 }
 
 } // namespace

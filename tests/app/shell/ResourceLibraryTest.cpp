@@ -1,6 +1,6 @@
 #include "app/shell/ResourceLibrary.h"
 
-#include "app/shell/TempFile.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -114,17 +114,11 @@ TEST_F(ResourceLibrary, MissingLibraryTellsTheUserAndLeavesCursorsEmpty)
 // A file of that name that is not a library takes the same path.
 TEST_F(ResourceLibrary, ABrokenLibraryIsLikeAMissingOne)
 {
-    char folder[] = "/tmp/plennix_res_XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(folder));
-    std::string path = std::string(folder) + "/" + KDRESOURCE_FILE_NAME;
-    FILE* f = fopen(path.c_str(), "wb");
-    ASSERT_NE(nullptr, f);
-    fputs("not a library", f);
-    fclose(f);
+    CTempFolder temp("plennix_res");
+    ASSERT_FALSE(temp.Path().empty());
+    temp.Write(KDRESOURCE_FILE_NAME, "not a library");
 
-    EXPECT_FALSE(LoadResourceLibrary(folder));
+    EXPECT_FALSE(LoadResourceLibrary(temp.Path()));
     EXPECT_EQ(1u, g_kNotices.size());
     EXPECT_EQ(nullptr, GetResourceModule());
-    unlink(path.c_str());
-    rmdir(folder);
 }

@@ -1,4 +1,6 @@
 #include "app/shell/TwainSource.h"
+#include "support/ByteWriter.h"
+#include "support/TempFolder.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -14,16 +16,6 @@
 
 namespace
 {
-void PutLe32(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
-{
-    for (int i = 0; i < 4; i++)
-        bytes[at + i] = (uint8_t)(value >> (8 * i));
-}
-
-uint32_t Le32(const std::vector<uint8_t>& bytes, size_t at)
-{
-    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | (uint32_t)bytes[at + 3] << 24;
-}
 
 struct SLayout
 {
@@ -39,12 +31,12 @@ struct SLayout
 std::vector<uint8_t> MakeDib(const SLayout& layout, size_t table, size_t image)
 {
     std::vector<uint8_t> dib(40 + table + image);
-    PutLe32(dib, 0, 40);
-    PutLe32(dib, 4, (uint32_t)layout.width);
-    PutLe32(dib, 8, (uint32_t)layout.height);
+    TestBytes::PokeLe32(dib, 0, 40);
+    TestBytes::PokeLe32(dib, 4, (uint32_t)layout.width);
+    TestBytes::PokeLe32(dib, 8, (uint32_t)layout.height);
     dib[12] = 1;
     dib[14] = (uint8_t)layout.bits;
-    PutLe32(dib, 32, layout.coloursUsed);
+    TestBytes::PokeLe32(dib, 32, layout.coloursUsed);
     for (size_t i = 40; i < dib.size(); i++)
         dib[i] = (uint8_t)(i * 7);
     return dib;
@@ -59,34 +51,12 @@ std::vector<uint8_t> ReadFile(const std::string& path)
 class TwainSourceBitmapTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        const char* tmp = getenv("TMPDIR");
-        folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/plennix_bmpXXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(folder.data()));
-        path = folder + "/untitled.bmp";
-    }
-    void TearDown() override
-    {
-        for (const std::string& name : Entries())
-            unlink((folder + "/" + name).c_str());
-        rmdir(folder.c_str());
-    }
-    std::vector<std::string> Entries() const
-    {
-        std::vector<std::string> names;
-        if (DIR* dir = opendir(folder.c_str()))
-        {
-            while (dirent* entry = readdir(dir))
-                if (entry->d_name[0] != '.' || entry->d_name[1] > '.')
-                    names.push_back(entry->d_name);
-            closedir(dir);
-        }
-        return names;
-    }
+    void SetUp() override { ASSERT_FALSE(folder.empty()); }
+    std::vector<std::string> Entries() const { return temp.Names(); }
 
-    std::string folder;
-    std::string path;
+    CTempFolder temp{"plennix_bmp"};
+    std::string folder = temp.Path();
+    std::string path = temp / "untitled.bmp";
 };
 } // namespace
 
@@ -102,11 +72,14 @@ TEST_F(TwainSourceBitmapTest, WritesEachDepthWithItsTableAndRows)
         size_t row;
     };
     const Case cases[] = {
-        {{1, 10, 3, 0}, 8, 4},  {{4, 5, 2, 0}, 64, 4},     {{8, 3, 2, 0}, 1024, 4},
-        {{8, 3, 2, 16}, 64, 4}, {{24, 101, 2, 0}, 0, 304}, // 101 x 24 = 2424 bits, 2432 with
-                                                           // padding
-        {{24, 1, -3, 0}, 0, 4},                            // top-down rows
-        {{24, 2, 1, 2}, 8, 8},                             // a 24-bit bitmap carrying a small table
+        {{1, 10, 3, 0}, 8, 4},
+        {{4, 5, 2, 0}, 64, 4},
+        {{8, 3, 2, 0}, 1024, 4},
+        {{8, 3, 2, 16}, 64, 4},
+        {{24, 101, 2, 0}, 0, 304}, // 101 x 24 = 2424 bits, 2432 with
+                                   // padding
+        {{24, 1, -3, 0}, 0, 4},    // top-down rows
+        {{24, 2, 1, 2}, 8, 8},     // a 24-bit bitmap carrying a small table
     };
     for (const Case& c : cases)
     {
@@ -119,12 +92,12 @@ TEST_F(TwainSourceBitmapTest, WritesEachDepthWithItsTableAndRows)
         ASSERT_EQ(14 + 40 + c.table + image, file.size());
         EXPECT_EQ('B', file[0]);
         EXPECT_EQ('M', file[1]);
-        EXPECT_EQ(file.size(), Le32(file, 2));
-        EXPECT_EQ(0u, Le32(file, 6));
-        EXPECT_EQ(14 + 40 + c.table, Le32(file, 10));
-        EXPECT_EQ(image, Le32(file, 14 + 20));
+        EXPECT_EQ(file.size(), TestBytes::PeekLe32(file, 2));
+        EXPECT_EQ(0u, TestBytes::PeekLe32(file, 6));
+        EXPECT_EQ(14 + 40 + c.table, TestBytes::PeekLe32(file, 10));
+        EXPECT_EQ(image, TestBytes::PeekLe32(file, 14 + 20));
         std::vector<uint8_t> expected = dib;
-        PutLe32(expected, 20, (uint32_t)image);
+        TestBytes::PokeLe32(expected, 20, (uint32_t)image);
         EXPECT_TRUE(std::equal(expected.begin(), expected.end(), file.begin() + 14));
         struct stat st;
         ASSERT_EQ(0, stat(path.c_str(), &st));
@@ -140,7 +113,7 @@ TEST_F(TwainSourceBitmapTest, EightBitsWithoutAColourCountHaveTheWholeTable)
     std::vector<uint8_t> dib = MakeDib({8, 101, 3, 0}, 1024, 104 * 3);
     ASSERT_TRUE(CTwainSource::WriteBitmapFile(dib.data(), dib.size(), path));
     std::vector<uint8_t> file = ReadFile(path);
-    EXPECT_EQ(14u + 40 + 1024, Le32(file, 10));
+    EXPECT_EQ(14u + 40 + 1024, TestBytes::PeekLe32(file, 10));
     EXPECT_EQ(14u + 40 + 1024 + 312, file.size());
 }
 
@@ -154,7 +127,7 @@ TEST_F(TwainSourceBitmapTest, RefusesWhatItDoesNotWrite)
         std::function<void(std::vector<uint8_t>&)> change;
     };
     auto Field = [](size_t at, uint32_t value)
-    { return [at, value](std::vector<uint8_t>& dib) { PutLe32(dib, at, value); }; };
+    { return [at, value](std::vector<uint8_t>& dib) { TestBytes::PokeLe32(dib, at, value); }; };
     auto Byte = [](size_t at, uint8_t value)
     { return [at, value](std::vector<uint8_t>& dib) { dib[at] = value; }; };
     auto Cut = [](size_t bytes)

@@ -1,6 +1,6 @@
 #include "app/shell/UnicodeTextReader.h"
 
-#include "app/shell/TempFile.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

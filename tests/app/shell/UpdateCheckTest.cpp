@@ -6,8 +6,10 @@
 #include "platform/win/MessageBoxCodes.h"
 #include "platform/win/SettingsStore.h"
 #include "support/LocalHttpServer.h"
+#include "support/TempFolder.h"
 
 #include <dirent.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -245,9 +247,9 @@ TEST(UpdateCheck, ReadsTheMachineSettingsFile)
         [](const std::string&) {
             return CLocalHttpServer::Answer(200, "PLENNIX-UPDATE 1\nproduct=KTMQ\nversion=1.0.0\n");
         });
-    const char* tmp = getenv("TMPDIR");
-    std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/plennix_machineXXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(folder.data()));
+    CTempFolder temp("plennix_machine");
+    const std::string folder = temp.Path();
+    ASSERT_FALSE(folder.empty());
     const std::string path = folder + "/Plennix.settings";
     {
         CSettingsStore writer(path, false);
@@ -264,12 +266,7 @@ TEST(UpdateCheck, ReadsTheMachineSettingsFile)
     SKDResult missing =
         CheckForUpdate(PRODUCT_KEY, MachineSettingReader(folder + "/none"), Quick());
     EXPECT_EQ("ID_MESSAGE_UPDATE_NOADDRESS", GetUpdateMessage(missing).textKey);
-    if (DIR* dir = opendir(folder.c_str()))
-    {
-        while (dirent* entry = readdir(dir))
-            if (entry->d_type == DT_REG)
-                unlink((folder + "/" + entry->d_name).c_str());
-        closedir(dir);
-    }
-    EXPECT_EQ(0, rmdir(folder.c_str()));
+    // The settings files only: the reader leaves no folder behind.
+    for (const std::string& name : temp.Names())
+        EXPECT_TRUE(std::filesystem::is_regular_file(temp / name)) << name;
 }

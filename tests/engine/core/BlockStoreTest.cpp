@@ -1,6 +1,7 @@
 #include "engine/core/BlockStore.h"
 
 #include "platform/win/SystemPaths.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -249,8 +250,9 @@ TEST_F(BlockStoreTest, ExitSweepRemovesOnlyThisProcessesFolder)
 
 TEST(BlockStoreFilesTest, DeleteTempFilesSweepsOnlyTmpFiles)
 {
-    std::string kDir = Platform::GetTempFolder() + "kdsweepXXXXXX";
-    ASSERT_TRUE(mkdtemp(kDir.data()));
+    CTempFolder kFolder("kdsweep");
+    const std::string kDir = kFolder.Path();
+    ASSERT_FALSE(kDir.empty());
     for (const char* pcName : {"a.tmp", "KD_b.tmp", "keep.txt"})
     {
         FILE* f = fopen((kDir + "/" + pcName).c_str(), "w");
@@ -272,8 +274,9 @@ TEST(BlockStoreFilesTest, DeleteTempFilesSweepsOnlyTmpFiles)
 
 TEST(BlockStoreFilesTest, FileQueries)
 {
-    std::string kDir = Platform::GetTempFolder() + "kdfileXXXXXX";
-    ASSERT_TRUE(mkdtemp(kDir.data()));
+    CTempFolder kFolder("kdfile");
+    const std::string kDir = kFolder.Path();
+    ASSERT_FALSE(kDir.empty());
     const std::string kPath = kDir + "/f.bin";
     FILE* f = fopen(kPath.c_str(), "wb");
     ASSERT_TRUE(f);
@@ -286,5 +289,4 @@ TEST(BlockStoreFilesTest, FileQueries)
     EXPECT_EQ(GetFileSize(kPath.c_str()), 0u);
     EXPECT_FALSE(DeleteFileByName(kPath.c_str()));
     EXPECT_FALSE(FileExists(nullptr));
-    rmdir(kDir.c_str());
 }

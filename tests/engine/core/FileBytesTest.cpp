@@ -1,6 +1,7 @@
 #include "engine/core/FileBytes.h"
 
 #include "support/FifoWatch.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,9 @@
 
 TEST(FileBytes, OnlyRegularFilesWithinTheSizeAreRead)
 {
-    char acDir[] = "/tmp/FileBytesXXXXXX";
-    ASSERT_NE(mkdtemp(acDir), nullptr);
-    const std::string kDir = acDir;
+    CTempFolder kFolder("FileBytes");
+    ASSERT_FALSE(kFolder.Path().empty());
+    const std::string kDir = kFolder.Path();
     const std::string kFile = kDir + "/five";
     FILE* pkFile = fopen(kFile.c_str(), "wb");
     ASSERT_NE(pkFile, nullptr);
@@ -53,9 +54,10 @@ TEST(FileBytes, OnlyRegularFilesWithinTheSizeAreRead)
             }));
         EXPECT_EQ(std::string(kBytes.begin(), kBytes.end()), rkCase.kBytes);
         if (rkCase.kPath == kFile)
+        {
             EXPECT_EQ(kFacts.m_iSize, 5) << "known also when too large";
+        }
     }
     std::vector<unsigned char> kBytes;
     EXPECT_EQ(ReadRegularFile(nullptr, 100, kBytes), FILE_READ_MISSING);
-    std::system(("rm -rf '" + kDir + "'").c_str());
 }

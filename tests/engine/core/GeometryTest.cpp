@@ -119,13 +119,13 @@ TEST(GeometryMaterial, MaterialIsSearchedCopiedAndWrittenWithTheGeometry)
 
     CTempFolder kFolder;
     CHtmlPage kPage;
-    spkShape->WriteHTML(kFolder.Path().c_str(), kPage);
+    spkShape->WriteHTML(kFolder.Folder().c_str(), kPage);
     std::string kText = kPage.GetText();
     std::string kName = spkMaterial->GetHtmlFileName(false);
     EXPECT_NE(
         kText.find("<TH>m_spkMaterialBase</TH>\n<TD>\n" + HtmlLink(kName, kName) + "<BR>\n</TD>\n"),
         std::string::npos);
-    std::string kMaterialPage = kFolder.Read(kName);
+    std::string kMaterialPage = CTempFolder::Read(kFolder.Folder() + kName);
     EXPECT_NE(kMaterialPage.find("<H1>CMaterialBase</H1>"), std::string::npos);
     EXPECT_NE(kMaterialPage.find("<TH>m_bTwoSided</TH>\n<TD>true</TD>"), std::string::npos);
 }

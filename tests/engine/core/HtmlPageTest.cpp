@@ -102,10 +102,10 @@ TEST(TextTree, WritesLinesThenChildrenAndRefusesNoText)
     EXPECT_EQ(kTree.GetText(), "one\n5-x\nchild\n");
 
     CTempFolder kFolder;
-    ASSERT_FALSE(kFolder.Path().empty());
-    EXPECT_TRUE(kTree.WriteFile(kFolder.Path() + "t.txt"));
-    EXPECT_EQ(kFolder.Read("t.txt"), "one\n5-x\nchild\n");
-    EXPECT_FALSE(kTree.WriteFile(kFolder.Path() + "missing/t.txt"));
+    ASSERT_FALSE(kFolder.Folder().empty());
+    EXPECT_TRUE(kTree.WriteFile(kFolder.Folder() + "t.txt"));
+    EXPECT_EQ(CTempFolder::Read(kFolder.Folder() + "t.txt"), "one\n5-x\nchild\n");
+    EXPECT_FALSE(kTree.WriteFile(kFolder.Folder() + "missing/t.txt"));
 }
 
 TEST(TextTree, FormattedLineIsBounded)
@@ -126,8 +126,8 @@ TEST(HtmlPages, UnnamedObjectWithId7ByteForByte)
 
     CTempFolder kFolder;
     CHtmlPage kPage;
-    kObject.WriteHTML(kFolder.Path().c_str(), kPage);
-    ASSERT_TRUE(kPage.WriteFile(kFolder.Path() + kObject.GetHtmlFileName(false)));
+    kObject.WriteHTML(kFolder.Folder().c_str(), kPage);
+    ASSERT_TRUE(kPage.WriteFile(kFolder.Folder() + kObject.GetHtmlFileName(false)));
     EXPECT_EQ(kObject.GetHtmlFileName(true), ".\\SelkHTML7.htm");
 
     std::string kExpected = "<H1>CObject</H1>\n"
@@ -155,7 +155,7 @@ TEST(HtmlPages, UnnamedObjectWithId7ByteForByte)
                             "<TD>7</TD>\n"
                             "</TR>\n"
                             "</CAPTION></TABLE>\n";
-    EXPECT_EQ(kFolder.Read("SelkHTML7.htm"), kExpected);
+    EXPECT_EQ(CTempFolder::Read(kFolder.Folder() + "SelkHTML7.htm"), kExpected);
 }
 
 TEST(HtmlPages, ControlsAreLinkedAndTheirPagesWritten)
@@ -169,7 +169,7 @@ TEST(HtmlPages, ControlsAreLinkedAndTheirPagesWritten)
     ASSERT_TRUE(kObject.AttachControl(pkSecond));
 
     CHtmlPage kPage;
-    kObject.WriteHTML(kFolder.Path().c_str(), kPage);
+    kObject.WriteHTML(kFolder.Folder().c_str(), kPage);
     std::string kText = kPage.GetText();
     EXPECT_TRUE(Contains(kText, "<TD>a&lt;b&gt;</TD>\n"));
     std::string kLinks =
@@ -178,7 +178,8 @@ TEST(HtmlPages, ControlsAreLinkedAndTheirPagesWritten)
         "<BR>\n</TD>\n";
     EXPECT_TRUE(Contains(kText, kLinks)) << kText;
     // A control's page is the CObject page.
-    std::string kControlPage = kFolder.Read(pkFirst->GetHtmlFileName(false));
+    std::string kControlPage =
+        CTempFolder::Read(kFolder.Folder() + pkFirst->GetHtmlFileName(false));
     EXPECT_TRUE(Contains(kControlPage, "<H1>CObject</H1>"));
     EXPECT_TRUE(Contains(kControlPage, "<TD>" + FormatObjectId(pkFirst->GetObjectId()) + "</TD>"));
     EXPECT_TRUE(kFolder.Exists(pkSecond->GetHtmlFileName(false)));
@@ -187,10 +188,10 @@ TEST(HtmlPages, ControlsAreLinkedAndTheirPagesWritten)
     CTestData* pkData = new CTestData;
     ASSERT_TRUE(kObject.AttachCustomData(pkData));
     CHtmlPage kAgain;
-    kObject.WriteHTML(kFolder.Path().c_str(), kAgain);
+    kObject.WriteHTML(kFolder.Folder().c_str(), kAgain);
     EXPECT_EQ(kAgain.GetText(), kText);
     CHtmlPage kDataPage;
-    pkData->WriteHTML(kFolder.Path().c_str(), kDataPage);
+    pkData->WriteHTML(kFolder.Folder().c_str(), kDataPage);
     EXPECT_TRUE(kDataPage.GetLines().empty());
     EXPECT_FALSE(kFolder.Exists(pkData->GetHtmlFileName(false)));
 }
@@ -204,7 +205,7 @@ TEST(HtmlPages, SpatialTablesAndParentCell)
 
     CTempFolder kFolder;
     CHtmlPage kRootPage;
-    spkRoot->WriteHTML(kFolder.Path().c_str(), kRootPage);
+    spkRoot->WriteHTML(kFolder.Folder().c_str(), kRootPage);
     std::vector<std::string> kRoot = Lines(kRootPage.GetText());
     auto itParent = std::find(kRoot.begin(), kRoot.end(), "<TH>Parent</TH>");
     ASSERT_NE(itParent, kRoot.end());
@@ -222,7 +223,8 @@ TEST(HtmlPages, SpatialTablesAndParentCell)
                                                    "<H1>CNode</H1>"}));
 
     // The child's page was written; its parent cell links without a break.
-    std::vector<std::string> kChild = Lines(kFolder.Read(pkChild->GetHtmlFileName(false)));
+    std::vector<std::string> kChild =
+        Lines(CTempFolder::Read(kFolder.Folder() + pkChild->GetHtmlFileName(false)));
     itParent = std::find(kChild.begin(), kChild.end(), "<TH>Parent</TH>");
     ASSERT_NE(itParent, kChild.end());
     std::string kRootName = spkRoot->GetHtmlFileName(false);
@@ -244,12 +246,12 @@ TEST(HtmlPages, SharedObjectPageIsWrittenOnce)
     }
     CTempFolder kFolder;
     CHtmlPage kPage;
-    spkRoot->WriteHTML(kFolder.Path().c_str(), kPage);
+    spkRoot->WriteHTML(kFolder.Folder().c_str(), kPage);
     EXPECT_EQ(spkMaterial->m_iPages, 1);
     EXPECT_TRUE(kFolder.Exists(spkMaterial->GetHtmlFileName(false)));
     // A later pass writes it again.
     CHtmlPage kAgain;
-    spkRoot->WriteHTML(kFolder.Path().c_str(), kAgain);
+    spkRoot->WriteHTML(kFolder.Folder().c_str(), kAgain);
     EXPECT_EQ(spkMaterial->m_iPages, 2);
 }
 
@@ -269,7 +271,7 @@ TEST(HtmlPages, TreePagesOfANodeHierarchy)
     pkA->AttachChild(pkGrandchild);
 
     CTempFolder kFolder;
-    spkRoot->WriteTreeHTML(kFolder.Path().c_str());
+    spkRoot->WriteTreeHTML(kFolder.Folder().c_str());
 
     auto Id = [](CObject* pk) { return FormatObjectId((unsigned)pk->GetObjectId()); };
     auto Page = [](CObject* pk) { return pk->GetHtmlFileName(false); };
@@ -286,7 +288,7 @@ TEST(HtmlPages, TreePagesOfANodeHierarchy)
                         "<script language=\"JavaScript\" src=\"TreeView.js\">\n</script>\n"
                         "</head>\n<body bgcolor=\"#FFFFFF\">\n<script language=\"JavaScript\">\n" +
                         kScript + "</script>\n</body>\n</html>\n";
-    EXPECT_EQ(kFolder.Read("TreeView.htm"), kTree);
+    EXPECT_EQ(CTempFolder::Read(kFolder.Folder() + "TreeView.htm"), kTree);
 
     std::string kIndex =
         "<html>\n<head>\n<title>KDSelkor TreeView</title>\n" + kMeta +
@@ -296,10 +298,10 @@ TEST(HtmlPages, TreePagesOfANodeHierarchy)
         Page(spkRoot) +
         "\">\n</frameset>\n<noframes>\n<body bgcolor=\"#FFFFFF\">\n</body>\n</noframes>\n"
         "</html>\n";
-    EXPECT_EQ(kFolder.Read("Index.htm"), kIndex);
+    EXPECT_EQ(CTempFolder::Read(kFolder.Folder() + "Index.htm"), kIndex);
 
     // Member pages of every reachable object, plus the two tree pages.
     for (CObject* pk : std::vector<CObject*>{spkRoot, pkA, pkB, pkGrandchild, pkMesh})
         EXPECT_TRUE(kFolder.Exists(Page(pk))) << Page(pk);
-    EXPECT_EQ(kFolder.CountFiles(), 7);
+    EXPECT_EQ(kFolder.CountEntries(), 7);
 }

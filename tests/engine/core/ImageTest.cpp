@@ -4,6 +4,7 @@
 #include "engine/core/Stream.h"
 #include "engine/core/StreamRoundTrip.h"
 #include "support/SeedCorpus.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,23 +21,6 @@ using KD::CImage;
 
 namespace
 {
-// A folder of the test's own, removed with everything in it.
-class CTempDir
-{
-public:
-    CTempDir()
-    {
-        char acTemplate[] = "/tmp/ImageTestXXXXXX";
-        m_kPath = mkdtemp(acTemplate);
-    }
-    ~CTempDir() { std::system(("rm -rf '" + m_kPath + "'").c_str()); }
-    std::string operator/(const std::string& kName) const { return m_kPath + "/" + kName; }
-    const std::string& Path() const { return m_kPath; }
-
-private:
-    std::string m_kPath;
-};
-
 // A picture whose every pixel differs from its neighbours.
 void FillPattern(CImage& rkImage, int iWidth, int iHeight, int iFormat)
 {
@@ -249,8 +233,8 @@ static std::vector<uint8_t> LinkedImageStream(const char* pcName)
 
 TEST(ImageTest, LinkedNamesResolveAgainstTheStreamFolder)
 {
-    CTempDir kDir;
-    CTempDir kElsewhere;
+    CTempFolder kDir;
+    CTempFolder kElsewhere;
     CImage kPicture;
     FillPattern(kPicture, 6, 4, PF_BGR24);
     ASSERT_TRUE(kPicture.SaveFile((kDir / "wall.bmp").c_str(), -1));
@@ -292,7 +276,7 @@ TEST(ImageTest, LinkedNamesResolveAgainstTheStreamFolder)
 
 TEST(ImageTest, TwoLinksToOneFileShareOneImage)
 {
-    CTempDir kDir;
+    CTempFolder kDir;
     CImage kPicture;
     FillPattern(kPicture, 2, 2, PF_BGR24);
     std::string kPath = kDir / "same.bmp";
@@ -311,7 +295,7 @@ TEST(ImageTest, TwoLinksToOneFileShareOneImage)
 
 TEST(ImageTest, AMissingLinkedFileIsReportedBesideTheStream)
 {
-    CTempDir kDir;
+    CTempFolder kDir;
     std::vector<uint8_t> kBytes = LinkedImageStream("gone.jpg");
     std::string kStreamFile = kDir / "scene.kds";
     WriteBytes(kStreamFile, kBytes);
@@ -353,7 +337,7 @@ TEST(ImageTest, WhateverLoadsSavesToAStreamThatLoadsAgain)
         }
         return k;
     };
-    CTempDir kDir;
+    CTempFolder kDir;
     const std::string kFolder = kDir.Path() + "/";
     struct SCase
     {
@@ -456,7 +440,7 @@ TEST(ImageTest, EmbeddedLengthBeyondTheRecordIsRefused)
 
 TEST(ImageTest, FileRoundTripThroughTheImageLibrary)
 {
-    CTempDir kDir;
+    CTempFolder kDir;
     CImage kImage(PS_TEMPFILE);
     FillPattern(kImage, 7, 5, PF_BGR24);
     ASSERT_TRUE(kImage.SaveFile((kDir / "p.bmp").c_str(), -1));

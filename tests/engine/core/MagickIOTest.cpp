@@ -1,9 +1,10 @@
 #include "engine/core/MagickIO.h"
 
 #include "engine/core/BlockStore.h"
-#include "platform/win/SystemPaths.h"
+#include "support/ByteWriter.h"
 #include "support/FifoWatch.h"
 #include "support/SeedCorpus.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <magick/MagickCore.h>
@@ -42,16 +43,8 @@ void WriteBytes(const std::string& kPath, const std::vector<unsigned char>& k)
     fclose(f);
 }
 
-void Put16(std::vector<unsigned char>& k, uint32_t v)
-{
-    k.push_back((unsigned char)v);
-    k.push_back((unsigned char)(v >> 8));
-}
-void Put32(std::vector<unsigned char>& k, uint32_t v)
-{
-    Put16(k, v & 0xFFFF);
-    Put16(k, v >> 16);
-}
+using TestBytes::PutLe16;
+using TestBytes::PutLe32;
 
 // A 24-bit bottom-up BMP with the given pixels per metre; pixel (x, y) is
 // (B, G, R) = (x * 20, y * 20, 200).
@@ -60,20 +53,20 @@ std::vector<unsigned char> MakeBmp(int32_t iW, int32_t iH, uint32_t uiPpm, bool 
     const uint32_t uiRow = ((uint32_t)iW * 3 + 3) & ~3u;
     const uint32_t uiData = bPixels ? uiRow * (uint32_t)std::abs(iH) : 0;
     std::vector<unsigned char> k = {'B', 'M'};
-    Put32(k, 54 + uiData);
-    Put32(k, 0);
-    Put32(k, 54);
-    Put32(k, 40);
-    Put32(k, (uint32_t)iW);
-    Put32(k, (uint32_t)iH);
-    Put16(k, 1);
-    Put16(k, 24);
-    Put32(k, 0);
-    Put32(k, uiData);
-    Put32(k, uiPpm);
-    Put32(k, uiPpm);
-    Put32(k, 0);
-    Put32(k, 0);
+    PutLe32(k, 54 + uiData);
+    PutLe32(k, 0);
+    PutLe32(k, 54);
+    PutLe32(k, 40);
+    PutLe32(k, (uint32_t)iW);
+    PutLe32(k, (uint32_t)iH);
+    PutLe16(k, 1);
+    PutLe16(k, 24);
+    PutLe32(k, 0);
+    PutLe32(k, uiData);
+    PutLe32(k, uiPpm);
+    PutLe32(k, uiPpm);
+    PutLe32(k, 0);
+    PutLe32(k, 0);
     if (!bPixels)
         return k;
     for (int y = std::abs(iH) - 1; y >= 0; y--)
@@ -117,21 +110,15 @@ void MakeQuadrants(CPixelBuffer& k, int iFormat, int iStorage)
 class MagickIOTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_kDir = Platform::GetTempFolder() + "kdmagickXXXXXX";
-        ASSERT_TRUE(mkdtemp(m_kDir.data()));
-    }
+    void SetUp() override { ASSERT_FALSE(m_kFolder.Path().empty()); }
     void TearDown() override
     {
         for (CPixelBuffer* p : {&m_kA, &m_kB})
             PixelBufferDestroy(p);
-        std::string kCmd = "rm -rf '" + m_kDir + "'";
-        ASSERT_EQ(system(kCmd.c_str()), 0);
     }
-    std::string Path(const char* pcName) const { return m_kDir + "/" + pcName; }
+    std::string Path(const char* pcName) const { return m_kFolder / pcName; }
 
-    std::string m_kDir;
+    CTempFolder m_kFolder{"kdmagick"};
     CPixelBuffer m_kA, m_kB;
 };
 } // namespace
@@ -234,7 +221,7 @@ TEST_F(MagickIOTest, PathsAreTakenLiterally)
     MakeQuadrants(m_kA, PF_BGR24, PS_HEAP);
     char acCwd[4096];
     ASSERT_TRUE(getcwd(acCwd, sizeof(acCwd)));
-    ASSERT_EQ(chdir(m_kDir.c_str()), 0);
+    ASSERT_EQ(chdir(m_kFolder.Path().c_str()), 0);
     ASSERT_TRUE(MagickWriteFile(&m_kA, "pic.bmp", -1));
 
     // A coder prefix or a frame suffix names a file that does not exist.
@@ -335,7 +322,7 @@ TEST_F(MagickIOTest, RefusesWhatIsNotACleanBmpJpegOrGif)
     }
     EXPECT_FALSE(MagickReadFile(&m_kB, Path("png.jpg").c_str()));
     EXPECT_FALSE(MagickReadFile(&m_kB, Path("missing.bmp").c_str()));
-    EXPECT_FALSE(MagickReadFile(&m_kB, m_kDir.c_str()));
+    EXPECT_FALSE(MagickReadFile(&m_kB, m_kFolder.Path().c_str()));
     EXPECT_FALSE(PixelBufferLoadFile(&m_kB, nullptr));
     EXPECT_EQ(Rows(m_kB), kBefore);
 
@@ -377,7 +364,7 @@ TEST_F(MagickIOTest, OnlyTwentyFourAndThirtyTwoBitPicturesReachTheLibrary)
     EXPECT_EQ(pImage->y_resolution, 75.0);
     EXPECT_EQ(pImage->units, PixelsPerInchResolution);
     DestroyImage(pImage);
-    EXPECT_FALSE(MagickWriteFile(&m_kA, (m_kDir + "/no/such/dir.bmp").c_str(), -1));
+    EXPECT_FALSE(MagickWriteFile(&m_kA, (m_kFolder.Path() + "/no/such/dir.bmp").c_str(), -1));
 }
 
 TEST_F(MagickIOTest, WrittenFilesKeepTheirDotsPerInch)
@@ -487,8 +474,8 @@ std::vector<unsigned char> GifFrames(int iWidth, int iHeight, int iFrames)
     for (int i = 0; i < iFrames; i++)
     {
         k.insert(k.end(), {0x2C, 0, 0, 0, 0});
-        Put16(k, (uint32_t)iWidth);
-        Put16(k, (uint32_t)iHeight);
+        PutLe16(k, (uint32_t)iWidth);
+        PutLe16(k, (uint32_t)iHeight);
         k.insert(k.end(), {0, 2, 2, 0x44, 0x01, 0});
     }
     k.push_back(0x3B);

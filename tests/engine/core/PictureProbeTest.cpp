@@ -1,4 +1,5 @@
 #include "engine/core/PictureProbe.h"
+#include "support/ByteWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -6,18 +7,9 @@
 
 namespace
 {
-std::string Be16(int v)
-{
-    return std::string{(char)(v >> 8), (char)(v & 0xFF)};
-}
-std::string Le16(int v)
-{
-    return std::string{(char)(v & 0xFF), (char)(v >> 8)};
-}
-std::string Le32(uint32_t v)
-{
-    return Le16((int)(v & 0xFFFF)) + Le16((int)(v >> 16));
-}
+using TestBytes::Be16;
+using TestBytes::Le16;
+using TestBytes::Le32;
 std::string Bytes(std::initializer_list<int> k)
 {
     std::string s;

@@ -12,6 +12,7 @@
 #include "engine/core/TriMesh.h"
 #include "engine/scene/LinkControl.h"
 #include "platform/gdi/RecordingDC.h"
+#include "support/ByteWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -510,7 +511,9 @@ TEST(BitArrayStream, RoundTripAndWordCountsHeldToTheBytesLeft)
         BitArray kArray;
         EXPECT_EQ(kArray.Load(kStream), rkCase.bOk) << rkCase.iBits << "/" << rkCase.iWords;
         if (rkCase.bOk && !rkCase.iPresent)
+        {
             EXPECT_FALSE(kArray.GetBit(0)); // no words: cleared bits
+        }
     }
 }
 
@@ -529,20 +532,11 @@ TEST(SceneStream, CorruptedBytesAreRefusedOrGiveAUsableScene)
     ASSERT_FALSE(kBytes.empty());
 
     // A fixed pseudo-random sequence of single-byte changes past the header.
-    uint32_t uiState = 12345u;
-    auto Next = [&uiState]
-    {
-        uiState = uiState * 1103515245u + 12345u;
-        return uiState >> 8;
-    };
+    TestBytes::CCorrupter kCorrupter(12345u, {0x00, 0x01, 0x7F, 0x80, 0xFF, 0x10});
     int iLoaded = 0;
     for (int i = 0; i < 1000; ++i)
     {
-        std::vector<uint8_t> kBroken = kBytes;
-        size_t uiAt = CStream::HEADER_SIZE + Next() % (kBroken.size() - CStream::HEADER_SIZE);
-        static const uint8_t aucValues[] = {0x00, 0x01, 0x7F, 0x80, 0xFF, 0x10};
-        kBroken[uiAt] =
-            (i % 2) ? aucValues[Next() % 6] : (uint8_t)(kBroken[uiAt] ^ (1u << (Next() % 8)));
+        std::vector<uint8_t> kBroken = kCorrupter.Broken(kBytes, CStream::HEADER_SIZE, i);
         SmartPointer<CObject> spkLoaded = Load(kBroken);
         CSpatial* pkSpatial = KdDynamicCast<CSpatial>(spkLoaded.Get());
         if (!pkSpatial)

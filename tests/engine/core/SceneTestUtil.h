@@ -9,7 +9,10 @@
 #include "engine/core/RenderState.h"
 #include "engine/core/Stream.h"
 #include "engine/scene/MaterialBase.h"
+#include "support/ByteWriter.h"
 #include "support/SeedCorpus.h"
+
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -135,86 +138,8 @@ inline Matrix4 Translation(float fX, float fY, float fZ)
 }
 
 // Little-endian byte writer for hand-made records.
-struct CBytes
+struct CBytes : TestBytes::TStreamBytes<CBytes>
 {
-    std::vector<uint8_t> m_kData;
-    CBytes& Int(int32_t i)
-    {
-        for (int k = 0; k < 4; ++k)
-            m_kData.push_back((uint8_t)((uint32_t)i >> (8 * k)));
-        return *this;
-    }
-    CBytes& Float(float f)
-    {
-        uint32_t ui;
-        std::memcpy(&ui, &f, 4);
-        return Int((int32_t)ui);
-    }
-    CBytes& Byte(uint8_t uc)
-    {
-        m_kData.push_back(uc);
-        return *this;
-    }
-    CBytes& Str(const char* pc)
-    {
-        Int((int32_t)std::strlen(pc));
-        for (const char* p = pc; *p; ++p)
-            m_kData.push_back((uint8_t)*p);
-        return *this;
-    }
-    CBytes& Identity()
-    {
-        for (int i = 0; i < 16; ++i)
-            Float(i % 5 == 0 ? 1.0f : 0.0f);
-        return *this;
-    }
-    CBytes& Header(int iMajor, int iMinor, int iCount)
-    {
-        m_kData.insert(m_kData.end(), {'K', 'D', 'O', 'S'});
-        return Int(iMajor).Int(iMinor).Int(iCount);
-    }
-};
-
-// A folder of its own under the temporary folder, removed with its files.
-class CTempFolder
-{
-public:
-    CTempFolder()
-    {
-        char acTemplate[] = "/tmp/plennix_scene_XXXXXX";
-        const char* pc = mkdtemp(acTemplate);
-        m_kPath = pc ? std::string(pc) + "/" : std::string();
-    }
-    ~CTempFolder()
-    {
-        if (!m_kPath.empty())
-            std::system(("rm -rf '" + m_kPath + "'").c_str());
-    }
-    const std::string& Path() const { return m_kPath; }
-    std::string Read(const std::string& kName) const
-    {
-        std::ifstream kFile(m_kPath + kName, std::ios::binary);
-        std::stringstream kText;
-        kText << kFile.rdbuf();
-        return kText.str();
-    }
-    bool Exists(const std::string& kName) const { return std::ifstream(m_kPath + kName).good(); }
-    int CountFiles() const
-    {
-        std::string kCommand = "ls -1 '" + m_kPath + "' | wc -l";
-        FILE* pk = popen(kCommand.c_str(), "r");
-        int i = -1;
-        if (pk)
-        {
-            if (std::fscanf(pk, "%d", &i) != 1)
-                i = -1;
-            pclose(pk);
-        }
-        return i;
-    }
-
-private:
-    std::string m_kPath;
 };
 
 } // namespace SceneTest

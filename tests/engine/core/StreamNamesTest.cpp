@@ -1,5 +1,7 @@
 #include "engine/core/StreamNames.h"
 
+#include "support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,9 +11,9 @@
 
 TEST(StreamNames, NamesResolveBesideTheStreamWithEveryBackslashASeparator)
 {
-    char acDir[] = "/tmp/StreamNamesXXXXXX";
-    ASSERT_NE(mkdtemp(acDir), nullptr);
-    const std::string kDir = acDir;
+    CTempFolder kFolder("StreamNames");
+    ASSERT_FALSE(kFolder.Path().empty());
+    const std::string kDir = kFolder.Path();
     const std::string kThere = kDir + "/there.jpg";
     FILE* pkFile = fopen(kThere.c_str(), "wb");
     ASSERT_NE(pkFile, nullptr);
@@ -41,6 +43,4 @@ TEST(StreamNames, NamesResolveBesideTheStreamWithEveryBackslashASeparator)
     for (const SCase& rkCase : akCases)
         EXPECT_EQ(ResolveStreamName(rkCase.kFolder, rkCase.kName), rkCase.kExpected)
             << rkCase.kFolder << " + " << rkCase.kName;
-    unlink(kThere.c_str());
-    rmdir(kDir.c_str());
 }

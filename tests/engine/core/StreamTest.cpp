@@ -5,6 +5,7 @@
 #include "engine/core/TestClasses.h"
 #include "support/FifoWatch.h"
 #include "support/SeedCorpus.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -694,9 +695,9 @@ TEST_F(StreamTest, LoadFailsCleanlyWhenNoIdIsFree)
 
 TEST_F(StreamTest, FilesRoundTripAndSetTheFolder)
 {
-    std::filesystem::path kDir =
-        std::filesystem::temp_directory_path() / ("kdstream_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(kDir);
+    CTempFolder kFolder("kdstream");
+    ASSERT_FALSE(kFolder.Path().empty());
+    const std::filesystem::path kDir = kFolder.Path();
     std::string kPath = (kDir / "scene.kds").string();
 
     CTestObject kRoot("root");
@@ -714,14 +715,13 @@ TEST_F(StreamTest, FilesRoundTripAndSetTheFolder)
     EXPECT_EQ(kMissing.LoadFromFile((kDir / "none.kds").c_str()).Get(), nullptr);
     EXPECT_FALSE(kMissing.IsOk());
     EXPECT_FALSE(kWriter.SaveToFile(&kRoot, (kDir / "no" / "such.kds").c_str()));
-    std::filesystem::remove_all(kDir);
 }
 
 TEST_F(StreamTest, FifosAreRefusedWithoutWaiting)
 {
-    std::filesystem::path kDir =
-        std::filesystem::temp_directory_path() / ("kdfifo_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(kDir);
+    CTempFolder kFolder("kdfifo");
+    ASSERT_FALSE(kFolder.Path().empty());
+    const std::filesystem::path kDir = kFolder.Path();
 
     // A stream file that is a FIFO.
     CFifoWatch kStreamFifo((kDir / "scene.kds").string());
@@ -753,5 +753,4 @@ TEST_F(StreamTest, FifosAreRefusedWithoutWaiting)
         ASSERT_NE(pkImage, nullptr);
         EXPECT_FALSE(pkImage->HasPixels());
     }
-    std::filesystem::remove_all(kDir);
 }

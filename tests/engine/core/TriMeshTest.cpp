@@ -127,7 +127,7 @@ TEST(TriMeshPages, TableRowsOfTheMeshAndItsMaps)
 
     CTempFolder kFolder;
     CHtmlPage kPage;
-    kMesh.WriteHTML(kFolder.Path().c_str(), kPage);
+    kMesh.WriteHTML(kFolder.Folder().c_str(), kPage);
     std::string kText = kPage.GetText();
     auto Has = [&](const std::string& k) { return kText.find(k) != std::string::npos; };
     EXPECT_TRUE(Has("<TH>GetTriangleQuantity()</TH>\n<TD>1</TD>"));
@@ -144,7 +144,7 @@ TEST(TriMeshPages, TableRowsOfTheMeshAndItsMaps)
     size_t uiRanges = kText.find("<CAPTION>m_kAttributeRanges");
     EXPECT_LT(uiXYZ, uiTri);
     EXPECT_LT(uiTri, uiRanges);
-    std::string kMapPage = kFolder.Read(kName);
+    std::string kMapPage = CTempFolder::Read(kFolder.Folder() + kName);
     EXPECT_NE(kMapPage.find("<H1>CTriMeshUVWMap</H1>"), std::string::npos);
     EXPECT_NE(kMapPage.find("<CAPTION>UVWTriIndexBuffer()"), std::string::npos);
 }

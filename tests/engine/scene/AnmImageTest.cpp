@@ -99,7 +99,7 @@ void WriteStreamFile(const std::string& kPath, CObject* pkRoot)
 
 TEST(AnmImageTest, ThreeFrameGifPlaysFramesByTheirStartTimes)
 {
-    CSceneTempDir kDir;
+    CTempFolder kDir;
     std::string kGif = kDir / "anim.gif";
     ASSERT_TRUE(WriteGif(kGif, THREE_FRAMES));
 
@@ -108,7 +108,7 @@ TEST(AnmImageTest, ThreeFrameGifPlaysFramesByTheirStartTimes)
     ASSERT_EQ(spkAnm->GetFrameCount(), 3);
     for (int i = 0; i < 3; ++i)
     {
-        CAnmImage::Frame kFrame = spkAnm->GetFrame(i);
+        CAnmImage::SFrame kFrame = spkAnm->GetFrame(i);
         ASSERT_NE(kFrame.m_spkImage.Get(), nullptr);
         EXPECT_EQ(kFrame.m_iDelay, THREE_FRAMES[(size_t)i].iDelay);
         EXPECT_EQ(kFrame.m_spkImage->m_kPixels.m_iWidth, 8);
@@ -190,7 +190,7 @@ TEST(AnmImageTest, FramesRecordCloneDeepCopyAndControlRoundTrip)
                           [](const CAnmImage& a, const CAnmImage& b)
                           {
                               ASSERT_EQ(b.GetFrameCount(), 2);
-                              CAnmImage::Frame kFrame = b.GetFrame(1);
+                              CAnmImage::SFrame kFrame = b.GetFrame(1);
                               EXPECT_EQ(kFrame.m_iTag, 5);
                               EXPECT_EQ(kFrame.m_iDelay, 20);
                               EXPECT_EQ(kFrame.m_iX, 3);
@@ -236,7 +236,7 @@ TEST(AnmImageTest, FramesRecordCloneDeepCopyAndControlRoundTrip)
 
 TEST(AnmImageTest, NamedRecordsResolveBesideTheStreamAndShareOneLoad)
 {
-    CSceneTempDir kDir;
+    CTempFolder kDir;
     ASSERT_TRUE(WriteGif(kDir / "anim.gif", THREE_FRAMES));
     const std::string kExpected = kDir / "anim.gif";
     for (const char* pcName : {"anim.gif", "frames\\anim.gif", "D:\\gone\\anim.gif"})
@@ -285,7 +285,7 @@ TEST(AnmImageTest, ALaterRecordOfALoadedFileLeavesTheLoadedObjectAsItIs)
     // Both kinds of picture found by path: the later record yields the object
     // already loaded, and its own links (here a control chain) are not put
     // onto it; that object may belong to a scene loaded earlier.
-    CSceneTempDir kDir;
+    CTempFolder kDir;
     ASSERT_TRUE(WriteGif(kDir / "anim.gif", THREE_FRAMES));
     {
         CImage kPicture;
@@ -334,7 +334,7 @@ TEST(AnmImageTest, ALaterRecordOfALoadedFileLeavesTheLoadedObjectAsItIs)
 
 TEST(AnmImageTest, MissingAnimationIsReportedBesideTheStream)
 {
-    CSceneTempDir kDir;
+    CTempFolder kDir;
     SmartPointer<CAnmImage> spkNamed = new CAnmImage;
     spkNamed->SetFileName("gone.gif");
     std::string kStream = kDir / "scene.kds";
@@ -351,7 +351,7 @@ TEST(AnmImageTest, MissingAnimationIsReportedBesideTheStream)
 
 TEST(AnmImageTest, LoaderReadsOnlyRegularFilesNoLargerThanAPictureCanNeed)
 {
-    CSceneTempDir kDir;
+    CTempFolder kDir;
     std::vector<SMagickFrame> kFrames;
     CFifoWatch kFifo(kDir / "pipe.gif");
     ASSERT_TRUE(kFifo.IsMade());
@@ -396,7 +396,7 @@ TEST(AnmImageTest, AFramesDisposalIsCarriedAsTheFileGaveIt)
 
 TEST(AnmImageTest, LoaderRefusesWhatItCannotReadAndTakesStillPictures)
 {
-    CSceneTempDir kDir;
+    CTempFolder kDir;
     std::vector<SMagickFrame> kFrames;
     EXPECT_FALSE(MagickReadFrames((kDir / "none.gif").c_str(), PS_HEAP, kFrames));
     {

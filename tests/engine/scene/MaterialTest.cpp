@@ -159,7 +159,7 @@ TEST(StandardMaterialTest, CloneDropsTexturesAndDeepCopySharesCopies)
 
 TEST(StandardMaterialTest, PageListsEveryParameterAndLinksTheTexturePages)
 {
-    CSceneTempDir kDir;
+    CTempFolder kDir;
     CStandardMaterial kMaterial;
     CTextureMap* pkMap = new CTextureMap;
     kMaterial.m_aspkTexture[CStandardMaterial::TT_Reflection] = pkMap;
@@ -213,7 +213,7 @@ TEST(MultiMaterialTest, QuantityReleasesEverySubMaterialAndIndexIsChecked)
 
 TEST(MultiMaterialTest, PageLinksOnlySetSlotsAndRoundTripKeepsEmptySlots)
 {
-    CSceneTempDir kDir;
+    CTempFolder kDir;
     CMultiMaterial kMulti;
     kMulti.SetSubMaterialQuantity(3);
     CStandardMaterial* pkSub = new CStandardMaterial;

@@ -19,6 +19,7 @@
 #include "engine/scene/PointLight.h"
 #include "engine/scene/RawData.h"
 #include "engine/scene/TriMeshUVWMapControl.h"
+#include "support/ByteWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -169,20 +170,11 @@ TEST(SceneExtStream, CorruptedBytesAreRefusedOrGiveAUsableScene)
     ASSERT_FALSE(kBytes.empty());
 
     // A fixed pseudo-random sequence of single-byte changes past the header.
-    uint32_t uiState = 2718u;
-    auto Next = [&uiState]
-    {
-        uiState = uiState * 1103515245u + 12345u;
-        return uiState >> 8;
-    };
+    TestBytes::CCorrupter kCorrupter(2718u, {0x00, 0x01, 0x7F, 0x80, 0xFF, 0x40});
     int iLoaded = 0;
     for (int i = 0; i < 800; ++i)
     {
-        std::vector<uint8_t> kBroken = kBytes;
-        size_t uiAt = CStream::HEADER_SIZE + Next() % (kBroken.size() - CStream::HEADER_SIZE);
-        static const uint8_t aucValues[] = {0x00, 0x01, 0x7F, 0x80, 0xFF, 0x40};
-        kBroken[uiAt] =
-            (i % 2) ? aucValues[Next() % 6] : (uint8_t)(kBroken[uiAt] ^ (1u << (Next() % 8)));
+        std::vector<uint8_t> kBroken = kCorrupter.Broken(kBytes, CStream::HEADER_SIZE, i);
         SmartPointer<CObject> spkLoaded = Load(kBroken);
         CSpatial* pkSpatial = KdDynamicCast<CSpatial>(spkLoaded.Get());
         if (!pkSpatial)

@@ -6,6 +6,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Stream.h"
 #include "support/SeedCorpus.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,25 +17,6 @@
 #include <vector>
 
 #include <unistd.h>
-
-// A folder of the test's own, removed with everything in it.
-class CSceneTempDir
-{
-public:
-    CSceneTempDir()
-    {
-        char acTemplate[] = "/tmp/SceneTestXXXXXX";
-        const char* pcPath = mkdtemp(acTemplate);
-        m_kPath = pcPath ? pcPath : "/tmp";
-    }
-    ~CSceneTempDir() { std::system(("rm -rf '" + m_kPath + "'").c_str()); }
-    std::string operator/(const std::string& kName) const { return m_kPath + "/" + kName; }
-    // The folder with a trailing separator, as page writers and streams take it.
-    std::string Folder() const { return m_kPath + "/"; }
-
-private:
-    std::string m_kPath;
-};
 
 inline std::string ReadTextFile(const std::string& kPath)
 {

@@ -171,7 +171,7 @@ TEST(BoneSkinControlTest, StreamCopyAndRelinksRepointTheBones)
     ASSERT_EQ(pkLoaded->GetBones().size(), 2u);
     for (const auto& rkEntry : pkLoaded->GetBones())
     {
-        const CBoneSkinControl::BoneRecord& rkRecord = *rkEntry.second;
+        const CBoneSkinControl::SBoneRecord& rkRecord = *rkEntry.second;
         ASSERT_NE(rkRecord.m_pkBone, nullptr);
         EXPECT_EQ(spkLoaded->FindObject(rkRecord.m_pkBone->GetName(), &CNode::ms_kType, true),
                   rkRecord.m_pkBone);

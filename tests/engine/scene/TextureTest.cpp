@@ -60,7 +60,7 @@ TEST(NormalBumpTexTest, RoundTripCloneAndDeepCopy)
 
 TEST(TextureMapTest, PageWithoutImageHasTheChannelRowOnly)
 {
-    CSceneTempDir kDir;
+    CTempFolder kDir;
     CTextureMap kMap;
     kMap.m_iUVWChannel = 7;
     CHtmlPage kPage;

@@ -4,6 +4,7 @@
 #include "platform/spooler/CupsSpooler.h"
 
 #include "support/PdfRaster.h"
+#include "support/RunProgram.h"
 #include "support/TestScheduler.h"
 
 #include <gtest/gtest.h>
@@ -280,14 +281,14 @@ TEST(CupsSpooler, APrinterThatDisappearsBeforeTheJobFailsIt)
     const std::string queue = "PlennixVanishing";
     const std::string out = folder + "/out/vanishing.pdf";
     std::string output;
-    ASSERT_TRUE(PdfRaster::RunCommand("lpadmin -p " + queue + " -E -v file://" + out + " -P '" +
-                                          folder + "/etc/ppd/PlennixPDF.ppd' 2>&1",
-                                      output))
+    ASSERT_TRUE(TestProgram::Run({"lpadmin", "-p", queue, "-E", "-v", "file://" + out, "-P",
+                                  folder + "/etc/ppd/PlennixPDF.ppd"},
+                                 output, true))
         << output;
     CCupsSpooler spooler;
     std::unique_ptr<CPrinterDC> dc = spooler.CreateDC(queue, nullptr);
     ASSERT_TRUE(dc) << spooler.GetLastErrorText();
-    ASSERT_TRUE(PdfRaster::RunCommand("lpadmin -x " + queue + " 2>&1", output)) << output;
+    ASSERT_TRUE(TestProgram::Run({"lpadmin", "-x", queue}, output, true)) << output;
     EXPECT_EQ(0, PrintOnePage(*dc));
     EXPECT_EQ(PRINT_ERROR_JOB_REFUSED, dc->GetLastError());
     EXPECT_FALSE(dc->IsPrinting());

@@ -1,6 +1,6 @@
 #include "platform/win/HandOverMessage.h"
 
-#include "tests/platform/win/TestFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +56,7 @@ TEST(HandOverMessage, RefusesFromTheHeader)
 
 TEST(HandOverMessage, AcceptsOnlyExistingFilesAndFoldersByFullPath)
 {
-    CTestFolder kFolder;
+    CTempFolder kFolder;
     std::string kFile = kFolder.Write("page one.jpg", "x");
     mkfifo((kFolder / "pipe").c_str(), 0600);
     struct SCase

@@ -1,7 +1,7 @@
 #include "platform/win/HandOverServer.h"
 
 #include "platform/win/HandOverClient.h"
-#include "tests/platform/win/TestFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +82,7 @@ protected:
         return eResult;
     }
 
-    CTestFolder m_kFolder;
+    CTempFolder m_kFolder;
     std::string m_kSocket;
     CHandOverServer m_kServer;
     std::vector<std::string> m_kReceived;
@@ -250,7 +250,7 @@ TEST_F(HandOverServerTest, ReceiverMayServeAgainOrEndTheServer)
 // closing removes the file it made.
 TEST(HandOverServer, ReplacesAStaleSocketAndRemovesItsOwn)
 {
-    CTestFolder kFolder;
+    CTempFolder kFolder;
     std::string kSocket = kFolder / "mode.sock";
     {
         // Bound and closed without removing: what a killed process leaves.

@@ -1,7 +1,7 @@
 #include "platform/win/RecentFileList.h"
 
 #include "platform/win/SettingsStore.h"
-#include "tests/platform/win/TestFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +62,7 @@ TEST(RecentFileList, MostRecentFirstAndFourAtMost)
 // that the entry still works when the program starts elsewhere.
 TEST(RecentFileList, RelativePathsAreKeptFull)
 {
-    CTestFolder kFolder;
+    CTempFolder kFolder;
     char* pcOld = getcwd(nullptr, 0);
     ASSERT_EQ(0, chdir(kFolder.Path().c_str()));
     CRecentFileList kList;
@@ -79,7 +79,7 @@ TEST(RecentFileList, RelativePathsAreKeptFull)
 // empty, relative or repeated.
 TEST(RecentFileList, KeptInTheProfile)
 {
-    CTestFolder kFolder;
+    CTempFolder kFolder;
     CSettingsStore kProfile(kFolder / "profile.settings", false);
     ASSERT_EQ(ERROR_SUCCESS, kProfile.WriteString("Recent File List", "File4", "/stale"));
 

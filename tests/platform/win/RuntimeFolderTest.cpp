@@ -1,12 +1,13 @@
 #include "platform/win/RuntimeFolder.h"
 
-#include "tests/platform/win/TestFolder.h"
+#include "support/EnvOverride.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 TEST(RuntimeFolder, MadePrivateUnderTheRuntimeOrTheTemporaryFolder)
 {
-    CTestFolder kFolder;
+    CTempFolder kFolder;
     std::string kFound, kError;
     {
         CEnvOverride kRuntime("XDG_RUNTIME_DIR", kFolder.Path().c_str());
@@ -34,7 +35,7 @@ TEST(RuntimeFolder, MadePrivateUnderTheRuntimeOrTheTemporaryFolder)
 // to a folder of theirs, a folder open to others, a folder they own.
 TEST(RuntimeFolder, RefusesWhatAnotherUserCouldControl)
 {
-    CTestFolder kFolder;
+    CTempFolder kFolder;
     std::string kError;
 
     mkdir((kFolder / "elsewhere").c_str(), 0700);

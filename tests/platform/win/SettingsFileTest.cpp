@@ -1,7 +1,7 @@
 #include "platform/win/SettingsFile.h"
 
 #include "platform/win/WinErrors.h"
-#include "tests/platform/win/TestFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -68,12 +68,12 @@ TEST(SettingsFile, EveryKindOfValueSurvivesTextAndFile)
                   kFile.Set(kCase.m_pcSection, kCase.m_pcName, kCase.m_dwType, kCase.m_kData))
             << kCase.m_pcName;
 
-    CTestFolder kFolder;
+    CTempFolder kFolder;
     std::string kPath = kFolder / "s.settings";
     ASSERT_EQ(ERROR_SUCCESS, kFile.Save(kPath));
     // Each value stays on one line: one line per value, one per section
     // header, blank lines between sections and the comment at the top.
-    std::string kText = CTestFolder::Read(kPath);
+    std::string kText = CTempFolder::Read(kPath);
     EXPECT_EQ(kText, kFile.Format());
 
     CSettingsFile kParsed;
@@ -191,7 +191,7 @@ TEST(SettingsFile, RefusesWhatCouldNotBeReadBack)
 // A file far beyond anything the program writes is not read at all.
 TEST(SettingsFile, OversizedOrMissingFileReadsAsEmpty)
 {
-    CTestFolder kFolder;
+    CTempFolder kFolder;
     std::string kBig = "[S]\nV=sz:kept?\n" + std::string(CSettingsFile::MAX_FILE_BYTES, '#');
     std::string kPath = kFolder.Write("big.settings", kBig);
     CSettingsFile kFile;

@@ -1,7 +1,8 @@
 #include "platform/win/SettingsStore.h"
 
 #include "platform/win/SystemPaths.h"
-#include "tests/platform/win/TestFolder.h"
+#include "support/EnvOverride.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@
 // the same file as another process would see it.
 TEST(SettingsStore, ProfileRoundTripOfEveryKind)
 {
-    CTestFolder kFolder;
+    CTempFolder kFolder;
     std::string kPath = kFolder / "Tarvel/Plennix/profile.settings";
     CSettingsStore kStore(kPath, false);
     const BYTE abPlacement[44] = {44, 0, 0, 0, 1, 2, 3, 0xFF};
@@ -56,7 +57,7 @@ TEST(SettingsStore, ProfileRoundTripOfEveryKind)
 // starts from the file as it is, so neither loses the other's values.
 TEST(SettingsStore, WritesOfTwoProgramsBothSurvive)
 {
-    CTestFolder kFolder;
+    CTempFolder kFolder;
     std::string kPath = kFolder / "profile.settings";
     CSettingsStore kBook(kPath, false);
     CSettingsStore kBoard(kPath, false);
@@ -84,7 +85,7 @@ TEST(SettingsStore, WritesOfTwoProgramsBothSurvive)
 // lock beside the file, so none is lost to the other's rename.
 TEST(SettingsStore, ConcurrentWritersLoseNothing)
 {
-    CTestFolder kFolder;
+    CTempFolder kFolder;
     std::string kPath = kFolder / "profile.settings";
     constexpr int VALUES = 40;
     pid_t anChildren[2];
@@ -122,13 +123,13 @@ TEST(SettingsStore, ConcurrentWritersLoseNothing)
 // behind.
 TEST(SettingsStore, FailedWriteLeavesTheOldFileIntact)
 {
-    CTestFolder kFolder;
+    CTempFolder kFolder;
     std::string kPath = kFolder / "profile.settings";
     {
         CSettingsStore kStore(kPath, false);
         ASSERT_EQ(ERROR_SUCCESS, kStore.WriteString("Recent File List", "File1", "/p/one.jpg"));
     }
-    const std::string kBefore = CTestFolder::Read(kPath);
+    const std::string kBefore = CTempFolder::Read(kPath);
 
     pid_t nChild = fork();
     ASSERT_GE(nChild, 0);
@@ -146,7 +147,7 @@ TEST(SettingsStore, FailedWriteLeavesTheOldFileIntact)
     ASSERT_TRUE(WIFEXITED(nStatus));
     EXPECT_EQ(0, WEXITSTATUS(nStatus)) << "the write did not report the size limit";
 
-    EXPECT_EQ(kBefore, CTestFolder::Read(kPath));
+    EXPECT_EQ(kBefore, CTempFolder::Read(kPath));
     // The file and the lock beside it; no temporary file.
     EXPECT_EQ(2, kFolder.CountEntries());
     CSettingsStore kStore(kPath, false);
@@ -158,7 +159,7 @@ TEST(SettingsStore, FailedWriteLeavesTheOldFileIntact)
 // a clean file that keeps the good values.
 TEST(SettingsStore, DamagedProfileIsReadAroundAndHealedByTheNextWrite)
 {
-    CTestFolder kFolder;
+    CTempFolder kFolder;
     std::string kPath = kFolder.Write("profile.settings",
                                       "[MainFrame]\nWP=hex:2c00zz\nOther=int:3\n\x01\x02junk\n");
     CSettingsStore kStore(kPath, false);
@@ -171,7 +172,7 @@ TEST(SettingsStore, DamagedProfileIsReadAroundAndHealedByTheNextWrite)
     EXPECT_EQ(ERROR_SUCCESS, kStore.WriteInt("MainFrame", "New", 4));
     EXPECT_EQ(0, kStore.GetSkippedLines());
     EXPECT_EQ(3, kStore.GetProfileInt("MainFrame", "Other", 0));
-    EXPECT_EQ(std::string::npos, CTestFolder::Read(kPath).find("junk"));
+    EXPECT_EQ(std::string::npos, CTempFolder::Read(kPath).find("junk"));
 
     // A window placement of the wrong size is ignored, as a stale record.
     const BYTE abShort[40] = {};
@@ -194,7 +195,7 @@ TEST(SettingsStore, DamagedProfileIsReadAroundAndHealedByTheNextWrite)
 // give the defaults, and nothing stops.
 TEST(SettingsStore, UnwritableFolderIsReportedOnEveryWrite)
 {
-    CTestFolder kFolder;
+    CTempFolder kFolder;
     kFolder.Write("config", "a file where the folder should be");
     CEnvOverride kConfig("XDG_CONFIG_HOME", (kFolder / "config").c_str());
     CSettingsStore kStore(CSettingsStore::GetUserPath(), false);
@@ -203,7 +204,7 @@ TEST(SettingsStore, UnwritableFolderIsReportedOnEveryWrite)
     const BYTE b = 1;
     EXPECT_EQ(ERROR_PATH_NOT_FOUND, kStore.WriteBinary("MainFrame", "WP", &b, 1));
     EXPECT_EQ("none", kStore.GetProfileString("Recent File List", "File1", "none"));
-    EXPECT_EQ(std::string::npos, CTestFolder::Read(kFolder / "config").find("File1"));
+    EXPECT_EQ(std::string::npos, CTempFolder::Read(kFolder / "config").find("File1"));
 }
 
 TEST(SettingsStore, UserFolderFollowsTheBaseDirectoryRules)
@@ -228,7 +229,7 @@ TEST(SettingsStore, UserFolderFollowsTheBaseDirectoryRules)
 // the terminating zero and ten do not.
 TEST(SettingsStore, MachineFileIsReadOnlyWithTheRegistryBufferRule)
 {
-    CTestFolder kFolder;
+    CTempFolder kFolder;
     std::string kPath = kFolder.Write("Plennix.settings", "[SOFTWARE\\Tarvel\\Plennix\\1.0]\n"
                                                           "Nine=sz:123456789\n"
                                                           "Ten=sz:1234567890\n"
@@ -264,9 +265,9 @@ TEST(SettingsStore, MachineFileIsReadOnlyWithTheRegistryBufferRule)
     EXPECT_EQ(ERROR_FILE_NOT_FOUND,
               kMachine.QueryString("SOFTWARE\\Other", "Nine", acBuffer, dwSize));
 
-    const std::string kBefore = CTestFolder::Read(kPath);
+    const std::string kBefore = CTempFolder::Read(kPath);
     EXPECT_EQ(ERROR_ACCESS_DENIED, kMachine.WriteString(pcKey, "Nine", "1"));
     EXPECT_EQ(ERROR_ACCESS_DENIED, kMachine.DeleteSection(pcKey));
-    EXPECT_EQ(kBefore, CTestFolder::Read(kPath));
+    EXPECT_EQ(kBefore, CTempFolder::Read(kPath));
     EXPECT_EQ(1, kFolder.CountEntries()); // no lock file either
 }

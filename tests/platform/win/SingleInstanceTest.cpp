@@ -1,6 +1,7 @@
 #include "platform/win/SingleInstance.h"
 
-#include "tests/platform/win/TestFolder.h"
+#include "support/EnvOverride.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -132,7 +133,7 @@ constexpr int EXIT_REFUSED = 11;
 // listen yet is tried for a while and then reported, not silently passed by.
 TEST(SingleInstance, OneLockPerModeAndAnUnreachableFirstIsReported)
 {
-    CTestFolder kFolder;
+    CTempFolder kFolder;
     std::string kFile = kFolder.Write("page.jpg", "x");
     CSingleInstance kBook(CSingleInstance::BOOK_NAME, kFolder.Path());
     ASSERT_EQ(INSTANCE_FIRST, kBook.Start(""));
@@ -156,7 +157,7 @@ TEST(SingleInstance, OneLockPerModeAndAnUnreachableFirstIsReported)
 // waits for it to listen and then hands its file over.
 TEST(SingleInstance, SecondStartWaitsForTheFirstToListen)
 {
-    CTestFolder kFolder;
+    CTempFolder kFolder;
     std::string kFile = kFolder.Write("page.jpg", "x");
     CSingleInstance kFirst(CSingleInstance::BOOK_NAME, kFolder.Path());
     ASSERT_EQ(INSTANCE_FIRST, kFirst.Start(""));
@@ -187,7 +188,7 @@ TEST(SingleInstance, SecondStartWaitsForTheFirstToListen)
 // so the caller can run on without it.
 TEST(SingleInstance, NoPrivateFolderMeansUnchecked)
 {
-    CTestFolder kFolder;
+    CTempFolder kFolder;
     CEnvOverride kRuntime("XDG_RUNTIME_DIR", nullptr);
     CEnvOverride kTemp("TMPDIR", kFolder.Path().c_str());
     mkdir((kFolder / ("plennix-" + std::to_string(geteuid()))).c_str(), 0777);
@@ -203,7 +204,7 @@ TEST(SingleInstance, NoPrivateFolderMeansUnchecked)
 // first instance that was killed leaves nothing that stops the next.
 TEST(SingleInstance, SecondProcessHandsItsFileToTheFirst)
 {
-    CTestFolder kFolder;
+    CTempFolder kFolder;
     mkdir((kFolder / "run").c_str(), 0700);
     CEnvOverride kRuntime("XDG_RUNTIME_DIR", (kFolder / "run").c_str());
     std::string kFile = kFolder.Write("a page.jpg", "x");

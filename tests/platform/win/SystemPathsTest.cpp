@@ -1,4 +1,5 @@
 #include "platform/win/SystemPaths.h"
+#include "support/EnvOverride.h"
 
 #include <gtest/gtest.h>
 
@@ -15,16 +16,12 @@ TEST(SystemPaths, ProgramFolderHoldsTheRunningExecutable)
 
 TEST(SystemPaths, TempFolderFollowsTmpdirAndEndsInSlash)
 {
-    const char* old = getenv("TMPDIR");
-    std::string saved = old ? old : "";
-    setenv("TMPDIR", "/var/tmp", 1);
-    EXPECT_EQ("/var/tmp/", Platform::GetTempFolder());
-    setenv("TMPDIR", "", 1);
+    {
+        CEnvOverride tmpdir("TMPDIR", "/var/tmp");
+        EXPECT_EQ("/var/tmp/", Platform::GetTempFolder());
+    }
+    CEnvOverride tmpdir("TMPDIR", "");
     EXPECT_EQ("/tmp/", Platform::GetTempFolder());
-    if (old)
-        setenv("TMPDIR", saved.c_str(), 1);
-    else
-        unsetenv("TMPDIR");
 }
 
 TEST(SystemPaths, FreeSpaceOfAMissingFolderIsAFailure)

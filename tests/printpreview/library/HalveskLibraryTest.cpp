@@ -11,6 +11,7 @@
 #include "platform/win/MessageBoxCodes.h"
 #include "support/DialogDriving.h"
 #include "support/PdfRaster.h"
+#include "support/RunProgram.h"
 #include "support/TestScheduler.h"
 
 #include <QRadioButton>
@@ -63,9 +64,7 @@ int LastJob(const char* queue)
 TEST(HalveskLibrary, ExportsOnlyThePrintPreviewDialog)
 {
     std::string output;
-    ASSERT_TRUE(
-        PdfRaster::RunCommand(std::string("nm -D --defined-only -C '") + LIBRARY + "'", output))
-        << output;
+    ASSERT_TRUE(TestProgram::Run({"nm", "-D", "--defined-only", "-C", LIBRARY}, output)) << output;
     std::set<std::string> names;
     std::istringstream lines(output);
     std::string line;
