@@ -27,6 +27,9 @@ public:
     // Opens the file as the document (the document's OnOpenDocument) and
     // puts it on the recent-file list; false when it did not open.
     virtual bool OpenDocumentFile(const std::string& path) = 0;
+    // A scanned picture's temporary file, opened as the document but kept
+    // off the recent-file list: the next scan overwrites it.
+    virtual bool OpenScannedFile(const std::string& path) { return OpenDocumentFile(path); }
     // The recent-file list, most recent first: an entry (empty past its
     // end) and dropping one that could not be opened.
     virtual std::string GetRecentFile(int /*index*/) const { return std::string(); }

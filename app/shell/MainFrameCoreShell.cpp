@@ -114,7 +114,7 @@ void CMainFrameCore::OpenScan(const std::string& scanPath)
     if (scanPath == document->m_strPathName)
         opened = document->OnOpenDocument(scanPath) != FALSE;
     else
-        opened = m_kHosts.m_pApp && m_kHosts.m_pApp->OpenDocumentFile(scanPath);
+        opened = m_kHosts.m_pApp && m_kHosts.m_pApp->OpenScannedFile(scanPath);
     // A scan counts as unsaved; its save goes through the scan's own dialog.
     if (opened)
     {

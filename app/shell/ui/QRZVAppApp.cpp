@@ -406,6 +406,11 @@ bool CQRZVAppApp::OpenDocumentFile(const std::string& path)
     return true;
 }
 
+bool CQRZVAppApp::OpenScannedFile(const std::string& path)
+{
+    return m_kDocument.OnOpenDocument(path) != FALSE;
+}
+
 // ---------------------------------------------------------------------------
 // The end
 

@@ -89,6 +89,7 @@ public:
     void SetStartFolder(const std::string& folder) override;
     void ClearStartFolder() override;
     bool OpenDocumentFile(const std::string& path) override;
+    bool OpenScannedFile(const std::string& path) override;
     std::string GetRecentFile(int index) const override { return m_kRecentFiles[index]; }
     void RemoveRecentFile(int index) override { m_kRecentFiles.Remove(index); }
 

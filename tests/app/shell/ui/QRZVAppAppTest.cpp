@@ -416,3 +416,31 @@ TEST_F(QRZVAppAppTest, ARunningInstanceTakesTheFileOrRefusesAPathItCannotOpen)
     close(output[0]);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
+
+TEST_F(QRZVAppAppTest, AScannedPictureOpensAsAnUnsavedScanAndStaysOffTheRecentList)
+{
+    const std::string photo = m_kFolder / "book.jpg";
+    ASSERT_TRUE(MakeBookPhoto(photo));
+    ASSERT_TRUE(Start({photo}));
+    ASSERT_EQ(m_pApp->GetRecentFiles().GetCount(), 1);
+    ASSERT_TRUE(Frame().IsCommandEnabled(ID_FILE_ACQUIRE));
+
+    // Scan Image opens the default source; its picture is ready at the
+    // next message the frame meets.
+    m_kScanner.dib = SmallDib(8);
+    Frame().SendCommand(ID_FILE_ACQUIRE);
+    ASSERT_TRUE(m_kScanner.Has("OpenSource scripted:0"));
+    m_kScanner.event = MSG_XFERREADY;
+    Frame().ProcessScannerMessage(0, 0, 0);
+
+    EXPECT_TRUE(m_kScanner.Has("NativeTransfer"));
+    EXPECT_EQ(Frame().m_bScanned, 1);
+    EXPECT_EQ(View().m_bModified, 1) << "a scan counts as unsaved";
+    ASSERT_TRUE(View().m_pOriginalImage);
+    EXPECT_EQ(View().m_pOriginalImage->m_kPixels.m_iWidth, 3);
+    EXPECT_EQ(View().m_pOriginalImage->m_kPixels.m_iHeight, 2);
+    // The temporary file the next scan overwrites is no file to come back to.
+    ASSERT_EQ(m_pApp->GetRecentFiles().GetCount(), 1);
+    EXPECT_EQ(m_pApp->GetRecentFiles()[0], photo);
+    EXPECT_TRUE(m_kBoxes.empty()) << m_kBoxes.front();
+}
