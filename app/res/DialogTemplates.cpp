@@ -683,6 +683,119 @@ const SDialogTemplate kScan = {
     .nItems = (UINT)std::size(kScanItems),
 };
 
+// The JPEG-quality dialog: a slider from 0 to 100 with the position beside
+// it, its two ends named below it.
+const SDialogItemTemplate kJpegQualityItems[] = {
+    {.nId = IDOK,
+     .kind = DialogItemKind::Button,
+     .x = 67,
+     .y = 56,
+     .cx = 50,
+     .cy = 14,
+     .dwStyle = TAB | WS_GROUP | BS_DEFPUSHBUTTON,
+     .pszText = "OK",
+     .pszTextKey = "IDOK"},
+    {.nId = IDCANCEL,
+     .kind = DialogItemKind::Button,
+     .x = 122,
+     .y = 56,
+     .cx = 50,
+     .cy = 14,
+     .dwStyle = TAB | BS_PUSHBUTTON,
+     .pszText = "Cancel",
+     .pszTextKey = "IDCANCEL"},
+    {.nId = IDC_STATIC_IMAGE_QUALITY,
+     .kind = DialogItemKind::Button,
+     .x = 7,
+     .y = 5,
+     .cx = 165,
+     .cy = 44,
+     .dwStyle = SHOWN | BS_GROUPBOX,
+     .pszText = "Image quality",
+     .pszTextKey = "IDC_STATIC_IMAGE_QUALITY"},
+    {.nId = IDC_SLIDER_JPEGQUALITY,
+     .kind = DialogItemKind::Trackbar,
+     .x = 13,
+     .y = 16,
+     .cx = 120,
+     .cy = 15,
+     .dwStyle = TAB | WS_GROUP | TBS_HORZ | TBS_AUTOTICKS},
+    {.nId = IDC_EDIT_JPEGQUALITY,
+     .kind = DialogItemKind::Edit,
+     .x = 139,
+     .y = 17,
+     .cx = 26,
+     .cy = 12,
+     .dwStyle = SHOWN | WS_BORDER | ES_READONLY | ES_CENTER},
+    {.nId = IDC_STATIC_BEST_COMPRESSION,
+     .kind = DialogItemKind::Static,
+     .x = 14,
+     .y = 34,
+     .cx = 58,
+     .cy = 9,
+     .dwStyle = SHOWN | SS_LEFT,
+     .pszText = "Smallest file",
+     .pszTextKey = "IDC_STATIC_BEST_COMPRESSION"},
+    {.nId = IDC_STATIC_BEST_QUALITY,
+     .kind = DialogItemKind::Static,
+     .x = 74,
+     .y = 34,
+     .cx = 58,
+     .cy = 9,
+     .dwStyle = SHOWN | SS_RIGHT,
+     .pszText = "Best quality",
+     .pszTextKey = "IDC_STATIC_BEST_QUALITY"},
+};
+
+const SDialogTemplate kJpegQuality = {
+    .nId = IDD_JPEGQUALITY,
+    .dwStyle = DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU,
+    .cx = 179,
+    .cy = 77,
+    .pszCaption = "JPEG Compression Quality",
+    .pszCaptionKey = "IDD_DIALOG_JPEGQUALITY",
+    .pszFontFace = "Verdana",
+    .nPointSize = 8,
+    .wWeight = FW_NORMAL,
+    .pItems = kJpegQualityItems,
+    .nItems = (UINT)std::size(kJpegQualityItems),
+};
+
+// The area below the save-as dialog's own controls: the current quality and
+// the button that opens the JPEG-quality dialog.
+const SDialogItemTemplate kSaveAsAreaItems[] = {
+    {.nId = IDC_STATIC_JPEGQUALITY,
+     .kind = DialogItemKind::Static,
+     .x = 7,
+     .y = 6,
+     .cx = 118,
+     .cy = 9,
+     .dwStyle = SHOWN | SS_LEFT,
+     .pszText = "JPEG quality:",
+     .pszTextKey = "IDC_STATIC_JPEGQUALITY"},
+    {.nId = IDC_BUTTON_JPEGQLITY,
+     .kind = DialogItemKind::Button,
+     .x = 130,
+     .y = 3,
+     .cx = 57,
+     .cy = 14,
+     .dwStyle = TAB | BS_PUSHBUTTON,
+     .pszText = "Quality...",
+     .pszTextKey = "IDC_BUTTON_JPEGQLITY"},
+};
+
+const SDialogTemplate kSaveAsArea = {
+    .nId = IDD_SAVEASFILE_AREA,
+    .dwStyle = DS_SETFONT | DS_CONTROL | WS_CHILD | WS_VISIBLE,
+    .cx = 194,
+    .cy = 21,
+    .pszFontFace = "Verdana",
+    .nPointSize = 8,
+    .wWeight = FW_NORMAL,
+    .pItems = kSaveAsAreaItems,
+    .nItems = (UINT)std::size(kSaveAsAreaItems),
+};
+
 } // namespace
 
 std::span<const SDialogTemplate* const> ProgramDialogTemplates()
@@ -695,6 +808,8 @@ std::span<const SDialogTemplate* const> ProgramDialogTemplates()
         &kAdjustColorBalance,
         &kScanSource,
         &kScan,
+        &kJpegQuality,
+        &kSaveAsArea,
     };
     return kDialogs;
 }

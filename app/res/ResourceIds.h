@@ -30,6 +30,18 @@ constexpr UINT IDB_STYLE_CLOSED = 189;
 constexpr UINT IDB_STYLE_FOLD = 190;
 constexpr UINT IDB_STYLE_OPEN = 191;
 
+// The JPEG-quality dialog and the area the save-as dialog shows below its
+// standard controls, with their controls.
+constexpr UINT IDD_SAVEASFILE_AREA = 183;
+constexpr UINT IDD_JPEGQUALITY = 184;
+constexpr UINT IDC_STATIC_JPEGQUALITY = 1052;
+constexpr UINT IDC_BUTTON_JPEGQLITY = 5000;
+constexpr UINT IDC_STATIC_IMAGE_QUALITY = 1053;
+constexpr UINT IDC_SLIDER_JPEGQUALITY = 1054;
+constexpr UINT IDC_EDIT_JPEGQUALITY = 1055;
+constexpr UINT IDC_STATIC_BEST_COMPRESSION = 1056;
+constexpr UINT IDC_STATIC_BEST_QUALITY = 1057;
+
 // The demonstration dialog of the window layer's tests and its pictures.
 constexpr UINT IDD_DEMO = 9000;
 constexpr UINT IDB_DEMO_PICTURE = 9001;

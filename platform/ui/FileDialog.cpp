@@ -7,6 +7,7 @@
 #include "platform/ui/Wnd.h"
 #include "platform/ui/WndClass.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -294,6 +295,15 @@ int CFileDialog::DoModal()
     return nResult;
 }
 
+void CFileDialog::SetDefaultExtension(const std::string& strExt)
+{
+    m_ofn.strDefExt = strExt;
+    if (!m_ofn.strDefExt.empty() && m_ofn.strDefExt.front() == '.')
+        m_ofn.strDefExt.erase(0, 1);
+    if (m_pRunning && m_pRunning->pDialog)
+        m_pRunning->pDialog->setDefaultSuffix(ToQString(m_ofn.strDefExt));
+}
+
 CWnd* CFileDialog::GetChildArea() const
 {
     return m_pRunning ? m_pRunning->pArea.get() : nullptr;
@@ -309,8 +319,15 @@ std::string CFileDialog::GetFileNameText() const
 void CFileDialog::SetFileNameText(const std::string& strText)
 {
     QWidget* pDialog = GetDialogWidget();
-    if (auto* pEdit = pDialog != nullptr ? pDialog->findChild<QLineEdit*>("fileNameEdit") : nullptr)
-        pEdit->setText(ToQString(strText));
+    auto* pEdit = pDialog != nullptr ? pDialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+    if (pEdit == nullptr)
+        return;
+    // The box decides, as when the user types: Qt keeps files selected in
+    // the list when the box changes without the focus, and a selection
+    // would win over the name on OK.
+    for (auto* pView : pDialog->findChildren<QAbstractItemView*>())
+        pView->clearSelection();
+    pEdit->setText(ToQString(strText));
 }
 
 BOOL CFileDialog::SelectFilter(int nIndex)

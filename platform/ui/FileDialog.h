@@ -86,6 +86,10 @@ public:
     std::string GetFileExt() const;
     std::string GetFileTitle() const;
 
+    // The extension (without the dot) added to a name given without one;
+    // empty: none. Also while the dialog runs (a type change).
+    void SetDefaultExtension(const std::string& strExt);
+
     // The child area's height in pixels (0: none); set before DoModal.
     void SetChildAreaHeight(int nHeight) { m_nChildAreaHeight = nHeight; }
     // The area window while the dialog runs; null otherwise.

@@ -97,6 +97,11 @@ int MessageBox(CWnd* pOwner, const std::string& strText, const std::string& strC
     }
     if (vecButtons.size() == 1)
         box.setEscapeButton(box.button(vecButtons[0].kButton));
+    // MB_DEFBUTTON1..3: the button Enter presses; one past the buttons
+    // leaves the first.
+    const size_t nDefault = (nType & MB_DEFMASK) >> 8;
+    box.setDefaultButton(qobject_cast<QPushButton*>(
+        box.button(vecButtons[nDefault < vecButtons.size() ? nDefault : 0].kButton)));
     CModalCursorScope cursor;
     box.exec();
     QAbstractButton* pClicked = box.clickedButton();

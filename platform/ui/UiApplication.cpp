@@ -77,3 +77,10 @@ void CUiApplication::PumpMessages()
     if (QCoreApplication::instance())
         QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
+
+bool CUiApplication::IsModalActive()
+{
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr &&
+           (QApplication::activeModalWidget() != nullptr ||
+            QApplication::activePopupWidget() != nullptr);
+}

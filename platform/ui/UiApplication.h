@@ -25,6 +25,9 @@ public:
     // Delivers what is pending (input, timers, paints) and returns: the pump
     // that long work calls between its steps.
     static void PumpMessages();
+    // Whether a modal window (a dialog, a message box, an open menu) has the
+    // input now.
+    static bool IsModalActive();
 
 private:
     std::unique_ptr<QApplication> m_pApp;

@@ -9,8 +9,10 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QFile>
+#include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QListView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -293,6 +295,65 @@ TEST_F(FileDialogTest, ReplacingAFileAsksFirstAndANameWithoutExtensionGetsTheDef
     ASSERT_EQ(quiet.DoModal(), IDOK);
     EXPECT_TRUE(m_vecBoxes.empty());
     EXPECT_EQ(quiet.GetPathName(), Path("b.bmp"));
+}
+
+TEST_F(FileDialogTest, TheDefaultExtensionCanChangeWhileTheDialogRuns)
+{
+    CFileDialog dialog(FALSE, "jpg", nullptr, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, kSaveFilter);
+    dialog.m_ofn.strInitialDir = m_dir.path().toStdString();
+    SetFileDialogHook(
+        [&](CFileDialog& running)
+        {
+            running.SetDefaultExtension(".bmp");
+            m_nBoxAnswer = IDNO;
+            // "b" is b.bmp now, which exists: the replace question comes.
+            running.SetFileNameText("b");
+            running.PressOk();
+            running.SetDefaultExtension("gif");
+            running.SetFileNameText("c");
+            running.PressOk();
+        });
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    ASSERT_EQ(m_vecBoxes.size(), 1u);
+    EXPECT_EQ(m_vecBoxes[0], "b.bmp already exists.\nDo you want to replace it?");
+    EXPECT_EQ(dialog.GetPathName(), Path("c.gif"));
+    EXPECT_EQ(dialog.m_ofn.strDefExt, "gif");
+}
+
+TEST_F(FileDialogTest, TheNameBoxWinsOverAFileSelectedInTheList)
+{
+    // The user picks a.jpg in the list; the program then puts another name
+    // into the box (a type change): OK takes the box's name.
+    CFileDialog dialog(FALSE, nullptr, Path("a.jpg").c_str(), OFN_OVERWRITEPROMPT, kSaveFilter);
+    SetFileDialogHook(
+        [&](CFileDialog& running)
+        {
+            auto* pList = running.GetDialogWidget()->findChild<QListView*>("listView");
+            ASSERT_NE(pList, nullptr);
+            auto* pModel = qobject_cast<QFileSystemModel*>(pList->model());
+            ASSERT_NE(pModel, nullptr);
+            // The list fills in from a thread of Qt's.
+            QModelIndex index;
+            QTest::qWaitFor(
+                [&]()
+                {
+                    index = pModel->index(QString::fromStdString(Path("a.jpg")));
+                    return index.isValid() && pList->visualRect(index).isValid();
+                },
+                3000);
+            ASSERT_TRUE(index.isValid());
+            QTest::mouseClick(pList->viewport(), Qt::LeftButton, {},
+                              pList->visualRect(index).center());
+            ASSERT_TRUE(pList->selectionModel()->isSelected(index));
+            running.SetFileNameText("a.bmp");
+            running.PressOk();
+            // A refused OK (the replace question for a.jpg) leaves it open.
+            if (running.GetDialogWidget()->isVisible())
+                running.EndDialog(IDCANCEL);
+        });
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_TRUE(m_vecBoxes.empty());
+    EXPECT_EQ(dialog.GetPathName(), Path("a.bmp"));
 }
 
 TEST_F(FileDialogTest, CancelKeepsTheProposedNameAndTheWaitCursorPausesMeanwhile)

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -87,6 +88,26 @@ TEST(MessageBoxTest, TheBoxAnswersTheIdOfThePressedButton)
     PressWhenShown([](QMessageBox* pBox) { pBox->reject(); });
     EXPECT_EQ(MessageBox(nullptr, "Text", "Plennix", MB_OK), IDOK);
 }
+TEST(MessageBoxTest, EnterPressesTheDefaultButtonTheTypeNames)
+{
+    struct Case
+    {
+        UINT nType;
+        int nExpected;
+    };
+    const Case kCases[] = {
+        {MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2, IDNO},
+        {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
+        {MB_YESNO, IDYES},
+        {MB_OKCANCEL | MB_DEFBUTTON3, IDOK}, // past the buttons: the first
+    };
+    for (const Case& c : kCases)
+    {
+        PressWhenShown([](QMessageBox* pBox) { QTest::keyClick(pBox, Qt::Key_Return); });
+        EXPECT_EQ(MessageBox(nullptr, "Save?", "Plennix", c.nType), c.nExpected) << c.nType;
+    }
+}
+
 TEST(MessageBoxTest, ABoxUnderTheWaitCursorShowsTheOrdinaryPointer)
 {
     std::vector<Qt::CursorShape> vecDuring;

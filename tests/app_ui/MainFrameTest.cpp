@@ -1,0 +1,486 @@
+// The main frame over the window layer, on the offscreen platform: its
+// parts and where they sit, commands through their rules whatever their
+// source, the panel column, dropped files, placement, a close held while a
+// pipeline runs, and a second start's hand-over.
+
+#include "app/shell/ui/MainFrame.h"
+
+#include "FrameTestPanel.h"
+#include "ProgramFixtures.h"
+#include "app/enhance/QRZVAppView.h"
+#include "app/res/FrameResources.h"
+#include "app/res/ProgramResources.h"
+#include "app/shell/Localization.h"
+#include "app/shell/QRZVAppDoc.h"
+#include "app/shell/TwainTestUtil.h"
+#include "app/shell/ui/AboutDlg.h"
+#include "app/shell/ui/DisplayWnd.h"
+#include "app/shell/ui/EventPump.h"
+#include "app/shell/ui/FileDialogs.h"
+#include "app/shell/ui/MessageService.h"
+#include "app/shell/ui/ViewWnd.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/InputState.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/ResourceScript.h"
+#include "platform/win/SettingsStore.h"
+#include "support/Screenshot.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct SBox
+{
+    std::string m_kText;
+    std::string m_kCaption;
+};
+
+class MainFrameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CInputState::Reset();
+        InstallProgramResources();
+        ASSERT_TRUE(LoadResourceScript(GetFrameResourceScript()));
+        ASSERT_TRUE(RegisterMainFrameClass(false));
+        ASSERT_TRUE(RegisterMainFrameClass(true));
+        ASSERT_TRUE(m_kTable.SetFile(PLENNIX_BIN_DIR "language.txt"));
+        m_pProfile = std::make_unique<CSettingsStore>(m_kFolder / "profile.settings", false);
+        SetMessageBoxResponder(
+            [this](const std::string& text, const std::string& caption, UINT type) -> int
+            {
+                m_kBoxes.push_back({text, caption});
+                // The save question is answered No unless a test says otherwise.
+                return (type & 0x0F) == MB_YESNOCANCEL ? m_iQuestionAnswer : IDOK;
+            });
+    }
+
+    void TearDown() override
+    {
+        CloseFrame();
+        SetMessageBoxResponder([](const std::string&, const std::string&, UINT) { return IDOK; });
+        SetFileDialogResponder(nullptr);
+        SetFileDialogHook(nullptr);
+    }
+
+    // The frame of a mode, made and shown, with the document wired to it.
+    void MakeFrame(bool whiteboard)
+    {
+        m_kApp.m_pDocument = &m_kDocument;
+        SMainFrameContext context;
+        context.m_pApp = &m_kApp;
+        context.m_pDocument = &m_kDocument;
+        context.m_pTable = &m_kTable;
+        context.m_bLanguageLoaded = true;
+        context.m_pMessages = &m_kMessages;
+        context.m_pPump = &m_kPump;
+        context.m_pProfile = m_pProfile.get();
+        context.m_kPanelFactory = TestPanelFactory(&m_pPanel);
+        context.m_kOnDestroyed = [this]() { ++m_iDestroyed; };
+        context.m_kProgramFolder = m_kProgramFolder;
+        context.m_kMachineSettings = m_kMachineSettings;
+        context.m_kScannerFactory = [this]()
+        { return std::make_unique<CScriptedManager>(m_kScanner); };
+        m_pFrame = std::make_unique<CMainFrame>(whiteboard, std::move(context));
+        ASSERT_TRUE(m_pFrame->LoadFrame("Plennix"));
+        m_kMessages.SetOwner(m_pFrame.get());
+        m_kDialogs.SetOwner(m_pFrame.get());
+        CQRZVAppDoc::SHosts hosts;
+        hosts.m_pView = m_pFrame->GetView();
+        hosts.m_pFrame = m_pFrame.get();
+        hosts.m_pApp = &m_kApp;
+        hosts.m_pDialogs = &m_kDialogs;
+        hosts.m_pMessages = &m_kMessages;
+        hosts.m_pLocalization = &m_kTable;
+        m_kDocument.Attach(hosts);
+        m_pFrame->ShowWindow(SW_SHOW);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pFrame->GetWidget()));
+    }
+
+    void CloseFrame()
+    {
+        m_kDocument.Attach(CQRZVAppDoc::SHosts());
+        m_pFrame.reset();
+    }
+
+    // A book or board photo in the test's folder, opened as the document.
+    std::string OpenPhoto(bool whiteboard)
+    {
+        const std::string path = m_kFolder / (whiteboard ? "board.jpg" : "book.jpg");
+        EXPECT_TRUE(whiteboard ? MakeBoardPhoto(path) : MakeBookPhoto(path));
+        EXPECT_TRUE(m_kApp.OpenDocumentFile(path));
+        return path;
+    }
+
+    CQRZVAppView& View() { return *m_pFrame->GetView(); }
+    CDisplayWnd& Display() { return *m_pFrame->GetDisplayWnd(); }
+
+    static RECT WindowRectOf(CWnd* wnd)
+    {
+        RECT rc;
+        wnd->GetWindowRect(&rc);
+        return rc;
+    }
+    static int Width(const RECT& rc) { return rc.right - rc.left; }
+    static int Height(const RECT& rc) { return rc.bottom - rc.top; }
+
+    void TypeOn(QWidget* target, int key, Qt::KeyboardModifiers modifiers, const QString& text)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+        QApplication::sendEvent(target, &release);
+        CInputState::Reset();
+    }
+
+    void DropOnPicture(const std::vector<std::string>& paths)
+    {
+        QList<QUrl> urls;
+        for (const std::string& path : paths)
+            urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
+        QMimeData data;
+        data.setUrls(urls);
+        QWidget* client = Display().GetClientWidget();
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(client, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(client, &drop);
+    }
+
+    std::vector<std::string> BoxTexts() const
+    {
+        std::vector<std::string> texts;
+        for (const SBox& box : m_kBoxes)
+            texts.push_back(box.m_kText);
+        return texts;
+    }
+
+    CTempFolder m_kFolder;
+    CKDLocalization m_kTable;
+    std::unique_ptr<CSettingsStore> m_pProfile;
+    CMessageService m_kMessages{&m_kTable};
+    CEventPump m_kPump;
+    CFileDialogs m_kDialogs{SDialogTexts{&m_kTable, false}};
+    CFakeApp m_kApp;
+    CQRZVAppDoc m_kDocument;
+    std::unique_ptr<CMainFrame> m_pFrame;
+    CFrameTestPanel* m_pPanel = nullptr;
+    int m_iDestroyed = 0;
+    std::vector<SBox> m_kBoxes;
+    int m_iQuestionAnswer = IDNO;
+    STwainScript m_kScanner;
+    std::string m_kProgramFolder = PLENNIX_BIN_DIR;
+    std::string m_kMachineSettings = PLENNIX_BIN_DIR "Plennix.settings";
+};
+} // namespace
+
+TEST_F(MainFrameTest, TheViewFillsTheFrameAndThePanelColumnOpensBesideIt)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeFrame(false));
+    CMainFrame& frame = *m_pFrame;
+    // The book menu: four popups, the book command and not the board's.
+    ASSERT_NE(frame.GetMenu(), nullptr);
+    EXPECT_EQ(frame.GetMenu()->GetMenuItemCount(), 4u);
+    EXPECT_NE(frame.GetMenu()->GetMenuState(ID_EDIT_QR, MF_BYCOMMAND), MENU_ITEM_NOT_FOUND);
+    EXPECT_EQ(frame.GetMenu()->GetMenuState(ID_EDIT_ZV, MF_BYCOMMAND), MENU_ITEM_NOT_FOUND);
+
+    // The splitter fills the client area; the view is its left pane, the
+    // panel its right one, hidden; the display window covers the view.
+    CFixedSplitterWnd& splitter = frame.GetSplitter();
+    EXPECT_EQ(splitter.GetPane(0, 0), frame.GetViewWnd());
+    EXPECT_EQ(splitter.GetPane(0, 1), frame.GetPanelWnd());
+    EXPECT_FALSE(splitter.IsColumnShown(1));
+    EXPECT_FALSE(frame.GetPanelWnd()->IsWindowVisible());
+    EXPECT_EQ(Display().GetParent(), frame.GetViewWnd());
+    EXPECT_EQ(Display().GetBackgroundColor(), CMainFrame::DISPLAY_BACKGROUND);
+    EXPECT_EQ(Display().GetLimit(), CMainFrame::DISPLAY_UNDO_LIMIT);
+    RECT client, view, display;
+    frame.GetClientRect(&client);
+    view = WindowRectOf(frame.GetViewWnd());
+    display = WindowRectOf(&Display());
+    EXPECT_EQ(Width(view), Width(client));
+    EXPECT_EQ(Height(view), Height(client));
+    EXPECT_EQ(Width(display), Width(view));
+    EXPECT_EQ(Height(display), Height(view));
+    EXPECT_EQ(frame.m_rcDisplay.right, Width(view));
+
+    // Open a book photo and its panel: the column is 258 wide after a gap of
+    // 5, the view and the display window take the rest.
+    OpenPhoto(false);
+    EXPECT_EQ(frame.m_bDocumentLoaded, 1);
+    frame.SendCommand(ID_EDIT_QR);
+    ASSERT_EQ(frame.m_bPanelShown, 1);
+    QTest::qWait(50);
+    EXPECT_TRUE(splitter.IsColumnShown(1));
+    EXPECT_TRUE(frame.GetPanelWnd()->IsWindowVisible());
+    frame.GetClientRect(&client);
+    const RECT panel = WindowRectOf(frame.GetPanelWnd());
+    view = WindowRectOf(frame.GetViewWnd());
+    display = WindowRectOf(&Display());
+    EXPECT_EQ(Width(panel), CMainFrameCore::PANEL_WIDTH);
+    EXPECT_EQ(panel.left - view.right, CFixedSplitterWnd::GAP_PANEL_SHOWN);
+    EXPECT_EQ(Width(view), Width(client) - CMainFrameCore::PANEL_WIDTH - 5);
+    EXPECT_EQ(Width(display), Width(view));
+    EXPECT_EQ(frame.m_rcDisplay.right, Width(view));
+    GrabScreenshot(frame.GetWidget(), "main_frame_book_panel");
+
+    // Ok hides the column and the view takes the whole width again.
+    m_pPanel->m_kLogic.Next();
+    m_pPanel->m_kLogic.Ok();
+    QTest::qWait(50);
+    EXPECT_EQ(frame.m_bPanelShown, 0);
+    EXPECT_EQ(Width(WindowRectOf(frame.GetViewWnd())), Width(client));
+    EXPECT_EQ(splitter.GetDragFlag(), 1);
+}
+
+TEST_F(MainFrameTest, EveryCommandMeetsItsRuleWhateverItsSource)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeFrame(false));
+    CMainFrame& frame = *m_pFrame;
+    QWidget* picture = Display().GetClientWidget();
+    // Nothing loaded: the picture commands are greyed and do nothing, by
+    // menu, by key and when the program sends them itself.
+    EXPECT_NE(frame.GetMenu()->GetMenuState(ID_FILE_SAVE_AS, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    EXPECT_FALSE(frame.IsCommandEnabled(ID_VIEW_ZOOMIN));
+    TypeOn(picture, Qt::Key_Plus, Qt::NoModifier, "+");
+    frame.SendCommand(ID_EDIT_RCW);
+    EXPECT_EQ(frame.m_nRotation, 0);
+
+    OpenPhoto(false);
+    const float fitted = Display().GetZoom();
+    TypeOn(picture, Qt::Key_Plus, Qt::NoModifier, "+");
+    EXPECT_GT(Display().GetZoom(), fitted) << "the key zooms once a picture is there";
+    TypeOn(picture, Qt::Key_R, Qt::ControlModifier, QString(QChar(0x12)));
+    EXPECT_EQ(frame.m_nRotation, 1) << "Ctrl+R turns the picture clockwise";
+
+    // During a visit, Open, the rotations and Save As are refused.
+    frame.SendCommand(ID_EDIT_QR);
+    ASSERT_EQ(frame.m_bPanelShown, 1);
+    int opened = 0;
+    SetFileDialogResponder(
+        [&](CFileDialog&)
+        {
+            ++opened;
+            return IDCANCEL;
+        });
+    TypeOn(picture, Qt::Key_O, Qt::ControlModifier, QString(QChar(0x0F)));
+    TypeOn(picture, Qt::Key_R, Qt::ControlModifier, QString(QChar(0x12)));
+    frame.SendCommand(ID_FILE_SAVE_AS);
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(frame.m_nRotation, 1);
+    m_pPanel->m_kLogic.OnCancel();
+    TypeOn(picture, Qt::Key_O, Qt::ControlModifier, QString(QChar(0x0F)));
+    EXPECT_EQ(opened, 1) << "after the visit Ctrl+O opens the dialog";
+
+    // The scanner commands reach the scanner made with the frame: its
+    // default source enables Scan Image; Select Scanner asks the manager.
+    EXPECT_TRUE(m_kScanner.Has("OpenManager"));
+    EXPECT_EQ(frame.m_bHasScannerSource, 1);
+    EXPECT_TRUE(frame.IsCommandEnabled(ID_FILE_ACQUIRE));
+    frame.SendCommand(ID_FILE_TWAIN);
+    EXPECT_TRUE(m_kScanner.Has("UserSelectSource"));
+}
+
+TEST_F(MainFrameTest, TheFrameKeepsItsMinimumSizeAndItsPlaceBetweenRuns)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeFrame(true));
+    m_pFrame->MoveWindow(0, 0, 300, 200);
+    RECT rc = WindowRectOf(m_pFrame.get());
+    EXPECT_EQ(Width(rc), CMainFrame::MIN_TRACK_WIDTH);
+    EXPECT_EQ(Height(rc), CMainFrame::MIN_TRACK_HEIGHT);
+    m_pFrame->MoveWindow(40, 30, 900, 760);
+    m_pFrame->SendClose();
+    EXPECT_FALSE(m_pFrame->IsWindow());
+    EXPECT_EQ(m_iDestroyed, 1);
+    std::vector<BYTE> stored;
+    ASSERT_TRUE(m_pProfile->GetBinary("MainFrame", "WP", stored));
+    EXPECT_EQ(stored.size(), 44u);
+    CloseFrame();
+
+    // The next frame takes the stored place when it is first shown.
+    ASSERT_NO_FATAL_FAILURE(MakeFrame(true));
+    rc = WindowRectOf(m_pFrame.get());
+    EXPECT_EQ(rc.left, 40);
+    EXPECT_EQ(rc.top, 30);
+    EXPECT_EQ(Width(rc), 900);
+    EXPECT_EQ(Height(rc), 760);
+    CloseFrame();
+
+    // A record of another size is not a placement.
+    stored.pop_back();
+    ASSERT_EQ(m_pProfile->WriteBinary("MainFrame", "WP", stored.data(), stored.size()), 0);
+    ASSERT_NO_FATAL_FAILURE(MakeFrame(true));
+    rc = WindowRectOf(m_pFrame.get());
+    EXPECT_NE(Width(rc), 900);
+}
+
+TEST_F(MainFrameTest, FilesDroppedOnThePictureOpenUnlessAVisitIsOpen)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeFrame(true));
+    const std::string first = OpenPhoto(true);
+    const std::string second = m_kFolder / "second.bmp";
+    ASSERT_TRUE(WritePicture(second, 320, 200, Gradient()));
+    DropOnPicture({second});
+    EXPECT_EQ(m_kDocument.m_strPathName, second);
+    EXPECT_EQ(View().m_pOriginalImage->m_kPixels.m_iWidth, 320);
+
+    m_pFrame->SendCommand(ID_EDIT_ZV);
+    ASSERT_EQ(m_pFrame->m_bPanelShown, 1);
+    m_kBoxes.clear();
+    DropOnPicture({first});
+    EXPECT_EQ(m_kDocument.m_strPathName, second);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{m_kTable.GetString("ID_MESSAGE_MODTHREAD")});
+}
+
+TEST_F(MainFrameTest, ASecondStartsFileOpensHereAndAFolderOpensTheDialogThere)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeFrame(false));
+    OpenPhoto(false);
+    const std::string other = m_kFolder / "other.bmp";
+    ASSERT_TRUE(WritePicture(other, 200, 150, Gradient()));
+    m_pFrame->ShowWindow(SW_MINIMIZE);
+    m_pFrame->OnHandOver(other);
+    EXPECT_FALSE(m_pFrame->IsIconic()) << "the window comes up for a second start";
+    EXPECT_EQ(m_kDocument.m_strPathName, other);
+
+    std::string initialFolder;
+    SetFileDialogResponder(
+        [&](CFileDialog& dialog)
+        {
+            initialFolder = dialog.m_ofn.strInitialDir;
+            return IDCANCEL;
+        });
+    m_pFrame->OnHandOver(m_kFolder.Path());
+    EXPECT_EQ(initialFolder, m_kFolder.Path());
+
+    // While a visit is open the file is refused and the user told why.
+    m_pFrame->SendCommand(ID_EDIT_QR);
+    m_kBoxes.clear();
+    m_pFrame->OnHandOver(m_kFolder / "book.jpg");
+    EXPECT_EQ(m_kDocument.m_strPathName, other);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{m_kTable.GetString("ID_MESSAGE_MODTHREAD")});
+}
+
+TEST_F(MainFrameTest, AClosingDuringAPipelineWaitsUntilItHasReturned)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeFrame(false));
+    OpenPhoto(false);
+    m_pFrame->SendCommand(ID_EDIT_QR);
+    // The window is closed while the book pipeline pumps its events.
+    bool closeSent = false;
+    bool aliveAfterClose = false;
+    m_pPanel->m_kOnProgress = [&]()
+    {
+        if (closeSent)
+            return;
+        closeSent = true;
+        QTimer::singleShot(0, [&]() { m_pFrame->GetWidget()->close(); });
+        QTimer::singleShot(0, [&]() { aliveAfterClose = m_pFrame->IsWindow(); });
+    };
+    m_pPanel->m_kLogic.Next(); // the book panel's Next runs the pipeline
+    ASSERT_TRUE(closeSent);
+    EXPECT_TRUE(aliveAfterClose) << "the close waited for the pipeline";
+    EXPECT_EQ(m_pFrame->m_bClosePending, 0);
+    EXPECT_TRUE(m_pFrame->IsWindow()) << "not under the panel's handler either";
+    EXPECT_NE(View().m_pProcessedImage, nullptr);
+    // Once the handlers have returned the close is carried out.
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return !m_pFrame->IsWindow(); }, 3000));
+    EXPECT_EQ(m_iDestroyed, 1);
+}
+
+TEST_F(MainFrameTest, TheMenusTakeTheTextsOfTheLanguage)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeFrame(false));
+    m_kTable.SetLanguage("FRENCH");
+    std::string text;
+    m_pFrame->GetMenu()->GetMenuString(0, text, MF_BYPOSITION);
+    EXPECT_EQ(text, m_kTable.GetString("ID_POPUP_FILE"));
+    m_pFrame->GetMenu()->GetMenuString(ID_FILE_SAVE_AS, text, MF_BYCOMMAND);
+    EXPECT_EQ(text, m_kTable.GetString("ID_FILE_SAVE_AS"));
+    EXPECT_NE(text, "Save &As...");
+}
+
+TEST_F(MainFrameTest, TheLaterCommandsReachTheirServices)
+{
+    // No print-preview library, no help pages and no update address here.
+    m_kProgramFolder = m_kFolder.Path() + "/";
+    m_kMachineSettings = m_kFolder / "machine.settings";
+    ASSERT_NO_FATAL_FAILURE(MakeFrame(false));
+    CMainFrame& frame = *m_pFrame;
+    OpenPhoto(false);
+    QWidget* picture = Display().GetClientWidget();
+
+    // Dialogs are looked at and closed as they come up.
+    std::vector<std::string> dialogs;
+    bool aboutFlag = false, colourFlag = false;
+    CDialog::SetModalHook(
+        [&](CDialog* dialog)
+        {
+            if (dynamic_cast<CAboutDlg*>(dialog))
+                aboutFlag = frame.m_bAboutOpen == 1;
+            else
+                colourFlag = frame.m_bColorDialogOpen == 1;
+            dialogs.push_back(dialog->GetWindowText());
+            dialog->EndDialog(IDCANCEL);
+        });
+    frame.SendCommand(ID_APP_QR_ABOUT);
+    TypeOn(picture, Qt::Key_L, Qt::ControlModifier, QString(QChar(0x0C)));
+    TypeOn(picture, Qt::Key_B, Qt::ControlModifier, QString(QChar(0x02)));
+    CDialog::SetModalHook(nullptr);
+    ASSERT_EQ(dialogs.size(), 3u);
+    EXPECT_TRUE(aboutFlag);
+    EXPECT_TRUE(colourFlag);
+    EXPECT_EQ(dialogs[1], m_kTable.GetString("IDD_DIALOG1_ADJCOLORLV"));
+    EXPECT_EQ(dialogs[2], m_kTable.GetString("IDD_DIALOG_ADJCOLORBLN"));
+    EXPECT_EQ(frame.m_bAboutOpen, 0);
+    EXPECT_EQ(frame.m_bColorDialogOpen, 0);
+    EXPECT_EQ(View().m_bModified, 0) << "cancelled colour dialogs change nothing";
+
+    // Print and Help say what is missing; the update check, which has no
+    // address, tells its failure once its worker is done.
+    m_kBoxes.clear();
+    TypeOn(picture, Qt::Key_P, Qt::ControlModifier, QString(QChar(0x10)));
+    EXPECT_EQ(frame.m_bPrinting, 0);
+    TypeOn(picture, Qt::Key_F1, Qt::NoModifier, QString());
+    frame.SendCommand(ID_CHECK_FOR_UPDATE);
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return m_kBoxes.size() >= 3; }, 20000));
+    EXPECT_EQ(m_kBoxes[0].m_kText, "Halvesk Load Fail!");
+    EXPECT_NE(m_kBoxes[1].m_kText.find(m_kFolder.Path()), std::string::npos) << m_kBoxes[1].m_kText;
+    EXPECT_NE(m_kBoxes[2].m_kText, m_kTable.GetString("ID_MESSAGE_NOTAVAILABLE"));
+    EXPECT_FALSE(m_kBoxes[2].m_kText.empty());
+}
+
+TEST_F(MainFrameTest, AClosingAskedForUnderADialogWaitsUntilTheDialogHasEnded)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeFrame(true));
+    bool aliveUnderDialog = false;
+    CDialog::SetModalHook(
+        [&](CDialog* dialog)
+        {
+            // A desktop's close request arrives while the About box is up.
+            m_pFrame->CloseWhenIdle();
+            QTest::qWait(200);
+            aliveUnderDialog = m_pFrame->IsWindow() && dialog->IsWindow();
+            dialog->EndDialog(IDOK);
+        });
+    m_pFrame->SendCommand(ID_APP_ZV_ABOUT);
+    CDialog::SetModalHook(nullptr);
+    EXPECT_TRUE(aliveUnderDialog);
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return !m_pFrame->IsWindow(); }, 3000));
+    EXPECT_EQ(m_iDestroyed, 1);
+}

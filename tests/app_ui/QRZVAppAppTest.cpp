@@ -1,0 +1,418 @@
+// The program object from start-up to its end, on the offscreen platform:
+// the application's start-up with the real frame, view, display window and
+// a panel; the book and whiteboard visits to Ok and Save As through the
+// save-as dialog; and start-up with the input that goes wrong.
+
+#include "app/shell/ui/QRZVAppApp.h"
+
+#include "ProgramFixtures.h"
+#include "app/enhance/PanelControls.h"
+#include "app/enhance/QRZVAppView.h"
+#include "app/res/FrameResources.h"
+#include "app/res/ProgramResources.h"
+#include "app/shell/TwainTestUtil.h"
+#include "app/shell/ui/DisplayWnd.h"
+#include "app/shell/ui/MainFrame.h"
+#include "engine/core/ClassFactory.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/ResourceScript.h"
+#include "platform/win/SettingsStore.h"
+#include "support/Screenshot.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+// The save-as dialog's types by filter index.
+constexpr int TYPE_JPEG = 1;
+constexpr int TYPE_BMP = 2;
+
+class QRZVAppAppTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RegisterEngineClasses();
+        InstallProgramResources();
+        ASSERT_TRUE(LoadResourceScript(GetFrameResourceScript()));
+        // The machine's settings as the build writes them.
+        m_kMachine = m_kFolder / "Plennix.settings";
+        WriteText(m_kMachine, "[SOFTWARE\\Tarvel\\Plennix\\1.0]\nLanguage ID=sz:1\n"
+                              "Product Build=sz:1.0\n");
+        m_kOptions.m_kMachineSettings = m_kMachine;
+        m_kOptions.m_kProfile = m_kFolder / "config/profile.settings";
+        ASSERT_EQ(mkdir((m_kFolder / "run").c_str(), 0700), 0);
+        m_kOptions.m_kRuntimeFolder = m_kFolder / "run";
+        // A scanner of the test's own, which has one source.
+        m_kOptions.m_kScannerFactory = [this]()
+        { return std::make_unique<CScriptedManager>(m_kScanner); };
+        SetMessageBoxResponder(
+            [this](const std::string& text, const std::string&, UINT type) -> int
+            {
+                m_kBoxes.push_back(text);
+                return (type & 0x0F) == MB_YESNOCANCEL ? IDNO : IDOK;
+            });
+    }
+
+    void TearDown() override
+    {
+        if (m_pApp)
+            m_pApp->ExitInstance();
+        m_pApp.reset();
+        SetMessageBoxResponder([](const std::string&, const std::string&, UINT) { return IDOK; });
+        SetFileDialogResponder(nullptr);
+        SetFileDialogHook(nullptr);
+    }
+
+    static void WriteText(const std::string& path, const std::string& text)
+    {
+        FILE* f = fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fputs(text.c_str(), f);
+        fclose(f);
+    }
+
+    // The application as main makes it, started with the arguments.
+    BOOL Start(const std::vector<std::string>& args,
+               const std::string& language = PLENNIX_BIN_DIR "language.txt")
+    {
+        m_pApp = std::make_unique<CQRZVAppApp>(m_kOptions);
+        m_pApp->LoadLanguageFile(language);
+        return m_pApp->InitInstance(args);
+    }
+
+    CMainFrame& Frame() { return *m_pApp->GetMainFrame(); }
+    CQRZVAppView& View() { return *Frame().GetView(); }
+    std::string Text(const char* key) { return m_pApp->m_kLanguage.GetString(key); }
+    bool Told(const char* key)
+    {
+        const std::string text = Text(key);
+        for (const std::string& box : m_kBoxes)
+            if (!text.empty() && box.compare(0, text.size(), text) == 0)
+                return true;
+        return false;
+    }
+
+    // A click on one of the panel's buttons, as the user gives it.
+    void Press(int id)
+    {
+        auto* button = dynamic_cast<CButton*>(Frame().GetPanelWnd()->GetDlgItem(id));
+        ASSERT_NE(button, nullptr) << id;
+        ASSERT_TRUE(button->IsWindowVisible() && button->IsWindowEnabled()) << id;
+        button->Click();
+    }
+
+    // The 800 x 600 start picture is on the display, and no document.
+    bool ShowsStartPicture()
+    {
+        const CLayerCanvas* canvas = Frame().GetDisplayWnd()->GetCanvas();
+        return View().m_pOriginalImage && View().m_pOriginalImage->m_kPixels.m_iWidth == 800 &&
+               canvas->GetWidth() == 800 && canvas->GetHeight() == 600 &&
+               Frame().m_bDocumentLoaded == 0;
+    }
+
+    // Save As through the save-as dialog: the type, then the name, then OK.
+    void SaveAs(const std::string& name, int type)
+    {
+        SetFileDialogHook(
+            [&](CFileDialog& running)
+            {
+                running.SelectFilter(type);
+                running.SetFileNameText(name);
+                running.PressOk();
+            });
+        Frame().SendCommand(ID_FILE_SAVE_AS);
+        SetFileDialogHook(nullptr);
+    }
+
+    CTempFolder m_kFolder;
+    std::string m_kMachine;
+    CQRZVAppApp::SOptions m_kOptions;
+    std::unique_ptr<CQRZVAppApp> m_pApp;
+    std::vector<std::string> m_kBoxes;
+    STwainScript m_kScanner;
+};
+} // namespace
+
+TEST_F(QRZVAppAppTest, ABookPhotoGoesThroughTheVisitToOkAndIsSavedAs)
+{
+    const std::string photo = m_kFolder / "book.jpg";
+    ASSERT_TRUE(MakeBookPhoto(photo));
+    ASSERT_TRUE(Start({photo}));
+    EXPECT_EQ(m_pApp->m_nTemplateId, CQRZVAppApp::TEMPLATE_BOOK);
+    EXPECT_EQ(m_pApp->m_bStarted, 1);
+    EXPECT_EQ(m_pApp->m_bOpenAtStart, 0);
+    EXPECT_TRUE(Frame().IsWindowVisible());
+    EXPECT_EQ(m_pApp->GetDocument().m_strPathName, photo);
+    EXPECT_EQ(View().m_pOriginalImage->m_kPixels.m_iWidth, 1280);
+    EXPECT_EQ(m_pApp->m_strProductBuild, "1.0");
+    EXPECT_TRUE(m_kBoxes.empty()) << m_kBoxes.front();
+
+    // Open the panel, Next (which processes), Ok.
+    Frame().SendCommand(ID_EDIT_QR);
+    ASSERT_EQ(Frame().m_bPanelShown, 1);
+    ASSERT_TRUE(Frame().GetPanelWnd()->IsWindowVisible());
+    GrabScreenshot(Frame().GetWidget(), "program_book_points");
+    ASSERT_NO_FATAL_FAILURE(Press(IDC_BOOK_NEXT));
+    EXPECT_EQ(Frame().m_bProcessRan, 1);
+    EXPECT_EQ(Frame().GetPanel()->GetStep(), 2);
+    GrabScreenshot(Frame().GetWidget(), "program_book_processed");
+    ASSERT_NO_FATAL_FAILURE(Press(IDC_BOOK_OK));
+    EXPECT_EQ(Frame().m_bPanelShown, 0);
+    EXPECT_EQ(View().m_bModified, 1);
+    const int width = View().m_pWorkingImage->m_kPixels.m_iWidth;
+    const int height = View().m_pWorkingImage->m_kPixels.m_iHeight;
+
+    // Save As a new JPEG: written, then opened as the document.
+    SaveAs("clean.jpg", TYPE_JPEG);
+    const std::string saved = m_kFolder / "clean.jpg";
+    int readWidth = 0, readHeight = 0;
+    ASSERT_TRUE(ReadPictureSize(saved, readWidth, readHeight));
+    EXPECT_EQ(readWidth, width);
+    EXPECT_EQ(readHeight, height);
+    EXPECT_EQ(m_pApp->GetDocument().m_strPathName, saved);
+    EXPECT_EQ(View().m_bModified, 0);
+
+    // The end writes the recent files into the profile.
+    EXPECT_EQ(m_pApp->ExitInstance(0), 0);
+    CSettingsStore profile(m_kOptions.m_kProfile, true);
+    CRecentFileList recent;
+    recent.ReadList(profile);
+    ASSERT_EQ(recent.GetCount(), 2);
+    EXPECT_EQ(recent[0], saved);
+    EXPECT_EQ(recent[1], photo);
+}
+
+TEST_F(QRZVAppAppTest, AWhiteboardPhotoTakesATemplateAndIsSavedAsABitmap)
+{
+    const std::string photo = m_kFolder / "board.jpg";
+    ASSERT_TRUE(MakeBoardPhoto(photo));
+    ASSERT_TRUE(Start({"/zv", photo}));
+    EXPECT_EQ(m_pApp->m_strSwitch, "/ZV");
+    EXPECT_EQ(m_pApp->m_nTemplateId, CQRZVAppApp::TEMPLATE_BOARD);
+    EXPECT_TRUE(Frame().IsWhiteboardMode());
+    EXPECT_TRUE(m_kBoxes.empty()) << m_kBoxes.front();
+
+    Frame().SendCommand(ID_EDIT_ZV);
+    ASSERT_EQ(Frame().m_bPanelShown, 1);
+    GrabScreenshot(Frame().GetWidget(), "program_board_points");
+    ASSERT_NO_FATAL_FAILURE(Press(IDC_BOARD_NEXT));
+    EXPECT_EQ(Frame().m_bProcessRan, 0) << "the board waits for a template or Process";
+    ASSERT_NO_FATAL_FAILURE(Press(IDC_TEMPLATE_DETAILED));
+    EXPECT_EQ(Frame().m_bProcessRan, 1);
+    GrabScreenshot(Frame().GetWidget(), "program_board_processed");
+    ASSERT_NO_FATAL_FAILURE(Press(IDC_BOARD_OK));
+    EXPECT_EQ(View().m_bModified, 1);
+    const int width = View().m_pWorkingImage->m_kPixels.m_iWidth;
+
+    SaveAs("board_clean", TYPE_BMP);
+    const std::string saved = m_kFolder / "board_clean.bmp";
+    int readWidth = 0, readHeight = 0;
+    ASSERT_TRUE(ReadPictureSize(saved, readWidth, readHeight));
+    EXPECT_EQ(readWidth, width);
+    EXPECT_EQ(m_pApp->GetDocument().m_strPathName, saved);
+}
+
+TEST_F(QRZVAppAppTest, AFileThatCannotBeOpenedIsToldAndTheStartPictureShows)
+{
+    const std::string broken = m_kFolder / "broken.jpg";
+    WriteText(broken, "not a picture");
+    ASSERT_TRUE(Start({broken}));
+    EXPECT_TRUE(Told("ID_MESSAGE_FILECANNTOPEN"));
+    EXPECT_TRUE(Frame().IsWindow());
+    EXPECT_TRUE(m_pApp->GetDocument().m_strPathName.empty());
+    EXPECT_EQ(Frame().m_bDocumentLoaded, 0);
+    EXPECT_TRUE(ShowsStartPicture());
+
+    // A file that is not there: the same, the program runs on.
+    m_pApp.reset();
+    m_kBoxes.clear();
+    ASSERT_TRUE(Start({m_kFolder / "missing.jpg"}));
+    EXPECT_TRUE(Told("ID_MESSAGE_FILECANNTOPEN"));
+}
+
+TEST_F(QRZVAppAppTest, AFolderShowsTheStartPictureThenFileOpenThere)
+{
+    std::string initialFolder;
+    SetFileDialogResponder(
+        [&](CFileDialog& dialog)
+        {
+            initialFolder = dialog.m_ofn.strInitialDir;
+            return IDCANCEL;
+        });
+    ASSERT_TRUE(Start({m_kFolder.Path()}));
+    EXPECT_EQ(initialFolder, m_kFolder.Path());
+    EXPECT_EQ(m_pApp->m_bOpenAtFolder, 1) << "kept after a cancel: the next Open starts there";
+    EXPECT_EQ(m_pApp->m_bShowStartPicture, 0);
+    EXPECT_TRUE(ShowsStartPicture());
+}
+
+TEST_F(QRZVAppAppTest, AnotherSwitchWithAFileCountsTwoPathsAndOpensTheFileInBookMode)
+{
+    const std::string photo = m_kFolder / "page.bmp";
+    ASSERT_TRUE(WritePicture(photo, 300, 200, Gradient()));
+    ASSERT_TRUE(Start({"/P", photo}));
+    EXPECT_TRUE(Told("ID_MESSAGE_FILEMOREOPEN"));
+    EXPECT_EQ(m_pApp->m_nTemplateId, CQRZVAppApp::TEMPLATE_BOOK);
+    EXPECT_EQ(m_pApp->GetDocument().m_strPathName, photo);
+}
+
+TEST_F(QRZVAppAppTest, MissingLanguageFileAndUnwritableSettingsAreToldAndTheProgramRuns)
+{
+    // The profile's folder cannot be made: a file stands where it would be.
+    WriteText(m_kFolder / "config", "in the way");
+    const std::string photo = m_kFolder / "page.bmp";
+    ASSERT_TRUE(WritePicture(photo, 300, 200, Gradient()));
+    ASSERT_TRUE(Start({photo}, m_kFolder / "no-language.txt"));
+    EXPECT_EQ(m_pApp->m_bLanguageFileLoaded, 0);
+    // The boxes still speak English, from the texts built into the program.
+    EXPECT_TRUE(Told("ID_MESSAGE_LANGUAGEFILE"));
+    EXPECT_TRUE(Told("ID_MESSAGE_PROFILEREADONLY"));
+    EXPECT_FALSE(Text("ID_MESSAGE_LANGUAGEFILE").empty());
+    EXPECT_EQ(m_pApp->GetDocument().m_strPathName, photo);
+    // The menus keep the texts of their resources.
+    std::string text;
+    Frame().GetMenu()->GetMenuString(ID_FILE_SAVE_AS, text, MF_BYCOMMAND);
+    EXPECT_EQ(text, "Save &As...");
+    Frame().SendClose();
+    EXPECT_FALSE(Frame().IsWindow());
+    EXPECT_EQ(m_pApp->ExitInstance(0), 0);
+}
+
+TEST_F(QRZVAppAppTest, ADamagedProfileIsReadAsFarAsItIsSound)
+{
+    ASSERT_EQ(mkdir((m_kFolder / "config").c_str(), 0700), 0);
+    WriteText(m_kOptions.m_kProfile, "\x01\x02 garbage [[[\n[MainFrame]\nWP=bin:0102\n"
+                                     "[Recent File List]\nFile1=sz:relative.jpg\n");
+    ASSERT_TRUE(Start({}));
+    EXPECT_TRUE(m_kBoxes.empty()) << m_kBoxes.front();
+    EXPECT_EQ(m_pApp->GetRecentFiles().GetCount(), 0);
+    Frame().SendClose();
+    m_pApp->ExitInstance(0);
+    // The placement is stored again, whole.
+    CSettingsStore profile(m_kOptions.m_kProfile, true);
+    std::vector<BYTE> placement;
+    ASSERT_TRUE(profile.GetBinary("MainFrame", "WP", placement));
+    EXPECT_EQ(placement.size(), 44u);
+}
+
+TEST_F(QRZVAppAppTest, AnInstanceThatDoesNotAnswerIsToldAndThisStartEnds)
+{
+    // Another process holds the book mode's lock and never listens.
+    const std::string lock = m_kFolder / "run/QRandZV_Qr.lock";
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0)
+    {
+        const int fd = open(lock.c_str(), O_CREAT | O_RDWR, 0600);
+        if (fd < 0 || flock(fd, LOCK_EX) != 0)
+            _exit(1);
+        [[maybe_unused]] const ssize_t n = write(ready[1], "x", 1);
+        pause();
+        _exit(0);
+    }
+    char byte;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    close(ready[1]);
+    m_kOptions.m_iHandOverWaitMs = 300;
+    const std::string photo = m_kFolder / "page.bmp";
+    ASSERT_TRUE(WritePicture(photo, 300, 200, Gradient()));
+    const BOOL started = Start({photo});
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    EXPECT_FALSE(started);
+    EXPECT_TRUE(Told("ID_MESSAGE_INSTANCENOANSWER"));
+    EXPECT_EQ(m_pApp->GetMainFrame(), nullptr);
+    EXPECT_NE(m_pApp->ExitInstance(0), 0);
+    m_pApp.reset();
+
+    // The lock is free again: this start is the first.
+    m_kBoxes.clear();
+    ASSERT_TRUE(Start({photo}));
+    EXPECT_TRUE(m_pApp->GetInstance()->HoldsLock());
+}
+
+TEST_F(QRZVAppAppTest, ARunningInstanceTakesTheFileOrRefusesAPathItCannotOpen)
+{
+    // The running book instance, played by the probe, in the test's runtime
+    // folder; it ends when its input closes.
+    int input[2], output[2];
+    ASSERT_EQ(pipe(input), 0);
+    ASSERT_EQ(pipe(output), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+    posix_spawn_file_actions_addclose(&actions, input[1]);
+    posix_spawn_file_actions_addclose(&actions, output[0]);
+    std::string runtime = "XDG_RUNTIME_DIR=" + m_kFolder / "run";
+    char probe[] = INSTANCE_PROBE_PATH;
+    char name[] = "QRandZV_Qr";
+    char path[] = "-";
+    char* argv[] = {probe, name, path, nullptr};
+    char* envp[] = {runtime.data(), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, probe, &actions, nullptr, argv, envp), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(input[0]);
+    close(output[1]);
+    std::string heard;
+    auto readLine = [&]()
+    {
+        pollfd ready = {output[0], POLLIN, 0};
+        char c;
+        while (poll(&ready, 1, 20000) > 0 && read(output[0], &c, 1) == 1 && c != '\n')
+            heard += c;
+        heard += '\n';
+    };
+    readLine();
+    ASSERT_EQ(heard, "listening\n");
+    m_kOptions.m_kRuntimeFolder = m_kFolder / "run/plennix";
+
+    // A path it cannot open: refused, and this start tells the user why.
+    const std::string missing = m_kFolder / "missing.jpg";
+    EXPECT_FALSE(Start({missing}));
+    EXPECT_TRUE(Told("ID_MESSAGE_HANDOVERREFUSED"));
+    ASSERT_FALSE(m_kBoxes.empty());
+    EXPECT_NE(m_kBoxes.back().find(missing), std::string::npos) << m_kBoxes.back();
+    EXPECT_NE(m_pApp->ExitInstance(0), 0);
+    m_pApp.reset();
+
+    // A file: taken by the running one; this start ends quietly.
+    m_kBoxes.clear();
+    const std::string photo = m_kFolder / "page.bmp";
+    ASSERT_TRUE(WritePicture(photo, 300, 200, Gradient()));
+    EXPECT_FALSE(Start({photo}));
+    EXPECT_TRUE(m_kBoxes.empty()) << m_kBoxes.front();
+    EXPECT_EQ(m_pApp->ExitInstance(0), 0);
+    m_pApp.reset();
+    heard.clear();
+    readLine();
+    EXPECT_EQ(heard, "received " + photo + "\n");
+
+    close(input[1]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(output[0]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}

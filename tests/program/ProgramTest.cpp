@@ -1,0 +1,225 @@
+// The built program as separate processes: a second start of a mode hands
+// its file to the first and ends, the other mode runs a window of its own,
+// a close request ends a first start cleanly, and without a display the
+// program says so and ends.
+
+#include "app/enhance/PictureFiles.h"
+#include "platform/win/RecentFileList.h"
+#include "platform/win/SettingsStore.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+using namespace std::chrono_literals;
+
+// Sanitised programs start slowly on a busy machine; these bound a hang.
+constexpr auto START_WAIT = 90s;
+constexpr auto END_WAIT = 90s;
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// One run of the program with its own environment and its output in files.
+class CProgramRun
+{
+public:
+    CProgramRun(const std::vector<std::string>& args, const std::vector<std::string>& environment,
+                const std::string& outputPath)
+        : m_kOutput(outputPath)
+    {
+        std::vector<std::string> argv = {PLENNIX_PROGRAM_PATH};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> av, ev;
+        for (std::string& a : argv)
+            av.push_back(a.data());
+        av.push_back(nullptr);
+        std::vector<std::string> env = environment;
+        for (std::string& e : env)
+            ev.push_back(e.data());
+        ev.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        if (posix_spawn(&m_iPid, av[0], &actions, nullptr, av.data(), ev.data()) != 0)
+            m_iPid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~CProgramRun()
+    {
+        if (m_iPid > 0 && !m_bEnded)
+        {
+            kill(m_iPid, SIGKILL);
+            waitpid(m_iPid, nullptr, 0);
+        }
+    }
+    CProgramRun(const CProgramRun&) = delete;
+    CProgramRun& operator=(const CProgramRun&) = delete;
+
+    bool Started() const { return m_iPid > 0; }
+    // Waits for the end; false when it has not ended in time.
+    bool WaitForEnd(std::chrono::seconds limit)
+    {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (!m_bEnded && std::chrono::steady_clock::now() < until)
+        {
+            int status = 0;
+            if (waitpid(m_iPid, &status, WNOHANG) == m_iPid)
+            {
+                m_bEnded = true;
+                m_iExit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                break;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return m_bEnded;
+    }
+    bool IsRunning()
+    {
+        if (m_bEnded)
+            return false;
+        return !WaitForEnd(0s);
+    }
+    void Terminate() { kill(m_iPid, SIGTERM); }
+    int ExitCode() const { return m_iExit; }
+    std::string Output() const { return ReadFile(m_kOutput); }
+
+private:
+    std::string m_kOutput;
+    pid_t m_iPid = -1;
+    bool m_bEnded = false;
+    int m_iExit = -1;
+};
+
+bool WaitForFile(const std::string& path, std::chrono::seconds limit)
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!Exists(path) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(50ms);
+    return Exists(path);
+}
+
+class ProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(mkdir((m_kFolder / "run").c_str(), 0700), 0);
+        m_kSockets = m_kFolder / "run/plennix/";
+    }
+
+    // The test's environment without any display, then the given entries.
+    std::vector<std::string> Environment(const std::vector<std::string>& extra) const
+    {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+        {
+            const std::string entry = *e;
+            const std::string name = entry.substr(0, entry.find('='));
+            if (name != "DISPLAY" && name != "WAYLAND_DISPLAY" && name != "QT_QPA_PLATFORM" &&
+                name != "XDG_RUNTIME_DIR" && name != "XDG_CONFIG_HOME" && name != "SANE_CONFIG_DIR")
+                env.push_back(entry);
+        }
+        env.insert(env.end(), extra.begin(), extra.end());
+        return env;
+    }
+    std::vector<std::string> OffscreenEnvironment() const
+    {
+        // SANE sees only its virtual test devices.
+        return Environment({"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + m_kFolder / "run",
+                            "XDG_CONFIG_HOME=" + m_kFolder / "config",
+                            "SANE_CONFIG_DIR=" PLENNIX_SANE_CONFIG_DIR});
+    }
+    std::string Picture(const std::string& name)
+    {
+        const std::string path = m_kFolder / name;
+        EXPECT_TRUE(WritePicture(path, 160, 120, Gradient()));
+        return path;
+    }
+
+    CTempFolder m_kFolder;
+    std::string m_kSockets;
+};
+} // namespace
+
+TEST_F(ProgramTest, WithoutADisplayItSaysSoAndEnds)
+{
+    CProgramRun run({}, Environment({}), m_kFolder / "out.txt");
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(run.WaitForEnd(END_WAIT));
+    EXPECT_NE(run.ExitCode(), 0);
+    EXPECT_LT(run.ExitCode(), 128) << "ended by itself, not by a signal";
+    EXPECT_NE(run.Output().find("no display"), std::string::npos) << run.Output();
+}
+
+TEST_F(ProgramTest, ASecondStartHandsItsFileToTheFirstAndTheOtherModeRunsApart)
+{
+    const std::string first = Picture("first.bmp");
+    const std::string second = Picture("second.bmp");
+    const std::string board = Picture("board.bmp");
+    CProgramRun book({first}, OffscreenEnvironment(), m_kFolder / "book.txt");
+    ASSERT_TRUE(book.Started());
+    ASSERT_TRUE(WaitForFile(m_kSockets + "QRandZV_Qr.sock", START_WAIT)) << book.Output();
+
+    // The same mode again: the file goes to the first, this start ends.
+    CProgramRun again({second}, OffscreenEnvironment(), m_kFolder / "again.txt");
+    ASSERT_TRUE(again.WaitForEnd(END_WAIT)) << again.Output();
+    EXPECT_EQ(again.ExitCode(), 0) << again.Output();
+    EXPECT_FALSE(Exists(m_kSockets + "QRandZV_Zv.sock"));
+
+    // The other mode is a first start of its own, beside the book window.
+    CProgramRun whiteboard({"/zv", board}, OffscreenEnvironment(), m_kFolder / "board.txt");
+    ASSERT_TRUE(WaitForFile(m_kSockets + "QRandZV_Zv.sock", START_WAIT)) << whiteboard.Output();
+    EXPECT_TRUE(whiteboard.IsRunning());
+    EXPECT_TRUE(book.IsRunning());
+
+    // Closed as a desktop closes it, the book window writes what it opened:
+    // the handed-over file last.
+    book.Terminate();
+    ASSERT_TRUE(book.WaitForEnd(END_WAIT));
+    EXPECT_EQ(book.ExitCode(), 0) << book.Output();
+    EXPECT_FALSE(Exists(m_kSockets + "QRandZV_Qr.sock"));
+    CSettingsStore profile(m_kFolder / "config/Tarvel/Plennix/profile.settings", true);
+    CRecentFileList recent;
+    recent.ReadList(profile);
+    ASSERT_EQ(recent.GetCount(), 2);
+    EXPECT_EQ(recent[0], second);
+    EXPECT_EQ(recent[1], first);
+    std::vector<BYTE> placement;
+    EXPECT_TRUE(profile.GetBinary("MainFrame", "WP", placement));
+    EXPECT_EQ(placement.size(), 44u);
+
+    EXPECT_TRUE(whiteboard.IsRunning());
+    whiteboard.Terminate();
+    ASSERT_TRUE(whiteboard.WaitForEnd(END_WAIT));
+    EXPECT_EQ(whiteboard.ExitCode(), 0) << whiteboard.Output();
+}
