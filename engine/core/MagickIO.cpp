@@ -1,6 +1,7 @@
 #include "engine/core/MagickIO.h"
 
 #include "engine/core/FileBytes.h"
+#include "engine/core/JpegWriter.h"
 #include "engine/core/PictureProbe.h"
 #include "platform/parallel/WorkerPool.h"
 #include "platform/win/PictureHeap.h"
@@ -265,6 +266,19 @@ bool ImportFrom(Image* pImage, const CPixelBuffer* pBuffer, const unsigned char*
             DestroyCacheView(pView);
     return !kFailed.load();
 }
+// Writes the bytes as the whole file; a file that could not be written
+// whole is removed.
+bool WriteWholeFile(const char* pcPath, const void* pvData, size_t uiLength)
+{
+    FILE* f = fopen(pcPath, "wb");
+    if (!f)
+        return false;
+    bool bOk = fwrite(pvData, 1, uiLength, f) == uiLength;
+    bOk = (fclose(f) == 0) && bOk;
+    if (!bOk)
+        unlink(pcPath);
+    return bOk;
+}
 } // namespace
 
 void MagickEnsureStarted()
@@ -404,6 +418,16 @@ bool MagickWriteFile(CPixelBuffer* pBuffer, const char* pcPath, int iQuality)
     const ECoder eCoder = CoderOfPath(pcPath);
     if (eCoder == CODER_NONE)
         return false;
+    // A picture past the program's limits stays refused, as the library's
+    // path refuses it.
+    if (eCoder == CODER_JPEG && DimensionsFit(pBuffer->m_iWidth, pBuffer->m_iHeight) &&
+        JpegWriterCovers(pBuffer, iQuality))
+    {
+        // The same bytes as the library's coder, from our rows directly.
+        std::vector<unsigned char> kBytes;
+        return JpegEncode(pBuffer, iQuality, kBytes) &&
+               WriteWholeFile(pcPath, kBytes.data(), kBytes.size());
+    }
     MagickEnsureStarted();
     CSpillAllowance kSpill;
     Image* pImage = MagickMakeImage(pBuffer);
@@ -428,17 +452,7 @@ bool MagickWriteFile(CPixelBuffer* pBuffer, const char* pcPath, int iQuality)
         bOk = CoderOfBytes((const unsigned char*)pBlob, uiLength) == eCoder;
     }
     if (bOk)
-    {
-        FILE* f = fopen(pcPath, "wb");
-        bOk = f != nullptr;
-        if (f)
-        {
-            bOk = fwrite(pBlob, 1, uiLength, f) == uiLength;
-            bOk = (fclose(f) == 0) && bOk;
-            if (!bOk)
-                unlink(pcPath);
-        }
-    }
+        bOk = WriteWholeFile(pcPath, pBlob, uiLength);
     if (pBlob)
         RelinquishMagickMemory(pBlob);
     DestroyImageInfo(pInfo);
