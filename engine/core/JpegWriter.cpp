@@ -1,6 +1,7 @@
 #include "engine/core/JpegWriter.h"
 
 #include "platform/parallel/WorkerPool.h"
+#include "platform/win/PictureHeap.h"
 
 #include <algorithm>
 #include <atomic>
@@ -82,11 +83,28 @@ boolean SinkFull(j_compress_ptr pInfo)
 
 void SinkEnd(j_compress_ptr) {}
 
+// Huffman tables made for the picture need every coefficient of the
+// picture kept from the pass that counts them to the pass that writes them:
+// a block per component the size of the 24-bit picture twice over in all.
+// They are picture blocks of ours rather than libjpeg's heap blocks: faulted
+// in by the huge page, and given back whole when the encode ends instead of
+// staying in the heap beside the document's pictures.
+struct SCoefficientArray
+{
+    JBLOCKARRAY ppkRows; // into pvBlock; NULL until realized
+    void* pvBlock;
+    JDIMENSION uiBlocksPerRow, uiRows;
+    bool bZeroed;
+};
+
 struct SJpegJob
 {
     jpeg_compress_struct kInfo;
     SJpegError kError;
     SJpegSink kSink;
+    SCoefficientArray akArrays[MAX_COMPONENTS];
+    int iArrays;
+    void (*pfnRealizeArrays)(j_common_ptr); // libjpeg's, for its other arrays
     const unsigned char* pucPixels;
     size_t uiStride;
     int iWidth, iHeight, iQuality, iDpiX, iDpiY;
@@ -95,6 +113,72 @@ struct SJpegJob
     // whose rows cannot be handed over as they are; NULL otherwise.
     unsigned char* pucScratch;
 };
+
+[[noreturn]] void FailJpeg(j_common_ptr pInfo, int iCode)
+{
+    pInfo->err->msg_code = iCode;
+    pInfo->err->error_exit(pInfo);
+    abort(); // not reached: error_exit jumps away
+}
+
+jvirt_barray_ptr RequestCoefficients(j_common_ptr pInfo, int iPool, boolean bPreZero,
+                                     JDIMENSION uiBlocksPerRow, JDIMENSION uiRows, JDIMENSION)
+{
+    SJpegJob* pJob = static_cast<SJpegJob*>(pInfo->client_data);
+    if (iPool != JPOOL_IMAGE)
+        FailJpeg(pInfo, JERR_BAD_POOL_ID);
+    if (pJob->iArrays == MAX_COMPONENTS)
+        FailJpeg(pInfo, JERR_OUT_OF_MEMORY);
+    SCoefficientArray* p = &pJob->akArrays[pJob->iArrays++];
+    p->ppkRows = nullptr;
+    p->pvBlock = nullptr;
+    p->uiBlocksPerRow = uiBlocksPerRow;
+    p->uiRows = uiRows;
+    p->bZeroed = bPreZero != FALSE;
+    return reinterpret_cast<jvirt_barray_ptr>(p);
+}
+
+void RealizeArrays(j_common_ptr pInfo)
+{
+    SJpegJob* pJob = static_cast<SJpegJob*>(pInfo->client_data);
+    pJob->pfnRealizeArrays(pInfo);
+    for (int i = 0; i < pJob->iArrays; i++)
+    {
+        SCoefficientArray* p = &pJob->akArrays[i];
+        if (p->ppkRows)
+            continue;
+        // Sides of at most 65500 pixels keep this far from overflowing.
+        const size_t uiRowBytes = (size_t)p->uiBlocksPerRow * sizeof(JBLOCK);
+        p->pvBlock = Platform::AllocatePictureMemory(uiRowBytes * p->uiRows, p->bZeroed);
+        if (!p->pvBlock && uiRowBytes * p->uiRows != 0)
+            FailJpeg(pInfo, JERR_OUT_OF_MEMORY);
+        JBLOCKARRAY ppkRows = static_cast<JBLOCKARRAY>(
+            pInfo->mem->alloc_small(pInfo, JPOOL_IMAGE, sizeof(JBLOCKROW) * (p->uiRows + 1)));
+        for (JDIMENSION y = 0; y < p->uiRows; y++)
+            ppkRows[y] = reinterpret_cast<JBLOCKROW>(static_cast<unsigned char*>(p->pvBlock) +
+                                                     uiRowBytes * y);
+        p->ppkRows = ppkRows;
+    }
+}
+
+JBLOCKARRAY AccessCoefficients(j_common_ptr pInfo, jvirt_barray_ptr pkArray, JDIMENSION uiFirst,
+                               JDIMENSION uiCount, boolean)
+{
+    SCoefficientArray* p = reinterpret_cast<SCoefficientArray*>(pkArray);
+    if (!p->ppkRows || uiFirst > p->uiRows || uiCount > p->uiRows - uiFirst)
+        FailJpeg(pInfo, JERR_BAD_VIRTUAL_ACCESS);
+    return p->ppkRows + uiFirst;
+}
+
+void FreeCoefficients(SJpegJob* pJob)
+{
+    for (int i = 0; i < pJob->iArrays; i++)
+    {
+        Platform::FreePictureMemory(pJob->akArrays[i].pvBlock);
+        pJob->akArrays[i].pvBlock = nullptr;
+    }
+    pJob->iArrays = 0;
+}
 
 // A row as libjpeg takes it: grey values, or red, green, blue.
 void ArrangeRow(const SJpegJob* pJob, const unsigned char* s, unsigned char* d)
@@ -120,6 +204,11 @@ bool RunLibjpeg(SJpegJob* pJob)
         return false;
     }
     jpeg_create_compress(pInfo);
+    pInfo->client_data = pJob;
+    pJob->pfnRealizeArrays = pInfo->mem->realize_virt_arrays;
+    pInfo->mem->request_virt_barray = RequestCoefficients;
+    pInfo->mem->realize_virt_arrays = RealizeArrays;
+    pInfo->mem->access_virt_barray = AccessCoefficients;
     pJob->kSink.kMgr.init_destination = SinkStart;
     pJob->kSink.kMgr.empty_output_buffer = SinkFull;
     pJob->kSink.kMgr.term_destination = SinkEnd;
@@ -236,6 +325,7 @@ bool JpegEncode(const CPixelBuffer* pBuffer, int iQuality, std::vector<unsigned 
     if (!kJob.kSink.pucData)
         return false;
     bool bDone = RunLibjpeg(&kJob);
+    FreeCoefficients(&kJob);
     if (bDone)
     {
         const size_t uiSize = kJob.kSink.uiCapacity - kJob.kSink.kMgr.free_in_buffer;

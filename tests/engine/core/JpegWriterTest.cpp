@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -195,4 +197,41 @@ TEST(JpegWriterTest, APictureLibjpegOrTheProgramRefusesWritesNoFile)
     EXPECT_NE(stat(kPath.c_str(), &s), 0);
     PixelBufferDestroy(&kHuge);
     rmdir(kDir.c_str());
+}
+
+namespace
+{
+// Bytes of the process's mappings asked to be backed by huge pages: the
+// picture blocks of our own.
+uint64_t PictureMappingBytes()
+{
+    uint64_t uiTotal = 0, uiStart = 0, uiEnd = 0;
+    if (FILE* f = fopen("/proc/self/smaps", "r"))
+    {
+        char line[512];
+        while (fgets(line, sizeof(line), f))
+        {
+            unsigned long long a, b;
+            if (sscanf(line, "%llx-%llx ", &a, &b) == 2)
+                uiStart = a, uiEnd = b;
+            else if (strncmp(line, "VmFlags:", 8) == 0 && strstr(line, " hg"))
+                uiTotal += uiEnd - uiStart;
+        }
+        fclose(f);
+    }
+    return uiTotal;
+}
+} // namespace
+
+TEST(JpegWriterTest, TheCoefficientsKeptBetweenPassesAreGivenBack)
+{
+    // Three components of 375x250 blocks, 12 MiB each: mappings of their own.
+    CPixelBuffer k;
+    Make(k, 3000, 2000, PHOTO);
+    const uint64_t uiBefore = PictureMappingBytes();
+    ASSERT_GT(uiBefore, 0u); // the picture itself
+    std::vector<unsigned char> kBytes;
+    ASSERT_TRUE(JpegEncode(&k, 95, kBytes));
+    EXPECT_EQ(PictureMappingBytes(), uiBefore);
+    PixelBufferDestroy(&k);
 }
