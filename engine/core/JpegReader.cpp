@@ -148,8 +148,9 @@ bool JpegDecode(const unsigned char* pucData, size_t uiSize, CPixelBuffer* pBuff
     bOk = bOk && !PixelBufferHasPixels(pBuffer) && kJob.kInfo.output_width > 0 &&
           kJob.kInfo.output_height > 0 && kJob.kInfo.output_width <= (JDIMENSION)INT32_MAX &&
           kJob.kInfo.output_height <= (JDIMENSION)INT32_MAX &&
-          PixelBufferCreate(pBuffer, (int)kJob.kInfo.output_width, (int)kJob.kInfo.output_height,
-                            PF_BGR24, 0);
+          // Every pixel of every row is decoded into: nothing to clear first.
+          PixelBufferCreateForOverwrite(pBuffer, (int)kJob.kInfo.output_width,
+                                        (int)kJob.kInfo.output_height, PF_BGR24);
     const bool bMade = bOk;
     std::unique_ptr<unsigned char[]> kScratch;
     if (bOk && (kJob.bGrey || !JPEG_GIVES_BGR))
