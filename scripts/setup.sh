@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libmagickcore-6.q16-dev imagemagick
+  libmagickcore-6.q16-dev imagemagick libjpeg62-turbo-dev
   qt6-base-dev fonts-dejavu-core
   libasound2-dev
   cups cups-filters libcups2-dev libcairo2-dev poppler-utils

@@ -114,6 +114,45 @@ const BYTE* GetStrokeCurves()
     return s_kCurves.m_auc;
 }
 
+namespace
+{
+void CurveRow(BYTE* p, WORD width, const BYTE* curve)
+{
+    for (int i = 0; i < 3 * (int)width; ++i)
+        p[i] = curve[p[i]];
+}
+
+void WhitenDetailRow(BYTE* p, WORD width, int threshold)
+{
+    for (int x = 0; x < width; ++x, p += 3)
+        if (p[2] > threshold && p[1] > threshold)
+            p[0] = p[1] = p[2] = 255;
+}
+
+// Row i of the row set.
+void WhitenBackgroundRow(BYTE* p, int i, WORD width, WORD height, int threshold)
+{
+    // The light falls off toward a board's edges, so its background is
+    // whitened more readily there.
+    constexpr int EDGE_ZONE = 100, INNER_ZONE = 200;
+    constexpr int EDGE_EASING = 20, MIDDLE_EASING = 5;
+    const bool edgeRow = i < EDGE_ZONE || i > height - EDGE_ZONE;
+    const bool innerRow = i >= INNER_ZONE && i <= height - INNER_ZONE;
+    for (int x = 0; x < width; ++x, p += 3)
+    {
+        int t;
+        if (edgeRow || x < EDGE_ZONE || x > width - EDGE_ZONE)
+            t = threshold - EDGE_EASING;
+        else if (innerRow && x >= INNER_ZONE && x <= width - INNER_ZONE)
+            t = threshold;
+        else
+            t = threshold - MIDDLE_EASING;
+        if (p[0] > t && p[1] > t && p[2] > t)
+            p[0] = p[1] = p[2] = 255;
+    }
+}
+} // namespace
+
 void ApplyCurve(BYTE** rows, WORD width, WORD height, const BYTE* curve)
 {
     if (!rows || !curve)
@@ -122,11 +161,7 @@ void ApplyCurve(BYTE** rows, WORD width, WORD height, const BYTE* curve)
                           [&](int first, int end)
                           {
                               for (int y = first; y < end; ++y)
-                              {
-                                  BYTE* p = rows[y];
-                                  for (int i = 0; i < 3 * (int)width; ++i)
-                                      p[i] = curve[p[i]];
-                              }
+                                  CurveRow(rows[y], width, curve);
                           });
 }
 
@@ -643,42 +678,38 @@ void WhitenDetail(BYTE** rows, WORD width, WORD height, int threshold)
                           [&](int first, int end)
                           {
                               for (int i = first; i < end; ++i)
-                              {
-                                  BYTE* p = rows[i];
-                                  for (int x = 0; x < width; ++x, p += 3)
-                                      if (p[2] > threshold && p[1] > threshold)
-                                          p[0] = p[1] = p[2] = 255;
-                              }
+                                  WhitenDetailRow(rows[i], width, threshold);
                           });
 }
 
 void WhitenBackground(BYTE** rows, WORD width, WORD height, int threshold)
 {
-    // The light falls off toward a board's edges, so its background is
-    // whitened more readily there.
-    constexpr int EDGE_ZONE = 100, INNER_ZONE = 200;
-    constexpr int EDGE_EASING = 20, MIDDLE_EASING = 5;
+    Platform::ForEachBand(height, 3 * (int64_t)width,
+                          [&](int first, int end)
+                          {
+                              for (int i = first; i < end; ++i)
+                                  WhitenBackgroundRow(rows[i], i, width, height, threshold);
+                          });
+}
+
+void FinishBoardRows(BYTE** rows, WORD width, WORD height, const BYTE* firstCurve,
+                     int detailThreshold, int backgroundThreshold, const BYTE* lastCurve)
+{
+    if (!rows || !firstCurve)
+        return;
+    // Each step reads and writes a pixel alone, so a row may go through all
+    // of them before the next row starts: one trip through memory, not four.
     Platform::ForEachBand(height, 3 * (int64_t)width,
                           [&](int first, int end)
                           {
                               for (int i = first; i < end; ++i)
                               {
                                   BYTE* p = rows[i];
-                                  const bool edgeRow = i < EDGE_ZONE || i > height - EDGE_ZONE;
-                                  const bool innerRow = i >= INNER_ZONE && i <= height - INNER_ZONE;
-                                  for (int x = 0; x < width; ++x, p += 3)
-                                  {
-                                      int t;
-                                      if (edgeRow || x < EDGE_ZONE || x > width - EDGE_ZONE)
-                                          t = threshold - EDGE_EASING;
-                                      else if (innerRow && x >= INNER_ZONE &&
-                                               x <= width - INNER_ZONE)
-                                          t = threshold;
-                                      else
-                                          t = threshold - MIDDLE_EASING;
-                                      if (p[0] > t && p[1] > t && p[2] > t)
-                                          p[0] = p[1] = p[2] = 255;
-                                  }
+                                  CurveRow(p, width, firstCurve);
+                                  WhitenDetailRow(p, width, detailThreshold);
+                                  WhitenBackgroundRow(p, i, width, height, backgroundThreshold);
+                                  if (lastCurve)
+                                      CurveRow(p, width, lastCurve);
                               }
                           });
 }

@@ -69,6 +69,10 @@ void WhitenDetail(BYTE** rows, WORD width, WORD height, int threshold);
 // becomes white: threshold - 20 within 100 pixels of an edge, the threshold
 // itself from 200 pixels in, threshold - 5 in between.
 void WhitenBackground(BYTE** rows, WORD width, WORD height, int threshold);
+// firstCurve, WhitenDetail, WhitenBackground and lastCurve (when not NULL)
+// in one pass: the same bytes as the four steps one after another.
+void FinishBoardRows(BYTE** rows, WORD width, WORD height, const BYTE* firstCurve,
+                     int detailThreshold, int backgroundThreshold, const BYTE* lastCurve);
 
 // The flags of the whiteboard kernel chain: the rank filter runs with
 // BOARD_FILTER_ALL or BOARD_FILTER_RANK, the final whitening curve with

@@ -284,26 +284,25 @@ int CQRZVAppView::FilterBoardImage(BYTE** rows, int width, int height, int mode,
     Progress(IDC_BOARD_PROGRESS, IDC_BOARD_PROGRESS_TEXT, 50, 50);
     LevelWhiteByBlocksBgr(rows, w, h, width < 640 ? 7 : 15);
     Progress(IDC_BOARD_PROGRESS, IDC_BOARD_PROGRESS_TEXT, 60, 60);
+    // The contrast curve and then the stroke curve, as one table.
+    BYTE both[256];
+    const BYTE* firstCurve = GetContrastCurve();
     if (strokeCurve)
     {
-        // The contrast curve and then the stroke curve, as one table: one
-        // pass over the picture instead of two.
-        BYTE both[256];
         for (int v = 0; v < 256; ++v)
             both[v] = strokeCurve[GetContrastCurve()[v]];
-        ApplyCurve(rows, w, h, both);
+        firstCurve = both;
     }
-    else
-        ApplyContrastCurve(rows, w, h);
-    // Detail, then background, whitened above their thresholds.
+    // Then detail and background whitened above their thresholds, and the
+    // final whitening curve (values below 128 become 0): every step from
+    // the curves on works pixel by pixel, so they share one pass over the
+    // picture; the progress still goes through each step's position.
+    FinishBoardRows(rows, w, h, firstCurve, detailThreshold, backgroundThreshold,
+                    (flags & (BOARD_FILTER_ALL | BOARD_FILTER_WHITEN)) ? GetStrokeCurves()
+                                                                       : nullptr);
     Progress(IDC_BOARD_PROGRESS, IDC_BOARD_PROGRESS_TEXT, 70, 70);
-    WhitenDetail(rows, w, h, detailThreshold);
     Progress(IDC_BOARD_PROGRESS, IDC_BOARD_PROGRESS_TEXT, 80, 80);
-    WhitenBackground(rows, w, h, backgroundThreshold);
-    // The final whitening curve: values below 128 become 0.
     Progress(IDC_BOARD_PROGRESS, IDC_BOARD_PROGRESS_TEXT, 90, 90);
-    if (flags & (BOARD_FILTER_ALL | BOARD_FILTER_WHITEN))
-        ApplyCurve(rows, w, h, GetStrokeCurves());
     Progress(IDC_BOARD_PROGRESS, IDC_BOARD_PROGRESS_TEXT, 100, 100);
     return 1;
 }

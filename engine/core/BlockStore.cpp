@@ -6,9 +6,12 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -130,6 +133,64 @@ void CMappedTempFile::UnmapView(void* pView, uint64_t uiLength)
 {
     if (pView)
         munmap(pView, uiLength);
+}
+
+bool CMappedTempFile::Write(uint32_t uiFirstPage, uint64_t uiOffset, const iovec* pkParts,
+                            int iCount)
+{
+    if (iCount < 0 || (iCount > 0 && !pkParts))
+        return false;
+    uint64_t uiTotal = 0;
+    for (int i = 0; i < iCount; i++)
+    {
+        if (pkParts[i].iov_len > UINT64_MAX - uiTotal)
+            return false;
+        uiTotal += pkParts[i].iov_len;
+    }
+    // The extent is read under the lock; the writes need none, as a block's
+    // bytes belong to its holder and pwritev takes no shared position.
+    uint64_t uiStart = 0, uiLength = 0;
+    int iFd = -1;
+    {
+        std::lock_guard<std::mutex> kGuard(m_kCritical);
+        if (!GetBlockExtent(uiFirstPage, uiStart, uiLength))
+            return false;
+        iFd = m_iMapping;
+    }
+    if (iFd < 0 || uiOffset > uiLength || uiTotal > uiLength - uiOffset)
+        return false;
+    // A system call takes at most IOV_MAX parts, and may write fewer bytes
+    // than asked: it goes on from where the last one stopped.
+    std::vector<iovec> kLeft(pkParts, pkParts + iCount);
+    size_t uiNext = 0;
+    off_t iAt = (off_t)(uiStart + uiOffset);
+    while (uiNext < kLeft.size())
+    {
+        if (kLeft[uiNext].iov_len == 0)
+        {
+            uiNext++;
+            continue;
+        }
+        const int iBatch = (int)std::min<size_t>(kLeft.size() - uiNext, IOV_MAX);
+        const ssize_t iDone = pwritev(iFd, kLeft.data() + uiNext, iBatch, iAt);
+        if (iDone < 0 && errno == EINTR)
+            continue;
+        if (iDone <= 0)
+            return false;
+        iAt += iDone;
+        size_t uiBytes = (size_t)iDone;
+        while (uiBytes > 0)
+        {
+            iovec& kPart = kLeft[uiNext];
+            const size_t n = std::min(uiBytes, kPart.iov_len);
+            kPart.iov_base = (char*)kPart.iov_base + n;
+            kPart.iov_len -= n;
+            uiBytes -= n;
+            if (kPart.iov_len == 0)
+                uiNext++;
+        }
+    }
+    return true;
 }
 
 bool CMappedTempFile::Allocate(uint64_t, uint32_t&)
@@ -261,6 +322,16 @@ bool CPagedTempFile::IsFresh(uint32_t uiFirstPage)
     return it != m_kBlocks.end() && it->second.bFresh;
 }
 
+bool CPagedTempFile::GetBlockExtent(uint32_t uiFirstPage, uint64_t& uiStart, uint64_t& uiLength)
+{
+    auto it = m_kBlocks.find(uiFirstPage);
+    if (it == m_kBlocks.end())
+        return false;
+    uiStart = (uint64_t)it->second.uiFirstPage * BLOCK_PAGE_SIZE;
+    uiLength = (uint64_t)it->second.uiPages * BLOCK_PAGE_SIZE;
+    return true;
+}
+
 uint32_t CPagedTempFile::GetBlockPages(uint32_t uiFirstPage)
 {
     std::lock_guard<std::mutex> kGuard(m_kCritical);
@@ -298,6 +369,16 @@ bool CSingleBlockTempFile::Free(uint32_t, bool& bEmpty)
     m_iLockCount = 0;
     m_bInUse = false;
     bEmpty = true;
+    return true;
+}
+
+bool CSingleBlockTempFile::GetBlockExtent(uint32_t uiFirstPage, uint64_t& uiStart,
+                                          uint64_t& uiLength)
+{
+    if (uiFirstPage != 0 || !m_bInUse)
+        return false;
+    uiStart = 0;
+    uiLength = m_uiMappingSize;
     return true;
 }
 
@@ -477,6 +558,13 @@ void CBlockStorage::Unlock(uint32_t uiHandle)
         pFile->Unlock(uiPagePart - 1);
 }
 
+bool CBlockStorage::Write(uint32_t uiHandle, uint64_t uiOffset, const iovec* pkParts, int iCount)
+{
+    CMappedTempFile* pFile = GetFile(uiHandle);
+    uint32_t uiPagePart = uiHandle & 0xFFFF;
+    return pFile && uiPagePart != 0 && pFile->Write(uiPagePart - 1, uiOffset, pkParts, iCount);
+}
+
 bool CBlockStorage::IsFresh(uint32_t uiHandle)
 {
     CMappedTempFile* pFile = GetFile(uiHandle);
@@ -505,7 +593,9 @@ std::string BlockStoreEnsureFolder()
     return EnsureFolder();
 }
 
-bool BlockAlloc(uint64_t uiSize, uint32_t& uiHandle)
+namespace
+{
+bool AllocateBlock(uint64_t uiSize, bool bClear, uint32_t& uiHandle)
 {
     if (uiSize == 0)
         return false;
@@ -524,13 +614,29 @@ bool BlockAlloc(uint64_t uiSize, uint32_t& uiHandle)
         }
         // A block made of pages never handed out before already reads as
         // the file's zeros; only reused pages need clearing.
-        if (!pkPools[uiPool].IsFresh(uiLocal))
+        if (bClear && !pkPools[uiPool].IsFresh(uiLocal))
             memset(p, 0, uiSize);
         BlockUnlock(uiFull);
         uiHandle = uiFull;
         return true;
     }
     return false;
+}
+} // namespace
+
+bool BlockAlloc(uint64_t uiSize, uint32_t& uiHandle)
+{
+    return AllocateBlock(uiSize, true, uiHandle);
+}
+
+bool BlockAllocForOverwrite(uint64_t uiSize, uint32_t& uiHandle)
+{
+    return AllocateBlock(uiSize, false, uiHandle);
+}
+
+bool BlockWrite(uint32_t uiHandle, uint64_t uiOffset, const iovec* pkParts, int iCount)
+{
+    return Pools()[uiHandle >> 30].Write(uiHandle & 0x3FFFFFFF, uiOffset, pkParts, iCount);
 }
 
 void BlockFree(uint32_t& uiHandle)

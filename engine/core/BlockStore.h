@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+struct iovec;
+
 constexpr uint32_t BLOCK_PAGE_SIZE = 65536;
 constexpr uint32_t BLOCK_PAGES_PER_FILE = 1024;
 constexpr uint64_t BLOCK_PAGE_FILE_SIZE = 0x4000000; // 1,024 pages of 64 KB
@@ -37,12 +39,21 @@ public:
     // True when the block starting at the page was never written since the
     // file was created: its bytes are the file's zeros.
     virtual bool IsFresh(uint32_t uiFirstPage) { return false; }
+    // Writes the parts one after another into the block starting at the
+    // page, from uiOffset on, through the file rather than a view.
+    bool Write(uint32_t uiFirstPage, uint64_t uiOffset, const iovec* pkParts, int iCount);
 
     int GetKind() const { return m_iKind; }
     uint64_t GetMappingSize() const { return m_uiMappingSize; }
     const std::string& GetName() const { return m_kName; }
 
 protected:
+    // The block's place in the file: its first byte and its length; false
+    // for a page that starts no block.
+    virtual bool GetBlockExtent(uint32_t uiFirstPage, uint64_t& uiStart, uint64_t& uiLength)
+    {
+        return false;
+    }
     void* MapView(uint64_t uiOffset, uint64_t uiLength);
     static void UnmapView(void* pView, uint64_t uiLength);
 
@@ -68,6 +79,9 @@ public:
 
     // Pages of the block starting at the page, 0 when there is none.
     uint32_t GetBlockPages(uint32_t uiFirstPage);
+
+protected:
+    bool GetBlockExtent(uint32_t uiFirstPage, uint64_t& uiStart, uint64_t& uiLength) override;
 
 private:
     struct SBlock
@@ -96,6 +110,9 @@ public:
     void Unlock(uint32_t uiFirstPage) override;
     bool IsFresh(uint32_t uiFirstPage) override { return uiFirstPage == 0; }
 
+protected:
+    bool GetBlockExtent(uint32_t uiFirstPage, uint64_t& uiStart, uint64_t& uiLength) override;
+
 private:
     bool m_bInUse = false;
     int m_iLockCount = 0;
@@ -117,6 +134,7 @@ public:
     void* Lock(uint32_t uiHandle);
     void Unlock(uint32_t uiHandle);
     bool IsFresh(uint32_t uiHandle);
+    bool Write(uint32_t uiHandle, uint64_t uiOffset, const iovec* pkParts, int iCount);
 
     // Destroys every file and sweeps the folder; the pool stays usable.
     void Shutdown();
@@ -145,6 +163,16 @@ std::string BlockStoreFolder();
 std::string BlockStoreEnsureFolder();
 
 bool BlockAlloc(uint64_t uiSize, uint32_t& uiHandle);
+// The same for a block whose every byte the caller writes next (BlockWrite):
+// pages that an earlier block left behind are not cleared first.
+bool BlockAllocForOverwrite(uint64_t uiSize, uint32_t& uiHandle);
+// Writes the parts, one after another, into the block from uiOffset on;
+// false, with the block's bytes undefined, when they run past its end or
+// the file refuses them. The bytes go through the file, not a view: the
+// kernel fills the pages in large pieces, where a copy through a fresh view
+// faults them in 4 KB at a time; views of the block see them at once, as
+// both are the file's page cache.
+bool BlockWrite(uint32_t uiHandle, uint64_t uiOffset, const iovec* pkParts, int iCount);
 void BlockFree(uint32_t& uiHandle);
 void* BlockLock(uint32_t uiHandle);
 void BlockUnlock(uint32_t uiHandle);

@@ -1,6 +1,8 @@
 #include "engine/core/MagickIO.h"
 
 #include "engine/core/FileBytes.h"
+#include "engine/core/JpegReader.h"
+#include "engine/core/JpegWriter.h"
 #include "engine/core/PictureProbe.h"
 #include "platform/parallel/WorkerPool.h"
 #include "platform/win/PictureHeap.h"
@@ -265,6 +267,36 @@ bool ImportFrom(Image* pImage, const CPixelBuffer* pBuffer, const unsigned char*
             DestroyCacheView(pView);
     return !kFailed.load();
 }
+// Writes the bytes as the whole file; a file that could not be written
+// whole is removed.
+bool WriteWholeFile(const char* pcPath, const void* pvData, size_t uiLength)
+{
+    FILE* f = fopen(pcPath, "wb");
+    if (!f)
+        return false;
+    bool bOk = fwrite(pvData, 1, uiLength, f) == uiLength;
+    bOk = (fclose(f) == 0) && bOk;
+    if (!bOk)
+        unlink(pcPath);
+    return bOk;
+}
+
+// The first frame of the file through the named coder, or only its header
+// (size, resolution, depth) when bHeaderOnly.
+Image* ReadWithLibrary(const unsigned char* pucData, size_t uiSize, ECoder eCoder, bool bHeaderOnly,
+                       ExceptionInfo* pException)
+{
+    ImageInfo* pInfo = AcquireImageInfo();
+    // The coder is named here, so ImageMagick never looks at the path.
+    CopyMagickString(pInfo->magick, CoderName(eCoder), MaxTextExtent);
+    pInfo->affirm = MagickTrue;
+    pInfo->scene = 0;
+    pInfo->number_scenes = 1;
+    Image* pImage = bHeaderOnly ? PingBlob(pInfo, pucData, uiSize, pException)
+                                : BlobToImage(pInfo, pucData, uiSize, pException);
+    DestroyImageInfo(pInfo);
+    return pImage;
+}
 } // namespace
 
 void MagickEnsureStarted()
@@ -311,26 +343,51 @@ bool MagickReadBytes(CPixelBuffer* pBuffer, const unsigned char* pucData, size_t
         return false;
 
     MagickEnsureStarted();
-    ImageInfo* pInfo = AcquireImageInfo();
     ExceptionInfo* pException = AcquireExceptionInfo();
-    // The coder is named here, so ImageMagick never looks at the path.
-    CopyMagickString(pInfo->magick, CoderName(eCoder), MaxTextExtent);
-    pInfo->affirm = MagickTrue;
-    pInfo->scene = 0;
-    pInfo->number_scenes = 1;
-    Image* pImage = BlobToImage(pInfo, pucData, uiSize, pException);
-    pInfo = DestroyImageInfo(pInfo);
+    // Read into a fresh buffer, so that a failure leaves the caller's as it was.
+    CPixelBuffer kRead;
+    const int16_t sStorage = pBuffer->m_sStorage == PS_TEMPFILE ? PS_TEMPFILE : PS_HEAP;
+    kRead.m_sStorage = sStorage;
+    kRead.m_sAlignRows = pBuffer->m_sAlignRows;
+    // A JPEG libjpeg hands over as our rows is decoded straight into them;
+    // the library reads only its header, for the resolution and depth as it
+    // has always read them. Any other file, or one the direct decoder leaves
+    // alone, is read whole by the library.
+    Image* pImage = nullptr;
+    bool bDecoded = false;
+    if (eCoder == CODER_JPEG)
+    {
+        pImage = ReadWithLibrary(pucData, uiSize, eCoder, true, pException);
+        bDecoded =
+            pImage && pException->severity < ErrorException && pImage->matte == MagickFalse &&
+            DimensionsFit((int64_t)pImage->columns, (int64_t)pImage->rows) &&
+            JpegDecode(pucData, uiSize, &kRead) && (size_t)kRead.m_iWidth == pImage->columns &&
+            (size_t)kRead.m_iHeight == pImage->rows;
+        if (!bDecoded)
+        {
+            PixelBufferDestroy(&kRead);
+            kRead = CPixelBuffer();
+            kRead.m_sStorage = sStorage;
+            kRead.m_sAlignRows = pBuffer->m_sAlignRows;
+            if (pImage)
+                DestroyImageList(pImage);
+            pImage = nullptr;
+            DestroyExceptionInfo(pException);
+            pException = AcquireExceptionInfo();
+        }
+    }
+    if (!bDecoded)
+        pImage = ReadWithLibrary(pucData, uiSize, eCoder, false, pException);
     bool bOk = pImage && pException->severity < ErrorException &&
                DimensionsFit((int64_t)pImage->columns, (int64_t)pImage->rows);
     if (bOk)
     {
-        // Read into a fresh buffer, so that a failure leaves the caller's as it was.
-        CPixelBuffer kRead;
-        kRead.m_sStorage = pBuffer->m_sStorage == PS_TEMPFILE ? PS_TEMPFILE : PS_HEAP;
-        kRead.m_sAlignRows = pBuffer->m_sAlignRows;
-        const int iFormat = pImage->matte != MagickFalse ? PF_BGRA32 : PF_BGR24;
-        bOk = PixelBufferCreate(&kRead, (int)pImage->columns, (int)pImage->rows, iFormat, 0) &&
-              ExportInto(pImage, &kRead, pException);
+        if (!bDecoded)
+        {
+            const int iFormat = pImage->matte != MagickFalse ? PF_BGRA32 : PF_BGR24;
+            bOk = PixelBufferCreate(&kRead, (int)pImage->columns, (int)pImage->rows, iFormat, 0) &&
+                  ExportInto(pImage, &kRead, pException);
+        }
         if (bOk && pBuffer->m_sStorage == PS_EXTERNAL)
             bOk = PixelBufferCopy(pBuffer, &kRead);
         else if (bOk)
@@ -344,7 +401,6 @@ bool MagickReadBytes(CPixelBuffer* pBuffer, const unsigned char* pucData, size_t
             pBuffer->m_iDpiY = iDpiY;
             kRead = CPixelBuffer();
         }
-        PixelBufferDestroy(&kRead);
         if (bOk)
         {
             pBuffer->m_iDpiX = DpiOf(pImage->x_resolution, pImage->units);
@@ -352,6 +408,7 @@ bool MagickReadBytes(CPixelBuffer* pBuffer, const unsigned char* pucData, size_t
             pBuffer->m_iSourceInfo = (int32_t)pImage->depth;
         }
     }
+    PixelBufferDestroy(&kRead);
     if (pImage)
         DestroyImageList(pImage);
     DestroyExceptionInfo(pException);
@@ -404,6 +461,16 @@ bool MagickWriteFile(CPixelBuffer* pBuffer, const char* pcPath, int iQuality)
     const ECoder eCoder = CoderOfPath(pcPath);
     if (eCoder == CODER_NONE)
         return false;
+    // A picture past the program's limits stays refused, as the library's
+    // path refuses it.
+    if (eCoder == CODER_JPEG && DimensionsFit(pBuffer->m_iWidth, pBuffer->m_iHeight) &&
+        JpegWriterCovers(pBuffer, iQuality))
+    {
+        // The same bytes as the library's coder, from our rows directly.
+        std::vector<unsigned char> kBytes;
+        return JpegEncode(pBuffer, iQuality, kBytes) &&
+               WriteWholeFile(pcPath, kBytes.data(), kBytes.size());
+    }
     MagickEnsureStarted();
     CSpillAllowance kSpill;
     Image* pImage = MagickMakeImage(pBuffer);
@@ -428,17 +495,7 @@ bool MagickWriteFile(CPixelBuffer* pBuffer, const char* pcPath, int iQuality)
         bOk = CoderOfBytes((const unsigned char*)pBlob, uiLength) == eCoder;
     }
     if (bOk)
-    {
-        FILE* f = fopen(pcPath, "wb");
-        bOk = f != nullptr;
-        if (f)
-        {
-            bOk = fwrite(pBlob, 1, uiLength, f) == uiLength;
-            bOk = (fclose(f) == 0) && bOk;
-            if (!bOk)
-                unlink(pcPath);
-        }
-    }
+        bOk = WriteWholeFile(pcPath, pBlob, uiLength);
     if (pBlob)
         RelinquishMagickMemory(pBlob);
     DestroyImageInfo(pInfo);

@@ -6,6 +6,9 @@
 #include "platform/win/PictureHeap.h"
 #include "platform/zoom/Zoom.h"
 
+#include <sys/mman.h>
+#include <sys/uio.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -409,6 +412,86 @@ bool PixelBufferSetStorage(CPixelBuffer* pBuffer, int iStorage)
     return PixelBufferAdoptResult(pBuffer, &kMoved);
 }
 
+namespace
+{
+// A copy into temporary-file storage: the block is written through its file
+// in one call, rows, padding and slack together, instead of through a view
+// whose every page would fault in on its own. A block of the same shape is
+// kept; a new one is not cleared first, since every byte is written.
+bool CopyIntoBlock(CPixelBuffer* pTarget, const CPixelBuffer* pSource)
+{
+    const int iWidth = pSource->m_iWidth, iHeight = pSource->m_iHeight;
+    const int iFormat = pSource->m_iFormat, iBpp = PixelFormatBytes(iFormat);
+    const int64_t iStride = StrideOf(iWidth, iBpp, pTarget->m_sAlignRows != 0);
+    const int64_t iSize = (int64_t)iHeight * iStride - iBpp + 4;
+    if (iBpp == 0 || iWidth < 0 || iHeight < 0 || iStride > PIXEL_MAX_BYTES ||
+        iSize > PIXEL_MAX_BYTES || iSize <= 0)
+        return false;
+    PixelBufferUnlockAll(pTarget);
+    const bool bSameShape = iWidth == pTarget->m_iWidth && iHeight == pTarget->m_iHeight &&
+                            iFormat == pTarget->m_iFormat && PixelBufferHasPixels(pTarget);
+    if (!bSameShape)
+    {
+        PixelBufferDestroy(pTarget);
+        uint32_t uiBlock = 0;
+        if (!BlockAllocForOverwrite((uint64_t)iSize, uiBlock))
+            return false;
+        pTarget->m_uiBlock = uiBlock;
+        pTarget->m_iWidth = iWidth;
+        pTarget->m_iHeight = iHeight;
+        pTarget->m_iFormat = iFormat;
+        pTarget->m_iBytesPerPixel = iBpp;
+        pTarget->m_iStride = (int32_t)iStride;
+    }
+    CBlockLock kSourceLock(pSource->m_uiBlock);
+    const unsigned char* pSrc = kSourceLock.GetPointer(pSource->m_pucPixels);
+    bool bDone = pSrc != nullptr;
+    // A source view of another block is read whole: its pages are mapped in
+    // one call rather than one fault at a time as the write reads them (a
+    // hint; the write works without it).
+    if (bDone && HasFilePart(pSource->m_uiBlock))
+        madvise((void*)pSrc, (size_t)PixelBufferAllocationSize(pSource), MADV_POPULATE_READ);
+    if (bDone)
+    {
+        // Padding and slack are at most 3 bytes each; they read as zeros.
+        static const unsigned char s_aucZeros[4] = {0, 0, 0, 0};
+        const size_t uiRow = (size_t)iWidth * iBpp;
+        const size_t uiPad = (size_t)iStride - uiRow;
+        const size_t uiSlack = (size_t)(iSize - iHeight * iStride);
+        const iovec kSlack{(void*)s_aucZeros, uiSlack};
+        if (uiPad == 0 && pSource->m_iStride == iStride)
+        {
+            const iovec akAll[2] = {{(void*)pSrc, (size_t)iHeight * uiRow}, kSlack};
+            bDone = BlockWrite(pTarget->m_uiBlock, 0, akAll, uiSlack ? 2 : 1);
+        }
+        else
+        {
+            // Row by row (and its padding), a few hundred rows a call.
+            constexpr int ROWS_PER_CALL = 500;
+            iovec akParts[2 * ROWS_PER_CALL + 1];
+            for (int y0 = 0; y0 < iHeight && bDone; y0 += ROWS_PER_CALL)
+            {
+                const int y1 = std::min(iHeight, y0 + ROWS_PER_CALL);
+                int n = 0;
+                for (int y = y0; y < y1; y++)
+                {
+                    akParts[n++] = iovec{(void*)(pSrc + (size_t)y * pSource->m_iStride), uiRow};
+                    if (uiPad)
+                        akParts[n++] = iovec{(void*)s_aucZeros, uiPad};
+                }
+                if (y1 == iHeight && uiSlack)
+                    akParts[n++] = kSlack;
+                bDone =
+                    BlockWrite(pTarget->m_uiBlock, (uint64_t)y0 * (uint64_t)iStride, akParts, n);
+            }
+        }
+    }
+    if (!bDone)
+        PixelBufferDestroy(pTarget);
+    return bDone;
+}
+} // namespace
+
 bool PixelBufferCopy(CPixelBuffer* pTarget, const CPixelBuffer* pSource)
 {
     if (!pTarget || !pSource)
@@ -417,6 +500,8 @@ bool PixelBufferCopy(CPixelBuffer* pTarget, const CPixelBuffer* pSource)
         return true;
     if (!PixelBufferHasPixels(pSource))
         return false;
+    if (pTarget->m_sStorage == PS_TEMPFILE)
+        return CopyIntoBlock(pTarget, pSource);
     if (!PixelBufferCreateForOverwrite(pTarget, pSource->m_iWidth, pSource->m_iHeight,
                                        pSource->m_iFormat))
         return false;

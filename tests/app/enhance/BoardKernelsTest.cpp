@@ -480,3 +480,33 @@ TEST(BoardKernels, WhitenBackgroundEasesTowardTheEdges)
     EXPECT_TRUE(
         std::all_of(s.m_kPixels.begin(), s.m_kPixels.end(), [](BYTE b) { return b == 255; }));
 }
+
+TEST(BoardKernels, FinishingInOnePassGivesTheBytesOfTheFourSteps)
+{
+    // Sizes that have every background zone, none inside, a single row;
+    // noise around the thresholds so that each step changes pixels.
+    struct
+    {
+        int w, h;
+        bool lastCurve;
+    } cases[] = {{500, 420, true}, {450, 300, false}, {37, 1, true}, {1, 250, true}};
+    for (const auto& c : cases)
+    {
+        CRows a(c.w, c.h), b(c.w, c.h);
+        FillNoise(a, 7);
+        for (BYTE& v : a.m_kPixels)
+            v = (BYTE)(96 + v % 160);
+        b.m_kPixels = a.m_kPixels;
+        const BYTE* last = c.lastCurve ? GetStrokeCurves() : nullptr;
+        ApplyContrastCurve(a.Rows(), c.w, c.h);
+        WhitenDetail(a.Rows(), c.w, c.h, DetailThreshold(60));
+        WhitenBackground(a.Rows(), c.w, c.h, BackgroundThreshold(40));
+        if (last)
+            ApplyCurve(a.Rows(), c.w, c.h, last);
+        FinishBoardRows(b.Rows(), c.w, c.h, GetContrastCurve(), DetailThreshold(60),
+                        BackgroundThreshold(40), last);
+        EXPECT_EQ(a.m_kPixels, b.m_kPixels) << c.w << "x" << c.h;
+        // The steps did something.
+        EXPECT_GT(std::count(a.m_kPixels.begin(), a.m_kPixels.end(), 255), 0);
+    }
+}

@@ -424,6 +424,12 @@ TEST_F(ParallelStagesTest, WhiteboardKernels)
              WhitenBackground(r.Rows(), r.W(), r.H(), BackgroundThreshold(20));
              ApplyCurve(r.Rows(), r.W(), r.H(), GetStrokeCurves());
          }},
+        {"finish",
+         [](SRows& r)
+         {
+             FinishBoardRows(r.Rows(), r.W(), r.H(), GetContrastCurve(), DetailThreshold(80),
+                             BackgroundThreshold(20), GetStrokeCurves());
+         }},
     };
     for (const auto& kernel : kernels)
         ExpectSameOnAnyThreads(kernel.m_pcName, [&](SSize s) { return Kernel(s, kernel.m_kRun); });

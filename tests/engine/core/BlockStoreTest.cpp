@@ -7,6 +7,7 @@
 
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -222,6 +223,68 @@ TEST_F(BlockStoreTest, HandlesThatNameNoBlockMapNothing)
     uint32_t hFreed = h;
     Free(h);
     EXPECT_EQ(BlockLock(hFreed), nullptr);
+}
+
+TEST_F(BlockStoreTest, WritesGoThroughTheFileIntoTheBlockAndItsViews)
+{
+    uint32_t hFirst = Alloc(BLOCK_PAGE_SIZE);
+    uint32_t h = Alloc(2 * BLOCK_PAGE_SIZE);
+    auto* pView = (unsigned char*)BlockLock(h); // mapped before the writes
+    ASSERT_TRUE(pView);
+
+    // Many small parts (more than one system call takes) after a large one,
+    // from an offset: they land one after another.
+    std::vector<unsigned char> kBig(70000, 0xA5);
+    std::vector<unsigned char> kSmall(3000);
+    std::vector<iovec> kParts{iovec{kBig.data(), kBig.size()}};
+    for (size_t i = 0; i < kSmall.size(); i++)
+    {
+        kSmall[i] = (unsigned char)(i % 251 + 1);
+        kParts.push_back(iovec{&kSmall[i], 1});
+    }
+    kParts.push_back(iovec{nullptr, 0});
+    ASSERT_TRUE(BlockWrite(h, 10, kParts.data(), (int)kParts.size()));
+    EXPECT_EQ(pView[9], 0);
+    EXPECT_EQ(pView[10], 0xA5);
+    EXPECT_EQ(pView[10 + 69999], 0xA5);
+    EXPECT_EQ(memcmp(pView + 10 + 70000, kSmall.data(), kSmall.size()), 0);
+    EXPECT_EQ(pView[10 + 70000 + 3000], 0);
+    BlockUnlock(h);
+    auto* p = (unsigned char*)BlockLock(h);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(memcmp(p + 10 + 70000, kSmall.data(), kSmall.size()), 0);
+    BlockUnlock(h);
+    // The block before it is untouched.
+    p = (unsigned char*)BlockLock(hFirst);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p[BLOCK_PAGE_SIZE - 1], 0);
+    BlockUnlock(hFirst);
+
+    // A write may end at the block's last page's end, never past it.
+    unsigned char auc[2] = {7, 8};
+    const iovec kTwo{auc, 2};
+    const uint64_t uiEnd = 2 * BLOCK_PAGE_SIZE;
+    EXPECT_TRUE(BlockWrite(h, uiEnd - 2, &kTwo, 1));
+    EXPECT_FALSE(BlockWrite(h, uiEnd - 1, &kTwo, 1));
+    EXPECT_FALSE(BlockWrite(h, uiEnd + 1, &kTwo, 0));
+    EXPECT_FALSE(BlockWrite(h, UINT64_MAX, &kTwo, 1));
+    EXPECT_FALSE(BlockWrite(0x00010000, 0, &kTwo, 1)); // no block
+    EXPECT_FALSE(BlockWrite(0x0000FFFF, 0, &kTwo, 1)); // no file
+    const iovec kHuge[2] = {{auc, SIZE_MAX}, {auc, 2}};
+    EXPECT_FALSE(BlockWrite(h, 0, kHuge, 2)); // lengths that overflow
+    uint32_t hFreed = h;
+    Free(h);
+    EXPECT_FALSE(BlockWrite(hFreed, 0, &kTwo, 1));
+
+    // A block of its own file takes writes up to its end as well.
+    uint32_t hBig = Alloc(BLOCK_PAGE_FILE_SIZE + 3);
+    EXPECT_TRUE(BlockWrite(hBig, BLOCK_PAGE_FILE_SIZE + 1, &kTwo, 1));
+    EXPECT_FALSE(BlockWrite(hBig, BLOCK_PAGE_FILE_SIZE + 2, &kTwo, 1));
+    p = (unsigned char*)BlockLock(hBig);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p[BLOCK_PAGE_FILE_SIZE + 1], 7);
+    EXPECT_EQ(p[BLOCK_PAGE_FILE_SIZE + 2], 8);
+    BlockUnlock(hBig);
 }
 
 TEST_F(BlockStoreTest, ExitSweepRemovesOnlyThisProcessesFolder)

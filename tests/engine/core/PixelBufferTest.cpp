@@ -588,6 +588,84 @@ TEST(PixelBufferTest, ZoomResampleGlue)
     EXPECT_EQ(ZoomResample(INT_MAX, 1, 4, aucSrc, 4, 1, aucDst), 0);
 }
 
+// A copy into temporary-file pages writes the whole block: rows, zero
+// padding and zero slack, whatever the pages held before and whatever the
+// source's own padding holds.
+TEST(PixelBufferTest, CopyIntoTempFilePagesWritesEveryByteOfTheBlock)
+{
+    struct
+    {
+        int iWidth, iHeight, iFormat, iSourceAlign, iTargetAlign;
+        bool bSourceInTempFile, bTargetHeld;
+    } akCases[] = {
+        {5, 3, PF_BGR24, 0, 0, false, false},    // packed both ways, one slack byte
+        {5, 3, PF_BGR24, 1, 1, false, true},     // padded both ways, target of this shape
+        {5, 3, PF_BGR24, 1, 0, true, false},     // padded source, packed target
+        {7, 1, PF_GRAY8, 0, 1, false, true},     // one row, padding and slack
+        {3, 4, PF_BGRA32, 0, 1, true, true},     // no padding, no slack
+        {1, 1201, PF_BGR24, 1, 1, false, false}, // more rows than one write takes
+    };
+    for (const auto& c : akCases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.iWidth << "x" << c.iHeight << " format " << c.iFormat
+                                          << " align " << c.iSourceAlign << c.iTargetAlign);
+        // A small block keeps the page file alive while pages full of 0xEE
+        // are freed for the target to reuse.
+        uint32_t hAnchor = 0, hDirty = 0;
+        ASSERT_TRUE(BlockAlloc(1, hAnchor));
+        ASSERT_TRUE(BlockAlloc(8 * BLOCK_PAGE_SIZE, hDirty));
+        memset(BlockLock(hDirty), 0xEE, 8 * BLOCK_PAGE_SIZE);
+        BlockUnlock(hDirty);
+        BlockFree(hDirty);
+
+        CPixelBuffer kSrc;
+        kSrc.m_sStorage = c.bSourceInTempFile ? PS_TEMPFILE : PS_HEAP;
+        kSrc.m_sAlignRows = (int16_t)c.iSourceAlign;
+        const int iBpp = PixelFormatBytes(c.iFormat);
+        const int iPixels = c.iWidth * c.iHeight;
+        ASSERT_TRUE(PixelBufferCreate(&kSrc, c.iWidth, c.iHeight, c.iFormat, 0));
+        SetRows(kSrc, Numbered(iPixels, iBpp));
+        {
+            // Whatever lies in the source's padding stays there.
+            CBlockLock kLock(kSrc.m_uiBlock);
+            unsigned char* p = kLock.GetPointer(kSrc.m_pucPixels);
+            for (int y = 0; y < c.iHeight; y++)
+                for (int i = c.iWidth * iBpp; i < kSrc.m_iStride; i++)
+                    p[(size_t)y * kSrc.m_iStride + i] = 0x77;
+        }
+
+        CPixelBuffer kDst;
+        kDst.m_sStorage = PS_TEMPFILE;
+        kDst.m_sAlignRows = (int16_t)c.iTargetAlign;
+        if (c.bTargetHeld)
+        {
+            ASSERT_TRUE(PixelBufferCreate(&kDst, c.iWidth, c.iHeight, c.iFormat, 0xEEEEEEEE));
+            PixelBufferLock(&kDst);
+        }
+        ASSERT_TRUE(PixelBufferCopy(&kDst, &kSrc));
+        EXPECT_EQ(kDst.m_iLockCount, 0);
+        EXPECT_EQ(kDst.m_iWidth, c.iWidth);
+        EXPECT_EQ(kDst.m_iFormat, c.iFormat);
+        EXPECT_EQ(kDst.m_iStride, c.iTargetAlign ? (c.iWidth * iBpp + 3) / 4 * 4 : c.iWidth * iBpp);
+
+        // The expected block: the numbered rows, zeros elsewhere.
+        std::vector<unsigned char> kExpected((size_t)PixelBufferAllocationSize(&kDst), 0);
+        const auto kRows = Numbered(iPixels, iBpp);
+        for (int y = 0; y < c.iHeight; y++)
+            memcpy(kExpected.data() + (size_t)y * kDst.m_iStride,
+                   kRows.data() + (size_t)y * c.iWidth * iBpp, (size_t)c.iWidth * iBpp);
+        {
+            CBlockLock kLock(kDst.m_uiBlock);
+            const unsigned char* p = kLock.GetPointer(nullptr);
+            ASSERT_TRUE(p);
+            EXPECT_EQ(std::vector<unsigned char>(p, p + kExpected.size()), kExpected);
+        }
+        PixelBufferDestroy(&kDst);
+        PixelBufferDestroy(&kSrc);
+        BlockFree(hAnchor);
+    }
+}
+
 TEST(PixelBufferTest, FailedTempFileAllocationKeepsOrEmptiesAsDocumented)
 {
     ASSERT_TRUE(BlockStoreFolder().empty()); // no page file yet
