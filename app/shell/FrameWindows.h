@@ -48,9 +48,9 @@ public:
     virtual SFrameMetrics GetMetrics() const = 0;
     // Sets the splitter (null: the splitter is not touched), lays out its
     // panes and runs the frame's own layout of bars and client.
-    virtual void ApplyLayout(const SFrameLayout* layout, BOOL notify) = 0;
+    virtual void ApplyLayout(const SFrameLayout* layout, bool notify) = 0;
     // Shows or hides the splitter's right pane.
-    virtual void ShowPanelColumn(BOOL show) = 0;
+    virtual void ShowPanelColumn(bool show) = 0;
     virtual void InvalidateFrame() = 0;
     // The splitter's drag flag; WM_USER+1 to the splitter then sets its gap
     // from the flag (5 while 0, 1 while 1).
@@ -62,12 +62,12 @@ public:
 
     // A command's state in the menus and on the toolbar.
     virtual void SetMenuItemState(UINT id, int state) = 0;
-    virtual void CheckCommand(UINT id, BOOL checked) = 0;
+    virtual void CheckCommand(UINT id, bool checked) = 0;
     // The toolbar's buttons take their commands' states now.
     virtual void UpdateToolBar() = 0;
     // The four menu popups, the toolbar and the view, while a scanner's own
     // dialog runs.
-    virtual void EnableInterface(BOOL enable) = 0;
+    virtual void EnableInterface(bool enable) = 0;
 
     virtual void SetWindowTitle(const std::string& title) = 0;
     virtual void UpdateStatusBar(const CFileStatus& file, KD::CImage* picture, float zoom) = 0;
@@ -128,8 +128,8 @@ public:
     // 1 control points, 2 options.
     virtual int GetStep() const = 0;
     // The progress controls and the style radios, by control id.
-    virtual void ShowControl(int id, BOOL show) = 0;
-    virtual void EnableControl(int id, BOOL enable) = 0;
+    virtual void ShowControl(int id, bool show) = 0;
+    virtual void EnableControl(int id, bool enable) = 0;
     virtual void EnableWindow(BOOL enable) = 0;
     // Defaults and remembered options back to their initial values (after
     // every successful open).

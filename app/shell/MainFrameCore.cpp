@@ -69,7 +69,7 @@ void CMainFrameCore::ShowPanel(BOOL show)
     m_bPanelShown = show ? 1 : 0;
     IFrameWindow* window = m_kHosts.m_pWindow;
     if (window)
-        window->ShowPanelColumn(m_bPanelShown);
+        window->ShowPanelColumn(m_bPanelShown != 0);
     RecalcLayout(TRUE);
     if (window)
         window->InvalidateFrame();
@@ -392,7 +392,7 @@ void CMainFrameCore::ActivatePrimary()
 void CMainFrameCore::Check(UINT id, bool checked)
 {
     if (m_kHosts.m_pWindow)
-        m_kHosts.m_pWindow->CheckCommand(id, checked ? TRUE : FALSE);
+        m_kHosts.m_pWindow->CheckCommand(id, checked);
 }
 
 void CMainFrameCore::SplitterDrag(int drag)

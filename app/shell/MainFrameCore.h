@@ -115,8 +115,8 @@ public:
                        CTwainSource::ManagerFactory factory = CreateSaneManager);
     void DetachScanner();
     // Every message of the frame, and every wake-up of the scanner, is
-    // handed to the scanner first; TRUE when it was the scanner's.
-    BOOL ProcessScannerMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // handed to the scanner first; true when it was the scanner's.
+    bool ProcessScannerMessage(UINT message, WPARAM wParam, LPARAM lParam);
     CScanCommands* GetScanCommands() const { return m_pScanCommands.get(); }
 
     // ---- ITwainFrame: the manager's needs go to the window's side; the

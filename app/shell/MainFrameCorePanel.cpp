@@ -232,9 +232,9 @@ void CMainFrameCore::OnPanelProcess()
         {
             if (panel)
             {
-                panel->ShowControl(IDC_BOARD_HIDDEN_EDIT, FALSE);
-                panel->ShowControl(IDC_BOARD_PROGRESS, TRUE);
-                panel->ShowControl(IDC_BOARD_PROGRESS_TEXT, TRUE);
+                panel->ShowControl(IDC_BOARD_HIDDEN_EDIT, false);
+                panel->ShowControl(IDC_BOARD_PROGRESS, true);
+                panel->ShowControl(IDC_BOARD_PROGRESS_TEXT, true);
             }
             const BoardEnhanceOptions options =
                 panel ? panel->GetBoardOptions() : BoardEnhanceOptions();
@@ -242,17 +242,17 @@ void CMainFrameCore::OnPanelProcess()
                                options.m_bThickerStrokes);
             if (panel)
             {
-                panel->ShowControl(IDC_BOARD_HIDDEN_EDIT, FALSE);
-                panel->ShowControl(IDC_BOARD_PROGRESS, FALSE);
-                panel->ShowControl(IDC_BOARD_PROGRESS_TEXT, FALSE);
+                panel->ShowControl(IDC_BOARD_HIDDEN_EDIT, false);
+                panel->ShowControl(IDC_BOARD_PROGRESS, false);
+                panel->ShowControl(IDC_BOARD_PROGRESS_TEXT, false);
             }
         }
         else
         {
             if (panel)
             {
-                panel->ShowControl(IDC_BOOK_PROGRESS, TRUE);
-                panel->ShowControl(IDC_BOOK_PROGRESS_TEXT, TRUE);
+                panel->ShowControl(IDC_BOOK_PROGRESS, true);
+                panel->ShowControl(IDC_BOOK_PROGRESS_TEXT, true);
             }
             const BookEnhanceOptions options =
                 panel ? panel->GetBookOptions() : BookEnhanceOptions();
@@ -261,8 +261,8 @@ void CMainFrameCore::OnPanelProcess()
                               m_nCurrentStyle);
             if (panel)
             {
-                panel->ShowControl(IDC_BOOK_PROGRESS, FALSE);
-                panel->ShowControl(IDC_BOOK_PROGRESS_TEXT, FALSE);
+                panel->ShowControl(IDC_BOOK_PROGRESS, false);
+                panel->ShowControl(IDC_BOOK_PROGRESS_TEXT, false);
             }
         }
         if (panel)

@@ -30,11 +30,11 @@ void CMainFrameCore::DetachScanner()
     m_bHasScannerSource = 0;
 }
 
-BOOL CMainFrameCore::ProcessScannerMessage(UINT message, WPARAM wParam, LPARAM lParam)
+bool CMainFrameCore::ProcessScannerMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (!m_pScanCommands)
-        return FALSE;
-    const BOOL handled = m_pScanCommands->ProcessMessage(message, wParam, lParam);
+        return false;
+    const bool handled = m_pScanCommands->ProcessMessage(message, wParam, lParam) != FALSE;
     if (m_pScanCommands)
         m_bHasScannerSource = m_pScanCommands->HasScannerSource() ? 1 : 0;
     return handled;

@@ -94,14 +94,14 @@ void CMainFrameCore::OnSize(bool restoredToNormal)
     if (!restoredToNormal || !m_bPanelShown || m_bWhiteboard || !panel || panel->GetStep() != 1)
         return;
     for (int id : {IDC_STYLE_OPEN_BOOK, IDC_STYLE_CLOSED_BOOK, IDC_STYLE_FOLD_ONLY})
-        panel->EnableControl(id, TRUE);
+        panel->EnableControl(id, true);
 }
 
 void CMainFrameCore::SetInterfaceEnabled(bool enable)
 {
     m_bInterfaceEnabled = enable ? 1 : 0;
     if (m_kHosts.m_pWindow)
-        m_kHosts.m_pWindow->EnableInterface(enable ? TRUE : FALSE);
+        m_kHosts.m_pWindow->EnableInterface(enable);
 }
 
 void CMainFrameCore::OpenScan(const std::string& scanPath)

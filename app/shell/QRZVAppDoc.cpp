@@ -142,10 +142,10 @@ BOOL CQRZVAppDoc::OnOpenDocument(const std::string& path)
     return TRUE;
 }
 
-BOOL CQRZVAppDoc::Reopen(const std::string& path)
+bool CQRZVAppDoc::Reopen(const std::string& path)
 {
     m_bReopening = 1;
-    const BOOL opened = OnOpenDocument(path);
+    const bool opened = OnOpenDocument(path) != FALSE;
     m_bReopening = 0;
     return opened;
 }

@@ -99,9 +99,9 @@ private:
     BOOL SaveScanAs();
     // Save As: the dialog (proposing the path, or the loaded file's when
     // empty), the save without a question, then the saved file opened as the
-    // document. TRUE when saved.
-    BOOL SaveAsAndOpen(const std::string& proposedPath);
-    BOOL Reopen(const std::string& path);
+    // document. True when saved.
+    bool SaveAsAndOpen(const std::string& proposedPath);
+    bool Reopen(const std::string& path);
     bool OpenThroughApp(const std::string& path);
     void SaveFailed();
 

@@ -151,7 +151,7 @@ BOOL CQRZVAppDoc::OnSaveDocument(const std::string& path)
                 return FALSE;
             // A document without a path (after New) is saved as a new file.
             if (path.empty())
-                return SaveAsAndOpen(std::string());
+                return SaveAsAndOpen(std::string()) ? TRUE : FALSE;
         }
         if (frame)
             frame->BeginWaitCursor();
@@ -180,24 +180,24 @@ BOOL CQRZVAppDoc::OnSaveDocument(const std::string& path)
     return TRUE;
 }
 
-BOOL CQRZVAppDoc::SaveAsAndOpen(const std::string& proposedPath)
+bool CQRZVAppDoc::SaveAsAndOpen(const std::string& proposedPath)
 {
     CQRZVAppView* view = m_kHosts.m_pView;
     IDocumentFrame* frame = m_kHosts.m_pFrame;
     if (!view || m_bDialogShowing)
-        return FALSE;
+        return false;
     const bool scanned = frame && frame->IsScanned();
     std::string proposed = proposedPath;
     if (scanned)
     {
         if (!ProposedScanPath(proposed))
-            return FALSE;
+            return false;
     }
     else if (proposed.empty())
         proposed = view->m_kFileStatus.m_szFullName;
     std::string chosen;
     if (!RunSaveAs(proposed, chosen))
-        return FALSE;
+        return false;
     m_bSkipQuestion = 1;
     if (frame)
         frame->SetScanned(false);
@@ -206,14 +206,14 @@ BOOL CQRZVAppDoc::SaveAsAndOpen(const std::string& proposedPath)
         // Still the unsaved scan it was: its next save asks the scan's way.
         if (frame && scanned)
             frame->SetScanned(true);
-        return FALSE;
+        return false;
     }
     view->m_bModified = 0;
     if (chosen != m_strPathName)
         OpenThroughApp(chosen);
     else
         Reopen(chosen);
-    return TRUE;
+    return true;
 }
 
 void CQRZVAppDoc::OnFileSaveAs()

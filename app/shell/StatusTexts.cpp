@@ -22,8 +22,8 @@ std::string Upper(std::string text)
 // the locale the program (or Qt) set for the process.
 locale_t CLocale()
 {
-    static const locale_t kLocale = newlocale(LC_ALL_MASK, "C", (locale_t)0);
-    return kLocale;
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", (locale_t)0);
+    return locale;
 }
 } // namespace
 

@@ -461,22 +461,22 @@ void CDisplayWnd::OnScrollMessage(int bar, WPARAM wParam)
         parent->SendMessage(bar == SB_HORZ ? WM_DISPLAY_HSCROLL : WM_DISPLAY_VSCROLL, 0, 0);
 }
 
-LRESULT CDisplayWnd::WindowProc(UINT uiMessage, WPARAM wParam, LPARAM lParam)
+LRESULT CDisplayWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (CViewTool* active = GetActiveTool())
-        active->OnWindowMessage(uiMessage, wParam, lParam);
-    if (uiMessage > WM_USER)
+        active->OnWindowMessage(message, wParam, lParam);
+    if (message > WM_USER)
     {
         if (CWnd* parent = GetParent())
-            parent->SendMessage(uiMessage, wParam, lParam);
+            parent->SendMessage(message, wParam, lParam);
     }
-    switch (uiMessage)
+    switch (message)
     {
     case WM_CREATE:
         OnCreate();
         break;
     case WM_SIZE:
-        CWnd::WindowProc(uiMessage, wParam, lParam);
+        CWnd::WindowProc(message, wParam, lParam);
         OnSize();
         return 0;
     case WM_ERASEBKGND:
@@ -499,8 +499,8 @@ LRESULT CDisplayWnd::WindowProc(UINT uiMessage, WPARAM wParam, LPARAM lParam)
     case WM_MOUSEMOVE:
     case WM_TIMER:
         if (CViewTool* active = GetActiveTool())
-            active->Dispatch(uiMessage, wParam, lParam);
-        else if (uiMessage == WM_MOUSEMOVE)
+            active->Dispatch(message, wParam, lParam);
+        else if (message == WM_MOUSEMOVE)
             ::SetCursor(LoadStandardCursor(IDC_ARROW));
         break;
     case WM_SETCURSOR:
@@ -511,5 +511,5 @@ LRESULT CDisplayWnd::WindowProc(UINT uiMessage, WPARAM wParam, LPARAM lParam)
     default:
         break;
     }
-    return CWnd::WindowProc(uiMessage, wParam, lParam);
+    return CWnd::WindowProc(message, wParam, lParam);
 }

@@ -104,7 +104,7 @@ public:
     const CDisplayView& GetView() const { return m_kView; }
     COLORREF GetBackgroundColor() const { return m_kBackground; }
 
-    LRESULT WindowProc(UINT uiMessage, WPARAM wParam, LPARAM lParam) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // IDisplayHost.
     RECT GetViewClientRect() const override;

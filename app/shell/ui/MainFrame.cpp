@@ -279,7 +279,7 @@ SFrameMetrics CMainFrame::GetMetrics() const
     return metrics;
 }
 
-void CMainFrame::ApplyLayout(const SFrameLayout* layout, BOOL notify)
+void CMainFrame::ApplyLayout(const SFrameLayout* layout, bool notify)
 {
     if (layout && m_kSplitter.IsWindow())
     {
@@ -295,7 +295,7 @@ void CMainFrame::ApplyLayout(const SFrameLayout* layout, BOOL notify)
     CFrameWnd::RecalcLayout(notify);
 }
 
-void CMainFrame::ShowPanelColumn(BOOL show)
+void CMainFrame::ShowPanelColumn(bool show)
 {
     if (m_kSplitter.IsWindow())
         m_kSplitter.ShowColumn(1, show);
@@ -347,7 +347,7 @@ void CMainFrame::SetMenuItemState(UINT id, int state)
                                                                                : MF_ENABLED));
 }
 
-void CMainFrame::CheckCommand(UINT id, BOOL checked)
+void CMainFrame::CheckCommand(UINT id, bool checked)
 {
     if (CMenu* menu = GetMenu())
         menu->CheckMenuItem(id, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
@@ -359,7 +359,7 @@ void CMainFrame::UpdateToolBar()
         m_wndToolBar.OnUpdateCmdUI(this);
 }
 
-void CMainFrame::EnableInterface(BOOL enable)
+void CMainFrame::EnableInterface(bool enable)
 {
     if (m_wndToolBar.IsWindow())
         m_wndToolBar.EnableWindow(enable);

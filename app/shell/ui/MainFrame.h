@@ -135,17 +135,17 @@ public:
 
     // IFrameWindow (some also serve IMainFrame and IDocumentFrame).
     SFrameMetrics GetMetrics() const override;
-    void ApplyLayout(const SFrameLayout* layout, BOOL notify) override;
-    void ShowPanelColumn(BOOL show) override;
+    void ApplyLayout(const SFrameLayout* layout, bool notify) override;
+    void ShowPanelColumn(bool show) override;
     void InvalidateFrame() override;
     void SetSplitterDragFlag(int drag) override;
     void SendSplitterGapMessage() override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
     void SetMenuItemState(UINT id, int state) override;
-    void CheckCommand(UINT id, BOOL checked) override;
+    void CheckCommand(UINT id, bool checked) override;
     void UpdateToolBar() override;
-    void EnableInterface(BOOL enable) override;
+    void EnableInterface(bool enable) override;
     void SetWindowTitle(const std::string& title) override;
     void UpdateStatusBar(const CFileStatus& file, KD::CImage* picture, float zoom) override;
     void BringToFront() override;

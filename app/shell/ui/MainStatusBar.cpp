@@ -3,9 +3,9 @@
 BOOL CMainStatusBar::Create(CWnd* parent, IStatusBarDraw* owner)
 {
     m_pOwner = owner;
-    static const UINT kOnePane[] = {ID_SEPARATOR};
+    static const UINT onePane[] = {ID_SEPARATOR};
     if (!CStatusBar::Create(parent, WS_CHILD | WS_VISIBLE, STATUS_BAR_ID) ||
-        !SetIndicators(kOnePane, 1))
+        !SetIndicators(onePane, 1))
         return FALSE;
     SetPaneInfo(0, ID_SEPARATOR, SBPS_NOBORDERS | SBPS_STRETCH | SBPS_OWNERDRAW, 0);
     return TRUE;
@@ -15,10 +15,10 @@ bool CMainStatusBar::EnsureFilePanes()
 {
     if (m_bFilePanes)
         return true;
-    static const UINT kFilePanes[FILE_PANE_COUNT] = {ID_INDICATOR_ICON, ID_INDICATOR_TEXT,
-                                                     ID_INDICATOR_TEXT, ID_INDICATOR_TEXT,
-                                                     ID_INDICATOR_TEXT, ID_INDICATOR_TEXT};
-    if (!IsWindow() || !SetIndicators(kFilePanes, FILE_PANE_COUNT))
+    static const UINT filePanes[FILE_PANE_COUNT] = {ID_INDICATOR_ICON, ID_INDICATOR_TEXT,
+                                                    ID_INDICATOR_TEXT, ID_INDICATOR_TEXT,
+                                                    ID_INDICATOR_TEXT, ID_INDICATOR_TEXT};
+    if (!IsWindow() || !SetIndicators(filePanes, FILE_PANE_COUNT))
         return false;
     m_bFilePanes = true;
     return true;
@@ -58,8 +58,8 @@ void CMainStatusBar::Refresh()
         Invalidate(TRUE);
 }
 
-void CMainStatusBar::DrawItem(DRAWITEMSTRUCT* item)
+void CMainStatusBar::DrawItem(DRAWITEMSTRUCT* pDrawItem)
 {
     if (m_pOwner)
-        m_pOwner->DrawStatusPane(item);
+        m_pOwner->DrawStatusPane(pDrawItem);
 }

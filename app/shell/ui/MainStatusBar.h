@@ -39,7 +39,7 @@ public:
     void Refresh();
 
 protected:
-    void DrawItem(DRAWITEMSTRUCT* item) override;
+    void DrawItem(DRAWITEMSTRUCT* pDrawItem) override;
 
 private:
     IStatusBarDraw* m_pOwner = nullptr;

@@ -127,12 +127,12 @@ void CPanelFormView::ShowControlPointMessage()
                Text("ID_TITTLE_NAME", "Plennix"), MB_OK | MB_ICONEXCLAMATION);
 }
 
-void CPanelFormView::ShowControl(int id, BOOL show)
+void CPanelFormView::ShowControl(int id, bool show)
 {
     ShowDlgItem(id, show ? SW_SHOW : SW_HIDE);
 }
 
-void CPanelFormView::EnableControl(int id, BOOL enable)
+void CPanelFormView::EnableControl(int id, bool enable)
 {
     EnableDlgItem(id, enable);
 }

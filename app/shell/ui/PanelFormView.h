@@ -57,8 +57,8 @@ public:
     // ---- IOperationPanel, the parts both panels share
     bool ArePointsReinitialised() const override { return m_bPointsReinitialised != 0; }
     int GetStep() const override { return m_nStep; }
-    void ShowControl(int id, BOOL show) override;
-    void EnableControl(int id, BOOL enable) override;
+    void ShowControl(int id, bool show) override;
+    void EnableControl(int id, bool enable) override;
     void EnableWindow(BOOL enable) override;
 
     // ---- IProgressTarget

@@ -23,13 +23,13 @@ class CFakeFrameWindow : public IFrameWindow
 {
 public:
     SFrameMetrics GetMetrics() const override { return m_kMetrics; }
-    void ApplyLayout(const SFrameLayout* layout, BOOL) override
+    void ApplyLayout(const SFrameLayout* layout, bool) override
     {
         m_bLastLayoutSet = layout != nullptr;
         if (layout)
             m_kLayout = *layout;
     }
-    void ShowPanelColumn(BOOL show) override { m_bPanelColumn = show; }
+    void ShowPanelColumn(bool show) override { m_bPanelColumn = show; }
     void InvalidateFrame() override { ++m_iInvalidations; }
     void UpdateToolBar() override { ++m_iToolBarUpdates; }
     void SetSplitterDragFlag(int drag) override
@@ -46,8 +46,8 @@ public:
     void BeginWaitCursor() override { ++m_iWaitDepth; }
     void EndWaitCursor() override { --m_iWaitDepth; }
     void SetMenuItemState(UINT id, int state) override { m_kMenu[id] = state; }
-    void CheckCommand(UINT id, BOOL checked) override { m_kChecks[id] = checked != FALSE; }
-    void EnableInterface(BOOL enable) override { m_bInterface = enable; }
+    void CheckCommand(UINT id, bool checked) override { m_kChecks[id] = checked; }
+    void EnableInterface(bool enable) override { m_bInterface = enable; }
     void SetWindowTitle(const std::string& title) override { m_kTitle = title; }
     void UpdateStatusBar(const CFileStatus& file, KD::CImage* picture, float zoom) override
     {
@@ -130,13 +130,13 @@ public:
         Hide();
     }
     int GetStep() const override { return m_nStep; }
-    void ShowControl(int id, BOOL show) override
+    void ShowControl(int id, bool show) override
     {
-        m_kShown[id] = show != FALSE;
+        m_kShown[id] = show;
         // What the pipeline sees of the panel while it runs.
         m_kShownLog.push_back(std::to_string(id) + (show ? " shown" : " hidden"));
     }
-    void EnableControl(int id, BOOL enable) override { m_kEnabledControls[id] = enable != FALSE; }
+    void EnableControl(int id, bool enable) override { m_kEnabledControls[id] = enable; }
     void EnableWindow(BOOL enable) override { m_bEnabled = enable; }
     void OnInitialUpdate() override
     {

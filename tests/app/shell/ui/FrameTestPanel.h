@@ -40,8 +40,8 @@ public:
     bool ArePointsReinitialised() const override { return m_kLogic.ArePointsReinitialised(); }
     void OnCancel() override { m_kLogic.OnCancel(); }
     int GetStep() const override { return m_kLogic.GetStep(); }
-    void ShowControl(int id, BOOL show) override { m_kLogic.ShowControl(id, show); }
-    void EnableControl(int id, BOOL enable) override { m_kLogic.EnableControl(id, enable); }
+    void ShowControl(int id, bool show) override { m_kLogic.ShowControl(id, show); }
+    void EnableControl(int id, bool enable) override { m_kLogic.EnableControl(id, enable); }
     void EnableWindow(BOOL enable) override
     {
         m_kLogic.EnableWindow(enable);

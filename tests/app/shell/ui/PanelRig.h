@@ -30,7 +30,7 @@
 class CPanelFrameWindow : public CFakeFrameWindow
 {
 public:
-    void ShowPanelColumn(BOOL show) override
+    void ShowPanelColumn(bool show) override
     {
         CFakeFrameWindow::ShowPanelColumn(show);
         if (m_pPanelWnd && m_pPanelWnd->IsWindow())

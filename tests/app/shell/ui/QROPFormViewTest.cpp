@@ -124,8 +124,8 @@ TEST(QROPFormView, TheTemplateIsReLaidCompletelyAndItsBoxesSitOnThePictures)
     // An id the template does not hold is no control; asking for it changes
     // nothing.
     EXPECT_EQ(nullptr, rig.Item(4242));
-    rig.m_pPanel->ShowControl(4242, TRUE);
-    rig.m_pPanel->EnableControl(4242, FALSE);
+    rig.m_pPanel->ShowControl(4242, true);
+    rig.m_pPanel->EnableControl(4242, false);
     rig.Panel().SetProgressPos(4242, 3);
     rig.Panel().SetProgressText(4242, "50%");
     EXPECT_EQ(nullptr, rig.Item(4242));
@@ -265,9 +265,9 @@ TEST(QROPFormView, EnteringTheOptionsSetsTheControlsOfTheStyle)
         bool strength, deskew, crop, autoResize; // enabled
     };
     const SBookOptionControls offCropped = {BST_UNCHECKED, 8, BST_UNCHECKED, BST_CHECKED,
-                                           BST_CHECKED};
+                                            BST_CHECKED};
     const SBookOptionControls onPlain = {BST_CHECKED, 8, BST_UNCHECKED, BST_UNCHECKED,
-                                        BST_UNCHECKED};
+                                         BST_UNCHECKED};
     const SRow rows[] = {
         {1, offCropped, {0, 5, 1, 1, 1}, false, true, true, true},
         {2, offCropped, {1, 5, 1, 1, 1}, false, true, true, true},
