@@ -52,10 +52,10 @@ RasterContext Context(const Texture& kTexture, int iAlpha)
 
 // A row from xLeft to xRight whose first column samples at (u, v) when
 // xLeft is an integer.
-RasterSpan Span(float fXLeft, float fXRight, float fU, float fV, float fDuDx = 1.0f,
-                float fDvDx = 0.0f)
+SRasterSpan Span(float fXLeft, float fXRight, float fU, float fV, float fDuDx = 1.0f,
+                 float fDvDx = 0.0f)
 {
-    RasterSpan k{};
+    SRasterSpan k{};
     k.m_fXLeft = fXLeft;
     k.m_fXRight = fXRight;
     k.m_fULeft = fU;
