@@ -62,14 +62,14 @@ inline long long CeilDiv(__int128 a, __int128 b)
     return (long long)q;
 }
 
-bool SurfaceValid(const DCSurface& s)
+bool SurfaceValid(const SDCSurface& s)
 {
     return s.pBits != nullptr && s.nWidth > 0 && s.nHeight > 0 &&
            (s.nBitsPerPixel == 24 || s.nBitsPerPixel == 32);
 }
 
 // The first and one-past-last byte a surface spans.
-void SurfaceSpan(const DCSurface& s, uintptr_t& uStart, uintptr_t& uEnd)
+void SurfaceSpan(const SDCSurface& s, uintptr_t& uStart, uintptr_t& uEnd)
 {
     long long iRowBytes = (long long)s.nWidth * (s.nBitsPerPixel / 8);
     long long iFirst = s.nStride < 0 ? (long long)(s.nHeight - 1) * s.nStride : 0;
@@ -117,11 +117,11 @@ BOOL CMemoryDC::Attach(BYTE* pBits, int nWidth, int nHeight, int nStride, int nB
 
 void CMemoryDC::Detach()
 {
-    m_surface = DCSurface();
+    m_surface = SDCSurface();
     std::vector<BYTE>().swap(m_vecOwned);
 }
 
-bool CMemoryDC::GetSurface(DCSurface& surface) const
+bool CMemoryDC::GetSurface(SDCSurface& surface) const
 {
     surface = m_surface;
     return HasPixels();
@@ -298,12 +298,12 @@ void CMemoryDC::WideStroke(const Coord* pPts, int nPoints, long long iStylePos, 
     r = std::min<Coord>(r + iMargin, m_surface.nWidth - 1);
     b = std::min<Coord>(b + iMargin, m_surface.nHeight - 1);
 
-    struct Segment
+    struct SSegment
     {
         double ax, ay, ex, ey, fLen2, fMajor;
         long long iStart;
     };
-    std::vector<Segment> vecSegs;
+    std::vector<SSegment> vecSegs;
     long long iPos = iStylePos;
     for (int i = 0; i + 1 < nPoints; ++i)
     {
@@ -331,7 +331,7 @@ void CMemoryDC::WideStroke(const Coord* pPts, int nPoints, long long iStylePos, 
         {
             double px = (double)x + fNudge, py = (double)y + fNudge;
             bool bStroked = false;
-            for (const Segment& s : vecSegs)
+            for (const SSegment& s : vecSegs)
             {
                 double u = 0.0;
                 if (s.fLen2 > 0.0)
@@ -576,7 +576,7 @@ BOOL CMemoryDC::BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int x
     const BYTE code = (BYTE)((dwRop >> 16) & 0xFF);
     const bool bUsesSource = ((code & 0xCC) >> 2) != (code & 0x33);
     const bool bUsesPattern = ((code & 0xF0) >> 4) != (code & 0x0F);
-    DCSurface src;
+    SDCSurface src;
     if (bUsesSource && (pSrcDC == nullptr || !pSrcDC->GetSurface(src) || !SurfaceValid(src)))
         return FALSE;
     if (nWidth == 0 || nHeight == 0)

@@ -24,7 +24,7 @@ std::vector<long long> RectArgs(const RECT* pRect)
 void CRecordingDC::Record(const char* pszName, std::vector<long long> vecArgs, std::string strText,
                           const void* pObject) const
 {
-    DCCall call;
+    SDCCall call;
     call.strName = pszName;
     call.vecArgs = std::move(vecArgs);
     call.strText = std::move(strText);
@@ -52,7 +52,7 @@ void CRecordingDC::Record(const char* pszName, std::vector<long long> vecArgs, s
 std::vector<std::string> CRecordingDC::GetCallStrings() const
 {
     std::vector<std::string> vec;
-    for (const DCCall& call : m_vecCalls)
+    for (const SDCCall& call : m_vecCalls)
         vec.push_back(call.strCall);
     return vec;
 }
@@ -61,7 +61,7 @@ std::vector<std::string>
 CRecordingDC::GetCallStrings(const std::vector<std::string>& vecNames) const
 {
     std::vector<std::string> vec;
-    for (const DCCall& call : m_vecCalls)
+    for (const SDCCall& call : m_vecCalls)
         if (std::find(vecNames.begin(), vecNames.end(), call.strName) != vecNames.end())
             vec.push_back(call.strCall);
     return vec;
@@ -188,8 +188,8 @@ int CRecordingDC::DrawText(const char* pszText, int nCount, RECT* pRect, UINT nF
     return 0;
 }
 
-bool CRecordingDC::GetSurface(DCSurface& surface) const
+bool CRecordingDC::GetSurface(SDCSurface& surface) const
 {
-    surface = DCSurface();
+    surface = SDCSurface();
     return false;
 }

@@ -79,7 +79,7 @@ int DrawTextWith(CDC* pDC, const QFont& font, const char* pszText, int nCount, R
         return nHeight;
     }
 
-    DCSurface surface;
+    SDCSurface surface;
     if (!pDC->GetSurface(surface) || surface.pBits == nullptr ||
         (surface.nBitsPerPixel != 24 && surface.nBitsPerPixel != 32))
         return 0;

@@ -222,7 +222,7 @@ struct SBandScratch
 
 namespace
 {
-bool ZoomTriangleUnguarded(const ZoomPicture& kSrc, const ZoomPicture& kDst)
+bool ZoomTriangleUnguarded(const SZoomPicture& kSrc, const SZoomPicture& kDst)
 {
     const int iCh = kSrc.iChannels;
     if (!kSrc.pucPixels || !kDst.pucPixels || iCh < 1 || iCh > 4 || kDst.iChannels != iCh ||
@@ -303,7 +303,7 @@ bool ZoomTriangleUnguarded(const ZoomPicture& kSrc, const ZoomPicture& kDst)
 }
 } // namespace
 
-bool ZoomTriangle(const ZoomPicture& kSrc, const ZoomPicture& kDst)
+bool ZoomTriangle(const SZoomPicture& kSrc, const SZoomPicture& kDst)
 {
     // Work buffers grow with the sizes; running out of memory is a refusal.
     try

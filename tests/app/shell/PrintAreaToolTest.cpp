@@ -224,7 +224,7 @@ TEST(PrintAreaToolTest, AreasAreDrawnWithTheAreaPenThenTheOverlayPen)
     CRecordingDC kDC;
     k.kTool.Draw(&kDC);
     std::vector<std::string> kPens;
-    for (const DCCall& rkCall : kDC.GetCalls())
+    for (const SDCCall& rkCall : kDC.GetCalls())
         if (rkCall.strName == "LineTo")
             kPens.push_back(rkCall.strPen);
     // The area, then the band, each as four sides twice.
