@@ -75,19 +75,19 @@ struct SToolOnDisplay
 
 TEST(PrintAreaToolTest, TheMinimumSizeScalesWithTheZoom)
 {
-    struct Case
+    struct SCase
     {
         float fZoom;
         int iWidth;
         int iHeight;
         UINT uiNotice;
     };
-    const Case kCases[] = {
+    const SCase kCases[] = {
         {0.5f, 5, 100, WM_PRINTAREA_ADDED},     {0.5f, 4, 100, WM_PRINTAREA_TOOSMALL},
         {2.0f, 19, 100, WM_PRINTAREA_TOOSMALL}, {2.0f, 20, 100, WM_PRINTAREA_ADDED},
         {1.0f, 10, 10, WM_PRINTAREA_ADDED},     {1.0f, 60, 9, WM_PRINTAREA_TOOSMALL},
     };
-    for (const Case& c : kCases)
+    for (const SCase& c : kCases)
     {
         SCOPED_TRACE(testing::Message() << c.fZoom << ": " << c.iWidth << "x" << c.iHeight);
         SToolOnDisplay k(400, 300, c.fZoom);
