@@ -499,11 +499,11 @@ int RasterDraw(RasterContext* pContext, int iX0, int iX1, int iY0, int iY1, int 
         return TR_BAD_ARGUMENT;
     if (iMode < RASTER_MODE_EDGES || iMode > RASTER_MODE_NEAREST)
         return TR_BAD_ARGUMENT;
-    auto clamp = [](int v, int hi) { return v < 0 ? 0 : (v > hi ? hi : v); };
-    iX0 = clamp(iX0, pTarget->m_iWidth);
-    iX1 = clamp(iX1, pTarget->m_iWidth);
-    iY0 = clamp(iY0, pTarget->m_iHeight);
-    iY1 = clamp(iY1, pTarget->m_iHeight);
+    auto Clamp = [](int v, int hi) { return v < 0 ? 0 : (v > hi ? hi : v); };
+    iX0 = Clamp(iX0, pTarget->m_iWidth);
+    iX1 = Clamp(iX1, pTarget->m_iWidth);
+    iY0 = Clamp(iY0, pTarget->m_iHeight);
+    iY1 = Clamp(iY1, pTarget->m_iHeight);
 
     const SRasterArray& kTris = pContext->m_kTriangles;
     const SRasterArray& kVerts = pContext->m_kVertices;
@@ -529,7 +529,7 @@ int RasterDraw(RasterContext* pContext, int iX0, int iX1, int iY0, int iY1, int 
     unsigned char* pucOrigin = pTarget->m_pucPixels + (ptrdiff_t)iY0 * pTarget->m_iRowBytes +
                                (ptrdiff_t)iX0 * pTarget->m_iBytesPerPixel;
     const float fX0 = (float)iX0, fY0 = (float)iY0;
-    auto corner = [&](uint32_t uiIndex)
+    auto CornerAt = [&](uint32_t uiIndex)
     {
         SCorner k;
         k.x = pfVerts[uiIndex * 3] - fX0;
@@ -544,8 +544,8 @@ int RasterDraw(RasterContext* pContext, int iX0, int iX1, int iY0, int iY1, int 
         const SEdgeTarget kT{pucOrigin, pTarget->m_iRowBytes, pTarget->m_iBytesPerPixel, iClipW,
                              iClipH};
         for (int t = 0; t < iTriangles; t++)
-            DrawTriangleEdges(kT, corner(puiTris[t * 3]), corner(puiTris[t * 3 + 1]),
-                              corner(puiTris[t * 3 + 2]));
+            DrawTriangleEdges(kT, CornerAt(puiTris[t * 3]), CornerAt(puiTris[t * 3 + 1]),
+                              CornerAt(puiTris[t * 3 + 2]));
         return TR_OK;
     }
 
@@ -578,9 +578,9 @@ int RasterDraw(RasterContext* pContext, int iX0, int iX1, int iY0, int iY1, int 
                               kBand.m_iBandEnd = iEnd;
                               for (int t = 0; t < iTriangles; t++)
                               {
-                                  SCorner c[3] = {corner(puiTris[t * 3]),
-                                                  corner(puiTris[t * 3 + 1]),
-                                                  corner(puiTris[t * 3 + 2])};
+                                  SCorner c[3] = {CornerAt(puiTris[t * 3]),
+                                                  CornerAt(puiTris[t * 3 + 1]),
+                                                  CornerAt(puiTris[t * 3 + 2])};
                                   if (iCull != 0)
                                   {
                                       const float fTurn = (c[1].x - c[0].x) * (c[2].y - c[1].y) -

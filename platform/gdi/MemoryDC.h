@@ -70,7 +70,7 @@ public:
     COLORREF GetPixel(int x, int y) const override;
     // Served by the window layer's hook (see CDC); without it nothing is drawn.
     int DrawText(const char* pszText, int nCount, RECT* pRect, UINT nFormat) override;
-    bool GetSurface(SDCSurface& surface) const override;
+    bool GetSurface(SDCSurface& rkSurface) const override;
 
 private:
     using Coord = long long;

@@ -64,7 +64,7 @@ public:
     COLORREF SetPixel(int x, int y, COLORREF crColor) override;
     COLORREF GetPixel(int x, int y) const override;
     int DrawText(const char* pszText, int nCount, RECT* pRect, UINT nFormat) override;
-    bool GetSurface(SDCSurface& surface) const override;
+    bool GetSurface(SDCSurface& rkSurface) const override;
 
 private:
     void Record(const char* pszName, std::vector<long long> vecArgs, std::string strText = {},

@@ -246,7 +246,7 @@ bool ZoomTriangleUnguarded(const SZoomPicture& kSrc, const SZoomPicture& kDst)
     const size_t uiMid = (size_t)(bVerticalFirst ? kSrc.iWidth : kDst.iWidth) * iCh;
     const int iBands = BandCount(kDst.iHeight, (int64_t)kDst.iWidth * iCh * kV.iTaps);
     // The source rows the taps of target rows y..yEnd-1 reach.
-    auto reach = [&](int y, int yEnd, int& iLo, int& iHi)
+    auto Reach = [&](int y, int yEnd, int& iLo, int& iHi)
     {
         iLo = kV.kFirst[y], iHi = kV.kFirst[y] + kV.kCount[y];
         for (int i = y + 1; i < yEnd; i++)
@@ -260,7 +260,7 @@ bool ZoomTriangleUnguarded(const SZoomPicture& kSrc, const SZoomPicture& kDst)
         for (int y = 0; y < kDst.iHeight; y++)
         {
             int iLo, iHi;
-            reach(y, std::min(y + ZOOM_CHUNK_ROWS, kDst.iHeight), iLo, iHi);
+            Reach(y, std::min(y + ZOOM_CHUNK_ROWS, kDst.iHeight), iLo, iHi);
             iMidRows = std::max(iMidRows, iHi - iLo);
         }
     std::vector<SBandScratch> kScratch((size_t)iBands);
@@ -290,7 +290,7 @@ bool ZoomTriangleUnguarded(const SZoomPicture& kSrc, const SZoomPicture& kDst)
                      else
                      {
                          int iLo, iHi;
-                         reach(y, yEnd, iLo, iHi);
+                         Reach(y, yEnd, iLo, iHi);
                          HorizontalPassAny(iCh, kSrc.pucPixels + (size_t)iLo * kSrc.iStride,
                                            (size_t)kSrc.iStride, iHi - iLo, kH, kDst.iWidth,
                                            k.kMid.data(), uiMid);
