@@ -17,7 +17,7 @@
 namespace
 {
 
-struct CPhoto
+struct SPhoto
 {
     SPageScene m_kScene;
     CPixelBuffer m_kPixels;
@@ -27,7 +27,7 @@ struct CPhoto
     CTempFolder m_kFolder{"PageBench"};
     std::string m_kJpeg;
 
-    CPhoto()
+    SPhoto()
     {
         m_kScene.m_iWidth = 4000, m_kScene.m_iHeight = 3000;
         m_kScene.m_dCentreX = 2000, m_kScene.m_dCentreY = 1500;
@@ -48,18 +48,18 @@ struct CPhoto
         m_kJpeg = m_kFolder / "photo.jpg";
         PixelBufferSaveFile(&m_kPixels, m_kJpeg.c_str(), 90);
     }
-    ~CPhoto() { PixelBufferDestroy(&m_kPixels); }
+    ~SPhoto() { PixelBufferDestroy(&m_kPixels); }
 };
 
-CPhoto& Photo()
+SPhoto& Photo()
 {
-    static CPhoto s_kPhoto;
+    static SPhoto s_kPhoto;
     return s_kPhoto;
 }
 
 void BM_Detection(benchmark::State& state)
 {
-    CPhoto& photo = Photo();
+    SPhoto& photo = Photo();
     CPageGeometry geometry;
     CPixelBuffer thumb;
     POINT points[10];
@@ -81,7 +81,7 @@ BENCHMARK(BM_Detection)->Unit(benchmark::kMillisecond);
 
 void BM_MaskShadowDeskew(benchmark::State& state)
 {
-    CPhoto& photo = Photo();
+    SPhoto& photo = Photo();
     CPageGeometry geometry;
     geometry.SetSkew(photo.m_fSkew);
     CPixelBuffer result;
@@ -103,7 +103,7 @@ BENCHMARK(BM_MaskShadowDeskew)->Unit(benchmark::kMillisecond);
 
 void BM_KernelChain(benchmark::State& state)
 {
-    CPhoto& photo = Photo();
+    SPhoto& photo = Photo();
     CPixelBuffer work;
     PixelBufferCopy(&work, &photo.m_kPixels);
     std::vector<BYTE*> rows(3000);
@@ -132,7 +132,7 @@ BENCHMARK(BM_KernelChain)->Unit(benchmark::kMillisecond);
 
 void BM_ImageMagickDeskew(benchmark::State& state)
 {
-    CPhoto& photo = Photo();
+    SPhoto& photo = Photo();
     const std::string out = photo.m_kJpeg + ".out.jpg";
     bool ran = true;
     std::string output;

@@ -14,8 +14,8 @@ void Run(benchmark::State& kState, int iSw, int iSh, int iDw, int iDh, int iCh)
     for (size_t i = 0; i < kSrc.size(); i++)
         kSrc[i] = (unsigned char)(i * 7 + (i >> 9));
     std::vector<unsigned char> kDst((size_t)iDw * iDh * iCh);
-    Platform::ZoomPicture kS{iSw, iSh, iCh, iSw * iCh, kSrc.data()};
-    Platform::ZoomPicture kD{iDw, iDh, iCh, iDw * iCh, kDst.data()};
+    Platform::SZoomPicture kS{iSw, iSh, iCh, iSw * iCh, kSrc.data()};
+    Platform::SZoomPicture kD{iDw, iDh, iCh, iDw * iCh, kDst.data()};
     for (auto _ : kState)
     {
         benchmark::DoNotOptimize(Platform::ZoomTriangle(kS, kD));

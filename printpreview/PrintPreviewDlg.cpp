@@ -131,7 +131,7 @@ BOOL CPrintPreviewDlg::SetImage(UINT index, KD::CImage* image)
         preview.m_kPixels.m_iDpiY = slot.m_kPixels.m_iDpiY;
     }
     if (index == IMAGE_SLOT_SELECTED)
-        m_bCropExist = TRUE;
+        m_bCropExist = true;
     return TRUE;
 }
 

@@ -152,7 +152,7 @@ private:
     KD::CImage* m_apkSlots[IMAGE_SLOT_COUNT];
     _PRINTER_SETUP m_kSettings;
     std::unique_ptr<CPrintPreviewModel> m_spModel;
-    BOOL m_bCropExist = FALSE;
+    bool m_bCropExist = false;
     std::string m_strModuleFolder;
 
     CComboBox m_cbSource;

@@ -99,7 +99,7 @@ BOOL CPrintPreviewDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     CPrintPreviewModel& model = *m_spModel;
-    if (!model.Open(m_kSettings, m_bCropExist != FALSE))
+    if (!model.Open(m_kSettings, m_bCropExist))
     {
         // No printer at all, or a scheduler that does not answer.
         MessageBox(this, Text(CPrintPreviewModel::ErrorKey(model.GetLastError())),

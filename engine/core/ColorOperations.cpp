@@ -61,7 +61,7 @@ inline int Shift(int n, float fValue, const float* pfAdd, const float* pfSubtrac
 }
 } // namespace
 
-void BuildBalanceCurves(BalanceCurves* pCurves)
+void BuildBalanceCurves(SBalanceCurves* pCurves)
 {
     // 1/127 in single precision; the curves are computed wider and stored.
     const long double ldStep = (long double)0.007874016f;
@@ -80,9 +80,9 @@ void BuildBalanceCurves(BalanceCurves* pCurves)
     }
 }
 
-void BuildBalanceTables(const BalanceCurves& kCurves, const float afCyanRed[3],
+void BuildBalanceTables(const SBalanceCurves& kCurves, const float afCyanRed[3],
                         const float afMagentaGreen[3], const float afYellowBlue[3],
-                        BalanceTables* pTables)
+                        SBalanceTables* pTables)
 {
     const float* apfValues[3] = {afCyanRed, afMagentaGreen, afYellowBlue};
     unsigned char* apucOut[3] = {pTables->m_aucRed, pTables->m_aucGreen, pTables->m_aucBlue};
@@ -185,9 +185,9 @@ bool ApplyColorBalance(CPixelBuffer* pSource, float fYellowBlue, float fMagentaG
         afMagentaGreen[iToneRange] = fMagentaGreen;
         afYellowBlue[iToneRange] = fYellowBlue;
     }
-    BalanceCurves kCurves;
+    SBalanceCurves kCurves;
     BuildBalanceCurves(&kCurves);
-    BalanceTables kTables;
+    SBalanceTables kTables;
     BuildBalanceTables(kCurves, afCyanRed, afMagentaGreen, afYellowBlue, &kTables);
 
     CPixelBuffer* pWork = WorkBuffer(pSource, pTarget);

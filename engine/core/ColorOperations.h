@@ -15,7 +15,7 @@ enum
 };
 
 // Transfer curves of the colour balance, 256 entries each.
-struct BalanceCurves
+struct SBalanceCurves
 {
     float m_afHighlightsAdd[256];
     float m_afShadowsSubtract[256];
@@ -25,21 +25,21 @@ struct BalanceCurves
     float m_afHighlightsSubtract[256];
 };
 
-struct BalanceTables
+struct SBalanceTables
 {
     unsigned char m_aucRed[256];
     unsigned char m_aucGreen[256];
     unsigned char m_aucBlue[256];
 };
 
-void BuildBalanceCurves(BalanceCurves* pCurves);
+void BuildBalanceCurves(SBalanceCurves* pCurves);
 
 // Each value array holds the level offsets for shadows, midtones and
 // highlights (TONE_ order); red follows cyan-red, green magenta-green and
 // blue yellow-blue.
-void BuildBalanceTables(const BalanceCurves& kCurves, const float afCyanRed[3],
+void BuildBalanceTables(const SBalanceCurves& kCurves, const float afCyanRed[3],
                         const float afMagentaGreen[3], const float afYellowBlue[3],
-                        BalanceTables* pTables);
+                        SBalanceTables* pTables);
 
 // i / 255 rounded to six decimal places.
 float ColorChannelScale(int iValue);

@@ -345,18 +345,18 @@ int CNode::UpdateWorldData(float fTime)
     // Pre-order walk with an explicit stack: parents ahead of their
     // children, each subtree in slot order.
     std::deque<CSpatial*> kQueue;
-    struct Frame
+    struct SFrame
     {
         CNode* pkNode;
         size_t uiNext;
     };
-    std::vector<Frame> kStack;
+    std::vector<SFrame> kStack;
     kQueue.push_back(this);
     SetPending(true);
     kStack.push_back({this, 0});
     while (!kStack.empty())
     {
-        Frame& rkFrame = kStack.back();
+        SFrame& rkFrame = kStack.back();
         if (rkFrame.uiNext >= rkFrame.pkNode->m_kChild.size())
         {
             kStack.pop_back();

@@ -837,10 +837,10 @@ int ZoomResample(int iSrcWidth, int iSrcHeight, int iChannels, const unsigned ch
     const int64_t iDstRow = (int64_t)iDstWidth * iChannels;
     if (iSrcRow > INT_MAX || iDstRow > INT_MAX)
         return 0;
-    Platform::ZoomPicture kSrc{iSrcWidth, iSrcHeight, iChannels,
-                               iSrcStride > 0 ? iSrcStride : (int)iSrcRow,
-                               const_cast<unsigned char*>(pucSrc)};
-    Platform::ZoomPicture kDst{iDstWidth, iDstHeight, iChannels,
-                               iDstStride > 0 ? iDstStride : (int)iDstRow, pucDst};
+    Platform::SZoomPicture kSrc{iSrcWidth, iSrcHeight, iChannels,
+                                iSrcStride > 0 ? iSrcStride : (int)iSrcRow,
+                                const_cast<unsigned char*>(pucSrc)};
+    Platform::SZoomPicture kDst{iDstWidth, iDstHeight, iChannels,
+                                iDstStride > 0 ? iDstStride : (int)iDstRow, pucDst};
     return Platform::ZoomTriangle(kSrc, kDst) ? 1 : 0;
 }

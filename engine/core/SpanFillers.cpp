@@ -16,7 +16,7 @@ namespace
 {
 // Channel table by PixelFormat. 32-bit pixels carry four channels, so that
 // bilinear and generic drawing of them keep colour and alpha.
-constexpr RasterChannels CHANNELS[6] = {
+constexpr SRasterChannels CHANNELS[6] = {
     {{0xFF, 0xFF, 0xFF, 0xFF}, {0, 8, 16, 24}, 0x00000000}, // PF_BGRA32
     {{0xFF, 0xFF, 0xFF, 0x00}, {0, 8, 16, 0}, 0xFF000000},  // PF_BGR24
     {{0x1F, 0x3F, 0x1F, 0x00}, {0, 5, 11, 0}, 0xFFFF0000},  // PF_RGB565
@@ -62,7 +62,7 @@ inline int BlendStep(int iOld, int iSrc, int iWeight)
     return iOld + (((iSrc - iOld) * iWeight) >> 8);
 }
 
-struct Texture
+struct STexture
 {
     const unsigned char* m_pucPixels;
     ptrdiff_t m_iRowBytes;
@@ -71,7 +71,7 @@ struct Texture
     float m_fLastX; // width - 1
     float m_fLastY; // height - 1
 
-    explicit Texture(const RasterSurface& kSurface)
+    explicit STexture(const RasterSurface& kSurface)
         : m_pucPixels(kSurface.m_pucPixels), m_iRowBytes(kSurface.m_iRowBytes),
           m_iWidth(kSurface.m_iWidth), m_iHeight(kSurface.m_iHeight),
           m_fLastX((float)(kSurface.m_iWidth - 1)), m_fLastY((float)(kSurface.m_iHeight - 1))
@@ -88,7 +88,7 @@ struct Texture
 };
 
 // Columns of one span and the texture coordinates at its first column.
-struct Walk
+struct SWalk
 {
     int m_iFirst;
     int m_iEnd;
@@ -96,7 +96,7 @@ struct Walk
     float m_fV;
 };
 
-inline bool BeginSpan(const RasterSpan& kSpan, int iClipWidth, Walk& kWalk)
+inline bool BeginSpan(const SRasterSpan& kSpan, int iClipWidth, SWalk& kWalk)
 {
     kWalk.m_iFirst = RasterSpanColumn(kSpan.m_fXLeft, iClipWidth);
     kWalk.m_iEnd = RasterSpanColumn(kSpan.m_fXRight, iClipWidth);
@@ -111,7 +111,7 @@ inline bool BeginSpan(const RasterSpan& kSpan, int iClipWidth, Walk& kWalk)
 // The texels a sample takes: columns m_iX0 and m_iX1, rows m_iY0 and m_iY1
 // (the same one when an axis takes a single texel), and the texel nearest
 // by halves, whose alpha counts where alpha is needed alone.
-struct Taps
+struct STaps
 {
     int m_iX0, m_iX1, m_iY0, m_iY1;
     int m_iNearX, m_iNearY;
@@ -128,7 +128,7 @@ inline void Split(float fU, float fLast, int& iX, int& iNext, float& fFrac)
 
 // Box taps; outside the texture every tap is the edge texel nearest to the
 // sample.
-inline void BoxTaps(const Texture& kTex, float fU, float fV, Taps& k)
+inline void BoxTaps(const STexture& kTex, float fU, float fV, STaps& k)
 {
     if (kTex.Inside(fU, fV))
     {
@@ -152,7 +152,7 @@ inline void BoxTaps(const Texture& kTex, float fU, float fV, Taps& k)
 }
 
 // Nearest texel; false outside the texture.
-inline bool NearestTap(const Texture& kTex, float fU, float fV, int& iX, int& iY)
+inline bool NearestTap(const STexture& kTex, float fU, float fV, int& iX, int& iY)
 {
     if (!kTex.Inside(fU, fV))
         return false;
@@ -167,7 +167,7 @@ inline bool NearestTap(const Texture& kTex, float fU, float fV, int& iX, int& iY
 
 // Average of the four taps per 8-bit channel; with repeated taps this is
 // the average of the one or two distinct texels.
-template <int BPP> inline void BoxColour(const Texture& kTex, const Taps& k, int aiOut[3])
+template <int BPP> inline void BoxColour(const STexture& kTex, const STaps& k, int aiOut[3])
 {
     const unsigned char* a = kTex.At<BPP>(k.m_iX0, k.m_iY0);
     if (k.m_iX0 == k.m_iX1 && k.m_iY0 == k.m_iY1)
@@ -247,9 +247,9 @@ inline void Blend565Fields(unsigned char* pucDst, uint32_t uiSrc, int iWeight)
 // Runs op(column pixel, u, v) over a span's columns; u and v step by their
 // per-column gradients.
 template <int BPP, class Op>
-inline void ForColumns(const RasterSpan& kSpan, unsigned char* pucRow, int iClipWidth, Op kOp)
+inline void ForColumns(const SRasterSpan& kSpan, unsigned char* pucRow, int iClipWidth, Op kOp)
 {
-    Walk kWalk;
+    SWalk kWalk;
     if (!BeginSpan(kSpan, iClipWidth, kWalk))
         return;
     float u = kWalk.m_fU, v = kWalk.m_fV;
@@ -267,7 +267,7 @@ inline void ForColumns(const RasterSpan& kSpan, unsigned char* pucRow, int iClip
 
 template <int F> inline void Channels(uint32_t uiWord, int aiOut[4])
 {
-    constexpr const RasterChannels& C = CHANNELS[F];
+    constexpr const SRasterChannels& C = CHANNELS[F];
     for (int i = 0; i < 4; i++)
         aiOut[i] = C.m_auiMask[i] ? (int)((uiWord >> C.m_aiShift[i]) & C.m_auiMask[i])
                                   : (i == 3 ? 255 : 0);
@@ -275,7 +275,7 @@ template <int F> inline void Channels(uint32_t uiWord, int aiOut[4])
 
 template <int F> inline uint32_t Pack(const int aiIn[4])
 {
-    constexpr const RasterChannels& C = CHANNELS[F];
+    constexpr const SRasterChannels& C = CHANNELS[F];
     uint32_t uiWord = 0;
     for (int i = 0; i < 4; i++)
         if (C.m_auiMask[i])
@@ -358,11 +358,11 @@ inline void BilinearLanes(const unsigned char* p00, const unsigned char* p10,
 #endif
 
 template <int TF, int SF>
-void SpanBilinearPair(const RasterSpan& kSpan, const RasterContext& kContext, unsigned char* pucRow,
-                      int iClipWidth, int)
+void SpanBilinearPair(const SRasterSpan& kSpan, const RasterContext& kContext,
+                      unsigned char* pucRow, int iClipWidth, int)
 {
     constexpr int TB = BYTES[TF], SB = BYTES[SF];
-    const Texture kTex(*kContext.m_pkTexture);
+    const STexture kTex(*kContext.m_pkTexture);
     const float fWidth = (float)kTex.m_iWidth, fHeight = (float)kTex.m_iHeight;
     const unsigned char* pucEnd = kTex.At<SB>(kTex.m_iWidth, kTex.m_iHeight - 1);
     (void)pucEnd;
@@ -406,11 +406,11 @@ void SpanBilinearPair(const RasterSpan& kSpan, const RasterContext& kContext, un
 }
 
 template <int TF, int SF>
-void SpanBoxPair(const RasterSpan& kSpan, const RasterContext& kContext, unsigned char* pucRow,
+void SpanBoxPair(const SRasterSpan& kSpan, const RasterContext& kContext, unsigned char* pucRow,
                  int iClipWidth, int)
 {
     constexpr int TB = BYTES[TF], SB = BYTES[SF];
-    const Texture kTex(*kContext.m_pkTexture);
+    const STexture kTex(*kContext.m_pkTexture);
     ForColumns<TB>(kSpan, pucRow, iClipWidth,
                    [&](unsigned char* p, float u, float v)
                    {
@@ -438,11 +438,11 @@ void SpanBoxPair(const RasterSpan& kSpan, const RasterContext& kContext, unsigne
 }
 
 template <int TF, int SF>
-void SpanNearestPair(const RasterSpan& kSpan, const RasterContext& kContext, unsigned char* pucRow,
+void SpanNearestPair(const SRasterSpan& kSpan, const RasterContext& kContext, unsigned char* pucRow,
                      int iClipWidth, int)
 {
     constexpr int TB = BYTES[TF], SB = BYTES[SF];
-    const Texture kTex(*kContext.m_pkTexture);
+    const STexture kTex(*kContext.m_pkTexture);
     ForColumns<TB>(kSpan, pucRow, iClipWidth,
                    [&](unsigned char* p, float u, float v)
                    {
@@ -489,7 +489,7 @@ inline bool ValidFormat(int iFormat)
     return iFormat >= 0 && iFormat < 6;
 }
 
-inline void Dispatch(const RasterSpanFiller (&aTable)[6][6], const RasterSpan& kSpan,
+inline void Dispatch(const RasterSpanFiller (&aTable)[6][6], const SRasterSpan& kSpan,
                      const RasterContext& kContext, unsigned char* pucRow, int iClipWidth,
                      int iTargetFormat)
 {
@@ -501,7 +501,7 @@ inline void Dispatch(const RasterSpanFiller (&aTable)[6][6], const RasterSpan& k
 }
 } // namespace
 
-const RasterChannels& RasterGetChannels(int iFormat)
+const SRasterChannels& RasterGetChannels(int iFormat)
 {
     return CHANNELS[ValidFormat(iFormat) ? iFormat : PF_BGR24];
 }
@@ -516,19 +516,19 @@ int RasterSpanColumn(float fX, int iClipWidth)
     return (int)dEdge;
 }
 
-void RasterSpanBilinear(const RasterSpan& kSpan, const RasterContext& kContext,
+void RasterSpanBilinear(const SRasterSpan& kSpan, const RasterContext& kContext,
                         unsigned char* pucRow, int iClipWidth, int iTargetFormat)
 {
     Dispatch(BILINEAR, kSpan, kContext, pucRow, iClipWidth, iTargetFormat);
 }
 
-void RasterSpanBoxGeneric(const RasterSpan& kSpan, const RasterContext& kContext,
+void RasterSpanBoxGeneric(const SRasterSpan& kSpan, const RasterContext& kContext,
                           unsigned char* pucRow, int iClipWidth, int iTargetFormat)
 {
     Dispatch(BOX_GENERIC, kSpan, kContext, pucRow, iClipWidth, iTargetFormat);
 }
 
-void RasterSpanNearestGeneric(const RasterSpan& kSpan, const RasterContext& kContext,
+void RasterSpanNearestGeneric(const SRasterSpan& kSpan, const RasterContext& kContext,
                               unsigned char* pucRow, int iClipWidth, int iTargetFormat)
 {
     Dispatch(NEAREST_GENERIC, kSpan, kContext, pucRow, iClipWidth, iTargetFormat);
@@ -537,14 +537,14 @@ void RasterSpanNearestGeneric(const RasterSpan& kSpan, const RasterContext& kCon
 // ---------------------------------------------------------------------------
 // Dedicated box fillers.
 
-void SpanBoxBgrFromBgr(const RasterSpan& kSpan, const RasterContext& kContext,
+void SpanBoxBgrFromBgr(const SRasterSpan& kSpan, const RasterContext& kContext,
                        unsigned char* pucRow, int iClipWidth, int)
 {
-    const Texture kTex(*kContext.m_pkTexture);
+    const STexture kTex(*kContext.m_pkTexture);
     ForColumns<3>(kSpan, pucRow, iClipWidth,
                   [&](unsigned char* p, float u, float v)
                   {
-                      Taps k;
+                      STaps k;
                       BoxTaps(kTex, u, v, k);
                       int s[3];
                       BoxColour<3>(kTex, k, s);
@@ -554,15 +554,15 @@ void SpanBoxBgrFromBgr(const RasterSpan& kSpan, const RasterContext& kContext,
                   });
 }
 
-void SpanBoxBgraFromBgr(const RasterSpan& kSpan, const RasterContext& kContext,
+void SpanBoxBgraFromBgr(const SRasterSpan& kSpan, const RasterContext& kContext,
                         unsigned char* pucRow, int iClipWidth, int)
 {
-    const Texture kTex(*kContext.m_pkTexture);
+    const STexture kTex(*kContext.m_pkTexture);
     const unsigned char ucAlpha = (unsigned char)ContextAlpha(kContext);
     ForColumns<4>(kSpan, pucRow, iClipWidth,
                   [&](unsigned char* p, float u, float v)
                   {
-                      Taps k;
+                      STaps k;
                       BoxTaps(kTex, u, v, k);
                       int s[3];
                       BoxColour<3>(kTex, k, s);
@@ -573,15 +573,15 @@ void SpanBoxBgraFromBgr(const RasterSpan& kSpan, const RasterContext& kContext,
                   });
 }
 
-void SpanBoxBgrFromBgra(const RasterSpan& kSpan, const RasterContext& kContext,
+void SpanBoxBgrFromBgra(const SRasterSpan& kSpan, const RasterContext& kContext,
                         unsigned char* pucRow, int iClipWidth, int)
 {
-    const Texture kTex(*kContext.m_pkTexture);
+    const STexture kTex(*kContext.m_pkTexture);
     const int k1 = ContextAlpha(kContext) + 1;
     ForColumns<3>(kSpan, pucRow, iClipWidth,
                   [&](unsigned char* p, float u, float v)
                   {
-                      Taps k;
+                      STaps k;
                       BoxTaps(kTex, u, v, k);
                       const int A = kTex.At<4>(k.m_iNearX, k.m_iNearY)[3];
                       if (A == 0)
@@ -594,15 +594,15 @@ void SpanBoxBgrFromBgra(const RasterSpan& kSpan, const RasterContext& kContext,
                   });
 }
 
-void SpanBoxBgraFromBgra(const RasterSpan& kSpan, const RasterContext& kContext,
+void SpanBoxBgraFromBgra(const SRasterSpan& kSpan, const RasterContext& kContext,
                          unsigned char* pucRow, int iClipWidth, int)
 {
-    const Texture kTex(*kContext.m_pkTexture);
+    const STexture kTex(*kContext.m_pkTexture);
     const int iK = ContextAlpha(kContext);
     ForColumns<4>(kSpan, pucRow, iClipWidth,
                   [&](unsigned char* p, float u, float v)
                   {
-                      Taps k;
+                      STaps k;
                       BoxTaps(kTex, u, v, k);
                       int s[3];
                       BoxColour<4>(kTex, k, s);
@@ -610,15 +610,15 @@ void SpanBoxBgraFromBgra(const RasterSpan& kSpan, const RasterContext& kContext,
                   });
 }
 
-void SpanBoxRgb565FromBgra(const RasterSpan& kSpan, const RasterContext& kContext,
+void SpanBoxRgb565FromBgra(const SRasterSpan& kSpan, const RasterContext& kContext,
                            unsigned char* pucRow, int iClipWidth, int)
 {
-    const Texture kTex(*kContext.m_pkTexture);
+    const STexture kTex(*kContext.m_pkTexture);
     const int k1 = ContextAlpha(kContext) + 1;
     ForColumns<2>(kSpan, pucRow, iClipWidth,
                   [&](unsigned char* p, float u, float v)
                   {
-                      Taps k;
+                      STaps k;
                       BoxTaps(kTex, u, v, k);
                       const unsigned char* a = kTex.At<4>(k.m_iX0, k.m_iY0);
                       const unsigned char* b = kTex.At<4>(k.m_iX1, k.m_iY0);
@@ -635,15 +635,15 @@ void SpanBoxRgb565FromBgra(const RasterSpan& kSpan, const RasterContext& kContex
                   });
 }
 
-void SpanBoxRgb565FromRgb565(const RasterSpan& kSpan, const RasterContext& kContext,
+void SpanBoxRgb565FromRgb565(const SRasterSpan& kSpan, const RasterContext& kContext,
                              unsigned char* pucRow, int iClipWidth, int)
 {
-    const Texture kTex(*kContext.m_pkTexture);
+    const STexture kTex(*kContext.m_pkTexture);
     const int iK = ContextAlpha(kContext);
     ForColumns<2>(kSpan, pucRow, iClipWidth,
                   [&](unsigned char* p, float u, float v)
                   {
-                      Taps k;
+                      STaps k;
                       BoxTaps(kTex, u, v, k);
                       const uint32_t a = Load<2>(kTex.At<2>(k.m_iX0, k.m_iY0));
                       const uint32_t b = Load<2>(kTex.At<2>(k.m_iX1, k.m_iY0));
@@ -661,10 +661,10 @@ void SpanBoxRgb565FromRgb565(const RasterSpan& kSpan, const RasterContext& kCont
 // ---------------------------------------------------------------------------
 // Dedicated nearest fillers. Outside the texture the sample is a zero word.
 
-void SpanNearestBgrFromBgr(const RasterSpan& kSpan, const RasterContext& kContext,
+void SpanNearestBgrFromBgr(const SRasterSpan& kSpan, const RasterContext& kContext,
                            unsigned char* pucRow, int iClipWidth, int)
 {
-    const Texture kTex(*kContext.m_pkTexture);
+    const STexture kTex(*kContext.m_pkTexture);
     ForColumns<3>(kSpan, pucRow, iClipWidth,
                   [&](unsigned char* p, float u, float v)
                   {
@@ -676,10 +676,10 @@ void SpanNearestBgrFromBgr(const RasterSpan& kSpan, const RasterContext& kContex
                   });
 }
 
-void SpanNearestBgraFromBgr(const RasterSpan& kSpan, const RasterContext& kContext,
+void SpanNearestBgraFromBgr(const SRasterSpan& kSpan, const RasterContext& kContext,
                             unsigned char* pucRow, int iClipWidth, int)
 {
-    const Texture kTex(*kContext.m_pkTexture);
+    const STexture kTex(*kContext.m_pkTexture);
     const unsigned char ucAlpha = (unsigned char)ContextAlpha(kContext);
     ForColumns<4>(kSpan, pucRow, iClipWidth,
                   [&](unsigned char* p, float u, float v)
@@ -693,10 +693,10 @@ void SpanNearestBgraFromBgr(const RasterSpan& kSpan, const RasterContext& kConte
                   });
 }
 
-void SpanNearestBgrFromBgra(const RasterSpan& kSpan, const RasterContext& kContext,
+void SpanNearestBgrFromBgra(const SRasterSpan& kSpan, const RasterContext& kContext,
                             unsigned char* pucRow, int iClipWidth, int)
 {
-    const Texture kTex(*kContext.m_pkTexture);
+    const STexture kTex(*kContext.m_pkTexture);
     const int k1 = ContextAlpha(kContext) + 1;
     ForColumns<3>(kSpan, pucRow, iClipWidth,
                   [&](unsigned char* p, float u, float v)
@@ -713,10 +713,10 @@ void SpanNearestBgrFromBgra(const RasterSpan& kSpan, const RasterContext& kConte
                   });
 }
 
-void SpanNearestBgraFromBgra(const RasterSpan& kSpan, const RasterContext& kContext,
+void SpanNearestBgraFromBgra(const SRasterSpan& kSpan, const RasterContext& kContext,
                              unsigned char* pucRow, int iClipWidth, int)
 {
-    const Texture kTex(*kContext.m_pkTexture);
+    const STexture kTex(*kContext.m_pkTexture);
     const int iK = ContextAlpha(kContext);
     ForColumns<4>(kSpan, pucRow, iClipWidth,
                   [&](unsigned char* p, float u, float v)
@@ -735,10 +735,10 @@ void SpanNearestBgraFromBgra(const RasterSpan& kSpan, const RasterContext& kCont
                   });
 }
 
-void SpanNearestRgb565FromBgra(const RasterSpan& kSpan, const RasterContext& kContext,
+void SpanNearestRgb565FromBgra(const SRasterSpan& kSpan, const RasterContext& kContext,
                                unsigned char* pucRow, int iClipWidth, int)
 {
-    const Texture kTex(*kContext.m_pkTexture);
+    const STexture kTex(*kContext.m_pkTexture);
     const int k1 = ContextAlpha(kContext) + 1;
     ForColumns<2>(kSpan, pucRow, iClipWidth,
                   [&](unsigned char* p, float u, float v)
@@ -754,10 +754,10 @@ void SpanNearestRgb565FromBgra(const RasterSpan& kSpan, const RasterContext& kCo
                   });
 }
 
-void SpanNearestRgb565FromRgb565(const RasterSpan& kSpan, const RasterContext& kContext,
+void SpanNearestRgb565FromRgb565(const SRasterSpan& kSpan, const RasterContext& kContext,
                                  unsigned char* pucRow, int iClipWidth, int)
 {
-    const Texture kTex(*kContext.m_pkTexture);
+    const STexture kTex(*kContext.m_pkTexture);
     const int iK = ContextAlpha(kContext);
     ForColumns<2>(kSpan, pucRow, iClipWidth,
                   [&](unsigned char* p, float u, float v)
@@ -780,12 +780,12 @@ RasterSpanFiller RasterPickFiller(int iMode, int iTargetFormat, int iTextureForm
     if (iMode != RASTER_MODE_BOX && iMode != RASTER_MODE_NEAREST)
         return nullptr;
     const bool bBox = iMode == RASTER_MODE_BOX;
-    struct Dedicated
+    struct SDedicated
     {
         int m_iTarget, m_iTexture;
         RasterSpanFiller m_pBox, m_pNearest;
     };
-    static const Dedicated s_akDedicated[] = {
+    static const SDedicated s_akDedicated[] = {
         {PF_BGR24, PF_BGR24, SpanBoxBgrFromBgr, SpanNearestBgrFromBgr},
         {PF_BGRA32, PF_BGR24, SpanBoxBgraFromBgr, SpanNearestBgraFromBgr},
         {PF_BGR24, PF_BGRA32, SpanBoxBgrFromBgra, SpanNearestBgrFromBgra},
@@ -793,7 +793,7 @@ RasterSpanFiller RasterPickFiller(int iMode, int iTargetFormat, int iTextureForm
         {PF_RGB565, PF_BGRA32, SpanBoxRgb565FromBgra, SpanNearestRgb565FromBgra},
         {PF_RGB565, PF_RGB565, SpanBoxRgb565FromRgb565, SpanNearestRgb565FromRgb565},
     };
-    for (const Dedicated& k : s_akDedicated)
+    for (const SDedicated& k : s_akDedicated)
         if (k.m_iTarget == iTargetFormat && k.m_iTexture == iTextureFormat)
             return bBox ? k.m_pBox : k.m_pNearest;
     return bBox ? BOX_GENERIC[iTargetFormat][iTextureFormat]

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 // What the rasteriser knows of one row. u and v are in texels.
-struct RasterSpan
+struct SRasterSpan
 {
     float m_fDuDx;
     float m_fULeft;
@@ -26,7 +26,7 @@ struct RasterSpan
 
 // pucRow addresses column 0 of the clip in the target row; iClipWidth bounds
 // the columns.
-typedef void (*RasterSpanFiller)(const RasterSpan& kSpan, const RasterContext& kContext,
+typedef void (*RasterSpanFiller)(const SRasterSpan& kSpan, const RasterContext& kContext,
                                  unsigned char* pucRow, int iClipWidth, int iTargetFormat);
 
 // Channel table: a pixel is read as a little-endian word of its bytes,
@@ -34,13 +34,13 @@ typedef void (*RasterSpanFiller)(const RasterSpan& kSpan, const RasterContext& k
 // shifted into place OR the old word masked with the keep mask. Channel 3 is
 // alpha and exists only in 32-bit pixels; a format without it reads as
 // opaque (255).
-struct RasterChannels
+struct SRasterChannels
 {
     uint32_t m_auiMask[4];
     int32_t m_aiShift[4];
     uint32_t m_uiKeep;
 };
-const RasterChannels& RasterGetChannels(int iFormat);
+const SRasterChannels& RasterGetChannels(int iFormat);
 
 // First column of a span from its left end, and the end column from its
 // right end: a pixel centre at column c is covered from c - 0.999999 on.
@@ -52,25 +52,26 @@ int RasterSpanColumn(float fX, int iClipWidth);
 RasterSpanFiller RasterPickFiller(int iMode, int iTargetFormat, int iTextureFormat);
 
 // Mode 1: bilinear through the channel table, any pair.
-void RasterSpanBilinear(const RasterSpan& kSpan, const RasterContext& kContext,
+void RasterSpanBilinear(const SRasterSpan& kSpan, const RasterContext& kContext,
                         unsigned char* pucRow, int iClipWidth, int iTargetFormat);
 
 // Mode 2 (box) and mode 3 (nearest) for pairs without a filler of their own.
-void RasterSpanBoxGeneric(const RasterSpan& kSpan, const RasterContext& kContext,
+void RasterSpanBoxGeneric(const SRasterSpan& kSpan, const RasterContext& kContext,
                           unsigned char* pucRow, int iClipWidth, int iTargetFormat);
-void RasterSpanNearestGeneric(const RasterSpan& kSpan, const RasterContext& kContext,
+void RasterSpanNearestGeneric(const SRasterSpan& kSpan, const RasterContext& kContext,
                               unsigned char* pucRow, int iClipWidth, int iTargetFormat);
 
 // Target <- texture fillers.
-void SpanBoxBgrFromBgr(const RasterSpan&, const RasterContext&, unsigned char*, int, int);
-void SpanBoxBgraFromBgr(const RasterSpan&, const RasterContext&, unsigned char*, int, int);
-void SpanBoxBgrFromBgra(const RasterSpan&, const RasterContext&, unsigned char*, int, int);
-void SpanBoxBgraFromBgra(const RasterSpan&, const RasterContext&, unsigned char*, int, int);
-void SpanBoxRgb565FromBgra(const RasterSpan&, const RasterContext&, unsigned char*, int, int);
-void SpanBoxRgb565FromRgb565(const RasterSpan&, const RasterContext&, unsigned char*, int, int);
-void SpanNearestBgrFromBgr(const RasterSpan&, const RasterContext&, unsigned char*, int, int);
-void SpanNearestBgraFromBgr(const RasterSpan&, const RasterContext&, unsigned char*, int, int);
-void SpanNearestBgrFromBgra(const RasterSpan&, const RasterContext&, unsigned char*, int, int);
-void SpanNearestBgraFromBgra(const RasterSpan&, const RasterContext&, unsigned char*, int, int);
-void SpanNearestRgb565FromBgra(const RasterSpan&, const RasterContext&, unsigned char*, int, int);
-void SpanNearestRgb565FromRgb565(const RasterSpan&, const RasterContext&, unsigned char*, int, int);
+void SpanBoxBgrFromBgr(const SRasterSpan&, const RasterContext&, unsigned char*, int, int);
+void SpanBoxBgraFromBgr(const SRasterSpan&, const RasterContext&, unsigned char*, int, int);
+void SpanBoxBgrFromBgra(const SRasterSpan&, const RasterContext&, unsigned char*, int, int);
+void SpanBoxBgraFromBgra(const SRasterSpan&, const RasterContext&, unsigned char*, int, int);
+void SpanBoxRgb565FromBgra(const SRasterSpan&, const RasterContext&, unsigned char*, int, int);
+void SpanBoxRgb565FromRgb565(const SRasterSpan&, const RasterContext&, unsigned char*, int, int);
+void SpanNearestBgrFromBgr(const SRasterSpan&, const RasterContext&, unsigned char*, int, int);
+void SpanNearestBgraFromBgr(const SRasterSpan&, const RasterContext&, unsigned char*, int, int);
+void SpanNearestBgrFromBgra(const SRasterSpan&, const RasterContext&, unsigned char*, int, int);
+void SpanNearestBgraFromBgra(const SRasterSpan&, const RasterContext&, unsigned char*, int, int);
+void SpanNearestRgb565FromBgra(const SRasterSpan&, const RasterContext&, unsigned char*, int, int);
+void SpanNearestRgb565FromRgb565(const SRasterSpan&, const RasterContext&, unsigned char*, int,
+                                 int);

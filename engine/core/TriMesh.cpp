@@ -279,7 +279,7 @@ void CTriMesh::Load(CStream& rkStream, CStreamLink* pkLink)
         return;
     for (int i = 0; i < r; ++i)
     {
-        AttributeRange kRange;
+        SAttributeRange kRange;
         kRange.m_iID = rkStream.ReadInt();
         kRange.m_iFaceStart = rkStream.ReadInt();
         kRange.m_iFaceCount = rkStream.ReadInt();
@@ -331,7 +331,7 @@ void CTriMesh::Save(CStream& rkStream)
     for (auto& rspkMap : m_apkUVWMap)
         rkStream.WriteLinkId(rspkMap);
     rkStream.WriteInt((int32_t)m_kAttributeRanges.size());
-    for (const AttributeRange& rkRange : m_kAttributeRanges)
+    for (const SAttributeRange& rkRange : m_kAttributeRanges)
     {
         rkStream.WriteInt(rkRange.m_iID);
         rkStream.WriteInt(rkRange.m_iFaceStart);
@@ -360,7 +360,7 @@ int CTriMesh::GetMemoryUsed() const
            m_kTriangleMtlID.GetBytes() + m_kSmoothFlag.GetBytes() + m_kXYZTriIndex.GetBytes() +
            m_kNormalTriIndex.GetBytes() + m_kColorTriIndex.GetBytes() +
            m_kVertexTriIndex.GetBytes() + (int)(m_apkUVWMap.size() * sizeof(void*)) +
-           (int)(m_kAttributeRanges.size() * sizeof(AttributeRange));
+           (int)(m_kAttributeRanges.size() * sizeof(SAttributeRange));
 }
 
 void CTriMesh::WriteHTML(const char* pcFolder, CHtmlPage& rkPage)
@@ -392,7 +392,7 @@ void CTriMesh::WriteHTML(const char* pcFolder, CHtmlPage& rkPage)
 
     rkPage.AddLine(HtmlRow(false));
     HtmlPageWriter::BeginArray(rkPage, "m_kAttributeRanges");
-    for (const AttributeRange& rkRange : m_kAttributeRanges)
+    for (const SAttributeRange& rkRange : m_kAttributeRanges)
     {
         rkPage.AddLine(HtmlRow(false));
         rkPage.AddLine(HtmlHeaderCell(false) + "m_iID" + HtmlHeaderCell(true));

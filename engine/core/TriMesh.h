@@ -12,7 +12,7 @@ class CTriMesh : public CGeometry
 {
     KD_DECLARE_RTTI
 public:
-    struct AttributeRange
+    struct SAttributeRange
     {
         int m_iID;
         int m_iFaceStart;
@@ -65,7 +65,7 @@ public:
     CTriMeshUVWMap* GetUVWMap(int i) const;
     void AddUVWMap(CTriMeshUVWMap* pkMap);
 
-    std::vector<AttributeRange> m_kAttributeRanges;
+    std::vector<SAttributeRange> m_kAttributeRanges;
 
 private:
     // Index buffers are present when they hold 3t entries, per-triangle

@@ -68,7 +68,7 @@ bool ValidContext(const RasterContext* p)
 
 // Copies count elements into the array, reusing its run when it is large
 // enough.
-int StoreArray(RasterWorkArea* pWork, RasterArray& kArray, int iCount, int iElementSize,
+int StoreArray(RasterWorkArea* pWork, SRasterArray& kArray, int iCount, int iElementSize,
                const void* pvSource)
 {
     const int64_t iBytes = (int64_t)iCount * iElementSize;
@@ -77,7 +77,7 @@ int StoreArray(RasterWorkArea* pWork, RasterArray& kArray, int iCount, int iElem
     if (!kArray.m_pvData || kArray.m_iCapacity < iBytes)
     {
         RasterWorkFree(pWork, kArray.m_pvData);
-        kArray = RasterArray{};
+        kArray = SRasterArray{};
         void* pv = RasterWorkAlloc(pWork, (int)iBytes);
         if (!pv)
             return TR_NO_MEMORY;
@@ -94,19 +94,19 @@ int StoreArray(RasterWorkArea* pWork, RasterArray& kArray, int iCount, int iElem
 // ---------------------------------------------------------------------------
 // Triangle setup
 
-struct Corner
+struct SCorner
 {
     float x, y, u, v;
 };
 
 // An edge from vertex a downwards, evaluated at each row directly from a,
 // so that two triangles sharing an edge agree on it row by row.
-struct Edge
+struct SEdge
 {
     float m_fX, m_fY, m_fU, m_fV;
     float m_fDx, m_fDu, m_fDv; // per unit of y
 
-    Edge(const Corner& a, const Corner& b)
+    SEdge(const SCorner& a, const SCorner& b)
         : m_fX(a.x), m_fY(a.y), m_fU(a.u), m_fV(a.v), m_fDx((b.x - a.x) / (b.y - a.y)),
           m_fDu((b.u - a.u) / (b.y - a.y)), m_fDv((b.v - a.v) / (b.y - a.y))
     {
@@ -116,7 +116,7 @@ struct Edge
     float V(float fRow) const { return m_fV + m_fDv * (fRow - m_fY); }
 };
 
-struct DrawJob
+struct SDrawJob
 {
     const RasterContext* m_pkContext;
     RasterSpanFiller m_pFiller;
@@ -146,10 +146,10 @@ int RowIndex(float fY, int iClipHeight)
     return RasterSpanColumn(fY, iClipHeight);
 }
 
-void DrawRows(const DrawJob& kJob, int iRowStart, int iRowEnd, const Edge& kLeft,
-              const Edge& kRight, float fDuDx, float fDvDx)
+void DrawRows(const SDrawJob& kJob, int iRowStart, int iRowEnd, const SEdge& kLeft,
+              const SEdge& kRight, float fDuDx, float fDvDx)
 {
-    RasterSpan kSpan;
+    SRasterSpan kSpan;
     kSpan.m_fDuDx = fDuDx;
     kSpan.m_fDvDx = fDvDx;
     kSpan.m_fDuDy = kLeft.m_fDu;
@@ -177,7 +177,7 @@ bool AllWithin(float a, float b, float c)
            std::fabs(b - c) < RASTER_EPSILON;
 }
 
-void SortByY(Corner& a, Corner& b, Corner& c)
+void SortByY(SCorner& a, SCorner& b, SCorner& c)
 {
     if (a.y > b.y)
         std::swap(a, b);
@@ -187,12 +187,12 @@ void SortByY(Corner& a, Corner& b, Corner& c)
         std::swap(b, c);
 }
 
-void DrawTriangle(const DrawJob& kJob, Corner c0, Corner c1, Corner c2)
+void DrawTriangle(const SDrawJob& kJob, SCorner c0, SCorner c1, SCorner c2)
 {
     if (AllWithin(c0.x, c1.x, c2.x) || AllWithin(c0.y, c1.y, c2.y))
         return;
     SortByY(c0, c1, c2);
-    const Corner &kTop = c0, &kMid = c1, &kBot = c2;
+    const SCorner &kTop = c0, &kMid = c1, &kBot = c2;
     const float fClipW = (float)kJob.m_iClipWidth, fClipH = (float)kJob.m_iClipHeight;
     if (kBot.y < 0.0f || kTop.y >= fClipH)
         return;
@@ -207,20 +207,20 @@ void DrawTriangle(const DrawJob& kJob, Corner c0, Corner c1, Corner c2)
         // Flat at the top: the flat edge gives the gradients, the bottom
         // vertex is the apex.
         const bool bTopLeft = kTop.x <= kMid.x;
-        const Corner& kL = bTopLeft ? kTop : kMid;
-        const Corner& kR = bTopLeft ? kMid : kTop;
-        DrawRows(kJob, RowIndex(kTop.y, iClipH), RowIndex(kBot.y, iClipH), Edge(kL, kBot),
-                 Edge(kR, kBot), Gradient(kR.u, kL.u, kR.x, kL.x),
+        const SCorner& kL = bTopLeft ? kTop : kMid;
+        const SCorner& kR = bTopLeft ? kMid : kTop;
+        DrawRows(kJob, RowIndex(kTop.y, iClipH), RowIndex(kBot.y, iClipH), SEdge(kL, kBot),
+                 SEdge(kR, kBot), Gradient(kR.u, kL.u, kR.x, kL.x),
                  Gradient(kR.v, kL.v, kR.x, kL.x));
         return;
     }
     if (std::fabs(kMid.y - kBot.y) < RASTER_EPSILON)
     {
         const bool bMidLeft = kMid.x <= kBot.x;
-        const Corner& kL = bMidLeft ? kMid : kBot;
-        const Corner& kR = bMidLeft ? kBot : kMid;
-        DrawRows(kJob, RowIndex(kTop.y, iClipH), RowIndex(kBot.y, iClipH), Edge(kTop, kL),
-                 Edge(kTop, kR), Gradient(kR.u, kL.u, kR.x, kL.x),
+        const SCorner& kL = bMidLeft ? kMid : kBot;
+        const SCorner& kR = bMidLeft ? kBot : kMid;
+        DrawRows(kJob, RowIndex(kTop.y, iClipH), RowIndex(kBot.y, iClipH), SEdge(kTop, kL),
+                 SEdge(kTop, kR), Gradient(kR.u, kL.u, kR.x, kL.x),
                  Gradient(kR.v, kL.v, kR.x, kL.x));
         return;
     }
@@ -236,7 +236,7 @@ void DrawTriangle(const DrawJob& kJob, Corner c0, Corner c1, Corner c2)
         bLongRight ? Gradient(fUs, kMid.u, fXs, kMid.x) : Gradient(kMid.u, fUs, kMid.x, fXs);
     const float fDvDx =
         bLongRight ? Gradient(fVs, kMid.v, fXs, kMid.x) : Gradient(kMid.v, fVs, kMid.x, fXs);
-    const Edge kLong(kTop, kBot), kUpper(kTop, kMid), kLower(kMid, kBot);
+    const SEdge kLong(kTop, kBot), kUpper(kTop, kMid), kLower(kMid, kBot);
     const int iRowTop = RowIndex(kTop.y, iClipH), iRowMid = RowIndex(kMid.y, iClipH),
               iRowBot = RowIndex(kBot.y, iClipH);
     if (bLongRight)
@@ -266,7 +266,7 @@ int64_t TruncSaturated(float f)
     return (int64_t)f;
 }
 
-struct EdgeTarget
+struct SEdgeTarget
 {
     unsigned char* m_pucOrigin;
     ptrdiff_t m_iRowBytes;
@@ -293,7 +293,7 @@ int64_t FloorDiv(int64_t a, int64_t b) // b > 0
 // 2 minor per step, reaches 0. After i steps that is
 // floor((2 minor i + major) / (2 major)) advances, which lets the walk cover
 // only the steps that can land inside the target.
-void DrawLine(const EdgeTarget& kT, int64_t xa, int64_t ya, int64_t xb, int64_t yb)
+void DrawLine(const SEdgeTarget& kT, int64_t xa, int64_t ya, int64_t xb, int64_t yb)
 {
     const int64_t iDx = xb - xa, iDy = yb - ya; // iDy >= 0
     const int64_t iSx = iDx < 0 ? -1 : 1, iAdx = iDx < 0 ? -iDx : iDx;
@@ -333,7 +333,7 @@ void DrawLine(const EdgeTarget& kT, int64_t xa, int64_t ya, int64_t xb, int64_t 
     }
 }
 
-void DrawTriangleEdges(const EdgeTarget& kT, Corner c0, Corner c1, Corner c2)
+void DrawTriangleEdges(const SEdgeTarget& kT, SCorner c0, SCorner c1, SCorner c2)
 {
     SortByY(c0, c1, c2);
     const float fClipW = (float)kT.m_iClipWidth, fClipH = (float)kT.m_iClipHeight;
@@ -499,15 +499,15 @@ int RasterDraw(RasterContext* pContext, int iX0, int iX1, int iY0, int iY1, int 
         return TR_BAD_ARGUMENT;
     if (iMode < RASTER_MODE_EDGES || iMode > RASTER_MODE_NEAREST)
         return TR_BAD_ARGUMENT;
-    auto clamp = [](int v, int hi) { return v < 0 ? 0 : (v > hi ? hi : v); };
-    iX0 = clamp(iX0, pTarget->m_iWidth);
-    iX1 = clamp(iX1, pTarget->m_iWidth);
-    iY0 = clamp(iY0, pTarget->m_iHeight);
-    iY1 = clamp(iY1, pTarget->m_iHeight);
+    auto Clamp = [](int v, int hi) { return v < 0 ? 0 : (v > hi ? hi : v); };
+    iX0 = Clamp(iX0, pTarget->m_iWidth);
+    iX1 = Clamp(iX1, pTarget->m_iWidth);
+    iY0 = Clamp(iY0, pTarget->m_iHeight);
+    iY1 = Clamp(iY1, pTarget->m_iHeight);
 
-    const RasterArray& kTris = pContext->m_kTriangles;
-    const RasterArray& kVerts = pContext->m_kVertices;
-    const RasterArray& kUVs = pContext->m_kUVs;
+    const SRasterArray& kTris = pContext->m_kTriangles;
+    const SRasterArray& kVerts = pContext->m_kVertices;
+    const SRasterArray& kUVs = pContext->m_kUVs;
     const uint32_t* puiTris = static_cast<const uint32_t*>(kTris.m_pvData);
     const float* pfVerts = static_cast<const float*>(kVerts.m_pvData);
     const float* pfUVs = static_cast<const float*>(kUVs.m_pvData);
@@ -529,9 +529,9 @@ int RasterDraw(RasterContext* pContext, int iX0, int iX1, int iY0, int iY1, int 
     unsigned char* pucOrigin = pTarget->m_pucPixels + (ptrdiff_t)iY0 * pTarget->m_iRowBytes +
                                (ptrdiff_t)iX0 * pTarget->m_iBytesPerPixel;
     const float fX0 = (float)iX0, fY0 = (float)iY0;
-    auto corner = [&](uint32_t uiIndex)
+    auto CornerAt = [&](uint32_t uiIndex)
     {
-        Corner k;
+        SCorner k;
         k.x = pfVerts[uiIndex * 3] - fX0;
         k.y = pfVerts[uiIndex * 3 + 1] - fY0;
         k.u = bTextured ? pfUVs[uiIndex * 2] : 0.0f;
@@ -541,11 +541,11 @@ int RasterDraw(RasterContext* pContext, int iX0, int iX1, int iY0, int iY1, int 
 
     if (!bTextured)
     {
-        const EdgeTarget kT{pucOrigin, pTarget->m_iRowBytes, pTarget->m_iBytesPerPixel, iClipW,
-                            iClipH};
+        const SEdgeTarget kT{pucOrigin, pTarget->m_iRowBytes, pTarget->m_iBytesPerPixel, iClipW,
+                             iClipH};
         for (int t = 0; t < iTriangles; t++)
-            DrawTriangleEdges(kT, corner(puiTris[t * 3]), corner(puiTris[t * 3 + 1]),
-                              corner(puiTris[t * 3 + 2]));
+            DrawTriangleEdges(kT, CornerAt(puiTris[t * 3]), CornerAt(puiTris[t * 3 + 1]),
+                              CornerAt(puiTris[t * 3 + 2]));
         return TR_OK;
     }
 
@@ -553,7 +553,7 @@ int RasterDraw(RasterContext* pContext, int iX0, int iX1, int iY0, int iY1, int 
     const RasterSurface* pTexture = pContext->m_pkTexture;
     if (!pTexture)
         return TR_OK;
-    DrawJob kJob;
+    SDrawJob kJob;
     kJob.m_pkContext = pContext;
     kJob.m_pFiller = RasterPickFiller(iMode, pTarget->m_iFormat, pTexture->m_iFormat);
     kJob.m_pucOrigin = pucOrigin;
@@ -573,13 +573,14 @@ int RasterDraw(RasterContext* pContext, int iX0, int iX1, int iY0, int iY1, int 
     Platform::ForEachBand(iClipH, (int64_t)iClipW * pTarget->m_iBytesPerPixel * iTriangles,
                           [&](int iFirst, int iEnd)
                           {
-                              DrawJob kBand = kJob;
+                              SDrawJob kBand = kJob;
                               kBand.m_iBandFirst = iFirst;
                               kBand.m_iBandEnd = iEnd;
                               for (int t = 0; t < iTriangles; t++)
                               {
-                                  Corner c[3] = {corner(puiTris[t * 3]), corner(puiTris[t * 3 + 1]),
-                                                 corner(puiTris[t * 3 + 2])};
+                                  SCorner c[3] = {CornerAt(puiTris[t * 3]),
+                                                  CornerAt(puiTris[t * 3 + 1]),
+                                                  CornerAt(puiTris[t * 3 + 2])};
                                   if (iCull != 0)
                                   {
                                       const float fTurn = (c[1].x - c[0].x) * (c[2].y - c[1].y) -
@@ -587,7 +588,7 @@ int RasterDraw(RasterContext* pContext, int iX0, int iX1, int iY0, int iY1, int 
                                       if (!(fTurn * fCull >= 0.0f))
                                           continue;
                                   }
-                                  for (Corner& k : c)
+                                  for (SCorner& k : c)
                                   {
                                       k.u = k.u * fTexW;
                                       k.v = k.v * fTexH;

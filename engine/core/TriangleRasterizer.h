@@ -65,7 +65,7 @@ struct alignas(8) RasterWorkArea
 static_assert(sizeof(RasterWorkArea) == RASTER_WORK_AREA_BYTES);
 
 // One array kept in the work area.
-struct RasterArray
+struct SRasterArray
 {
     int32_t m_iCount;
     int32_t m_iElementSize;
@@ -81,9 +81,9 @@ struct RasterContext
     const RasterSurface* m_pkTexture;
     int32_t m_iAlpha;
     int32_t m_iReserved;
-    RasterArray m_kVertices;  // 3 floats each
-    RasterArray m_kUVs;       // 2 floats each, 0..1 of the texture
-    RasterArray m_kTriangles; // 3 uint32 each
+    SRasterArray m_kVertices;  // 3 floats each
+    SRasterArray m_kUVs;       // 2 floats each, 0..1 of the texture
+    SRasterArray m_kTriangles; // 3 uint32 each
 };
 
 // Fills a surface with packed rows, or rows iRowBytes apart when it is given

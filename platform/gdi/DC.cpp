@@ -157,8 +157,8 @@ BOOL CDC::Ellipse(const RECT* pRect)
 void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF crColor)
 {
     // Clamped so that a far corner cannot wrap round to the other side.
-    auto clamp = [](long long v) { return (LONG)std::clamp<long long>(v, INT32_MIN, INT32_MAX); };
-    RECT rc = {x, y, clamp((long long)x + cx), clamp((long long)y + cy)};
+    auto Clamp = [](long long v) { return (LONG)std::clamp<long long>(v, INT32_MIN, INT32_MAX); };
+    RECT rc = {x, y, Clamp((long long)x + cx), Clamp((long long)y + cy)};
     FillSolidRect(&rc, crColor);
 }
 

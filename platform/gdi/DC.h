@@ -14,7 +14,7 @@
 
 // Pixels a context draws into: top-down rows of 24-bit BGR or 32-bit BGRA.
 // Row y starts at pBits + y * nStride (a negative stride walks up in memory).
-struct DCSurface
+struct SDCSurface
 {
     BYTE* pBits = nullptr;
     int nWidth = 0;
@@ -109,7 +109,7 @@ public:
     virtual int DrawText(const char* pszText, int nCount, RECT* pRect, UINT nFormat) = 0;
 
     // The pixels of the context, for block transfers; false when it has none.
-    virtual bool GetSurface(DCSurface& surface) const = 0;
+    virtual bool GetSurface(SDCSurface& rkSurface) const = 0;
 
     // The window layer installs this to draw text into a context: it gets the
     // context (surface, origins, text colour and background mode) and the

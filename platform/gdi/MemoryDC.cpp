@@ -38,12 +38,12 @@ inline BYTE Rop2(int iRop, BYTE p, BYTE d)
 
 // A ternary raster operation on one channel: the code is the truth table over
 // (pattern, source, destination), bit (4 * P + 2 * S + D).
-inline BYTE Rop3(BYTE code, BYTE p, BYTE s, BYTE d)
+inline BYTE Rop3(BYTE ucCode, BYTE p, BYTE s, BYTE d)
 {
     unsigned r = 0;
     for (int i = 0; i < 8; ++i)
     {
-        if (!(code & (1 << i)))
+        if (!(ucCode & (1 << i)))
             continue;
         unsigned m = (i & 4) ? p : (BYTE)~p;
         m &= (i & 2) ? s : (BYTE)~s;
@@ -62,14 +62,14 @@ inline long long CeilDiv(__int128 a, __int128 b)
     return (long long)q;
 }
 
-bool SurfaceValid(const DCSurface& s)
+bool SurfaceValid(const SDCSurface& s)
 {
     return s.pBits != nullptr && s.nWidth > 0 && s.nHeight > 0 &&
            (s.nBitsPerPixel == 24 || s.nBitsPerPixel == 32);
 }
 
 // The first and one-past-last byte a surface spans.
-void SurfaceSpan(const DCSurface& s, uintptr_t& uStart, uintptr_t& uEnd)
+void SurfaceSpan(const SDCSurface& s, uintptr_t& uStart, uintptr_t& uEnd)
 {
     long long iRowBytes = (long long)s.nWidth * (s.nBitsPerPixel / 8);
     long long iFirst = s.nStride < 0 ? (long long)(s.nHeight - 1) * s.nStride : 0;
@@ -117,13 +117,13 @@ BOOL CMemoryDC::Attach(BYTE* pBits, int nWidth, int nHeight, int nStride, int nB
 
 void CMemoryDC::Detach()
 {
-    m_surface = DCSurface();
+    m_surface = SDCSurface();
     std::vector<BYTE>().swap(m_vecOwned);
 }
 
-bool CMemoryDC::GetSurface(DCSurface& surface) const
+bool CMemoryDC::GetSurface(SDCSurface& rkSurface) const
 {
-    surface = m_surface;
+    rkSurface = m_surface;
     return HasPixels();
 }
 
@@ -298,12 +298,12 @@ void CMemoryDC::WideStroke(const Coord* pPts, int nPoints, long long iStylePos, 
     r = std::min<Coord>(r + iMargin, m_surface.nWidth - 1);
     b = std::min<Coord>(b + iMargin, m_surface.nHeight - 1);
 
-    struct Segment
+    struct SSegment
     {
         double ax, ay, ex, ey, fLen2, fMajor;
         long long iStart;
     };
-    std::vector<Segment> vecSegs;
+    std::vector<SSegment> vecSegs;
     long long iPos = iStylePos;
     for (int i = 0; i + 1 < nPoints; ++i)
     {
@@ -331,7 +331,7 @@ void CMemoryDC::WideStroke(const Coord* pPts, int nPoints, long long iStylePos, 
         {
             double px = (double)x + fNudge, py = (double)y + fNudge;
             bool bStroked = false;
-            for (const Segment& s : vecSegs)
+            for (const SSegment& s : vecSegs)
             {
                 double u = 0.0;
                 if (s.fLen2 > 0.0)
@@ -449,8 +449,8 @@ BOOL CMemoryDC::Ellipse(int x1, int y1, int x2, int y2)
     const double ia = ra - fShrink, ib = rb - fShrink;
     const double fMeanRadius = std::max(0.5, (ra + rb) / 2.0 - 0.5);
 
-    auto span = [](Coord y, double fcx, double fcy, double fa, double fb, Coord& lo,
-                   Coord& hi) -> bool
+    auto RowSpan = [](Coord y, double fcx, double fcy, double fa, double fb, Coord& lo,
+                      Coord& hi) -> bool
     {
         if (fa <= 0.0 || fb <= 0.0)
             return false;
@@ -458,12 +458,12 @@ BOOL CMemoryDC::Ellipse(int x1, int y1, int x2, int y2)
         double k = 1.0 - v * v;
         if (k < 0.0)
             return false;
-        double half = fa * std::sqrt(k);
-        lo = (Coord)std::ceil(fcx - half);
-        hi = (Coord)std::floor(fcx + half);
+        double fHalf = fa * std::sqrt(k);
+        lo = (Coord)std::ceil(fcx - fHalf);
+        hi = (Coord)std::floor(fcx + fHalf);
         return lo <= hi;
     };
-    auto plotOutline = [&](Coord x, Coord y)
+    auto PlotOutline = [&](Coord x, Coord y)
     {
         if (!bStyled)
         {
@@ -483,7 +483,7 @@ BOOL CMemoryDC::Ellipse(int x1, int y1, int x2, int y2)
     for (Coord y = yTop; y <= yBottom; ++y)
     {
         Coord lo, hi;
-        if (!span(y, cx, cy, oa, ob, lo, hi))
+        if (!RowSpan(y, cx, cy, oa, ob, lo, hi))
             continue;
         // Inside part of the row (brush) in [ilo, ihi].
         Coord ilo = 1, ihi = 0;
@@ -494,14 +494,15 @@ BOOL CMemoryDC::Ellipse(int x1, int y1, int x2, int y2)
         }
         else if (bWide)
         {
-            if (!span(y, cx, cy, ia, ib, ilo, ihi))
+            if (!RowSpan(y, cx, cy, ia, ib, ilo, ihi))
                 ilo = 1, ihi = 0;
         }
         else
         {
             // A pixel is outline when a 4-neighbour lies outside.
             Coord ulo, uhi, dlo, dhi;
-            if (span(y - 1, cx, cy, ra, rb, ulo, uhi) && span(y + 1, cx, cy, ra, rb, dlo, dhi))
+            if (RowSpan(y - 1, cx, cy, ra, rb, ulo, uhi) &&
+                RowSpan(y + 1, cx, cy, ra, rb, dlo, dhi))
             {
                 ilo = std::max({lo + 1, ulo, dlo});
                 ihi = std::min({hi - 1, uhi, dhi});
@@ -517,7 +518,7 @@ BOOL CMemoryDC::Ellipse(int x1, int y1, int x2, int y2)
             }
             else if (!bNullPen)
             {
-                plotOutline(x, y);
+                PlotOutline(x, y);
             }
         }
     }
@@ -573,11 +574,11 @@ BOOL CMemoryDC::BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int x
 {
     if (!HasPixels() || nWidth < 0 || nHeight < 0)
         return FALSE;
-    const BYTE code = (BYTE)((dwRop >> 16) & 0xFF);
-    const bool bUsesSource = ((code & 0xCC) >> 2) != (code & 0x33);
-    const bool bUsesPattern = ((code & 0xF0) >> 4) != (code & 0x0F);
-    DCSurface src;
-    if (bUsesSource && (pSrcDC == nullptr || !pSrcDC->GetSurface(src) || !SurfaceValid(src)))
+    const BYTE ucCode = (BYTE)((dwRop >> 16) & 0xFF);
+    const bool bUsesSource = ((ucCode & 0xCC) >> 2) != (ucCode & 0x33);
+    const bool bUsesPattern = ((ucCode & 0xF0) >> 4) != (ucCode & 0x0F);
+    SDCSurface kSrc;
+    if (bUsesSource && (pSrcDC == nullptr || !pSrcDC->GetSurface(kSrc) || !SurfaceValid(kSrc)))
         return FALSE;
     if (nWidth == 0 || nHeight == 0)
         return TRUE;
@@ -594,23 +595,23 @@ BOOL CMemoryDC::BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int x
         sy = (Coord)ySrc - pSrcDC->GetWindowOrg().y + pSrcDC->GetViewportOrg().y;
     }
     // Clip against the destination, then the source, moving both together.
-    auto clip = [&](Coord& a, Coord& other, Coord& len, Coord limit)
+    auto Clip = [&](Coord& a, Coord& iOther, Coord& iCount, Coord iLimit)
     {
         if (a < 0)
         {
-            other -= a;
-            len += a;
+            iOther -= a;
+            iCount += a;
             a = 0;
         }
-        if (a + len > limit)
-            len = limit - a;
+        if (a + iCount > iLimit)
+            iCount = iLimit - a;
     };
-    clip(dx, sx, w, m_surface.nWidth);
-    clip(dy, sy, h, m_surface.nHeight);
+    Clip(dx, sx, w, m_surface.nWidth);
+    Clip(dy, sy, h, m_surface.nHeight);
     if (bUsesSource)
     {
-        clip(sx, dx, w, src.nWidth);
-        clip(sy, dy, h, src.nHeight);
+        Clip(sx, dx, w, kSrc.nWidth);
+        Clip(sy, dy, h, kSrc.nHeight);
     }
     if (w <= 0 || h <= 0)
         return TRUE;
@@ -622,11 +623,11 @@ BOOL CMemoryDC::BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int x
     std::vector<BYTE> vecCopy;
     if (bUsesSource)
     {
-        iSrcBytes = src.nBitsPerPixel / 8;
-        pSrcRow0 = src.pBits + (ptrdiff_t)sy * src.nStride + (ptrdiff_t)sx * iSrcBytes;
-        iSrcStride = src.nStride;
+        iSrcBytes = kSrc.nBitsPerPixel / 8;
+        pSrcRow0 = kSrc.pBits + (ptrdiff_t)sy * kSrc.nStride + (ptrdiff_t)sx * iSrcBytes;
+        iSrcStride = kSrc.nStride;
         uintptr_t uSrcStart, uSrcEnd, uDstStart, uDstEnd;
-        SurfaceSpan(src, uSrcStart, uSrcEnd);
+        SurfaceSpan(kSrc, uSrcStart, uSrcEnd);
         SurfaceSpan(m_surface, uDstStart, uDstEnd);
         if (uSrcStart < uDstEnd && uDstStart < uSrcEnd)
         {
@@ -634,9 +635,9 @@ BOOL CMemoryDC::BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int x
             // block onto itself cannot smear.
             size_t uRowBytes = (size_t)(w * iSrcBytes);
             vecCopy.resize(uRowBytes * (size_t)h);
-            for (Coord row = 0; row < h; ++row)
-                std::memcpy(vecCopy.data() + (size_t)row * uRowBytes,
-                            pSrcRow0 + (ptrdiff_t)row * iSrcStride, uRowBytes);
+            for (Coord iRow = 0; iRow < h; ++iRow)
+                std::memcpy(vecCopy.data() + (size_t)iRow * uRowBytes,
+                            pSrcRow0 + (ptrdiff_t)iRow * iSrcStride, uRowBytes);
             pSrcRow0 = vecCopy.data();
             iSrcStride = (ptrdiff_t)uRowBytes;
         }
@@ -644,22 +645,22 @@ BOOL CMemoryDC::BitBlt(int x, int y, int nWidth, int nHeight, CDC* pSrcDC, int x
 
     const BYTE aPat[3] = {GetBValue(m_kBrushColor), GetGValue(m_kBrushColor),
                           GetRValue(m_kBrushColor)};
-    for (Coord row = 0; row < h; ++row)
+    for (Coord iRow = 0; iRow < h; ++iRow)
     {
-        BYTE* pDst = PixelAt(dx, dy + row);
-        const BYTE* pSrc = bUsesSource ? pSrcRow0 + (ptrdiff_t)row * iSrcStride : nullptr;
-        if (code == 0xCC && iSrcBytes == iDstBytes)
+        BYTE* pDst = PixelAt(dx, dy + iRow);
+        const BYTE* pSrc = bUsesSource ? pSrcRow0 + (ptrdiff_t)iRow * iSrcStride : nullptr;
+        if (ucCode == 0xCC && iSrcBytes == iDstBytes)
         {
             std::memcpy(pDst, pSrc, (size_t)(w * iDstBytes));
             continue;
         }
-        for (Coord col = 0; col < w; ++col)
+        for (Coord iCol = 0; iCol < w; ++iCol)
         {
-            BYTE* d = pDst + col * iDstBytes;
-            const BYTE* s = pSrc ? pSrc + col * iSrcBytes : nullptr;
+            BYTE* d = pDst + iCol * iDstBytes;
+            const BYTE* s = pSrc ? pSrc + iCol * iSrcBytes : nullptr;
             for (int c = 0; c < 3; ++c)
-                d[c] = Rop3(code, aPat[c], s ? s[c] : 0, d[c]);
-            if (code == 0xCC && iDstBytes == 4)
+                d[c] = Rop3(ucCode, aPat[c], s ? s[c] : 0, d[c]);
+            if (ucCode == 0xCC && iDstBytes == 4)
                 d[3] = iSrcBytes == 4 ? s[3] : 255;
         }
     }

@@ -70,7 +70,7 @@ public:
     COLORREF GetPixel(int x, int y) const override;
     // Served by the window layer's hook (see CDC); without it nothing is drawn.
     int DrawText(const char* pszText, int nCount, RECT* pRect, UINT nFormat) override;
-    bool GetSurface(DCSurface& surface) const override;
+    bool GetSurface(SDCSurface& rkSurface) const override;
 
 private:
     using Coord = long long;
@@ -89,6 +89,6 @@ private:
     Coord ToDeviceX(Coord x) const;
     Coord ToDeviceY(Coord y) const;
 
-    DCSurface m_surface;
+    SDCSurface m_surface;
     std::vector<BYTE> m_vecOwned;
 };

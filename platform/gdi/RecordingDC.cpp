@@ -24,36 +24,37 @@ std::vector<long long> RectArgs(const RECT* pRect)
 void CRecordingDC::Record(const char* pszName, std::vector<long long> vecArgs, std::string strText,
                           const void* pObject) const
 {
-    DCCall call;
-    call.strName = pszName;
-    call.vecArgs = std::move(vecArgs);
-    call.strText = std::move(strText);
-    call.pObject = pObject;
+    SDCCall kCall;
+    kCall.strName = pszName;
+    kCall.vecArgs = std::move(vecArgs);
+    kCall.strText = std::move(strText);
+    kCall.pObject = pObject;
     char sz[64];
     std::snprintf(sz, sizeof sz, "pen(%d,%d,%s)", m_iPenStyle, m_iPenWidth,
                   HexColor(m_kPenColor).c_str());
-    call.strPen = sz;
-    call.strBrush = m_bBrushHollow ? "brush(null)" : "brush(solid," + HexColor(m_kBrushColor) + ")";
-    std::string strCall = call.strName + "(";
+    kCall.strPen = sz;
+    kCall.strBrush =
+        m_bBrushHollow ? "brush(null)" : "brush(solid," + HexColor(m_kBrushColor) + ")";
+    std::string strCall = kCall.strName + "(";
     bool bFirst = true;
-    for (long long i : call.vecArgs)
+    for (long long i : kCall.vecArgs)
     {
         if (!bFirst)
             strCall += ",";
         strCall += std::to_string(i);
         bFirst = false;
     }
-    if (!call.strText.empty())
-        strCall += (bFirst ? "" : ",") + call.strText;
-    call.strCall = strCall + ")";
-    m_vecCalls.push_back(std::move(call));
+    if (!kCall.strText.empty())
+        strCall += (bFirst ? "" : ",") + kCall.strText;
+    kCall.strCall = strCall + ")";
+    m_vecCalls.push_back(std::move(kCall));
 }
 
 std::vector<std::string> CRecordingDC::GetCallStrings() const
 {
     std::vector<std::string> vec;
-    for (const DCCall& call : m_vecCalls)
-        vec.push_back(call.strCall);
+    for (const SDCCall& kCall : m_vecCalls)
+        vec.push_back(kCall.strCall);
     return vec;
 }
 
@@ -61,9 +62,9 @@ std::vector<std::string>
 CRecordingDC::GetCallStrings(const std::vector<std::string>& vecNames) const
 {
     std::vector<std::string> vec;
-    for (const DCCall& call : m_vecCalls)
-        if (std::find(vecNames.begin(), vecNames.end(), call.strName) != vecNames.end())
-            vec.push_back(call.strCall);
+    for (const SDCCall& kCall : m_vecCalls)
+        if (std::find(vecNames.begin(), vecNames.end(), kCall.strName) != vecNames.end())
+            vec.push_back(kCall.strCall);
     return vec;
 }
 
@@ -188,8 +189,8 @@ int CRecordingDC::DrawText(const char* pszText, int nCount, RECT* pRect, UINT nF
     return 0;
 }
 
-bool CRecordingDC::GetSurface(DCSurface& surface) const
+bool CRecordingDC::GetSurface(SDCSurface& rkSurface) const
 {
-    surface = DCSurface();
+    rkSurface = SDCSurface();
     return false;
 }

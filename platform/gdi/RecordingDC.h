@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-struct DCCall
+struct SDCCall
 {
     std::string strName;            // "MoveTo", "SelectObject", ...
     std::vector<long long> vecArgs; // the integer arguments, in order
@@ -26,7 +26,7 @@ public:
     CRecordingDC() = default;
     ~CRecordingDC() override = default;
 
-    const std::vector<DCCall>& GetCalls() const { return m_vecCalls; }
+    const std::vector<SDCCall>& GetCalls() const { return m_vecCalls; }
     // The calls as text, e.g. {"SelectObject(pen(0,2,0xFF0000))", "MoveTo(1,2)"}.
     std::vector<std::string> GetCallStrings() const;
     // The calls as text whose name is one of the given ones.
@@ -64,11 +64,11 @@ public:
     COLORREF SetPixel(int x, int y, COLORREF crColor) override;
     COLORREF GetPixel(int x, int y) const override;
     int DrawText(const char* pszText, int nCount, RECT* pRect, UINT nFormat) override;
-    bool GetSurface(DCSurface& surface) const override;
+    bool GetSurface(SDCSurface& rkSurface) const override;
 
 private:
     void Record(const char* pszName, std::vector<long long> vecArgs, std::string strText = {},
                 const void* pObject = nullptr) const;
 
-    mutable std::vector<DCCall> m_vecCalls;
+    mutable std::vector<SDCCall> m_vecCalls;
 };

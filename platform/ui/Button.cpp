@@ -51,7 +51,7 @@ BOOL CButton::Create(const std::string& strCaption, DWORD dwStyle, const RECT& r
                      CWnd* pParentWnd, UINT nID)
 {
     const DWORD dwKind = dwStyle & BS_TYPEMASK;
-    BOOL bCreated = CreateControl(
+    bool bCreated = CreateControl(
         WC_BUTTON, strCaption, dwStyle, rect, pParentWnd, nID,
         [this, dwKind, &strCaption](QWidget* pClient) -> QWidget*
         {

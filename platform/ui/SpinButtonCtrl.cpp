@@ -60,7 +60,7 @@ BOOL CSpinButtonCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, 
             pAutoBuddy = vecSiblings.back();
     }
     const bool bHorizontal = (dwStyle & UDS_HORZ) != 0;
-    BOOL bCreated = CreateControl(
+    bool bCreated = CreateControl(
         UPDOWN_CLASS, std::string(), dwStyle, rect, pParentWnd, nID,
         [this, bHorizontal](QWidget* pClient) -> QWidget*
         {

@@ -170,7 +170,7 @@ std::vector<RECT> CSplitterWnd::GetBarRects() const
     RECT rc;
     GetClientRect(&rc);
     // A bar follows every shown column (row) but the last shown one.
-    auto addBars = [&](const std::vector<SRowColInfo>& vecInfo, bool bColumns)
+    auto AddBars = [&](const std::vector<SRowColInfo>& vecInfo, bool bColumns)
     {
         int nLastShown = -1;
         for (size_t i = 0; i < vecInfo.size(); ++i)
@@ -192,8 +192,8 @@ std::vector<RECT> CSplitterWnd::GetBarRects() const
                                    nStart + m_cySplitterGap + m_cyBorderShare});
         }
     };
-    addBars(m_vecCols, true);
-    addBars(m_vecRows, false);
+    AddBars(m_vecCols, true);
+    AddBars(m_vecRows, false);
     return vecBars;
 }
 

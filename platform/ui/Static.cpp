@@ -74,7 +74,7 @@ void Shape(QLabel* pLabel, DWORD dwStyle)
 BOOL CStatic::Create(const std::string& strText, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
                      UINT nID)
 {
-    BOOL bCreated = CreateControl(WC_STATIC, strText, dwStyle, rect, pParentWnd, nID,
+    bool bCreated = CreateControl(WC_STATIC, strText, dwStyle, rect, pParentWnd, nID,
                                   [dwStyle](QWidget* pClient) -> QWidget*
                                   {
                                       auto* pLabel = new QLabel(pClient);

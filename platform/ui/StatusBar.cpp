@@ -142,7 +142,7 @@ BOOL CStatusBar::SetPaneIcon(int nIndex, UINT nIDBitmap)
     SPane& pane = m_vecPanes[(size_t)nIndex];
     pane.nIcon = 0;
     pane.pIcon.reset();
-    BOOL bDone = TRUE;
+    bool bDone = true;
     if (nIDBitmap != 0)
     {
         auto pIcon = std::make_shared<CBitmap>();
@@ -152,7 +152,7 @@ BOOL CStatusBar::SetPaneIcon(int nIndex, UINT nIDBitmap)
             pane.pIcon = std::move(pIcon);
         }
         else
-            bDone = FALSE;
+            bDone = false;
     }
     InvalidateRect(&pane.rc, TRUE);
     return bDone;

@@ -79,9 +79,9 @@ int DrawTextWith(CDC* pDC, const QFont& font, const char* pszText, int nCount, R
         return nHeight;
     }
 
-    DCSurface surface;
-    if (!pDC->GetSurface(surface) || surface.pBits == nullptr ||
-        (surface.nBitsPerPixel != 24 && surface.nBitsPerPixel != 32))
+    SDCSurface kSurface;
+    if (!pDC->GetSurface(kSurface) || kSurface.pBits == nullptr ||
+        (kSurface.nBitsPerPixel != 24 && kSurface.nBitsPerPixel != 32))
         return 0;
 
     POINT corners[2] = {{pRect->left, pRect->top}, {pRect->right, pRect->bottom}};
@@ -99,24 +99,25 @@ int DrawTextWith(CDC* pDC, const QFont& font, const char* pszText, int nCount, R
     }
 
     const QImage::Format kFormat =
-        surface.nBitsPerPixel == 24 ? QImage::Format_BGR888 : QImage::Format_RGB32;
-    const long long iRowBytes = (long long)surface.nWidth * (surface.nBitsPerPixel / 8);
+        kSurface.nBitsPerPixel == 24 ? QImage::Format_BGR888 : QImage::Format_RGB32;
+    const long long iRowBytes = (long long)kSurface.nWidth * (kSurface.nBitsPerPixel / 8);
     // Qt wants top-down rows on 4-byte boundaries; other rows go through a
     // copy.
-    const bool bDirect = surface.nStride > 0 && surface.nStride % 4 == 0 &&
-                         reinterpret_cast<uintptr_t>(surface.pBits) % 4 == 0;
+    const bool bDirect = kSurface.nStride > 0 && kSurface.nStride % 4 == 0 &&
+                         reinterpret_cast<uintptr_t>(kSurface.pBits) % 4 == 0;
     QImage image;
     if (bDirect)
     {
-        image = QImage(surface.pBits, surface.nWidth, surface.nHeight, surface.nStride, kFormat);
+        image =
+            QImage(kSurface.pBits, kSurface.nWidth, kSurface.nHeight, kSurface.nStride, kFormat);
     }
     else
     {
-        image = QImage(surface.nWidth, surface.nHeight, kFormat);
+        image = QImage(kSurface.nWidth, kSurface.nHeight, kFormat);
         if (image.isNull())
             return 0;
-        for (int y = 0; y < surface.nHeight; ++y)
-            std::memcpy(image.scanLine(y), surface.pBits + (long long)y * surface.nStride,
+        for (int y = 0; y < kSurface.nHeight; ++y)
+            std::memcpy(image.scanLine(y), kSurface.pBits + (long long)y * kSurface.nStride,
                         (size_t)iRowBytes);
     }
 
@@ -136,8 +137,8 @@ int DrawTextWith(CDC* pDC, const QFont& font, const char* pszText, int nCount, R
 
     if (!bDirect)
     {
-        for (int y = 0; y < surface.nHeight; ++y)
-            std::memcpy(surface.pBits + (long long)y * surface.nStride, image.constScanLine(y),
+        for (int y = 0; y < kSurface.nHeight; ++y)
+            std::memcpy(kSurface.pBits + (long long)y * kSurface.nStride, image.constScanLine(y),
                         (size_t)iRowBytes);
     }
 

@@ -309,14 +309,14 @@ BOOL CWnd::WalkPreTranslateTree(CWnd* pTarget, MSG* pMsg)
     // A window may be destroyed while it looks at the message: its widget
     // must live until the input event that carries it is done.
     ++s_nDispatchDepth;
-    BOOL bTaken = FALSE;
+    bool bTaken = false;
     for (CWnd* pWnd = pTarget; pWnd != nullptr && pWnd->m_pWidget != nullptr;
          pWnd = pWnd->m_pParent)
     {
         const bool bTopLevel = (pWnd->m_dwStyle & WS_CHILD) == 0;
         if (pWnd->PreTranslateMessage(pMsg))
         {
-            bTaken = TRUE;
+            bTaken = true;
             break;
         }
         // An owned window's owner is not its parent.

@@ -222,7 +222,7 @@ struct SBandScratch
 
 namespace
 {
-bool ZoomTriangleUnguarded(const ZoomPicture& kSrc, const ZoomPicture& kDst)
+bool ZoomTriangleUnguarded(const SZoomPicture& kSrc, const SZoomPicture& kDst)
 {
     const int iCh = kSrc.iChannels;
     if (!kSrc.pucPixels || !kDst.pucPixels || iCh < 1 || iCh > 4 || kDst.iChannels != iCh ||
@@ -246,7 +246,7 @@ bool ZoomTriangleUnguarded(const ZoomPicture& kSrc, const ZoomPicture& kDst)
     const size_t uiMid = (size_t)(bVerticalFirst ? kSrc.iWidth : kDst.iWidth) * iCh;
     const int iBands = BandCount(kDst.iHeight, (int64_t)kDst.iWidth * iCh * kV.iTaps);
     // The source rows the taps of target rows y..yEnd-1 reach.
-    auto reach = [&](int y, int yEnd, int& iLo, int& iHi)
+    auto Reach = [&](int y, int yEnd, int& iLo, int& iHi)
     {
         iLo = kV.kFirst[y], iHi = kV.kFirst[y] + kV.kCount[y];
         for (int i = y + 1; i < yEnd; i++)
@@ -260,7 +260,7 @@ bool ZoomTriangleUnguarded(const ZoomPicture& kSrc, const ZoomPicture& kDst)
         for (int y = 0; y < kDst.iHeight; y++)
         {
             int iLo, iHi;
-            reach(y, std::min(y + ZOOM_CHUNK_ROWS, kDst.iHeight), iLo, iHi);
+            Reach(y, std::min(y + ZOOM_CHUNK_ROWS, kDst.iHeight), iLo, iHi);
             iMidRows = std::max(iMidRows, iHi - iLo);
         }
     std::vector<SBandScratch> kScratch((size_t)iBands);
@@ -290,7 +290,7 @@ bool ZoomTriangleUnguarded(const ZoomPicture& kSrc, const ZoomPicture& kDst)
                      else
                      {
                          int iLo, iHi;
-                         reach(y, yEnd, iLo, iHi);
+                         Reach(y, yEnd, iLo, iHi);
                          HorizontalPassAny(iCh, kSrc.pucPixels + (size_t)iLo * kSrc.iStride,
                                            (size_t)kSrc.iStride, iHi - iLo, kH, kDst.iWidth,
                                            k.kMid.data(), uiMid);
@@ -303,7 +303,7 @@ bool ZoomTriangleUnguarded(const ZoomPicture& kSrc, const ZoomPicture& kDst)
 }
 } // namespace
 
-bool ZoomTriangle(const ZoomPicture& kSrc, const ZoomPicture& kDst)
+bool ZoomTriangle(const SZoomPicture& kSrc, const SZoomPicture& kDst)
 {
     // Work buffers grow with the sizes; running out of memory is a refusal.
     try

@@ -9,7 +9,7 @@ namespace Platform
 {
 // One picture of the resampler: rows top-down, iStride bytes apart (at least
 // iWidth * iChannels).
-struct ZoomPicture
+struct SZoomPicture
 {
     int iWidth;
     int iHeight;
@@ -21,5 +21,5 @@ struct ZoomPicture
 // Resamples the whole source onto the whole target; both must have the same
 // channel count. False for NULL pixels, sizes below 1, a channel count outside
 // 1..4 or a stride too short for its row.
-bool ZoomTriangle(const ZoomPicture& kSrc, const ZoomPicture& kDst);
+bool ZoomTriangle(const SZoomPicture& kSrc, const SZoomPicture& kDst);
 } // namespace Platform

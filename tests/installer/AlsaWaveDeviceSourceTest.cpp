@@ -4,7 +4,7 @@
 
 TEST(AlsaWaveDeviceSource, DummyAndLoopbackDriversAreNotReal)
 {
-    struct Case
+    struct SCase
     {
         const char* pcDriver;
         bool bReal;
@@ -12,7 +12,7 @@ TEST(AlsaWaveDeviceSource, DummyAndLoopbackDriversAreNotReal)
         {"Dummy", false},    {"dummy", false},    {"Loopback", false}, {"LOOPBACK", false},
         {"HDA-Intel", true}, {"USB-Audio", true}, {"DummyX", true},    {"", true},
     };
-    for (const Case& kCase : akCases)
+    for (const SCase& kCase : akCases)
         EXPECT_EQ(kCase.bReal, CAlsaWaveDeviceSource::IsRealDriver(kCase.pcDriver))
             << kCase.pcDriver;
 }

@@ -43,7 +43,7 @@ TEST_F(TypeLibRegistry, OnlyFilesWithATypeLibrarySignatureAreRecorded)
 {
     ASSERT_EQ(0, mkdir((m_kTemp / "folder.tlb").c_str(), 0700));
     ASSERT_EQ(0, mkfifo((m_kTemp / "pipe.tlb").c_str(), 0600));
-    struct Case
+    struct SCase
     {
         std::string strPath;
         HRESULT hr;
@@ -61,7 +61,7 @@ TEST_F(TypeLibRegistry, OnlyFilesWithATypeLibrarySignatureAreRecorded)
         {m_kTemp.Write("bare.tlb", "SLTG"), S_OK},
     };
     std::string strExpected;
-    for (const Case& kCase : akCases)
+    for (const SCase& kCase : akCases)
     {
         SCOPED_TRACE(kCase.strPath);
         EXPECT_EQ(kCase.hr, Register(kCase.strPath));
@@ -268,7 +268,7 @@ TEST_F(TypeLibRegistry, ConcurrentRegistrationsKeepOneLineEach)
 
 TEST(TypeLibFolder, FollowsTheSettingThenXdgThenHome)
 {
-    struct Case
+    struct SCase
     {
         const char* pcSetting;
         const char* pcXdg;
@@ -282,7 +282,7 @@ TEST(TypeLibFolder, FollowsTheSettingThenXdgThenHome)
         {nullptr, "", "/home/u", "/home/u/.local/share/Ostrella"},
         {nullptr, nullptr, "/home/u", "/home/u/.local/share/Ostrella"},
     };
-    for (const Case& kCase : akCases)
+    for (const SCase& kCase : akCases)
     {
         CEnvOverride kSetting(TYPELIB_FOLDER_VARIABLE, kCase.pcSetting);
         CEnvOverride kXdg("XDG_DATA_HOME", kCase.pcXdg);

@@ -11,7 +11,7 @@ namespace
 constexpr unsigned char GUARD = 0xAA;
 constexpr size_t BUFFER = 48;
 
-struct CutCase
+struct SCutCase
 {
     const char* pcLabel;
     std::string strName;
@@ -31,7 +31,7 @@ TEST(WaveDeviceName, CutsOnCharacterBoundaryAndPadsTheField)
     const std::string strTwo = "\xC3\xA9";          // é
     const std::string strThree = "\xE2\x82\xAC";    // €
     const std::string strFour = "\xF0\x9F\x8E\xA7"; // 🎧
-    const CutCase akCases[] = {
+    const SCutCase akCases[] = {
         {"empty", "", 0},
         {"short", "USB Audio", 9},
         {"exactly 31", Repeat('a', 31), 31},
@@ -46,7 +46,7 @@ TEST(WaveDeviceName, CutsOnCharacterBoundaryAndPadsTheField)
         {"not UTF-8: long run of continuation bytes", Repeat('\x80', 40), 31},
         {"zero byte inside ends the name", std::string("ab\0cd", 5), 2},
     };
-    for (const CutCase& kCase : akCases)
+    for (const SCutCase& kCase : akCases)
     {
         SCOPED_TRACE(kCase.pcLabel);
         unsigned char aucBuffer[BUFFER];

@@ -17,7 +17,7 @@
 #include <functional>
 #include <vector>
 
-struct ControlNotice
+struct SControlNotice
 {
     UINT message = 0;
     UINT nId = 0;
@@ -41,7 +41,7 @@ public:
     COLORREF m_kText = RGB(0, 0, 0);
     CBrush* m_pBrush = nullptr;
     int m_nCtlColorQuestions = 0;
-    std::vector<ControlNotice> m_vecNotices;
+    std::vector<SControlNotice> m_vecNotices;
     std::vector<POINT> m_vecClicks;
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
@@ -87,9 +87,9 @@ public:
         }
     }
 
-    std::vector<ControlNotice> Of(UINT message) const
+    std::vector<SControlNotice> Of(UINT message) const
     {
-        std::vector<ControlNotice> vecOut;
+        std::vector<SControlNotice> vecOut;
         for (const auto& notice : m_vecNotices)
             if (notice.message == message)
                 vecOut.push_back(notice);

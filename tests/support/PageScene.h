@@ -97,11 +97,11 @@ inline SBgrView ViewOf(std::vector<BYTE>& pixels, int w, int h)
 }
 
 // A small packed 24-bit picture for the full-size page operations.
-struct CPicture
+struct SPicture
 {
     int m_iWidth, m_iHeight;
     std::vector<BYTE> m_kPixels;
-    CPicture(int w, int h, BYTE fill)
+    SPicture(int w, int h, BYTE fill)
         : m_iWidth(w), m_iHeight(h), m_kPixels((size_t)w * h * 3, fill)
     {
     }

@@ -11,12 +11,12 @@ namespace
 {
 
 // A packed 24-bit picture with its row set.
-struct CRows
+struct SRows
 {
     int m_iWidth, m_iHeight;
     std::vector<BYTE> m_kPixels;
     std::vector<BYTE*> m_kRows;
-    CRows(int w, int h, BYTE fill = 0)
+    SRows(int w, int h, BYTE fill = 0)
         : m_iWidth(w), m_iHeight(h), m_kPixels((size_t)w * h * 3, fill), m_kRows(h)
     {
         for (int y = 0; y < h; ++y)
@@ -33,7 +33,7 @@ struct CRows
 };
 
 // Pseudo-random but fixed content.
-void FillNoise(CRows& p, unsigned seed)
+void FillNoise(SRows& p, unsigned seed)
 {
     for (auto& b : p.m_kPixels)
     {
@@ -115,7 +115,7 @@ TEST(BoardKernels, ToneCurves)
     for (int r = 0; r < 5; ++r)
         EXPECT_TRUE(std::is_sorted(strokes + 256 * r, strokes + 256 * (r + 1))) << r;
 
-    CRows p(2, 2, 128);
+    SRows p(2, 2, 128);
     ApplyDarkenCurve(p.Rows(), 2, 2);
     EXPECT_TRUE(
         std::all_of(p.m_kPixels.begin(), p.m_kPixels.end(), [](BYTE b) { return b == 81; }));
@@ -138,9 +138,9 @@ TEST(BoardKernels, SortByLumaOrdersByWeightedLuma)
 
 TEST(BoardKernels, ThreeByThreeChangesOnlyTheCentre)
 {
-    CRows p(3, 3);
+    SRows p(3, 3);
     FillNoise(p, 7);
-    CRows orig = p;
+    SRows orig = p;
     orig.m_kRows.clear();
 
     RankFilter2x2(p.Rows(), 3, 3);
@@ -161,9 +161,9 @@ TEST(BoardKernels, ThreeByThreeChangesOnlyTheCentre)
             EXPECT_EQ(orig.m_kPixels[i], p.m_kPixels[i]) << i;
     }
 
-    CRows s(3, 3);
+    SRows s(3, 3);
     FillNoise(s, 11);
-    CRows sOrig = s;
+    SRows sOrig = s;
     Sharpen3x3(s.Rows(), 3, 3);
     for (int c = 0; c < 3; ++c)
     {
@@ -206,7 +206,7 @@ TEST(BoardKernels, RankFilterKeepsTheOrderOfEqualLumas)
     };
     for (const auto& c : cases)
     {
-        CRows p(3, 3, 255);
+        SRows p(3, 3, 255);
         p.Set(1, 1, c.group[0].b, c.group[0].g, c.group[0].r);
         p.Set(2, 1, c.group[1].b, c.group[1].g, c.group[1].r);
         p.Set(1, 2, c.group[2].b, c.group[2].g, c.group[2].r);
@@ -223,14 +223,14 @@ TEST(BoardKernels, FiltersReadOnlyUnfilteredRows)
     // A dark diagonal: computing a row from already filtered rows would drag
     // the dark values along and differ from the reference below.
     const int w = 9, h = 8;
-    CRows p(w, h, 220);
+    SRows p(w, h, 220);
     for (int i = 0; i < 8; ++i)
         p.Set(i, i, 20, 30, 40);
     p.Set(4, 2, 90, 10, 200);
-    CRows orig = p;
+    SRows orig = p;
     auto px = [&](int x, int y) { return orig.m_kPixels.data() + (y * w + x) * 3; };
 
-    CRows ranked = p;
+    SRows ranked = p;
     ranked.m_kRows.clear();
     for (int y = 0; y < h; ++y)
         ranked.m_kRows.push_back(ranked.m_kPixels.data() + (size_t)y * w * 3);
@@ -250,7 +250,7 @@ TEST(BoardKernels, FiltersReadOnlyUnfilteredRows)
             EXPECT_EQ(lumas[1], Luma10(ranked.At(x, y))) << x << "," << y;
         }
 
-    CRows sharp = p;
+    SRows sharp = p;
     sharp.m_kRows.clear();
     for (int y = 0; y < h; ++y)
         sharp.m_kRows.push_back(sharp.m_kPixels.data() + (size_t)y * w * 3);
@@ -270,14 +270,14 @@ TEST(BoardKernels, FiltersReadOnlyUnfilteredRows)
 TEST(BoardKernels, GreyWorldBalanceMeetsTheLuma)
 {
     // Means B 40, G 100, R 160: t = 0.299 160 + 0.587 100 + 0.114 40 = 111.1.
-    CRows p(2, 1);
+    SRows p(2, 1);
     p.Set(0, 0, 20, 50, 80);
     p.Set(1, 0, 60, 150, 240);
     GreyWorldBalance(p.Rows(), 2, 1);
     EXPECT_EQ((std::vector<BYTE>{55, 55, 55, 166, 166, 166}), p.m_kPixels);
 
     // Saturates at 255; a channel that is 0 everywhere stays 0 without a fault.
-    CRows q(2, 1);
+    SRows q(2, 1);
     q.Set(0, 0, 250, 10, 0);
     q.Set(1, 0, 10, 250, 0);
     GreyWorldBalance(q.Rows(), 2, 1);
@@ -337,7 +337,7 @@ TEST(BoardKernels, LevellingOfUniformGrey)
     } cases[] = {{30, 30, 15}, {20, 17, 7}, {5, 20, 7}, {16, 3, 7}, {3, 3, 7}};
     for (const auto& c : cases)
     {
-        CRows p(c.w, c.h, 128);
+        SRows p(c.w, c.h, 128);
         LevelWhiteByBlocksBgr(p.Rows(), c.w, c.h, c.d);
         for (size_t i = 0; i < p.m_kPixels.size(); ++i)
             ASSERT_EQ(251, p.m_kPixels[i]) << c.w << "x" << c.h << "/" << c.d << " byte " << i;
@@ -348,7 +348,7 @@ TEST(BoardKernels, LevellingFillsInvalidBlocksFromNeighbours)
 {
     // 3 x 2 grid of 7 x 7 blocks: a noisy block in the middle is invalid and
     // takes the level 128 of its valid neighbours, not its own.
-    CRows p(21, 14, 128);
+    SRows p(21, 14, 128);
     for (int y = 0; y < 7; ++y)
         for (int x = 7; x < 14; ++x)
         {
@@ -363,7 +363,7 @@ TEST(BoardKernels, LevellingFillsInvalidBlocksFromNeighbours)
     EXPECT_EQ(251, p.At(0, 0)[1]);
 
     // No valid block anywhere: each keeps its own level.
-    CRows q(14, 7);
+    SRows q(14, 7);
     for (int y = 0; y < 7; ++y)
         for (int x = 0; x < 14; ++x)
         {
@@ -376,7 +376,7 @@ TEST(BoardKernels, LevellingFillsInvalidBlocksFromNeighbours)
     EXPECT_EQ(254, q.At(1, 0)[0]);
 
     // A black block beside black blocks only stays black.
-    CRows b(14, 14, 0);
+    SRows b(14, 14, 0);
     LevelWhiteByBlocksBgr(b.Rows(), 14, 14, 7);
     EXPECT_TRUE(std::all_of(b.m_kPixels.begin(), b.m_kPixels.end(), [](BYTE v) { return v == 0; }));
 }
@@ -384,7 +384,7 @@ TEST(BoardKernels, LevellingFillsInvalidBlocksFromNeighbours)
 TEST(BoardKernels, FlatBlockWithAMissingChannelKeepsItsGain)
 {
     // Blue and green present, red 0 throughout: no division by zero, red stays 0.
-    CRows p(7, 7);
+    SRows p(7, 7);
     for (int y = 0; y < 7; ++y)
         for (int x = 0; x < 7; ++x)
             p.Set(x, y, 100, 140, 0);
@@ -421,7 +421,7 @@ TEST(BoardKernels, WhitenDetailLooksAtRedAndGreenOnly)
         {200, 101, 100, false}, // red at the threshold keeps it
         {255, 255, 255, true},
     };
-    CRows p(4, 1);
+    SRows p(4, 1);
     for (int i = 0; i < 4; ++i)
         p.Set(i, 0, cases[i].b, cases[i].g, cases[i].r);
     WhitenDetail(p.Rows(), 4, 1, 100);
@@ -434,7 +434,7 @@ TEST(BoardKernels, WhitenDetailLooksAtRedAndGreenOnly)
             EXPECT_EQ(cases[i].b, px[0]) << i;
     }
     // Threshold 0: anything with some red and green turns white.
-    CRows q(2, 1);
+    SRows q(2, 1);
     q.Set(0, 0, 0, 1, 1);
     q.Set(1, 0, 9, 0, 9);
     WhitenDetail(q.Rows(), 2, 1, 0);
@@ -461,21 +461,21 @@ TEST(BoardKernels, WhitenBackgroundEasesTowardTheEdges)
     };
     for (BYTE grey : {147, 140})
     {
-        CRows p(w, h, grey);
+        SRows p(w, h, grey);
         WhitenBackground(p.Rows(), w, h, 150);
         for (const auto& c : cases)
             EXPECT_EQ(grey == 147 ? c.white147 : c.white140, p.At(c.x, c.y)[1] == 255)
                 << (int)grey << " at " << c.x << "," << c.y;
     }
     // All three values must pass: one channel at the threshold keeps a pixel.
-    CRows q(300, 300, 200);
+    SRows q(300, 300, 200);
     q.Set(20, 20, 200, 200, 130);
     WhitenBackground(q.Rows(), 300, 300, 150);
     EXPECT_EQ(130, q.At(20, 20)[2]);
     EXPECT_EQ(255, q.At(21, 20)[2]);
     // 300 rows leave no inner zone: the grey that kept the middle of the
     // taller picture whitens everywhere.
-    CRows s(w, 300, 147);
+    SRows s(w, 300, 147);
     WhitenBackground(s.Rows(), w, 300, 150);
     EXPECT_TRUE(
         std::all_of(s.m_kPixels.begin(), s.m_kPixels.end(), [](BYTE b) { return b == 255; }));
@@ -492,7 +492,7 @@ TEST(BoardKernels, FinishingInOnePassGivesTheBytesOfTheFourSteps)
     } cases[] = {{500, 420, true}, {450, 300, false}, {37, 1, true}, {1, 250, true}};
     for (const auto& c : cases)
     {
-        CRows a(c.w, c.h), b(c.w, c.h);
+        SRows a(c.w, c.h), b(c.w, c.h);
         FillNoise(a, 7);
         for (BYTE& v : a.m_kPixels)
             v = (BYTE)(96 + v % 160);

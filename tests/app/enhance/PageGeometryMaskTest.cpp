@@ -29,7 +29,7 @@ TEST(PageGeometryMask, SegmentDirectionsAndSideCodes)
 TEST(PageGeometryMask, UprightQuadKeepsExactlyItsPixels)
 {
     // Upright sides are not faded: the mask alone decides, borders included.
-    CPicture src(20, 20, 100), dst(20, 20, 7);
+    SPicture src(20, 20, 100), dst(20, 20, 7);
     const POINT quad[4] = {{5, 5}, {14, 5}, {14, 14}, {5, 14}};
     CPageGeometry geometry;
     geometry.MaskOutsideQuad(src.View(), dst.View(), quad);
@@ -43,7 +43,7 @@ TEST(PageGeometryMask, UprightQuadKeepsExactlyItsPixels)
 
 TEST(PageGeometryMask, TiltedQuadFadesItsSidesOutward)
 {
-    CPicture src(20, 20, 100), dst(20, 20, 0);
+    SPicture src(20, 20, 100), dst(20, 20, 0);
     const POINT quad[4] = {{4, 2}, {16, 4}, {14, 16}, {2, 14}};
     CPageGeometry geometry;
     geometry.MaskOutsideQuad(src.View(), dst.View(), quad);
@@ -71,10 +71,10 @@ TEST(PageGeometryMask, TiltedQuadFadesItsSidesOutward)
 TEST(PageGeometryMask, InPlaceMaskMatchesACopy)
 {
     // The fades read the picture as it was, also when masking in place.
-    CPicture src(64, 48, 0);
+    SPicture src(64, 48, 0);
     src.Texture();
-    CPicture copy = src;
-    CPicture dst(64, 48, 0);
+    SPicture copy = src;
+    SPicture dst(64, 48, 0);
     const POINT quad[4] = {{9, 4}, {55, 9}, {50, 44}, {3, 40}};
     CPageGeometry geometry;
     geometry.MaskOutsideQuad(src.View(), dst.View(), quad);

@@ -38,7 +38,7 @@ TEST(PageGeometryShadow, FoldShadowLiftsTheBandTowardItsLine)
     CPageGeometry geometry;
     for (const auto& c : cases)
     {
-        CPicture p(40, 40, 40);
+        SPicture p(40, 40, 40);
         geometry.ReduceFoldShadow(p.View(), line, band, c.strength);
         EXPECT_EQ(c.onLine, p.At(20, 20)[0]) << c.strength;
         EXPECT_EQ(c.halfway, p.At(15, 20)[1]) << c.strength;
@@ -49,7 +49,7 @@ TEST(PageGeometryShadow, FoldShadowLiftsTheBandTowardItsLine)
     }
 
     // A band or a fold line of no length changes nothing.
-    CPicture p(40, 40, 40);
+    SPicture p(40, 40, 40);
     const POINT dot[4] = {{20, 20}, {20, 20}, {20, 20}, {20, 20}};
     const POINT noLine[2] = {{20, 5}, {20, 5}};
     geometry.ReduceFoldShadow(p.View(), line, dot, 100);

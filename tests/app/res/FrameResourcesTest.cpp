@@ -128,7 +128,7 @@ TEST_F(FrameResourcesTest, TableKeysTypedOnTheFrameGiveTheirCommands)
                             });
     // Commands nobody handles reach the frame's WM_COMMAND handler; the
     // program's own are enabled unless the frame says otherwise.
-    struct Case
+    struct SCase
     {
         int nKey;
         Qt::KeyboardModifiers modifiers;
@@ -138,7 +138,7 @@ TEST_F(FrameResourcesTest, TableKeysTypedOnTheFrameGiveTheirCommands)
     const Qt::KeyboardModifiers kPad = Qt::KeypadModifier;
     const Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
     const Qt::KeyboardModifiers kShift = Qt::ShiftModifier;
-    const Case cases[] = {
+    const SCase cases[] = {
         {Qt::Key_Asterisk, kPad, "*", 32780},
         {Qt::Key_Asterisk, kShift, "*", 32780},
         {Qt::Key_Slash, kPad, "/", 32781},
@@ -172,7 +172,7 @@ TEST_F(FrameResourcesTest, TableKeysTypedOnTheFrameGiveTheirCommands)
         {Qt::Key_F2, Qt::NoModifier, "", 0},
         {Qt::Key_S, kCtrl | kShift, "\x13", 0},
     };
-    for (const Case& c : cases)
+    for (const SCase& c : cases)
     {
         vecCommands.clear();
         QKeyEvent press(QEvent::KeyPress, c.nKey, c.modifiers, QString::fromLatin1(c.pszText));

@@ -18,13 +18,13 @@ TEST(ProgramResourcesTest, TheProgramsStringsAreItsIdentity)
     ASSERT_NE(hProgram, nullptr);
     EXPECT_EQ(InstallProgramResources(), hProgram);
     EXPECT_EQ(AfxGetInstanceHandle(), hProgram);
-    struct Case
+    struct SCase
     {
         UINT nId;
         const char* pszText;
     };
-    for (const Case& c : {Case{IDS_COMPANY_NAME, "Tarvel"}, Case{IDS_PRODUCT_NAME, "Plennix"},
-                          Case{IDS_PRODUCT_VERSION, "1.0"}, Case{AFX_IDS_APP_TITLE, "Plennix"}})
+    for (const SCase& c : {SCase{IDS_COMPANY_NAME, "Tarvel"}, SCase{IDS_PRODUCT_NAME, "Plennix"},
+                           SCase{IDS_PRODUCT_VERSION, "1.0"}, SCase{AFX_IDS_APP_TITLE, "Plennix"}})
     {
         std::string str;
         EXPECT_TRUE(AfxLoadString(c.nId, str)) << c.nId;

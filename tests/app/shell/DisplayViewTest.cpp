@@ -16,18 +16,18 @@ namespace
 {
 TEST(DisplayViewTest, ZoomStepsInAndOut)
 {
-    struct Case
+    struct SCase
     {
         float fFrom;
         float fIn;
         float fOut;
     };
-    const Case kCases[] = {
+    const SCase kCases[] = {
         {3.0f, 16.0f, 2.5f}, {16.0f, 16.0f, 3.0f}, {1.2f, 1.5f, 1.0f},
         {1.0f, 1.5f, 0.9f},  {0.1f, 0.2f, 0.1f},   {0.15f, 0.2f, 0.1f},
         {5.0f, 16.0f, 3.0f}, {0.05f, 0.05f, 0.1f}, {20.0f, 16.0f, 20.0f},
     };
-    for (const Case& c : kCases)
+    for (const SCase& c : kCases)
     {
         SCOPED_TRACE(c.fFrom);
         EXPECT_EQ(CDisplayView::GetNextZoomIn(c.fFrom), c.fIn);
@@ -110,19 +110,19 @@ TEST(DisplayViewTest, ScrollRequestsStopAtBothEnds)
 {
     CFakeDisplay kDisplay(400, 300, 1000, 800);
     CDisplayView& rkView = kDisplay.m_kView;
-    struct Case
+    struct SCase
     {
         UINT uiCode;
         int iPosition;
         int iExpected;
     };
     // Maximum 999, page 400: the last position is 600.
-    const Case kCases[] = {
+    const SCase kCases[] = {
         {SB_THUMBPOSITION, 5000, 600}, {SB_LINEDOWN, 0, 600},  {SB_LINEUP, 0, 599},
         {SB_PAGEUP, 0, 199},           {SB_PAGEUP, 0, 0},      {SB_THUMBTRACK, -40, 0},
         {SB_PAGEDOWN, 0, 400},         {SB_ENDSCROLL, 7, 400}, {SB_THUMBTRACK, 123, 123},
     };
-    for (const Case& c : kCases)
+    for (const SCase& c : kCases)
     {
         SCOPED_TRACE(c.uiCode);
         rkView.Scroll(SB_HORZ, c.uiCode, c.iPosition);
@@ -152,19 +152,19 @@ std::vector<unsigned char> VisiblePixels(CDisplayView& rkView)
 
 TEST(DisplayViewTest, ScrollingRendersOnlyTheNewStripsAndMatchesAFullRender)
 {
-    struct Case
+    struct SCase
     {
         float fZoom;
         int iToX;
         int iToY;
         int iStrips; // rectangles rendered by the scroll
     };
-    const Case kCases[] = {
+    const SCase kCases[] = {
         {1.0f, 130, 100, 1}, {1.0f, 70, 100, 1}, {1.0f, 100, 137, 1},
         {1.0f, 91, 60, 2},   {2.0f, 140, 75, 2}, {1.0f, 400, 100, 1}, // a jump past the view
         {0.5f, 137, 100, 1}, {0.5f, 60, 47, 2},
     };
-    for (const Case& c : kCases)
+    for (const SCase& c : kCases)
     {
         SCOPED_TRACE(testing::Message() << c.fZoom << " to " << c.iToX << "," << c.iToY);
         CFakeDisplay kScrolled(160, 120, 600, 400, c.fZoom);
@@ -196,16 +196,16 @@ TEST(DisplayViewTest, ScrollingRendersOnlyTheNewStripsAndMatchesAFullRender)
 
 TEST(DisplayViewTest, CanvasSizeShiftsByTheAnchorAndReportsFailures)
 {
-    struct Case
+    struct SCase
     {
         int iAnchor;
         int iDx;
         int iDy;
     };
     // Growing by (11, -7): halves truncate toward zero.
-    const Case kCases[] = {{0, 0, 0},   {1, 5, 0},  {2, 11, 0}, {3, 0, -3},  {4, 5, -3},
-                           {5, 11, -3}, {6, 0, -7}, {7, 5, -7}, {8, 11, -7}, {42, 0, 0}};
-    for (const Case& c : kCases)
+    const SCase kCases[] = {{0, 0, 0},   {1, 5, 0},  {2, 11, 0}, {3, 0, -3},  {4, 5, -3},
+                            {5, 11, -3}, {6, 0, -7}, {7, 5, -7}, {8, 11, -7}, {42, 0, 0}};
+    for (const SCase& c : kCases)
     {
         SCOPED_TRACE(c.iAnchor);
         CDisplayView kView(PS_HEAP);

@@ -13,7 +13,7 @@ namespace
 {
 typedef std::vector<uint8_t> Bytes;
 
-struct Field
+struct SField
 {
     uint16_t tag;
     // RATIONAL values (numerator, denominator), stored after the directories.
@@ -24,7 +24,7 @@ struct Field
     int64_t count = -1;
     int64_t offset = -1;
 };
-typedef std::vector<Field> Directory;
+typedef std::vector<SField> Directory;
 
 // TIFF data: the header, the directories one after another (each pointing to
 // the next, the last to 0 unless next says otherwise), then the rationals.
@@ -51,7 +51,7 @@ public:
         for (size_t i = 0; i < dirs.size(); ++i)
         {
             Put16(out, (uint16_t)dirs[i].size());
-            for (const Field& f : dirs[i])
+            for (const SField& f : dirs[i])
             {
                 Put16(out, f.tag);
                 Put16(out, f.rationals.empty() ? 3 : 5);
@@ -74,7 +74,7 @@ public:
         }
         for (const Directory& d : dirs)
         {
-            for (const Field& f : d)
+            for (const SField& f : d)
             {
                 for (auto [num, den] : f.rationals)
                 {
@@ -125,9 +125,9 @@ Bytes Jpeg(const std::vector<Bytes>& segments, bool withEnd = true)
     return out;
 }
 
-Field Resolution(uint16_t tag, uint32_t num, uint32_t den)
+SField Resolution(uint16_t tag, uint32_t num, uint32_t den)
 {
-    return Field{tag, {{num, den}}};
+    return SField{tag, {{num, den}}};
 }
 
 Directory Dpi(uint32_t x, uint32_t y)
@@ -140,14 +140,14 @@ Bytes Jfif()
     return Segment(0xE0, {'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 72, 0, 72, 0, 0});
 }
 
-struct Outcome
+struct SOutcome
 {
     int read;
     int x;
     int y;
 };
 
-Outcome ReadBytes(const Bytes& bytes)
+SOutcome ReadBytes(const Bytes& bytes)
 {
     CTempFile file(std::string(bytes.begin(), bytes.end()));
     CExifReader reader;
@@ -161,13 +161,13 @@ const CTiff kMotorola(true);
 
 TEST(ExifReader, ReadsTheResolutionOfTheFirstDirectory)
 {
-    struct Case
+    struct SCase
     {
         const char* name;
         Bytes file;
-        Outcome outcome;
+        SOutcome outcome;
     };
-    const Case cases[] = {
+    const SCase cases[] = {
         {"intel", Jpeg({App1(kIntel.Build({Dpi(300, 200)}))}), {1, 300, 200}},
         {"motorola", Jpeg({App1(kMotorola.Build({Dpi(300, 150)}))}), {1, 300, 150}},
         {"app0 first", Jpeg({Jfif(), App1(kIntel.Build({Dpi(240, 240)}))}), {1, 240, 240}},
@@ -177,10 +177,10 @@ TEST(ExifReader, ReadsTheResolutionOfTheFirstDirectory)
         {"zero denominator",
          Jpeg({App1(kMotorola.Build({{Resolution(282, 72, 0), Resolution(283, 72, 1)}}))}),
          {1, -1, 72}},
-        {"no resolution", Jpeg({App1(kIntel.Build({{Field{274, {}, 1}}}))}), {1, -1, -1}},
+        {"no resolution", Jpeg({App1(kIntel.Build({{SField{274, {}, 1}}}))}), {1, -1, -1}},
         {"last non-zero value wins",
          Jpeg({App1(
-             kIntel.Build({{Field{282, {{100, 1}, {300, 1}, {5, 0}}}, Field{283, {{7, 2}}}}}))}),
+             kIntel.Build({{SField{282, {{100, 1}, {300, 1}, {5, 0}}}, SField{283, {{7, 2}}}}}))}),
          {1, 300, 3}},
         // The thumbnail's directory does not override the picture's.
         {"thumbnail", Jpeg({App1(kIntel.Build({Dpi(300, 300), Dpi(72, 72)}))}), {1, 300, 300}},
@@ -188,20 +188,20 @@ TEST(ExifReader, ReadsTheResolutionOfTheFirstDirectory)
         // Centimetres become dots per inch, to the nearest dot.
         {"centimetres",
          Jpeg({App1(kMotorola.Build(
-             {{Resolution(282, 11811, 100), Resolution(283, 118, 1), Field{296, {}, 3}}}))}),
+             {{Resolution(282, 11811, 100), Resolution(283, 118, 1), SField{296, {}, 3}}}))}),
          {1, 300, 300}},
         {"inches",
-         Jpeg({App1(kIntel.Build({{Resolution(282, 11811, 100), Field{296, {}, 2}}}))}),
+         Jpeg({App1(kIntel.Build({{Resolution(282, 11811, 100), SField{296, {}, 2}}}))}),
          {1, 118, -1}},
         // Chains that point back end where they loop.
         {"cycle", Jpeg({App1(kIntel.Build({Dpi(300, 300), Dpi(72, 72)}, {-1, 8}))}), {1, 300, 300}},
         {"self loop", Jpeg({App1(kMotorola.Build({Dpi(200, 200)}, {8}))}), {1, 200, 200}},
         // Counts and offsets past the data read only what is there.
         {"value past the data",
-         Jpeg({App1(kIntel.Build({{Field{282, {{300, 1}}, 0, -1, 60000}}}))}),
+         Jpeg({App1(kIntel.Build({{SField{282, {{300, 1}}, 0, -1, 60000}}}))}),
          {1, -1, -1}},
         {"huge value count",
-         Jpeg({App1(kIntel.Build({{Field{282, {{300, 1}}, 0, 0xFFFFFFFF}}}))}),
+         Jpeg({App1(kIntel.Build({{SField{282, {{300, 1}}, 0, 0xFFFFFFFF}}}))}),
          {1, 300, -1}},
         {"next directory past the data",
          Jpeg({App1(kIntel.Build({Dpi(300, 300)}, {0x7FFFFFF0}))}),
@@ -216,9 +216,9 @@ TEST(ExifReader, ReadsTheResolutionOfTheFirstDirectory)
          {0, -1, -1}},
         {"empty", Bytes(), {0, -1, -1}},
     };
-    for (const Case& c : cases)
+    for (const SCase& c : cases)
     {
-        Outcome o = ReadBytes(c.file);
+        SOutcome o = ReadBytes(c.file);
         EXPECT_EQ(c.outcome.read, o.read) << c.name;
         EXPECT_EQ(c.outcome.x, o.x) << c.name;
         EXPECT_EQ(c.outcome.y, o.y) << c.name;
@@ -231,7 +231,7 @@ TEST(ExifReader, EntryCountPastTheDataStopsAtTheLastWholeEntry)
     // Claim 5000 entries: the two real ones are read, the rest is not there.
     tiff[8] = 0x88;
     tiff[9] = 0x13;
-    Outcome o = ReadBytes(Jpeg({App1(tiff)}));
+    SOutcome o = ReadBytes(Jpeg({App1(tiff)}));
     EXPECT_EQ(1, o.read);
     EXPECT_EQ(300, o.x);
     EXPECT_EQ(200, o.y);
@@ -243,7 +243,7 @@ TEST(ExifReader, RefusesTruncatedAndShortSegments)
     ASSERT_EQ(1, ReadBytes(whole).read);
 
     Bytes cut(whole.begin(), whole.end() - 1);
-    Outcome o = ReadBytes(cut);
+    SOutcome o = ReadBytes(cut);
     EXPECT_EQ(0, o.read);
     EXPECT_EQ(-1, o.x);
 
@@ -265,8 +265,8 @@ TEST(ExifReader, ReadsTheLongestSegment)
 {
     const size_t length = 65535;
     const size_t tiffSize = length - 8;
-    Bytes tiff = kMotorola.Build({{Field{282, {{600, 1}}, 0, -1, (int64_t)tiffSize - 8},
-                                   Field{283, {{300, 1}}, 0, -1, (int64_t)tiffSize - 16}}});
+    Bytes tiff = kMotorola.Build({{SField{282, {{600, 1}}, 0, -1, (int64_t)tiffSize - 8},
+                                   SField{283, {{300, 1}}, 0, -1, (int64_t)tiffSize - 16}}});
     tiff.resize(tiffSize, 0);
     auto put = [&](size_t at, uint32_t num, uint32_t den)
     {
@@ -280,7 +280,7 @@ TEST(ExifReader, ReadsTheLongestSegment)
     Bytes file = Jpeg({App1(tiff)});
     ASSERT_EQ(0xFF, file[4]);
     ASSERT_EQ(0xFF, file[5]);
-    Outcome o = ReadBytes(file);
+    SOutcome o = ReadBytes(file);
     EXPECT_EQ(1, o.read);
     EXPECT_EQ(600, o.x);
     EXPECT_EQ(300, o.y);

@@ -32,14 +32,14 @@ TEST(LanguageFile, LanguageNamesOfTheRegistryIds)
 
 TEST(LanguageFile, SplitStringTrimsCellsAndCollapsesRunsOfTabs)
 {
-    struct Case
+    struct SCase
     {
         const char* text;
         const char* separator;
         int maxFields;
         std::vector<KDString> fields;
     };
-    const Case cases[] = {
+    const SCase cases[] = {
         {"a\tb\tc", "\t", 0, {"a", "b", "c"}},
         {" a \t b\t\tc ", "\t", 0, {"a", "b", "c"}},
         // An empty middle cell disappears; a leading tab is dropped.
@@ -60,7 +60,7 @@ TEST(LanguageFile, SplitStringTrimsCellsAndCollapsesRunsOfTabs)
         // An empty separator cannot cut anything.
         {" a b ", "", 0, {"a b"}},
     };
-    for (const Case& c : cases)
+    for (const SCase& c : cases)
     {
         std::vector<KDString> fields = {"stale"};
         int count = SplitString(c.text, c.separator, fields, c.maxFields);

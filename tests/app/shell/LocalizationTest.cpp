@@ -102,12 +102,12 @@ TEST(Localization, GetStringIgnoresCaseAndExpandsItsEscapes)
                          "ID_BACK\tC:\\\\new"}));
     CKDLocalization table;
     ASSERT_TRUE(table.SetFile(file.Path()));
-    struct Case
+    struct SCase
     {
         const char* key;
         const char* text;
     };
-    const Case cases[] = {
+    const SCase cases[] = {
         // The first of two rows with the same key, in any case, is found.
         {"ID_LINES", "One\nTwo"},
         {"id_lines", "One\nTwo"},
@@ -118,7 +118,7 @@ TEST(Localization, GetStringIgnoresCaseAndExpandsItsEscapes)
         {"ID_MISSING", ""},
         {"", ""},
     };
-    for (const Case& c : cases)
+    for (const SCase& c : cases)
         EXPECT_EQ(c.text, table.GetString(c.key)) << c.key;
 }
 

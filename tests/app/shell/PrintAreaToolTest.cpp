@@ -75,19 +75,19 @@ struct SToolOnDisplay
 
 TEST(PrintAreaToolTest, TheMinimumSizeScalesWithTheZoom)
 {
-    struct Case
+    struct SCase
     {
         float fZoom;
         int iWidth;
         int iHeight;
         UINT uiNotice;
     };
-    const Case kCases[] = {
+    const SCase kCases[] = {
         {0.5f, 5, 100, WM_PRINTAREA_ADDED},     {0.5f, 4, 100, WM_PRINTAREA_TOOSMALL},
         {2.0f, 19, 100, WM_PRINTAREA_TOOSMALL}, {2.0f, 20, 100, WM_PRINTAREA_ADDED},
         {1.0f, 10, 10, WM_PRINTAREA_ADDED},     {1.0f, 60, 9, WM_PRINTAREA_TOOSMALL},
     };
-    for (const Case& c : kCases)
+    for (const SCase& c : kCases)
     {
         SCOPED_TRACE(testing::Message() << c.fZoom << ": " << c.iWidth << "x" << c.iHeight);
         SToolOnDisplay k(400, 300, c.fZoom);
@@ -224,7 +224,7 @@ TEST(PrintAreaToolTest, AreasAreDrawnWithTheAreaPenThenTheOverlayPen)
     CRecordingDC kDC;
     k.kTool.Draw(&kDC);
     std::vector<std::string> kPens;
-    for (const DCCall& rkCall : kDC.GetCalls())
+    for (const SDCCall& rkCall : kDC.GetCalls())
         if (rkCall.strName == "LineTo")
             kPens.push_back(rkCall.strPen);
     // The area, then the band, each as four sides twice.

@@ -66,14 +66,14 @@ protected:
 
 TEST_F(QuadEditToolTest, HitTestsPickCornersBeforeSidesWithinTheirDistances)
 {
-    struct Case
+    struct SCase
     {
         float x;
         float y;
         float fZoom;
         int iKind; // -1 none
     };
-    const Case kCases[] = {
+    const SCase kCases[] = {
         {103.0f, 104.0f, 1.0f, CMarker::KIND_POINT}, // 5.0 from corner 0
         {104.0f, 103.2f, 1.0f, -1},                  // 5.12 from it, 3.2 from both sides
         {200.0f, 102.9f, 1.0f, CMarker::KIND_EDGE},  // within 3 of the top side
@@ -84,7 +84,7 @@ TEST_F(QuadEditToolTest, HitTestsPickCornersBeforeSidesWithinTheirDistances)
         {205.1f, 200.0f, 2.0f, CMarker::KIND_EDGE},
         {400.0f, 310.0f, 2.0f, -1},
     };
-    for (const Case& c : kCases)
+    for (const SCase& c : kCases)
     {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " at " << c.fZoom);
         CMarker* pkHit = m_pkTool->GetMarkers().HitTest(Vector3(c.x, c.y, 0), c.fZoom);
@@ -190,18 +190,18 @@ TEST_F(QuadEditToolTest, ADragUnderATransformedParentMovesTheWorldVertexByTheDra
 
 TEST_F(QuadEditToolTest, HoverCursorsAndDrawing)
 {
-    struct Case
+    struct SCase
     {
         int x;
         int y;
         UINT uiKeys;
         UINT uiCursor;
     };
-    const Case kCases[] = {{300, 250, 0, IDC_KD_CORNER},
-                           {200, 251, 0, IDC_KD_SIDE},
-                           {200, 180, 0, IDC_ARROW},
-                           {300, 250, MK_CONTROL, IDC_ARROW}};
-    for (const Case& c : kCases)
+    const SCase kCases[] = {{300, 250, 0, IDC_KD_CORNER},
+                            {200, 251, 0, IDC_KD_SIDE},
+                            {200, 180, 0, IDC_ARROW},
+                            {300, 250, MK_CONTROL, IDC_ARROW}};
+    for (const SCase& c : kCases)
     {
         m_pkTool->Dispatch(WM_MOUSEMOVE, c.uiKeys, At(c.x, c.y));
         EXPECT_EQ(m_kDisplay.m_uiCursor, c.uiCursor) << c.x << "," << c.y;

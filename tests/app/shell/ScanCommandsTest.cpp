@@ -69,7 +69,7 @@ TEST_F(ScanCommandsTest, ScanImageWithoutAScannerSaysSo)
 // once; only a written picture is announced; only a failure has a message.
 TEST_F(ScanCommandsTest, EveryEndGivesTheFrameBackOnce)
 {
-    struct Case
+    struct SCase
     {
         const char* what;
         const char* call;
@@ -79,7 +79,7 @@ TEST_F(ScanCommandsTest, EveryEndGivesTheFrameBackOnce)
         const char* message;
         bool picture;
     };
-    const Case cases[] = {
+    const SCase cases[] = {
         {"picture", "", 0, 0, MSG_XFERREADY, nullptr, true},
         {"dialog cancelled", "", 0, 0, MSG_CLOSEDSREQ, nullptr, false},
         {"scan cancelled", "NativeTransfer", TWRC_CANCEL, 0, MSG_XFERREADY, nullptr, false},
@@ -93,7 +93,7 @@ TEST_F(ScanCommandsTest, EveryEndGivesTheFrameBackOnce)
         {"scanner gone", "OpenSource", TWRC_FAILURE, TWCC_NODS, MSG_NULL,
          "ID_MESSAGE_SCAN_NODEVICE", false},
     };
-    for (const Case& c : cases)
+    for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.what);
         STwainScript run;

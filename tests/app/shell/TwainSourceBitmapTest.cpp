@@ -65,13 +65,13 @@ protected:
 // rows run, the image size written into the copied header.
 TEST_F(TwainSourceBitmapTest, WritesEachDepthWithItsTableAndRows)
 {
-    struct Case
+    struct SCase
     {
         SLayout layout;
         size_t table;
         size_t row;
     };
-    const Case cases[] = {
+    const SCase cases[] = {
         {{1, 10, 3, 0}, 8, 4},
         {{4, 5, 2, 0}, 64, 4},
         {{8, 3, 2, 0}, 1024, 4},
@@ -81,7 +81,7 @@ TEST_F(TwainSourceBitmapTest, WritesEachDepthWithItsTableAndRows)
         {{24, 1, -3, 0}, 0, 4},    // top-down rows
         {{24, 2, 1, 2}, 8, 8},     // a 24-bit bitmap carrying a small table
     };
-    for (const Case& c : cases)
+    for (const SCase& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.layout.bits) + " bits, width " +
                      std::to_string(c.layout.width));
@@ -121,7 +121,7 @@ TEST_F(TwainSourceBitmapTest, EightBitsWithoutAColourCountHaveTheWholeTable)
 // is refused, and no file (not even a temporary one) is left.
 TEST_F(TwainSourceBitmapTest, RefusesWhatItDoesNotWrite)
 {
-    struct Case
+    struct SCase
     {
         const char* what;
         std::function<void(std::vector<uint8_t>&)> change;
@@ -132,7 +132,7 @@ TEST_F(TwainSourceBitmapTest, RefusesWhatItDoesNotWrite)
     { return [at, value](std::vector<uint8_t>& dib) { dib[at] = value; }; };
     auto Cut = [](size_t bytes)
     { return [bytes](std::vector<uint8_t>& dib) { dib.resize(dib.size() - bytes); }; };
-    const Case cases[] = {
+    const SCase cases[] = {
         {"core header", Field(0, 12)},
         {"version 5 header", Field(0, 124)},
         {"16 bits", Byte(14, 16)},
@@ -150,7 +150,7 @@ TEST_F(TwainSourceBitmapTest, RefusesWhatItDoesNotWrite)
         {"header only", Cut(1032)},
         {"shorter than a header", Cut(1033)},
     };
-    for (const Case& c : cases)
+    for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.what);
         std::vector<uint8_t> dib = MakeDib({8, 3, 2, 0}, 1024, 8);

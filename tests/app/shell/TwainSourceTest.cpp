@@ -103,7 +103,7 @@ TEST_F(TwainSourceTest, NothingAnswersBeforeTheManagerIsLoaded)
 // our dialog. Each way it can fail answers FALSE with nothing left open.
 TEST_F(TwainSourceTest, AcquireOpensAndEnablesTheSource)
 {
-    struct Case
+    struct SCase
     {
         const char* call;
         TW_UINT16 answer;
@@ -112,7 +112,7 @@ TEST_F(TwainSourceTest, AcquireOpensAndEnablesTheSource)
         TW_UINT16 condition;
         std::vector<std::string> log;
     };
-    const Case cases[] = {
+    const SCase cases[] = {
         {"",
          TWRC_SUCCESS,
          TRUE,
@@ -147,7 +147,7 @@ TEST_F(TwainSourceTest, AcquireOpensAndEnablesTheSource)
          {"GetDefaultSource", "OpenSource scripted:0", "SetTransferCount -1", "EnableSource ui",
           "CloseSource"}},
     };
-    for (const Case& c : cases)
+    for (const SCase& c : cases)
     {
         SCOPED_TRACE(std::string(c.call) + " " + std::to_string(c.answer));
         STwainScript run;
@@ -204,7 +204,7 @@ TEST_F(TwainSourceTest, AFinishedScanEndsInThisOrder)
 // written, and the user learns why unless it was the user's own cancel.
 TEST_F(TwainSourceTest, AFailedTransferWritesNoFile)
 {
-    struct Case
+    struct SCase
     {
         const char* what;
         const char* call;
@@ -215,7 +215,7 @@ TEST_F(TwainSourceTest, AFailedTransferWritesNoFile)
     };
     const std::vector<std::string> resetAndClose = {"ResetTransfers", "ui on", "DisableSource",
                                                     "CloseSource"};
-    const Case cases[] = {
+    const SCase cases[] = {
         {"no information",
          "GetImageInfo",
          TWRC_FAILURE,
@@ -258,7 +258,7 @@ TEST_F(TwainSourceTest, AFailedTransferWritesNoFile)
          {"GetImageInfo", "NativeTransfer", "EndTransfer", "ui on", "DisableSource", "CloseSource",
           "message ID_MESSAGE_SCAN_WRITE"}},
     };
-    for (const Case& c : cases)
+    for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.what);
         script = STwainScript();

@@ -42,14 +42,14 @@ TEST(UnicodeTextReader, DecodesEachEncodingByItsMark)
     const std::u16string text = u"KEY\tCaf\u00e9 \u20ac\r\nJA\t\u65e5\u672c";
     const std::vector<std::string> expected = {"KEY\tCaf\xC3\xA9 \xE2\x82\xAC",
                                                "JA\t\xE6\x97\xA5\xE6\x9C\xAC"};
-    struct Case
+    struct SCase
     {
         const char* name;
         std::string bytes;
         CUnicodeTextReader::Encoding encoding;
         std::vector<std::string> lines;
     };
-    const Case cases[] = {
+    const SCase cases[] = {
         {"utf16le", Utf16(text, false), CUnicodeTextReader::ENCODING_UTF16_LE, expected},
         {"utf16be", Utf16(text, true), CUnicodeTextReader::ENCODING_UTF16_BE, expected},
         {"utf8", "\xEF\xBB\xBFKEY\tCaf\xC3\xA9 \xE2\x82\xAC\r\nJA\t\xE6\x97\xA5\xE6\x9C\xAC",
@@ -60,7 +60,7 @@ TEST(UnicodeTextReader, DecodesEachEncodingByItsMark)
          CUnicodeTextReader::ENCODING_ANSI,
          {"KEY\tCaf\xC3\xA9 \xE2\x82\xAC", "JA\t\xC5\x93"}},
     };
-    for (const Case& c : cases)
+    for (const SCase& c : cases)
     {
         CUnicodeTextReader::Encoding encoding;
         EXPECT_EQ(c.lines, ReadAll(c.bytes, &encoding)) << c.name;
@@ -70,12 +70,12 @@ TEST(UnicodeTextReader, DecodesEachEncodingByItsMark)
 
 TEST(UnicodeTextReader, SplitsLinesAtCrLfCrAndLf)
 {
-    struct Case
+    struct SCase
     {
         const char* bytes;
         std::vector<std::string> lines;
     };
-    const Case cases[] = {
+    const SCase cases[] = {
         {"a\r\nb", {"a", "b"}},
         {"a\rb", {"a", "b"}},
         {"a\nb", {"a", "b"}},
@@ -89,7 +89,7 @@ TEST(UnicodeTextReader, SplitsLinesAtCrLfCrAndLf)
         {"", {""}},
         {"\r\n", {"", ""}},
     };
-    for (const Case& c : cases)
+    for (const SCase& c : cases)
     {
         EXPECT_EQ(c.lines, ReadAll(std::string("\xEF\xBB\xBF") + c.bytes)) << c.bytes;
         EXPECT_EQ(c.lines, ReadAll(c.bytes)) << c.bytes;
@@ -125,12 +125,12 @@ TEST(UnicodeTextReader, IncompleteMarksAreAnsiText)
 TEST(UnicodeTextReader, MalformedUtf8BecomesReplacementCharacters)
 {
     const std::string fffd = "\xEF\xBF\xBD";
-    struct Case
+    struct SCase
     {
         std::string bytes;
         std::string line;
     };
-    const Case cases[] = {
+    const SCase cases[] = {
         // A stray continuation byte.
         {"\x80"
          "A",
@@ -145,7 +145,7 @@ TEST(UnicodeTextReader, MalformedUtf8BecomesReplacementCharacters)
         // A two-byte character cut by the end of the file is dropped.
         {"A\xC3", "A"},
     };
-    for (const Case& c : cases)
+    for (const SCase& c : cases)
         EXPECT_EQ(std::vector<std::string>({c.line}), ReadAll("\xEF\xBB\xBF" + c.bytes));
 }
 

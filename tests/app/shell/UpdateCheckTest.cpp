@@ -82,14 +82,14 @@ TEST(UpdateCheck, ChecksTheAddressOfTheSettings)
 TEST(UpdateCheck, AnAddressItMayNotUseStopsTheCheck)
 {
     const std::string tooLong = "https://updates.example.com/" + std::string(240, 'a');
-    struct Case
+    struct SCase
     {
         KDSettingReader settings;
         std::string key;
         const char* textKey;
         std::vector<std::string> args;
     };
-    const Case cases[] = {
+    const SCase cases[] = {
         {Settings({{"Product Build", "1.0"}}), PRODUCT_KEY, "ID_MESSAGE_UPDATE_NOADDRESS", {}},
         {Settings({{"Update Address", ""}}), PRODUCT_KEY, "ID_MESSAGE_UPDATE_NOADDRESS", {}},
         {nullptr, PRODUCT_KEY, "ID_MESSAGE_UPDATE_NOADDRESS", {}},
@@ -106,7 +106,7 @@ TEST(UpdateCheck, AnAddressItMayNotUseStopsTheCheck)
          "ID_MESSAGE_UPDATE_NOBUILD",
          {}},
     };
-    for (const Case& c : cases)
+    for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.textKey);
         SKDResult result = CheckForUpdate(c.key, c.settings, Quick());

@@ -11,17 +11,17 @@ namespace
 {
 typedef std::vector<unsigned char> Bytes;
 
-struct Picture
+struct SPicture
 {
     CPixelBuffer m_k;
 
-    Picture(int iWidth, int iHeight, int iFormat)
+    SPicture(int iWidth, int iHeight, int iFormat)
     {
         EXPECT_TRUE(PixelBufferCreate(&m_k, iWidth, iHeight, iFormat, 0));
     }
     // One pixel.
-    Picture(int iFormat, const Bytes& kPixel) : Picture(1, 1, iFormat) { Set(0, 0, kPixel); }
-    ~Picture() { PixelBufferDestroy(&m_k); }
+    SPicture(int iFormat, const Bytes& kPixel) : SPicture(1, 1, iFormat) { Set(0, 0, kPixel); }
+    ~SPicture() { PixelBufferDestroy(&m_k); }
     unsigned char* At(int x, int y)
     {
         return m_k.m_pucPixels + (size_t)y * m_k.m_iStride + (size_t)x * m_k.m_iBytesPerPixel;
@@ -40,7 +40,7 @@ struct Picture
 
 TEST(AlphaBlend, BlendingFigures)
 {
-    struct Case
+    struct SCase
     {
         const char* pcWhat;
         int iTarget, iSource;
@@ -48,7 +48,7 @@ TEST(AlphaBlend, BlendingFigures)
         int iOpacity;
         Bytes kOut;
     };
-    const Case akCases[] = {
+    const SCase akCases[] = {
         {"32 on transparent black",
          PF_BGRA32,
          PF_BGRA32,
@@ -163,9 +163,9 @@ TEST(AlphaBlend, BlendingFigures)
          255,
          {126, 126, 126}},
     };
-    for (const Case& c : akCases)
+    for (const SCase& c : akCases)
     {
-        Picture kDst(c.iTarget, c.kDst), kSrc(c.iSource, c.kSrc);
+        SPicture kDst(c.iTarget, c.kDst), kSrc(c.iSource, c.kSrc);
         ASSERT_TRUE(PixelBufferAlphaBlend(&kDst.m_k, 0, 0, &kSrc.m_k, 0, 0, 1, 1, c.iOpacity))
             << c.pcWhat;
         EXPECT_EQ(c.kOut, kDst.Get(0, 0)) << c.pcWhat;
@@ -176,13 +176,13 @@ TEST(AlphaBlend, RectangleIsClippedToBothPictures)
 {
     // Target 25 x 4, source 30 x 3: which target columns get which source
     // column, or a refusal.
-    struct Case
+    struct SCase
     {
         int iDstX, iDstY, iSrcX, iSrcY, iWidth, iHeight;
         bool bDone;
         int iFirstDst, iLastDst, iFirstSrc, iRows;
     };
-    const Case akCases[] = {
+    const SCase akCases[] = {
         {-10, 0, 0, 0, 30, 3, true, 0, 19, 10, 3}, // shortened by the overhang of 10
         {5, 0, -3, 0, 10, 3, true, 8, 14, 0, 3},   // the source overhang moves both
         {-2, 1, -5, 0, 40, 9, true, 3, 24, 0, 3},  // the larger overhang counts; 3 rows fit
@@ -192,9 +192,9 @@ TEST(AlphaBlend, RectangleIsClippedToBothPictures)
         {-40, 0, 0, 0, 30, 3, false, 0, 0, 0, 0},  // nothing left
         {0, 0, 0, 0, 0, 3, false, 0, 0, 0, 0},     // empty
     };
-    for (const Case& c : akCases)
+    for (const SCase& c : akCases)
     {
-        Picture kDst(25, 4, PF_BGR24), kSrc(30, 3, PF_BGR24);
+        SPicture kDst(25, 4, PF_BGR24), kSrc(30, 3, PF_BGR24);
         kSrc.NumberColumns();
         const std::string kWhat = std::to_string(c.iDstX) + "," + std::to_string(c.iSrcX);
         ASSERT_EQ(c.bDone, PixelBufferAlphaBlend(&kDst.m_k, c.iDstX, c.iDstY, &kSrc.m_k, c.iSrcX,
@@ -214,7 +214,7 @@ TEST(AlphaBlend, RectangleIsClippedToBothPictures)
 
 TEST(AlphaBlend, RefusesOtherPairsAndMissingPixels)
 {
-    Picture k565(4, 4, PF_RGB565), kBgr(4, 4, PF_BGR24), kGrey(4, 4, PF_GRAY8);
+    SPicture k565(4, 4, PF_RGB565), kBgr(4, 4, PF_BGR24), kGrey(4, 4, PF_GRAY8);
     CPixelBuffer kEmpty;
     EXPECT_FALSE(PixelBufferAlphaBlend(&k565.m_k, 0, 0, &kBgr.m_k, 0, 0, 4, 4, 255));
     EXPECT_FALSE(PixelBufferAlphaBlend(&kBgr.m_k, 0, 0, &kGrey.m_k, 0, 0, 4, 4, 255));
@@ -226,7 +226,7 @@ TEST(AlphaBlend, OntoItselfReadsThePictureAsItWas)
 {
     // Shifting a picture right by two over itself gives what a separate
     // copy gives, not a smear of the first columns.
-    Picture kPicture(8, 2, PF_BGR24), kCopy(8, 2, PF_BGR24), kExpect(8, 2, PF_BGR24);
+    SPicture kPicture(8, 2, PF_BGR24), kCopy(8, 2, PF_BGR24), kExpect(8, 2, PF_BGR24);
     kPicture.NumberColumns();
     kCopy.NumberColumns();
     kExpect.NumberColumns();

@@ -6,13 +6,13 @@
 
 TEST(BitArray, WordsAndSizesFollowTheBitCount)
 {
-    struct Case
+    struct SCase
     {
         int iBits;
         int iWords;
     };
-    const Case akCases[] = {{0, 0}, {-5, 0}, {1, 1}, {32, 1}, {33, 2}, {64, 2}, {65, 3}};
-    for (const Case& c : akCases)
+    const SCase akCases[] = {{0, 0}, {-5, 0}, {1, 1}, {32, 1}, {33, 2}, {64, 2}, {65, 3}};
+    for (const SCase& c : akCases)
     {
         const BitArray kBits(c.iBits);
         EXPECT_EQ(c.iWords, kBits.GetWordCount()) << c.iBits;
@@ -136,13 +136,13 @@ TEST(BitArray, CopyKeepsTheWordCountAssignmentRecomputesIt)
 TEST(BitArray, SetRecordRefusesInconsistentCounts)
 {
     const uint32_t auiWords[2] = {0xFFu, 0xFFu};
-    struct Case
+    struct SCase
     {
         int iBits;
         int iWords;
     };
-    const Case akRefused[] = {{-1, 0}, {0, -1}, {33, 1}, {1, 0}};
-    for (const Case& c : akRefused)
+    const SCase akRefused[] = {{-1, 0}, {0, -1}, {33, 1}, {1, 0}};
+    for (const SCase& c : akRefused)
     {
         BitArray kBits(8);
         kBits.SetBit(7, true);

@@ -13,7 +13,7 @@ TEST(BoundingSphere, DefaultIsAPointAtTheOrigin)
 
 TEST(BoundingSphere, MergeCases)
 {
-    struct Case
+    struct SCase
     {
         const char* pcName;
         BoundingSphere kThis;
@@ -21,7 +21,7 @@ TEST(BoundingSphere, MergeCases)
         Vector3 kCenter;
         float fRadius;
     };
-    const Case akCases[] = {
+    const SCase akCases[] = {
         {"apart, equal radii", {Vector3(0, 0, 0), 1}, {Vector3(4, 0, 0), 1}, Vector3(2, 0, 0), 3},
         {"overlapping, this larger",
          {Vector3(0, 0, 0), 2},
@@ -48,7 +48,7 @@ TEST(BoundingSphere, MergeCases)
         {"same sphere", {Vector3(1, 2, 3), 4}, {Vector3(1, 2, 3), 4}, Vector3(1, 2, 3), 4},
         {"two points", {Vector3(0, -3, 0), 0}, {Vector3(0, 3, 0), 0}, Vector3(0, 0, 0), 3},
     };
-    for (const Case& c : akCases)
+    for (const SCase& c : akCases)
     {
         BoundingSphere kS = c.kThis;
         kS.Merge(c.kOther);

@@ -47,12 +47,12 @@ TEST(ControlTest, DefaultsAndCopyConstructor)
 
 TEST(ControlTest, ControlTimeMapsIntoTheWindow)
 {
-    struct Case
+    struct SCase
     {
         int iRepeat;
         float fFrequency, fPhase, fMin, fMax, fTime, fExpected;
     };
-    const Case akCases[] = {
+    const SCase akCases[] = {
         // clamp: frequency 2, phase 1, window [0, 10]
         {CControl::RT_CLAMP, 2, 1, 0, 10, 3, 7},
         {CControl::RT_CLAMP, 2, 1, 0, 10, 6, 10},
@@ -75,7 +75,7 @@ TEST(ControlTest, ControlTimeMapsIntoTheWindow)
         {CControl::RT_CYCLE, 1, 0, 3, 3, -8, 3},
         {CControl::RT_CYCLE, 1, 0, 3, 1, 2, 3},
     };
-    for (const Case& rkCase : akCases)
+    for (const SCase& rkCase : akCases)
     {
         CTestControl kControl;
         kControl.m_eRepeatType = rkCase.iRepeat;
@@ -101,7 +101,7 @@ TEST(ControlTest, ControlTimeMapsIntoTheWindow)
 TEST(ControlTest, FindKeyWalksFromTheCache)
 {
     const float afKeys[] = {0.0f, 1.0f, 2.0f, 4.0f};
-    struct Step
+    struct SStep
     {
         float fX;
         int iIndex0, iIndex1;
@@ -109,7 +109,7 @@ TEST(ControlTest, FindKeyWalksFromTheCache)
         int iCache;
     };
     // One sequence: the cache carries from step to step.
-    const Step akSteps[] =
+    const SStep akSteps[] =
         {
             {3.0f, 2, 3, 0.5f, 2},  {0.5f, 0, 1, 0.5f, 1},  {1.0f, 1, 1, 0.0f, 1},
             {9.0f, 3, 3, 0.0f, 3},  {-1.0f, 0, 0, 0.0f, 0}, {2.0f, 2, 3, 0.0f, 2},
@@ -117,7 +117,7 @@ TEST(ControlTest, FindKeyWalksFromTheCache)
             {3.5f, 2, 3, 0.75f, 2},
         };
     int iCache = 0;
-    for (const Step& rkStep : akSteps)
+    for (const SStep& rkStep : akSteps)
     {
         SCOPED_TRACE(rkStep.fX);
         float fFraction = -1.0f;

@@ -25,12 +25,12 @@ TEST(EngineMath, ConstantsFollowPiFromAtan)
 
 TEST(EngineMath, ACosClampsOutsideItsDomain)
 {
-    struct Case
+    struct SCase
     {
         float fIn;
         float fExpected;
     };
-    const Case akCases[] = {
+    const SCase akCases[] = {
         {1.5f, 0.0f},
         {1.0f, 0.0f},
         {-2.0f, Math::PI},
@@ -39,7 +39,7 @@ TEST(EngineMath, ACosClampsOutsideItsDomain)
         {0.5f, (float)std::acos(0.5)},
         {-0.5f, (float)std::acos(-0.5)},
     };
-    for (const Case& c : akCases)
+    for (const SCase& c : akCases)
         EXPECT_EQ(c.fExpected, Math::ACos(c.fIn)) << c.fIn;
 }
 

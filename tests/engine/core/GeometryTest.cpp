@@ -77,7 +77,7 @@ TEST(GeometryArrays, DiskSizeFollowsWhichArraysArePresent)
 {
     CTriMesh kMesh;
     int iBase = kMesh.GetDiskUsed();
-    struct Step
+    struct SStep
     {
         const char* pcWhat;
         std::function<void(CTriMesh&)> fnChange;
@@ -91,7 +91,7 @@ TEST(GeometryArrays, DiskSizeFollowsWhichArraysArePresent)
         {"triangles", [](CTriMesh& r) { r.SetTriangleQuantity(2); }, 4 * 24 + 2 * 8},
     };
     int iExpected = iBase;
-    for (Step& rkStep : akSteps)
+    for (SStep& rkStep : akSteps)
     {
         rkStep.fnChange(kMesh);
         iExpected += rkStep.iAdded;

@@ -42,7 +42,7 @@ bool Contains(const std::string& kText, const std::string& kPart)
 
 TEST(HtmlHelpers, FormatValues)
 {
-    struct Case
+    struct SCase
     {
         std::string kActual;
         std::string kExpected;
@@ -63,7 +63,7 @@ TEST(HtmlHelpers, FormatValues)
          "[(1.000, 0.000, 0.000, 0.000),(0.000, 1.000, 0.000, 0.000),"
          "(0.000, 0.000, 1.000, 0.000),(1.000, 2.000, 3.000, 1.000)]"},
     };
-    for (const Case& rkCase : akCases)
+    for (const SCase& rkCase : akCases)
         EXPECT_EQ(rkCase.kActual, rkCase.kExpected);
 }
 

@@ -31,13 +31,13 @@ TEST(Matrix3, RowVectorsConstructAndReadBack)
 TEST(Matrix3, FromAxisAngleRows)
 {
     const float fS3 = (float)(1.0 / std::sqrt(3.0));
-    struct Case
+    struct SCase
     {
         Vector3 kAxis;
         float fAngle;
         Matrix3 kExpected;
     };
-    const Case akCases[] = {
+    const SCase akCases[] = {
         // A quarter turn about z takes x to y in row-vector form.
         {Vector3::UNIT_Z, Math::HALF_PI, Matrix3(0, 1, 0, -1, 0, 0, 0, 0, 1)},
         {Vector3::UNIT_X, Math::HALF_PI, Matrix3(1, 0, 0, 0, 0, 1, 0, -1, 0)},
@@ -47,7 +47,7 @@ TEST(Matrix3, FromAxisAngleRows)
         // A third of a turn about the diagonal cycles the axes x -> y -> z.
         {Vector3(fS3, fS3, fS3), 2.0f * Math::PI / 3.0f, Matrix3(0, 1, 0, 0, 0, 1, 1, 0, 0)},
     };
-    for (const Case& c : akCases)
+    for (const SCase& c : akCases)
         ExpectNear(c.kExpected, Matrix3::FromAxisAngle(c.kAxis, c.fAngle));
 
     // A general axis: the axis itself is left where it is.
@@ -78,12 +78,12 @@ TEST(Matrix3, InverseOfARegularMatrix)
 
 TEST(Matrix3, InverseBelowTheDeterminantThresholdIsZero)
 {
-    struct Case
+    struct SCase
     {
         Matrix3 kM;
         bool bZero;
     };
-    const Case akCases[] = {
+    const SCase akCases[] = {
         {Matrix3(1e-4f, 0, 0, 0, 1e-4f, 0, 0, 0, 1), true},    // det 1e-8
         {Matrix3(FLT_EPSILON, 0, 0, 0, 1, 0, 0, 0, 1), true},  // det exactly at the threshold
         {Matrix3(-FLT_EPSILON, 0, 0, 0, 1, 0, 0, 0, 1), true}, // negative, same size
@@ -91,7 +91,7 @@ TEST(Matrix3, InverseBelowTheDeterminantThresholdIsZero)
         {Matrix3(2 * FLT_EPSILON, 0, 0, 0, 1, 0, 0, 0, 1), false},
         {Matrix3(1e-3f, 0, 0, 0, 1e-3f, 0, 0, 0, 1), false}, // det 1e-6
     };
-    for (const Case& c : akCases)
+    for (const SCase& c : akCases)
     {
         const Matrix3 kInv = c.kM.Inverse();
         if (c.bZero)

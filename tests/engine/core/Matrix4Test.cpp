@@ -90,13 +90,13 @@ TEST(Matrix4, InverseOfASingularMatrixLeavesTheOutputAsItWas)
 
 TEST(Matrix4, TransformCoordDividesByW)
 {
-    struct Case
+    struct SCase
     {
         Matrix4 kM;
         Vector3 kIn;
         Vector3 kExpected;
     };
-    const Case akCases[] = {
+    const SCase akCases[] = {
         {Matrix4::IDENTITY, Vector3(1, 2, 3), Vector3(1, 2, 3)},
         {Matrix4(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -1, -2, -3, 1), Vector3(1, 2, 3),
          Vector3::ZERO},
@@ -107,7 +107,7 @@ TEST(Matrix4, TransformCoordDividesByW)
         {Matrix4(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 4, 6, 8, 2), Vector3(2, 2, 2),
          Vector3(3, 4, 5)},
     };
-    for (const Case& c : akCases)
+    for (const SCase& c : akCases)
     {
         Vector3 kOut;
         EXPECT_EQ(&kOut, &Vector3TransformCoord(kOut, c.kIn, c.kM));

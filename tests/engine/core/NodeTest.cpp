@@ -54,13 +54,13 @@ TEST(NodeChildren, AttachGrowsByTwoAndReusesEmptySlots)
 
 TEST(NodeChildren, SetChildBeyondTheArrayGrowsByTheGrowStep)
 {
-    struct Case
+    struct SCase
     {
         int iGrowStep;
         int iIndex;
         int iLength;
     } akCases[] = {{1, 5, 6}, {3, 0, 3}, {0, 2, 3}, {-4, 1, 2}};
-    for (const Case& rkCase : akCases)
+    for (const SCase& rkCase : akCases)
     {
         CNode kNode(rkCase.iGrowStep);
         CNode* pkChild = new CNode;

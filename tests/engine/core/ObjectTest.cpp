@@ -165,19 +165,19 @@ TEST_F(ObjectTest, NamesAreCopiedAndSettingANameToItselfIsSafe)
 
 TEST_F(ObjectTest, TypeRecordsFollowTheClassTree)
 {
-    struct Case
+    struct SCase
     {
         const CTypeRecord* pkType;
         const char* pcName;
         const CTypeRecord* pkBase;
     };
-    const Case akCases[] = {
+    const SCase akCases[] = {
         {&CObject::ms_kType, "CObject", nullptr},
         {&CControl::ms_kType, "CControl", &CObject::ms_kType},
         {&CModifier::ms_kType, "CModifier", &CControl::ms_kType},
         {&CCustomData::ms_kType, "CCustomData", &CObject::ms_kType},
     };
-    for (const Case& rkCase : akCases)
+    for (const SCase& rkCase : akCases)
     {
         EXPECT_STREQ(rkCase.pkType->GetName(), rkCase.pcName);
         EXPECT_EQ(rkCase.pkType->GetBase(), rkCase.pkBase) << rkCase.pcName;
@@ -318,14 +318,14 @@ TEST_F(ObjectTest, FindObjectMatchesSelfThenSearchesTheChains)
     CTestControl* pkDeep = new CTestControl("deep");
     pkD->AttachControl(pkDeep);
 
-    struct Case
+    struct SCase
     {
         const char* pcName;
         const CTypeRecord* pkType;
         bool bAllowDerived;
         CObject* pkExpected;
     };
-    const Case akCases[] = {
+    const SCase akCases[] = {
         {nullptr, nullptr, false, &kRoot},
         {nullptr, &CTestObject::ms_kType, false, &kRoot},
         {"x", nullptr, false, pkC1},      // unnamed root: only the chains
@@ -338,7 +338,7 @@ TEST_F(ObjectTest, FindObjectMatchesSelfThenSearchesTheChains)
         {"deep", nullptr, false, pkDeep},
         {"missing", nullptr, true, nullptr},
     };
-    for (const Case& rkCase : akCases)
+    for (const SCase& rkCase : akCases)
     {
         SCOPED_TRACE(rkCase.pcName ? rkCase.pcName : "(none)");
         EXPECT_EQ(kRoot.FindObject(rkCase.pcName, rkCase.pkType, rkCase.bAllowDerived),

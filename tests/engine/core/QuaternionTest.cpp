@@ -66,14 +66,14 @@ TEST(Quaternion, MatrixConversionsAgreeWithAxisAngle)
 {
     // Small angles take the trace branch; half turns about each axis take
     // the branch of that axis's diagonal element.
-    struct Case
+    struct SCase
     {
         Vector3 kAxis;
         float fAngle;
     };
     Vector3 kOblique(2, -1, 2);
     kOblique.Normalize();
-    const Case akCases[] = {
+    const SCase akCases[] = {
         {Vector3::UNIT_Z, Math::HALF_PI},
         {Vector3::UNIT_X, 0.3f},
         {kOblique, 1.2f},
@@ -83,7 +83,7 @@ TEST(Quaternion, MatrixConversionsAgreeWithAxisAngle)
         {kOblique, 3.1f},
         {Vector3(0.6f, 0.8f, 0), 2.9f},
     };
-    for (const Case& c : akCases)
+    for (const SCase& c : akCases)
     {
         const Quaternion kQ = FromAxisAngle(c.kAxis, c.fAngle);
         const Matrix3 kM = Matrix3::FromAxisAngle(c.kAxis, c.fAngle);

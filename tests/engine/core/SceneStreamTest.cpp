@@ -141,13 +141,13 @@ void NodeRecord(CBytes& rkBytes, int iLinkId, int iGrowStep, const std::vector<i
 TEST(SceneStream, EveryConcreteClassSavesItsSizeAndComesBack)
 {
     RegisterEngineClasses();
-    struct Case
+    struct SCase
     {
         const char* pcName;
         std::function<SmartPointer<CObject>()> fnBuild;
         std::function<void(CObject*, CObject*)> fnCheck;
     };
-    std::vector<Case> kCases;
+    std::vector<SCase> kCases;
 
     kCases.push_back({"CNode",
                       []
@@ -222,22 +222,22 @@ TEST(SceneStream, EveryConcreteClassSavesItsSizeAndComesBack)
 
     auto ShapeCase = [](const char* pcName, std::function<CShape*()> fnMake)
     {
-        return Case{pcName,
-                    [fnMake]
-                    {
-                        CShape* pkShape = fnMake();
-                        for (int i = 0; i < pkShape->GetVertexQuantity(); ++i)
-                            pkShape->XYZBuffer()[i] = Vector3((float)i, 2.0f * (float)i, 1.0f);
-                        return SmartPointer<CObject>(pkShape);
-                    },
-                    [](CObject* pkOriginal, CObject* pkLoaded)
-                    {
-                        auto* pkA = KdDynamicCast<CShape>(pkOriginal);
-                        auto* pkB = KdDynamicCast<CShape>(pkLoaded);
-                        ASSERT_TRUE(pkB);
-                        EXPECT_EQ(pkA->GetType(), pkB->GetType());
-                        ExpectSameArray(pkA->XYZBuffer(), pkB->XYZBuffer(), "vertices");
-                    }};
+        return SCase{pcName,
+                     [fnMake]
+                     {
+                         CShape* pkShape = fnMake();
+                         for (int i = 0; i < pkShape->GetVertexQuantity(); ++i)
+                             pkShape->XYZBuffer()[i] = Vector3((float)i, 2.0f * (float)i, 1.0f);
+                         return SmartPointer<CObject>(pkShape);
+                     },
+                     [](CObject* pkOriginal, CObject* pkLoaded)
+                     {
+                         auto* pkA = KdDynamicCast<CShape>(pkOriginal);
+                         auto* pkB = KdDynamicCast<CShape>(pkLoaded);
+                         ASSERT_TRUE(pkB);
+                         EXPECT_EQ(pkA->GetType(), pkB->GetType());
+                         ExpectSameArray(pkA->XYZBuffer(), pkB->XYZBuffer(), "vertices");
+                     }};
     };
     kCases.push_back(ShapeCase("CRectangle", [] { return new CRectangle; }));
     kCases.push_back(ShapeCase("CLine", [] { return new CLine; }));
@@ -277,7 +277,7 @@ TEST(SceneStream, EveryConcreteClassSavesItsSizeAndComesBack)
              EXPECT_EQ(pkLink->m_kLinkMatrices[1], Translation(0, 1, 0));
          }});
 
-    for (const Case& rkCase : kCases)
+    for (const SCase& rkCase : kCases)
     {
         SCOPED_TRACE(rkCase.pcName);
         SmartPointer<CObject> spkOriginal = rkCase.fnBuild();
@@ -324,7 +324,7 @@ TEST(SceneStream, VersionGateAtOnePointOne)
         k.Identity().Byte(1).Int(0).Int(2).Byte(1).Byte(0).Int(0);
         return k.m_kData;
     };
-    struct Case
+    struct SCase
     {
         int iMajor, iMinor;
         bool bChainIds, bLoads;
@@ -332,7 +332,7 @@ TEST(SceneStream, VersionGateAtOnePointOne)
         {1, 0, false, true},  {1, 0, true, false}, {1, 1, true, true},
         {1, 1, false, false}, {2, 0, true, true},
     };
-    for (const Case& rkCase : akCases)
+    for (const SCase& rkCase : akCases)
     {
         std::vector<uint8_t> kBytes = Record(rkCase.iMajor, rkCase.iMinor, rkCase.bChainIds);
         SmartPointer<CObject> spkLoaded = Load(kBytes);
@@ -366,7 +366,7 @@ TEST(SceneStream, TruncatedStreamsAreRefused)
 
 TEST(SceneStream, BadIndicesAndCountsAreRefused)
 {
-    struct Case
+    struct SCase
     {
         const char* pcWhat;
         std::function<void(CTriMesh&)> fnBreak;
@@ -378,7 +378,7 @@ TEST(SceneStream, BadIndicesAndCountsAreRefused)
          [](CTriMesh& r) { r.GetUVWMap(0)->UVWTriIndexBuffer()[0] = 2; }},
     };
     ASSERT_TRUE(Load(Save(FullMesh())));
-    for (const Case& rkCase : akCases)
+    for (const SCase& rkCase : akCases)
     {
         SmartPointer<CTriMesh> spkMesh = FullMesh();
         rkCase.fnBreak(*spkMesh);
@@ -441,7 +441,7 @@ TEST(SceneStream, NodeCyclesAreRefusedAndGrowStepsMended)
 TEST(SceneRegistry, SceneClassesRegisterAsTheEngineSays)
 {
     RegisterEngineClasses();
-    struct Case
+    struct SCase
     {
         const char* pcName;
         bool bRegistered;
@@ -456,7 +456,7 @@ TEST(SceneRegistry, SceneClassesRegisterAsTheEngineSays)
         {"CBillboardNode", true, true}, {"CRenderer", false, false},
         {"CGDIRenderer", false, false}, {"CBoneMesh", false, false},
     };
-    for (const Case& rkCase : akCases)
+    for (const SCase& rkCase : akCases)
     {
         EXPECT_EQ(ClassFactoryContains(rkCase.pcName), rkCase.bRegistered) << rkCase.pcName;
         EXPECT_EQ(ClassFactoryFind(rkCase.pcName) != nullptr, rkCase.bCreator) << rkCase.pcName;
@@ -491,7 +491,7 @@ TEST(BitArrayStream, RoundTripAndWordCountsHeldToTheBytesLeft)
     EXPECT_TRUE(kLoaded.GetBit(3));
     EXPECT_FALSE(kLoaded.GetBit(4));
 
-    struct Case
+    struct SCase
     {
         int32_t iBits, iWords, iPresent;
         int iWordsFollowing;
@@ -500,7 +500,7 @@ TEST(BitArrayStream, RoundTripAndWordCountsHeldToTheBytesLeft)
         {33, 2, 1, 2, true},           {33, 2, 0, 2, true},           {33, 1, 1, 1, false},
         {33, 0x40000000, 1, 2, false}, {64, 0x40000000, 0, 0, false}, {-1, 0, 0, 0, false},
     };
-    for (const Case& rkCase : akCases)
+    for (const SCase& rkCase : akCases)
     {
         CBytes k;
         k.Int(rkCase.iBits).Int(rkCase.iWords).Int(rkCase.iPresent);

@@ -51,7 +51,7 @@ TEST(Shapes, HitTests)
     CCircle kNeverUpdated;
     kNeverUpdated.SetRadius(10.0f);
 
-    struct Case
+    struct SCase
     {
         CShape* pkShape;
         Vector3 kPoint;
@@ -67,7 +67,7 @@ TEST(Shapes, HitTests)
         {&kCircle, {7.1f, 7.1f, 0}, false}, {&kNeverUpdated, {0, 0, 0}, true},
         {&kNeverUpdated, {1, 0, 0}, false},
     };
-    for (const Case& rkCase : akCases)
+    for (const SCase& rkCase : akCases)
     {
         EXPECT_EQ(rkCase.pkShape->HitTest(rkCase.kPoint), rkCase.bHit)
             << rkCase.pkShape->GetType()->GetName() << " at (" << rkCase.kPoint.x << ", "

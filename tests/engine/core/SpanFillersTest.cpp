@@ -18,12 +18,12 @@ int Bytes(int iFormat)
 }
 
 // A texture over exactly its rows (no slack after the last texel).
-struct Texture
+struct STexture
 {
     std::vector<unsigned char> m_kBytes;
     RasterSurface m_k{};
 
-    Texture(int iWidth, int iHeight, int iFormat)
+    STexture(int iWidth, int iHeight, int iFormat)
         : m_kBytes((size_t)iWidth * iHeight * Bytes(iFormat), 0)
     {
         RasterSurfaceInit(&m_k, iWidth, iHeight, iFormat, m_kBytes.data());
@@ -40,7 +40,7 @@ struct Texture
     }
 };
 
-RasterContext Context(const Texture& kTexture, int iAlpha)
+RasterContext Context(const STexture& kTexture, int iAlpha)
 {
     RasterContext k{};
     k.m_iState = 1;
@@ -52,10 +52,10 @@ RasterContext Context(const Texture& kTexture, int iAlpha)
 
 // A row from xLeft to xRight whose first column samples at (u, v) when
 // xLeft is an integer.
-RasterSpan Span(float fXLeft, float fXRight, float fU, float fV, float fDuDx = 1.0f,
-                float fDvDx = 0.0f)
+SRasterSpan Span(float fXLeft, float fXRight, float fU, float fV, float fDuDx = 1.0f,
+                 float fDvDx = 0.0f)
 {
-    RasterSpan k{};
+    SRasterSpan k{};
     k.m_fXLeft = fXLeft;
     k.m_fXRight = fXRight;
     k.m_fULeft = fU;
@@ -66,7 +66,7 @@ RasterSpan Span(float fXLeft, float fXRight, float fU, float fV, float fDuDx = 1
 }
 
 // Runs the filler of the mode and pair over one pixel sampled at (u, v).
-std::vector<unsigned char> Sample(int iMode, int iTargetFormat, const Texture& kTexture, float fU,
+std::vector<unsigned char> Sample(int iMode, int iTargetFormat, const STexture& kTexture, float fU,
                                   float fV, std::vector<unsigned char> kTarget, int iAlpha = 255)
 {
     RasterSpanFiller pFill = RasterPickFiller(iMode, iTargetFormat, kTexture.m_k.m_iFormat);
@@ -78,9 +78,9 @@ std::vector<unsigned char> Sample(int iMode, int iTargetFormat, const Texture& k
 }
 
 // 2x2 grey texture: 0 and 100 on the top row, 40 and 200 below.
-Texture Quad(int iFormat)
+STexture Quad(int iFormat)
 {
-    Texture k(2, 2, iFormat);
+    STexture k(2, 2, iFormat);
     k.SetGrey(0, 0, 0);
     k.SetGrey(1, 0, 100);
     k.SetGrey(0, 1, 40);
@@ -93,19 +93,19 @@ TEST(SpanFillers, BoxSamplingTakesOneTwoOrFourTexelsByTheFractionLimits)
 {
     // Dedicated fillers take both texels from a fraction of 0.3 on, the
     // generic one only above it; from 0.7 the next texel alone.
-    struct Case
+    struct SCase
     {
         float fU, fV;
         int iDedicated, iGeneric;
     };
-    const Case akCases[] = {
+    const SCase akCases[] = {
         {0.29f, 0.0f, 0, 0},     {0.3f, 0.0f, 50, 0},    {0.31f, 0.0f, 50, 50},
         {0.69f, 0.0f, 50, 50},   {0.7f, 0.0f, 100, 100}, {0.0f, 0.3f, 20, 0},
         {0.3f, 0.3f, 85, 0},     {0.7f, 0.7f, 200, 200}, {0.5f, 0.7f, 120, 120},
         {1.0f, 0.29f, 100, 100}, {1.0f, 0.5f, 150, 150}, {0.99f, 0.99f, 200, 200},
     };
-    const Texture kBgr = Quad(PF_BGR24), kGrey = Quad(PF_GRAY8);
-    for (const Case& c : akCases)
+    const STexture kBgr = Quad(PF_BGR24), kGrey = Quad(PF_GRAY8);
+    for (const SCase& c : akCases)
     {
         std::vector<unsigned char> kOut =
             Sample(RASTER_MODE_BOX, PF_BGR24, kBgr, c.fU, c.fV, {9, 9, 9});
@@ -120,12 +120,12 @@ TEST(SpanFillers, SamplesOutsideTheTexture)
 {
     // Box: the edge texel nearest the clamped point (the generic box a zero
     // word); nearest: a zero word.
-    struct Case
+    struct SCase
     {
         float fU, fV;
         int iBox, iBoxGeneric, iNearest;
     };
-    const Case akCases[] = {
+    const SCase akCases[] = {
         {-3.0f, 1.0f, 40, 0, 0},     // left of the texture: column 0 of the row
         {-0.01f, 0.0f, 0, 0, 0},     // just left
         {1.2f, 0.0f, 100, 0, 0},     // right: the last column
@@ -133,8 +133,8 @@ TEST(SpanFillers, SamplesOutsideTheTexture)
         {0.4f, -1.0f, 0, 0, 0},      // above
         {1.0f, 1.0f, 200, 200, 200}, // the last texel is still inside
     };
-    const Texture kBgr = Quad(PF_BGR24), kGrey = Quad(PF_GRAY8);
-    for (const Case& c : akCases)
+    const STexture kBgr = Quad(PF_BGR24), kGrey = Quad(PF_GRAY8);
+    for (const SCase& c : akCases)
     {
         EXPECT_EQ(c.iBox, Sample(RASTER_MODE_BOX, PF_BGR24, kBgr, c.fU, c.fV, {9, 9, 9})[1])
             << c.fU << ", " << c.fV;
@@ -151,7 +151,7 @@ TEST(SpanFillers, SamplesOutsideTheTexture)
 TEST(SpanFillers, EveryFormatPairWritesByItsRule)
 {
     // One texel sampled at (0, 0) of a 1x1 texture onto one target pixel.
-    struct Case
+    struct SCase
     {
         const char* pcWhat;
         int iTarget, iTexture;
@@ -160,7 +160,7 @@ TEST(SpanFillers, EveryFormatPairWritesByItsRule)
         std::vector<unsigned char> kBox, kNearest; // empty: the same as kBox
     };
     const std::vector<unsigned char> kUnchanged;
-    const Case akCases[] = {
+    const SCase akCases[] = {
         {"24 <- 24 replaces", PF_BGR24, PF_BGR24, {10, 20, 30}, {1, 2, 3}, 0, {10, 20, 30}, {}},
         {"32 <- 24 takes the context alpha",
          PF_BGRA32,
@@ -282,9 +282,9 @@ TEST(SpanFillers, EveryFormatPairWritesByItsRule)
         // channels (bit 15 of 555 is not a colour bit).
         {"555 <- 555", PF_RGB555, PF_RGB555, {0x21, 0x84}, {0, 0}, 255, {0x21, 0x04}, {0x21, 0x84}},
     };
-    for (const Case& c : akCases)
+    for (const SCase& c : akCases)
     {
-        Texture kTexture(1, 1, c.iTexture);
+        STexture kTexture(1, 1, c.iTexture);
         kTexture.Set(0, 0, c.kTexel);
         EXPECT_EQ(c.kBox, Sample(RASTER_MODE_BOX, c.iTarget, kTexture, 0, 0, c.kBefore, c.iAlpha))
             << "box " << c.pcWhat;
@@ -298,7 +298,7 @@ TEST(SpanFillers, BoxFillersOf32BitTexturesTakeTheNearestTexelsAlpha)
 {
     // Between two texels the colour is their average, the alpha that of the
     // texel nearest by halves; 565 targets need every texel visible.
-    Texture kTexture(2, 1, PF_BGRA32);
+    STexture kTexture(2, 1, PF_BGRA32);
     kTexture.Set(0, 0, {0, 0, 0, 255});
     kTexture.Set(1, 0, {200, 200, 200, 0});
     EXPECT_EQ((std::vector<unsigned char>{100, 100, 100}),
@@ -318,7 +318,7 @@ TEST(SpanFillers, TextureCoordinatesStepPerColumn)
     // du/dx = 1 and dv/dx = -0.25: one texel row up every four pixels. The
     // first column lies at (int)(0.5 + 0.999999) = 1, where u and v have
     // moved by half a column from the left edge.
-    Texture kTexture(16, 8, PF_GRAY8);
+    STexture kTexture(16, 8, PF_GRAY8);
     for (int y = 0; y < 8; y++)
         for (int x = 0; x < 16; x++)
             kTexture.SetGrey(x, y, (unsigned char)(y * 16 + x));
@@ -334,21 +334,21 @@ TEST(SpanFillers, TextureCoordinatesStepPerColumn)
 
 TEST(SpanFillers, ColumnsEndBeforeTheRightEdgeAndStayInTheClip)
 {
-    Texture kTexture(1, 1, PF_GRAY8);
+    STexture kTexture(1, 1, PF_GRAY8);
     kTexture.SetGrey(0, 0, 1);
     const RasterContext kContext = Context(kTexture, 255);
-    struct Case
+    struct SCase
     {
         float fLeft, fRight;
         int iClip;
         const char* pcCovered;
     };
-    const Case akCases[] = {
+    const SCase akCases[] = {
         {1.0f, 4.0f, 6, "011100"},  {0.0000001f, 3.0000001f, 6, "111000"},
         {-2.5f, 2.5f, 6, "111000"}, {3.2f, 9.0f, 6, "000011"},
         {4.0f, 4.0f, 6, "000000"},  {5.0f, 2.0f, 6, "000000"},
     };
-    for (const Case& c : akCases)
+    for (const SCase& c : akCases)
     {
         std::vector<unsigned char> kRow(6, 0);
         RasterPickFiller(RASTER_MODE_NEAREST, PF_GRAY8, PF_GRAY8)(
@@ -370,7 +370,7 @@ TEST(SpanFillers, BilinearFollowsTheFormulaAtEverySample)
     for (int iFormat : {PF_BGR24, PF_BGRA32, PF_GRAY8})
     {
         const int iBpp = Bytes(iFormat);
-        Texture kTexture(7, 5, iFormat);
+        STexture kTexture(7, 5, iFormat);
         for (unsigned char& b : kTexture.m_kBytes)
             b = (unsigned char)kRandom();
         auto texel = [&](int x, int y, int c)

@@ -182,7 +182,7 @@ TEST_F(StreamTest, FieldsAreLittleEndianAndReadsStopAtTheEnd)
 
 TEST_F(StreamTest, StringsAndCounts)
 {
-    struct Case
+    struct SCase
     {
         Bytes kBytes;
         bool bOk;
@@ -200,11 +200,11 @@ TEST_F(StreamTest, StringsAndCounts)
     Bytes kHuge;
     AppendInt(kHuge, 0x7FFFFFFF);
     kHuge.push_back('a');
-    const Case akCases[] = {
+    const SCase akCases[] = {
         {kHi, true, "hi"},          {kEmpty, true, nullptr}, {kNegative, true, nullptr},
         {kTooLong, false, nullptr}, {kHuge, false, nullptr}, {Bytes{1, 0}, false, nullptr},
     };
-    for (const Case& rkCase : akCases)
+    for (const SCase& rkCase : akCases)
     {
         CStream kStream;
         kStream.ResetForRead(rkCase.kBytes.data(), rkCase.kBytes.size());
@@ -388,12 +388,12 @@ TEST_F(StreamTest, StructureRoundTripsWithChainsAndBackLinks)
 
 TEST_F(StreamTest, VersionDecidesWhichChainLinksAreRead)
 {
-    struct Case
+    struct SCase
     {
         int iMajor, iMinor;
         bool bChains;
     };
-    for (const Case& rkCase : {Case{1, 0, false}, Case{1, 1, true}, Case{2, 0, true}})
+    for (const SCase& rkCase : {SCase{1, 0, false}, SCase{1, 1, true}, SCase{2, 0, true}})
     {
         SCOPED_TRACE(rkCase.iMajor * 100 + rkCase.iMinor);
         Bytes kBytes = ThreeChains(rkCase.iMajor, rkCase.iMinor);
@@ -491,18 +491,18 @@ TEST_F(StreamTest, MalformedStreamsAreRefusedWithoutLeaks)
     kMagic[0] = 'X';
     ExpectRefused(kMagic, "magic");
 
-    struct HeaderCase
+    struct SHeaderCase
     {
         int iMajor, iMinor, iCount;
         const char* pcWhat;
     };
-    for (const HeaderCase& rkCase :
-         {HeaderCase{3, 0, 1, "newer version"}, HeaderCase{0, 9, 1, "version 0.9"},
-          HeaderCase{1, -1, 1, "negative minor"}, HeaderCase{2, 0, 0, "no records"},
-          HeaderCase{2, 0, -1, "negative count"},
-          HeaderCase{2, 0, 0x7FFFFFFF, "count beyond the buffer"},
-          HeaderCase{0x7FFFFFFF, 99, 1, "major too large to compare in 32 bits"},
-          HeaderCase{21474837, 0, 1, "major whose value just passes 32 bits"}})
+    for (const SHeaderCase& rkCase :
+         {SHeaderCase{3, 0, 1, "newer version"}, SHeaderCase{0, 9, 1, "version 0.9"},
+          SHeaderCase{1, -1, 1, "negative minor"}, SHeaderCase{2, 0, 0, "no records"},
+          SHeaderCase{2, 0, -1, "negative count"},
+          SHeaderCase{2, 0, 0x7FFFFFFF, "count beyond the buffer"},
+          SHeaderCase{0x7FFFFFFF, 99, 1, "major too large to compare in 32 bits"},
+          SHeaderCase{21474837, 0, 1, "major whose value just passes 32 bits"}})
     {
         CRecords kRecords;
         kRecords.Header(rkCase.iMajor, rkCase.iMinor, rkCase.iCount)

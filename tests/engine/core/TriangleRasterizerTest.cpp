@@ -14,12 +14,12 @@ namespace
 {
 // A surface over exactly its rows, with no slack after the last pixel, so
 // that any access beyond a pixel shows under AddressSanitizer.
-struct Surface
+struct SSurface
 {
     std::vector<unsigned char> m_kBytes;
     RasterSurface m_k{};
 
-    Surface(int iWidth, int iHeight, int iFormat, unsigned char ucFill = 0, int iRowBytes = 0)
+    SSurface(int iWidth, int iHeight, int iFormat, unsigned char ucFill = 0, int iRowBytes = 0)
     {
         const int iBpp = iFormat == PF_BGRA32  ? 4
                          : iFormat == PF_BGR24 ? 3
@@ -41,10 +41,10 @@ const uint32_t QUAD[6] = {0, 1, 2, 2, 3, 0};
 
 // Draws triangles from a 1x1 white grey texture: every covered pixel turns
 // 255.
-int DrawMarks(Surface& kTarget, const std::vector<float>& kXY, const std::vector<uint32_t>& kTris,
+int DrawMarks(SSurface& kTarget, const std::vector<float>& kXY, const std::vector<uint32_t>& kTris,
               int iMode = RASTER_MODE_NEAREST)
 {
-    Surface kWhite(1, 1, PF_GRAY8, 255);
+    SSurface kWhite(1, 1, PF_GRAY8, 255);
     std::vector<float> kVerts, kUVs;
     for (size_t i = 0; i < kXY.size() / 2; i++)
     {
@@ -63,7 +63,7 @@ std::vector<int> Coverage(int iWidth, int iHeight, const std::vector<float>& kQu
     std::vector<int> kCount((size_t)iWidth * iHeight, 0);
     for (int t = 0; t < 2; t++)
     {
-        Surface kTarget(iWidth, iHeight, PF_GRAY8);
+        SSurface kTarget(iWidth, iHeight, PF_GRAY8);
         EXPECT_EQ(TR_OK,
                   DrawMarks(kTarget, kQuad, {QUAD[t * 3], QUAD[t * 3 + 1], QUAD[t * 3 + 2]}));
         for (size_t i = 0; i < kCount.size(); i++)
@@ -83,7 +83,7 @@ TEST(TriangleRasterizer, WorkAreaTakesWholeBlocksFirstFit)
 {
     RasterWorkArea kWork;
     ASSERT_EQ(TR_OK, RasterInitWorkArea(&kWork));
-    struct Case
+    struct SCase
     {
         int iBytes;
         int iFirstBlock;
@@ -91,9 +91,9 @@ TEST(TriangleRasterizer, WorkAreaTakesWholeBlocksFirstFit)
     };
     // 0 bytes still take a block; 1,020 fit one; 1,021 need two; 300
     // triangles (3,600 bytes) need four.
-    const Case akCases[] = {{0, 0, 1}, {1020, 1, 1}, {1021, 2, 2}, {300 * 12, 4, 4}};
+    const SCase akCases[] = {{0, 0, 1}, {1020, 1, 1}, {1021, 2, 2}, {300 * 12, 4, 4}};
     std::vector<void*> kRuns;
-    for (const Case& c : akCases)
+    for (const SCase& c : akCases)
     {
         void* p = RasterWorkAlloc(&kWork, c.iBytes);
         ASSERT_EQ((void*)kWork.m_aucBlocks[c.iFirstBlock], p) << c.iBytes;
@@ -117,20 +117,20 @@ TEST(TriangleRasterizer, GeometryThatDoesNotFitIsNoMemory)
 {
     // The context takes one block; vertices 12, texture coordinates 8 and
     // triangles 12 bytes each, every array in whole blocks of 1,020 bytes.
-    struct Case
+    struct SCase
     {
         int iVertices;
         int iTriangles;
         int iStatus;
     };
-    const Case akCases[] = {
+    const SCase akCases[] = {
         {255, 300, TR_OK},        // 1 + 3 + 4 + 2 blocks: exactly the ten
         {256, 300, TR_NO_MEMORY}, // vertices take 4 blocks, texture coordinates 3
         {4, 851, TR_NO_MEMORY},   // 10,212 bytes of triangles
         {851, 1, TR_NO_MEMORY},
     };
-    Surface kTexture(2, 2, PF_BGR24, 9), kTarget(8, 8, PF_BGR24);
-    for (const Case& c : akCases)
+    SSurface kTexture(2, 2, PF_BGR24, 9), kTarget(8, 8, PF_BGR24);
+    for (const SCase& c : akCases)
     {
         std::vector<float> kVerts((size_t)c.iVertices * 3, 1.0f),
             kUVs((size_t)c.iVertices * 2, 0.5f);
@@ -231,15 +231,15 @@ TEST(TriangleRasterizer, RowsAndColumnsStartWithinAMillionthOfAnInteger)
 {
     // A flat top at y and a vertical left edge at x: the first covered row
     // and column.
-    struct Case
+    struct SCase
     {
         float fStart;
         int iFirst;
     };
-    const Case akCases[] = {{2.0f, 2}, {2.0000001f, 2}, {2.1f, 3}, {1.9999999f, 2}, {1.5f, 2}};
-    for (const Case& c : akCases)
+    const SCase akCases[] = {{2.0f, 2}, {2.0000001f, 2}, {2.1f, 3}, {1.9999999f, 2}, {1.5f, 2}};
+    for (const SCase& c : akCases)
     {
-        Surface kRows(12, 12, PF_GRAY8);
+        SSurface kRows(12, 12, PF_GRAY8);
         ASSERT_EQ(TR_OK, DrawMarks(kRows, {0, c.fStart, 11, c.fStart, 0, c.fStart + 8}, {0, 1, 2}));
         int iFirstRow = -1;
         for (int y = 0; y < 12 && iFirstRow < 0; y++)
@@ -247,7 +247,7 @@ TEST(TriangleRasterizer, RowsAndColumnsStartWithinAMillionthOfAnInteger)
                 iFirstRow = y;
         EXPECT_EQ(c.iFirst, iFirstRow) << "y = " << c.fStart;
 
-        Surface kCols(12, 12, PF_GRAY8);
+        SSurface kCols(12, 12, PF_GRAY8);
         ASSERT_EQ(TR_OK, DrawMarks(kCols, {c.fStart, 0, c.fStart, 11, c.fStart + 8, 0}, {0, 1, 2}));
         int iFirstCol = -1;
         for (int x = 0; x < 12 && iFirstCol < 0; x++)
@@ -259,12 +259,12 @@ TEST(TriangleRasterizer, RowsAndColumnsStartWithinAMillionthOfAnInteger)
 
 TEST(TriangleRasterizer, BadInputIsRefusedBeforeAnythingIsDrawn)
 {
-    Surface kTexture(2, 2, PF_BGR24, 200);
+    SSurface kTexture(2, 2, PF_BGR24, 200);
     const float afVerts[12] = {0, 0, 0, 0, 8, 0, 8, 8, 0, 8, 0, 0};
     const float afUVs[8] = {0, 0, 0, 1, 1, 1, 1, 0};
     // The first triangle is good; the second names vertex 4 of 4.
     const uint32_t auiBadIndex[6] = {0, 1, 2, 2, 3, 4};
-    struct Case
+    struct SCase
     {
         const char* pcWhat;
         const uint32_t* puiTris;
@@ -272,16 +272,16 @@ TEST(TriangleRasterizer, BadInputIsRefusedBeforeAnythingIsDrawn)
         bool bTexture;
         int iStatus;
     };
-    const Case akCases[] = {
+    const SCase akCases[] = {
         {"index equal to the vertex count", auiBadIndex, RASTER_MODE_BOX, true, TR_BAD_INDEX},
         {"mode 4", QUAD, 4, true, TR_BAD_ARGUMENT},
         {"mode -1", QUAD, -1, true, TR_BAD_ARGUMENT},
         {"no texture", QUAD, RASTER_MODE_BOX, false, TR_BAD_ARGUMENT},
         {"no triangles", nullptr, RASTER_MODE_BOX, true, TR_BAD_ARGUMENT},
     };
-    for (const Case& c : akCases)
+    for (const SCase& c : akCases)
     {
-        Surface kTarget(8, 8, PF_BGR24, 17);
+        SSurface kTarget(8, 8, PF_BGR24, 17);
         RasterWorkArea kWork;
         EXPECT_EQ(c.iStatus, RasterizeTrianglesStatus(&kWork, c.bTexture ? &kTexture.m_k : nullptr,
                                                       &kTarget.m_k, 4, afVerts, afUVs, 2, c.puiTris,
@@ -294,7 +294,7 @@ TEST(TriangleRasterizer, BadInputIsRefusedBeforeAnythingIsDrawn)
 
 TEST(TriangleRasterizer, MissingTextureCoordinatesAreNoData)
 {
-    Surface kTexture(2, 2, PF_BGR24, 200), kTarget(8, 8, PF_BGR24, 17);
+    SSurface kTexture(2, 2, PF_BGR24, 200), kTarget(8, 8, PF_BGR24, 17);
     const float afVerts[12] = {0, 0, 0, 0, 8, 0, 8, 8, 0, 8, 0, 0};
     const float afUVs[6] = {0, 0, 0, 1, 1, 1};
     RasterWorkArea kWork;
@@ -325,7 +325,7 @@ TEST(TriangleRasterizer, TrianglesOnOneLineDrawNothing)
     };
     for (const auto& kXY : akLines)
     {
-        Surface kTarget(12, 12, PF_GRAY8);
+        SSurface kTarget(12, 12, PF_GRAY8);
         EXPECT_EQ(TR_OK, DrawMarks(kTarget, kXY, {0, 1, 2}));
         for (unsigned char b : kTarget.m_kBytes)
             ASSERT_EQ(0, b);
@@ -341,7 +341,7 @@ TEST(TriangleRasterizer, CullingKeepsOneWinding)
         int aiDrawn[2];
         for (int t = 0; t < 2; t++)
         {
-            Surface kWhite(1, 1, PF_GRAY8, 255), kTarget(10, 10, PF_GRAY8);
+            SSurface kWhite(1, 1, PF_GRAY8, 255), kTarget(10, 10, PF_GRAY8);
             const float afVerts[9] = {1, 1, 0, 1, 9, 0, 9, 9, 0};
             const float afUVs[6] = {0, 0, 0, 0, 0, 0};
             const uint32_t auiTris[2][3] = {{0, 1, 2}, {0, 2, 1}};
@@ -356,7 +356,7 @@ TEST(TriangleRasterizer, CullingKeepsOneWinding)
 
 TEST(TriangleRasterizer, EdgeModeDrawsTheThreeSidesWhite)
 {
-    Surface kTarget(12, 10, PF_BGR24);
+    SSurface kTarget(12, 10, PF_BGR24);
     ASSERT_EQ(TR_OK, DrawMarks(kTarget, {1.7f, 1.2f, 9.9f, 1.0f, 1.0f, 7.5f}, {0, 1, 2},
                                RASTER_MODE_EDGES));
     auto lit = [&](int x, int y)
@@ -386,7 +386,7 @@ TEST(TriangleRasterizer, EdgeModeDrawsTheThreeSidesWhite)
 
 TEST(TriangleRasterizer, EdgesFarOutsideAreClippedQuickly)
 {
-    Surface kTarget(16, 16, PF_GRAY8);
+    SSurface kTarget(16, 16, PF_GRAY8);
     ASSERT_EQ(TR_OK, DrawMarks(kTarget, {-3e9f, 4.0f, 3e9f, 4.0f, 8.0f, 1e30f}, {0, 1, 2},
                                RASTER_MODE_EDGES));
     for (int x = 0; x < 16; x++)
@@ -397,14 +397,14 @@ TEST(TriangleRasterizer, PaddedRowsAreAddressedByTheirStride)
 {
     // The same drawing into packed rows and into rows padded to 40 bytes
     // gives the same pixels, and the padding is never written.
-    Surface kTexture(4, 4, PF_BGR24);
+    SSurface kTexture(4, 4, PF_BGR24);
     for (size_t i = 0; i < kTexture.m_kBytes.size(); i++)
         kTexture.m_kBytes[i] = (unsigned char)(i * 7 + 1);
     const float afVerts[12] = {0, 0, 0, 0, 9, 0, 11, 9, 0, 11, 0, 0};
     const float afUVs[8] = {0, 0, 0, 1, 1, 1, 1, 0};
     for (int iMode : {RASTER_MODE_BILINEAR, RASTER_MODE_BOX, RASTER_MODE_NEAREST})
     {
-        Surface kPacked(11, 9, PF_BGR24), kPadded(11, 9, PF_BGR24, 0xAB, 40);
+        SSurface kPacked(11, 9, PF_BGR24), kPadded(11, 9, PF_BGR24, 0xAB, 40);
         RasterWorkArea kWork;
         ASSERT_EQ(1, RasterizeTriangles(&kWork, &kTexture.m_k, &kPacked.m_k, 4, afVerts, afUVs, 2,
                                         QUAD, iMode, 0, 255));
@@ -428,7 +428,7 @@ TEST(TriangleRasterizer, BilinearFollowsTheFourTexelFormula)
     for (int iFormat : {PF_BGR24, PF_BGRA32})
     {
         const int iBpp = iFormat == PF_BGRA32 ? 4 : 3;
-        Surface kTexture(2, 2, iFormat);
+        SSurface kTexture(2, 2, iFormat);
         const int aiColour[4] = {0, 100, 40, 200}, aiAlpha[4] = {255, 55, 155, 15};
         for (int i = 0; i < 4; i++)
         {
@@ -441,7 +441,7 @@ TEST(TriangleRasterizer, BilinearFollowsTheFourTexelFormula)
         // triangle over it with texture coordinates chosen so that u and v
         // at the pixel are exactly those.
         const float fu = 0.25f, fv = 0.75f;
-        Surface kTarget(1, 1, iFormat, 0x11);
+        SSurface kTarget(1, 1, iFormat, 0x11);
         const float afVerts[9] = {0, 0, 0, 0, 4, 0, 4, 0, 0};
         const float afUVs[6] = {fu / 2, fv / 2, fu / 2, fv / 2, fu / 2, fv / 2};
         const uint32_t auiTri[3] = {0, 1, 2};
@@ -468,7 +468,7 @@ TEST(TriangleRasterizer, BilinearLeavesPixelsWhoseSampleIsOutside)
 {
     // The texture is mapped onto the left half only through coordinates
     // that run to u = 2: the right half samples beyond the texture.
-    Surface kTexture(4, 1, PF_BGR24, 90), kTarget(8, 2, PF_BGR24, 5);
+    SSurface kTexture(4, 1, PF_BGR24, 90), kTarget(8, 2, PF_BGR24, 5);
     const float afVerts[12] = {0, 0, 0, 0, 2, 0, 8, 2, 0, 8, 0, 0};
     const float afUVs[8] = {0, 0, 0, 0.5f, 2, 0.5f, 2, 0};
     RasterWorkArea kWork;

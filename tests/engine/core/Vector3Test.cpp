@@ -36,13 +36,13 @@ TEST(Vector3, ArithmeticIsComponentWise)
 
 TEST(Vector3, CrossFollowsTheRightHandRule)
 {
-    struct Case
+    struct SCase
     {
         Vector3 kA;
         Vector3 kB;
         Vector3 kExpected;
     };
-    const Case akCases[] = {
+    const SCase akCases[] = {
         {Vector3::UNIT_X, Vector3::UNIT_Y, Vector3::UNIT_Z},
         {Vector3::UNIT_Y, Vector3::UNIT_Z, Vector3::UNIT_X},
         {Vector3::UNIT_Z, Vector3::UNIT_X, Vector3::UNIT_Y},
@@ -50,7 +50,7 @@ TEST(Vector3, CrossFollowsTheRightHandRule)
         {Vector3(1, 2, 3), Vector3(4, 5, 6), Vector3(-3, 6, -3)},
         {Vector3(2, 4, 6), Vector3(1, 2, 3), Vector3::ZERO},
     };
-    for (const Case& c : akCases)
+    for (const SCase& c : akCases)
         EXPECT_EQ(c.kExpected, c.kA.Cross(c.kB));
 }
 

@@ -94,17 +94,17 @@ const float WHOLE[8] = {0, 0, 0, 1, 1, 1, 1, 0};
 
 TEST(WarpQuad, WholePictureCornersGiveACopyInBothModes)
 {
-    struct Case
+    struct SCase
     {
         int iFormat, iAlpha;
         bool bSampling;
     };
     // Box drawing composites 32-bit pixels, so it copies opaque ones only.
-    const Case akCases[] = {{PF_BGR24, 255, true},
-                            {PF_BGR24, 255, false},
-                            {PF_BGRA32, -1, true},
-                            {PF_BGRA32, 255, false}};
-    for (const Case& c : akCases)
+    const SCase akCases[] = {{PF_BGR24, 255, true},
+                             {PF_BGR24, 255, false},
+                             {PF_BGRA32, -1, true},
+                             {PF_BGRA32, 255, false}};
+    for (const SCase& c : akCases)
     {
         Buffers k;
         CPixelBuffer* pSource = k.Picture(100, 50, c.iFormat, c.iAlpha);
@@ -175,14 +175,14 @@ TEST(WarpQuad, DegenerateQuadranglesAreRefusedBeforeTheTargetIsTouched)
 TEST(WarpQuad, InPlaceReplacesThePictureInEveryStorageAndRowLayout)
 {
     const float afCorners[8] = {0.25f, 0.5f, 0.25f, 1.0f, 0.75f, 1.0f, 0.75f, 0.5f};
-    struct Case
+    struct SCase
     {
         int iStorage, iAlign;
     };
     // Padded rows (33 x 3 bytes to a 100-byte stride) are addressed by
     // their stride.
-    const Case akCases[] = {{PS_HEAP, 0}, {PS_HEAP, 1}, {PS_TEMPFILE, 0}};
-    for (const Case& c : akCases)
+    const SCase akCases[] = {{PS_HEAP, 0}, {PS_HEAP, 1}, {PS_TEMPFILE, 0}};
+    for (const SCase& c : akCases)
     {
         Buffers k;
         CPixelBuffer* pOriginal = k.Picture(44, 30, PF_BGR24);
@@ -221,18 +221,18 @@ TEST(WarpQuad, BorrowedPicturesWarpInPlaceOnlyAtTheirOwnSize)
 
 TEST(Rotate, ByZeroIsTheIdentity)
 {
-    struct Case
+    struct SCase
     {
         int iFormat, iAlpha;
         bool bSampling;
         float afCentre[2];
     };
-    const Case akCases[] = {
+    const SCase akCases[] = {
         {PF_BGR24, 255, true, {50, 25}},      {PF_BGR24, 255, false, {0, 0}},
         {PF_BGR24, 255, true, {-300, 77.7f}}, {PF_BGRA32, -1, true, {13, 40}},
         {PF_BGRA32, 255, false, {50, 25}},
     };
-    for (const Case& c : akCases)
+    for (const SCase& c : akCases)
     {
         Buffers k;
         CPixelBuffer* pSource = k.Picture(101, 50, c.iFormat, c.iAlpha);

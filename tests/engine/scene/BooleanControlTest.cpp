@@ -28,7 +28,7 @@ TEST(BooleanControlTest, WritesOnlyWhenTheTimePassesAKey)
     spkNode->AttachControl(pkControl);
 
     // Time, flag before the update, flag after it.
-    struct Step
+    struct SStep
     {
         float fTime;
         bool bBefore;
@@ -41,7 +41,7 @@ TEST(BooleanControlTest, WritesOnlyWhenTheTimePassesAKey)
         {2.0f, false, false}, // back in time: nothing written
         {4.0f, false, true},  // on at 3 again
     };
-    for (const Step& rkStep : akSteps)
+    for (const SStep& rkStep : akSteps)
     {
         SCOPED_TRACE(rkStep.fTime);
         spkNode->m_bOn = rkStep.bBefore;

@@ -39,7 +39,7 @@ TEST(KeyframeClipControlTest, InstancesAndTheIdleClipMapTheTime)
     SmartPointer<CNode> spkNode = new CNode;
     CKeyframeClipControl* pkControl = WalkControl();
     spkNode->AttachControl(pkControl);
-    struct Case
+    struct SCase
     {
         float fTime;
         float fControlTime;
@@ -50,7 +50,7 @@ TEST(KeyframeClipControlTest, InstancesAndTheIdleClipMapTheTime)
         {26.0f, 1.0f},  // both repeats done: idle again
         {30.0f, 5.0f},
     };
-    for (const Case& rkCase : akCases)
+    for (const SCase& rkCase : akCases)
     {
         SCOPED_TRACE(rkCase.fTime);
         EXPECT_FLOAT_EQ(pkControl->MapTime(pkControl->ScaleTime(rkCase.fTime)),
@@ -75,7 +75,7 @@ TEST(KeyframeClipControlTest, ClipTimesOfHoldEmptyLongAndInvalidClips)
     kControl.m_kClips = {
         Clip(CKeyframeClipControl::CK_HOLD, 3, 9), Clip(CKeyframeClipControl::CK_LOOP, 4, 4),
         Clip(CKeyframeClipControl::CK_LOOP, 6, 2), Clip(CKeyframeClipControl::CK_LOOP, 0, 0.5f)};
-    struct Case
+    struct SCase
     {
         float fTime;
         int iClip;
@@ -89,7 +89,7 @@ TEST(KeyframeClipControlTest, ClipTimesOfHoldEmptyLongAndInvalidClips)
         {1.0f, 9, -7.0f},                     // no such clip: the window's start
         {1.0f, -1, -7.0f},
     };
-    for (const Case& rkCase : akCases)
+    for (const SCase& rkCase : akCases)
     {
         SCOPED_TRACE(testing::Message() << rkCase.fTime << " in clip " << rkCase.iClip);
         EXPECT_FLOAT_EQ(kControl.GetClipTime(rkCase.fTime, rkCase.iClip), rkCase.fExpected);

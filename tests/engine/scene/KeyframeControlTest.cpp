@@ -37,18 +37,18 @@ Matrix4 TurnZ(float fAngle)
 }
 
 // A keyframe control bound to a fresh node; the node holds it.
-struct Bound
+struct SBound
 {
     SmartPointer<CNode> m_spkNode = new CNode;
     CKeyframeControl* m_pkControl = new CKeyframeControl;
-    Bound() { m_spkNode->AttachControl(m_pkControl); }
+    SBound() { m_spkNode->AttachControl(m_pkControl); }
     Matrix4& L() { return m_spkNode->m_kMatrix; }
 };
 } // namespace
 
 TEST(KeyframeControlTest, OneTranslationKeyHoldsAtEveryTime)
 {
-    Bound kBound;
+    SBound kBound;
     kBound.m_pkControl->m_kTranslationKeys.push_back(Vector3(1, 2, 3));
     kBound.m_pkControl->m_kTranslationTimes.push_back(0.0f);
     for (float fTime : {-5.0f, 0.0f, 3.0f, 100.0f})
@@ -63,14 +63,14 @@ TEST(KeyframeControlTest, OneTranslationKeyHoldsAtEveryTime)
 
 TEST(KeyframeControlTest, SharedTimesInterpolateEveryChannel)
 {
-    Bound kBound;
+    SBound kBound;
     CKeyframeControl& rkControl = *kBound.m_pkControl;
     rkControl.m_fMaxTime = 10.0f;
     rkControl.m_kKeyTimes = {0.0f, 10.0f};
     rkControl.m_kTranslationKeys = {Vector3(0, 0, 0), Vector3(10, 0, 0)};
     rkControl.m_kScaleKeys = {Vector3(1, 1, 1), Vector3(3, 3, 3)};
 
-    struct Case
+    struct SCase
     {
         float fTime;
         Matrix4 kExpected;
@@ -80,7 +80,7 @@ TEST(KeyframeControlTest, SharedTimesInterpolateEveryChannel)
         {2.5f, ScaleTranslate(1.5f, 2.5f, 0, 0)},
         {-1.0f, ScaleTranslate(1, 0, 0, 0)},
     };
-    for (const Case& rkCase : akCases)
+    for (const SCase& rkCase : akCases)
     {
         SCOPED_TRACE(rkCase.fTime);
         EXPECT_EQ(rkControl.UpdateTransform(rkCase.fTime), 0);
@@ -94,7 +94,7 @@ TEST(KeyframeControlTest, SharedTimesInterpolateEveryChannel)
 
 TEST(KeyframeControlTest, RotationKeysSlerpAndTheDefaultWindowHoldsAtZero)
 {
-    Bound kBound;
+    SBound kBound;
     CKeyframeControl& rkControl = *kBound.m_pkControl;
     float fHalf = std::sqrt(0.5f);
     rkControl.m_kRotationKeys = {
@@ -115,7 +115,7 @@ TEST(KeyframeControlTest, RotationKeysSlerpAndTheDefaultWindowHoldsAtZero)
 
 TEST(KeyframeControlTest, InactiveWritesTheDefaultOnlyWhenAsked)
 {
-    Bound kBound;
+    SBound kBound;
     CKeyframeControl& rkControl = *kBound.m_pkControl;
     rkControl.m_kTranslationKeys = {Vector3(1, 0, 0)};
     rkControl.m_kTranslationTimes = {0.0f};
@@ -133,7 +133,7 @@ TEST(KeyframeControlTest, InactiveWritesTheDefaultOnlyWhenAsked)
     EXPECT_EQ(kBound.m_spkNode->GetUpdateCount(), 1);
 
     // No keys at all, active: identity rotation, unit scale, no translation.
-    Bound kEmpty;
+    SBound kEmpty;
     kEmpty.L() = Translation(3, 3, 3);
     EXPECT_EQ(kEmpty.m_pkControl->UpdateTransform(1.0f), 0);
     EXPECT_EQ(kEmpty.L(), Matrix4::IDENTITY);
@@ -159,7 +159,7 @@ TEST(KeyframeControlTest, InheritFlagsCancelTheParentsComponents)
     pkChildKeys->m_kTranslationTimes = {0.0f};
     pkChild->AttachControl(pkChildKeys);
 
-    struct Case
+    struct SCase
     {
         int iFlags;
         Matrix4 kExpected;
@@ -173,7 +173,7 @@ TEST(KeyframeControlTest, InheritFlagsCancelTheParentsComponents)
         {CKeyframeControl::IF_TRANSLATE_X | CKeyframeControl::IF_SCALE_X,
          Matrix4(0.5f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -1.5f, 1, 1, 1)},
     };
-    for (const Case& rkCase : akCases)
+    for (const SCase& rkCase : akCases)
     {
         SCOPED_TRACE(rkCase.iFlags);
         pkChildKeys->m_iInheritFlags = rkCase.iFlags;
@@ -194,7 +194,7 @@ TEST(KeyframeControlTest, InheritFlagsCancelTheParentsComponents)
 
 TEST(KeyframeControlTest, KeyArraysShorterThanTheirTimesAreReadAtTheirLastKey)
 {
-    Bound kBound;
+    SBound kBound;
     CKeyframeControl& rkControl = *kBound.m_pkControl;
     rkControl.m_fMaxTime = 30.0f;
     rkControl.m_kKeyTimes = {0.0f, 10.0f, 20.0f, 30.0f};

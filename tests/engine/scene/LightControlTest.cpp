@@ -8,11 +8,11 @@
 
 namespace
 {
-struct LightFixture
+struct SLightFixture
 {
     SmartPointer<CPointLight> m_spkLight = new CPointLight;
     CLightControl* m_pkControl = new CLightControl;
-    LightFixture()
+    SLightFixture()
     {
         m_pkControl->m_fMaxTime = 10.0f;
         m_pkControl->AddKeyTime(0.0f);
@@ -26,7 +26,7 @@ struct LightFixture
 
 TEST(LightControlTest, InterpolatesTheColour)
 {
-    LightFixture kFixture;
+    SLightFixture kFixture;
     EXPECT_FALSE(kFixture.m_pkControl->Update(5.0f));
     EXPECT_EQ(kFixture.m_spkLight->m_kRGB, Vector3(0.5f, 0.0f, 0.5f));
     EXPECT_EQ(kFixture.m_spkLight->GetUpdateCount(), 1);
@@ -58,7 +58,7 @@ TEST(LightControlTest, WithoutKeyTimesWritesNothingButCounts)
 
 TEST(LightControlTest, DeepCopyGoesWithTheLight)
 {
-    LightFixture kFixture;
+    SLightFixture kFixture;
     CCopyMap kMap;
     SmartPointer<CPointLight> spkCopy =
         KdDynamicCast<CPointLight>(kFixture.m_spkLight->DeepCopy(kMap));
@@ -74,7 +74,7 @@ TEST(LightControlTest, DeepCopyGoesWithTheLight)
 
 TEST(LightControlTest, RoundTrip)
 {
-    LightFixture kFixture;
+    SLightFixture kFixture;
     kFixture.m_pkControl->m_eRepeatType = CControl::RT_CYCLE;
     EXPECT_EQ(kFixture.m_pkControl->GetDiskUsed(), 24 + 13 + 29 + 8 + 24 + 8);
     ExpectStreamRoundTrip(*kFixture.m_pkControl,

@@ -19,14 +19,14 @@ TEST(LinkControlKeys, EarlierKeyHoldsBetweenKeys)
     kLink.AddKey(10.0f, &kB, Translation(2, 0, 0));
     kLink.m_fMinTime = -100.0f;
     kLink.m_fMaxTime = 100.0f;
-    struct Case
+    struct SCase
     {
         float fTime;
         CObject* pkTarget;
         float fOffsetX;
     } akCases[] = {{-5.0f, &kA, 1}, {0.0f, &kA, 1},  {5.0f, &kA, 1}, {9.99f, &kA, 1},
                    {10.0f, &kB, 2}, {50.0f, &kB, 2}, {3.0f, &kA, 1}, {10.5f, &kB, 2}};
-    for (const Case& rkCase : akCases)
+    for (const SCase& rkCase : akCases)
     {
         EXPECT_EQ(kLink.GetObjectAt(rkCase.fTime), rkCase.pkTarget) << rkCase.fTime;
         EXPECT_EQ(kLink.GetMatrixAt(rkCase.fTime)[3][0], rkCase.fOffsetX) << rkCase.fTime;

@@ -41,13 +41,13 @@ void ExpectRowsNear(const Matrix3& rkActual, const Matrix3& rkExpected)
 }
 
 // A root with the aiming node S and a target node; S carries the modifier.
-struct Scene
+struct SScene
 {
     SmartPointer<CNode> m_spkRoot = new CNode;
     CNode* m_pkSelf = new CNode;
     CNode* m_pkTarget = new CNode;
     CLookAtModifier* m_pkModifier = new CLookAtModifier;
-    Scene()
+    SScene()
     {
         m_pkSelf->SetName("self");
         m_pkTarget->SetName("target");
@@ -64,7 +64,7 @@ struct Scene
 
 TEST(LookAtModifierTest, AimingFramesOfTheTwoCombinations)
 {
-    struct Case
+    struct SCase
     {
         float fAim, fUp;
         Vector3 kTarget;
@@ -74,11 +74,11 @@ TEST(LookAtModifierTest, AimingFramesOfTheTwoCombinations)
         {2, 1, Vector3(10, 0, 0), Matrix3(0, 0, -1, 0, 1, 0, 1, 0, 0)},
         {1, 2, Vector3(0, 10, 0), Matrix3::IDENTITY},
     };
-    for (const Case& rkCase : akCases)
+    for (const SCase& rkCase : akCases)
     {
         SCOPED_TRACE(testing::Message()
                      << "aim " << rkCase.fAim << " target x " << rkCase.kTarget.x);
-        Scene kScene;
+        SScene kScene;
         kScene.m_pkModifier->AddRecord(Record(rkCase.fAim, rkCase.fUp, 0, 0), kScene.m_pkTarget,
                                        nullptr);
         kScene.PlaceTarget(rkCase.kTarget.x, rkCase.kTarget.y, rkCase.kTarget.z);
@@ -91,19 +91,19 @@ TEST(LookAtModifierTest, AimingFramesOfTheTwoCombinations)
 
 TEST(LookAtModifierTest, TheRecordInUseFollowsTheTime)
 {
-    Scene kScene;
+    SScene kScene;
     CNode* pkSecond = new CNode;
     kScene.m_spkRoot->AttachChild(pkSecond);
     kScene.PlaceTarget(0, 0, 10);
     pkSecond->m_kWorldMatrix = Translation(10, 0, 0);
     kScene.m_pkModifier->AddRecord(Record(2, 1, 0, 0.0f), kScene.m_pkTarget, nullptr);
     kScene.m_pkModifier->AddRecord(Record(2, 1, 0, 5.0f), pkSecond, nullptr);
-    struct Case
+    struct SCase
     {
         float fTime;
         int iRecord;
     } akCases[] = {{4.0f, 0}, {5.0f, 1}, {9.0f, 1}, {-1.0f, 0}};
-    for (const Case& rkCase : akCases)
+    for (const SCase& rkCase : akCases)
     {
         SCOPED_TRACE(rkCase.fTime);
         kScene.m_pkModifier->UpdateTransform(rkCase.fTime);
@@ -116,7 +116,7 @@ TEST(LookAtModifierTest, StepsItCannotTakeChangeNothing)
 {
     const Matrix4 kTurned(0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 3, 4, 5, 1);
     SmartPointer<CTestObject> spkNotSpatial = new CTestObject;
-    struct Case
+    struct SCase
     {
         const char* pcWhat;
         float fAim, fUp, fSide;
@@ -131,10 +131,10 @@ TEST(LookAtModifierTest, StepsItCannotTakeChangeNothing)
         {"non-spatial target", 2, 1, 0, true, spkNotSpatial.Get(), nullptr},
         {"non-spatial up", 2, 1, 0, true, nullptr, spkNotSpatial.Get()},
     };
-    for (const Case& rkCase : akCases)
+    for (const SCase& rkCase : akCases)
     {
         SCOPED_TRACE(rkCase.pcWhat);
-        Scene kScene;
+        SScene kScene;
         kScene.PlaceTarget(10, 0, 0);
         CObject* pkTarget = rkCase.pkTarget ? rkCase.pkTarget : kScene.m_pkTarget;
         kScene.m_pkModifier->AddRecord(Record(rkCase.fAim, rkCase.fUp, rkCase.fSide, 0), pkTarget,
@@ -149,7 +149,7 @@ TEST(LookAtModifierTest, StepsItCannotTakeChangeNothing)
     }
 
     // A missing target entry for the record in use: the list is shorter.
-    Scene kShort;
+    SScene kShort;
     kShort.m_pkModifier->AddRecord(Record(2, 1, 0, 0), kShort.m_pkTarget, nullptr);
     kShort.m_pkModifier->AddRecord(Record(2, 1, 0, 1), kShort.m_pkTarget, nullptr);
     kShort.m_pkModifier->m_kLookAtTargets.resize(1);
@@ -191,7 +191,7 @@ TEST(LookAtModifierTest, LocalRotationUnderATurnedParentGivesTheFrame)
 
 TEST(LookAtModifierTest, StreamsAndRelinksItsObjects)
 {
-    Scene kScene;
+    SScene kScene;
     CNode* pkUp = new CNode;
     pkUp->SetName("up");
     kScene.m_spkRoot->AttachChild(pkUp);

@@ -28,13 +28,13 @@ CMathModifier::SpringRecord Spring(float fGravity, float fMaxDistance, float fMa
 // "LowerTorso" root with a pivot node and the moved node O, which carries the
 // modifier. World matrices are set by hand: the modifier reads them as the
 // world update leaves them.
-struct Rig
+struct SRig
 {
     SmartPointer<CNode> m_spkRoot = new CNode;
     CNode* m_pkPivot = new CNode;
     CNode* m_pkO = new CNode;
     CMathModifier* m_pkModifier = new CMathModifier;
-    explicit Rig(const char* pcRootName = "LowerTorso")
+    explicit SRig(const char* pcRootName = "LowerTorso")
     {
         m_spkRoot->SetName(pcRootName);
         m_pkPivot->SetName("pivot");
@@ -66,7 +66,7 @@ TEST(MathModifierTest, MassScaleTable)
 
 TEST(MathModifierTest, UpdatesCloserThanTheRateLimitNeverStep)
 {
-    Rig kRig;
+    SRig kRig;
     kRig.m_pkModifier->AddRecord(Spring(1, 100, 10), kRig.m_pkPivot, nullptr, nullptr);
     kRig.PlaceO(1, 2, 3);
     for (float fTime : {0.0f, 10.0f, 20.0f})
@@ -81,7 +81,7 @@ TEST(MathModifierTest, UpdatesCloserThanTheRateLimitNeverStep)
 
 TEST(MathModifierTest, FreshStartThenRestThenGravityPulls)
 {
-    Rig kRig;
+    SRig kRig;
     kRig.m_pkModifier->AddRecord(Spring(1, 100, 10), kRig.m_pkPivot, nullptr, nullptr);
     kRig.PlaceO(0, 10, 0);
     CMathModifier& rkModifier = *kRig.m_pkModifier;
@@ -107,7 +107,7 @@ TEST(MathModifierTest, FreshStartThenRestThenGravityPulls)
 
 TEST(MathModifierTest, TheLagIsLimitedToTheMaxDistance)
 {
-    Rig kRig;
+    SRig kRig;
     kRig.m_pkModifier->AddRecord(Spring(0, 2, 10), nullptr, nullptr, nullptr);
     kRig.PlaceO(1, 1, 1);
     kRig.MakeStale();
@@ -125,7 +125,7 @@ TEST(MathModifierTest, TheLagIsLimitedToTheMaxDistance)
 
 TEST(MathModifierTest, ThePivotTurnsByAtMostTheMaxAngle)
 {
-    Rig kRig;
+    SRig kRig;
     kRig.m_pkModifier->AddRecord(Spring(0, 100, 10), kRig.m_pkPivot, nullptr, nullptr);
     kRig.PlaceO(10, 0, 0);
     kRig.MakeStale();
@@ -145,7 +145,7 @@ TEST(MathModifierTest, ThePivotTurnsByAtMostTheMaxAngle)
     ExpectNear(Vector3(rkPivot[2][0], rkPivot[2][1], rkPivot[2][2]), Vector3(0, 0, 1), 1e-5f);
 
     // A non-spatial pivot: the spring runs, nothing turns and O stays.
-    Rig kOther;
+    SRig kOther;
     SmartPointer<CTestObject> spkNotSpatial = new CTestObject;
     kOther.m_pkModifier->AddRecord(Spring(0, 100, 10), spkNotSpatial, nullptr, nullptr);
     kOther.PlaceO(10, 0, 0);
@@ -159,7 +159,7 @@ TEST(MathModifierTest, ThePivotTurnsByAtMostTheMaxAngle)
 
 TEST(MathModifierTest, CasesThatMoveNothing)
 {
-    struct Case
+    struct SCase
     {
         const char* pcWhat;
         const char* pcRoot;
@@ -173,10 +173,10 @@ TEST(MathModifierTest, CasesThatMoveNothing)
         {"mode none", "LowerTorso", CMathModifier::MM_NONE, 1.0f, false},
         {"record of mass 0", "LowerTorso", CMathModifier::MM_SPRING, 0.0f, false},
     };
-    for (const Case& rkCase : akCases)
+    for (const SCase& rkCase : akCases)
     {
         SCOPED_TRACE(rkCase.pcWhat);
-        Rig kRig(rkCase.pcRoot);
+        SRig kRig(rkCase.pcRoot);
         CMathModifier::SpringRecord kRecord = Spring(0, 100, 10);
         ASSERT_TRUE(kRig.m_pkModifier->AddRecord(kRecord, kRig.m_pkPivot, nullptr, nullptr));
         // A stream may still bring a record of mass 0.
@@ -199,7 +199,7 @@ TEST(MathModifierTest, CasesThatMoveNothing)
 
 TEST(MathModifierTest, GoingBackToTimeZeroResets)
 {
-    Rig kRig;
+    SRig kRig;
     kRig.m_pkModifier->AddRecord(Spring(1, 100, 10), kRig.m_pkPivot, nullptr, nullptr);
     kRig.PlaceO(0, 10, 0);
     kRig.m_pkModifier->UpdateTransform(20.0f);
@@ -218,7 +218,7 @@ TEST(MathModifierTest, GoingBackToTimeZeroResets)
 
 TEST(MathModifierTest, StreamsListsAndRecordsButNotTheSpringState)
 {
-    Rig kRig;
+    SRig kRig;
     CNode* pkSecond = new CNode;
     kRig.m_spkRoot->AttachChild(pkSecond);
     CMathModifier::SpringRecord kRecord = Spring(2, 3, 4);

@@ -76,12 +76,12 @@ TEST_F(ParticleControlTest, EmitsByTheTimePassedFromTheEmittersPosition)
     EXPECT_EQ(m_pkControl->GetQuantity(), 10);
 
     // Time, living particles after it.
-    struct Step
+    struct SStep
     {
         float fTime;
         int iActive;
     } akSteps[] = {{0.0f, 0}, {5.0f, 5}, {6.0f, 6}};
-    for (const Step& rkStep : akSteps)
+    for (const SStep& rkStep : akSteps)
     {
         SCOPED_TRACE(rkStep.fTime);
         EXPECT_FALSE(m_pkControl->Update(rkStep.fTime));
@@ -204,7 +204,7 @@ TEST_F(ParticleControlTest, ParticleTimeOfTheRepeatTypes)
     CParticleControl kControl;
     kControl.m_fMinTime = 2.0f;
     kControl.m_fMaxTime = 6.0f;
-    struct Case
+    struct SCase
     {
         int iRepeat;
         float fTime;
@@ -214,7 +214,7 @@ TEST_F(ParticleControlTest, ParticleTimeOfTheRepeatTypes)
         {CControl::RT_CLAMP, 9.0f, 6.0f},  {CControl::RT_WRAP, 7.0f, 3.0f},
         {CControl::RT_WRAP, 1.0f, -1.0f},  {CControl::RT_CYCLE, 7.0f, 6.0f},
     };
-    for (const Case& rkCase : akCases)
+    for (const SCase& rkCase : akCases)
     {
         SCOPED_TRACE(testing::Message() << rkCase.iRepeat << " at " << rkCase.fTime);
         kControl.m_eRepeatType = rkCase.iRepeat;

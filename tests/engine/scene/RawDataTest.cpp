@@ -78,7 +78,7 @@ TEST(RawDataTest, CopyOwnsItsOwnBlock)
 
 TEST(RawDataTest, RefusesSizesTheStreamCannotHold)
 {
-    struct Case
+    struct SCase
     {
         int32_t iSize;
         int32_t iPresent;
@@ -89,7 +89,7 @@ TEST(RawDataTest, RefusesSizesTheStreamCannotHold)
         {-1, 1, 0},         // negative
         {-5, 0, 0},         // negative without a block
     };
-    for (const Case& rkCase : akCases)
+    for (const SCase& rkCase : akCases)
     {
         SCOPED_TRACE(rkCase.iSize);
         bool bOk = true;

@@ -11,11 +11,11 @@ using namespace SceneExtTest;
 namespace
 {
 // A map of three UVWs and a control with keys at 0 and 10 holding six values.
-struct UVWFixture
+struct SUVWFixture
 {
     SmartPointer<CTriMeshUVWMap> m_spkMap = new CTriMeshUVWMap;
     CTriMeshUVWMapControl* m_pkControl = new CTriMeshUVWMapControl;
-    UVWFixture()
+    SUVWFixture()
     {
         m_spkMap->SetUVWQuantity(3);
         m_pkControl->m_fMaxTime = 10.0f;
@@ -31,7 +31,7 @@ struct UVWFixture
 
 TEST(TriMeshUVWMapControlTest, CopiesTheBlockOfTheKeyAtOrBeforeTheTime)
 {
-    UVWFixture kFixture;
+    SUVWFixture kFixture;
     EXPECT_TRUE(kFixture.m_pkControl->Update(5.0f));
     EXPECT_EQ(kFixture.U(0), 0.0f);
     EXPECT_EQ(kFixture.U(2), 2.0f);
@@ -44,7 +44,7 @@ TEST(TriMeshUVWMapControlTest, CopiesTheBlockOfTheKeyAtOrBeforeTheTime)
 
 TEST(TriMeshUVWMapControlTest, KeyDataWithoutAFullBlockWriteNothing)
 {
-    UVWFixture kFixture;
+    SUVWFixture kFixture;
     kFixture.m_pkControl->m_kKeyValues.resize(5); // the second block lacks one value
     kFixture.m_spkMap->UVWBuffer()[0] = Vector3(7, 7, 7);
     EXPECT_TRUE(kFixture.m_pkControl->Update(10.0f));
@@ -69,7 +69,7 @@ TEST(TriMeshUVWMapControlTest, KeyDataWithoutAFullBlockWriteNothing)
 
 TEST(TriMeshUVWMapControlTest, RoundTrip)
 {
-    UVWFixture kFixture;
+    SUVWFixture kFixture;
     ExpectStreamRoundTrip(*kFixture.m_pkControl,
                           [](const CTriMeshUVWMapControl& a, const CTriMeshUVWMapControl& b)
                           {

@@ -112,13 +112,13 @@ TEST(D3DXMatrixInverse, SingularMatrixGivesNullAndLeavesOutputAlone)
 
 TEST(D3DXVec3TransformCoord, AppliesTranslationAndDividesByW)
 {
-    struct Case
+    struct SCase
     {
         D3DXMATRIX kM;
         D3DXVECTOR3 kIn;
         D3DXVECTOR3 kExpected;
     };
-    const Case akCases[] = {
+    const SCase akCases[] = {
         // translation row: w stays 1
         {Make({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 20, 30, 1}), {1, 2, 3}, {11, 22, 33}},
         // rotation of 90 degrees about z in row-vector form: x goes to y
@@ -128,7 +128,7 @@ TEST(D3DXVec3TransformCoord, AppliesTranslationAndDividesByW)
         // the fourth column scales w: (1, 1, 1, 1) x M has w = 4
         {Make({2, 0, 0, 1, 0, 2, 0, 1, 0, 0, 2, 1, 2, 2, 2, 1}), {1, 1, 1}, {1, 1, 1}},
     };
-    for (const Case& c : akCases)
+    for (const SCase& c : akCases)
     {
         D3DXVECTOR3 kOut;
         EXPECT_EQ(&kOut, D3DXVec3TransformCoord(&kOut, &c.kIn, &c.kM));

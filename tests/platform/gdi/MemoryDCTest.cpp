@@ -13,7 +13,7 @@ using Rows = std::vector<std::string>;
 
 // ---------------------------------------------------------------- lines
 
-struct LineCase
+struct SLineCase
 {
     const char* pszName;
     POINT ptFrom, ptTo;
@@ -22,7 +22,7 @@ struct LineCase
 
 TEST(MemoryDC, LineToLightsTheFirstPixelAndNotTheLast)
 {
-    const LineCase aCases[] = {
+    const SLineCase aCases[] = {
         {"right", {0, 1}, {4, 1}, {"......", "####..", "......", "......", "......"}},
         {"left", {4, 1}, {0, 1}, {"......", ".####.", "......", "......", "......"}},
         {"down", {2, 0}, {2, 4}, {"..#...", "..#...", "..#...", "..#...", "......"}},
@@ -40,7 +40,7 @@ TEST(MemoryDC, LineToLightsTheFirstPixelAndNotTheLast)
         {"one pixel", {3, 3}, {4, 3}, {"......", "......", "......", "...#..", "......"}},
         {"zero length", {3, 3}, {3, 3}, {"......", "......", "......", "......", "......"}},
     };
-    for (const LineCase& c : aCases)
+    for (const SLineCase& c : aCases)
     {
         CMemoryDC dc;
         MakeGrey(dc, 6, 5);
@@ -75,13 +75,13 @@ TEST(MemoryDC, ConsecutiveLinesLightEachCornerOnce)
 
 TEST(MemoryDC, RectangleStaysInsideItsBoxWithoutRightAndBottomEdges)
 {
-    struct Case
+    struct SCase
     {
         const char* pszName;
         RECT rc;
         Rows rowsExpected;
     };
-    const Case aCases[] = {
+    const SCase aCases[] = {
         {"0,0,4,3", {0, 0, 4, 3}, {"####..", "#oo#..", "####..", "......", "......"}},
         {"given reversed", {4, 3, 0, 0}, {"####..", "#oo#..", "####..", "......", "......"}},
         {"one column", {2, 1, 3, 4}, {"......", "..#...", "..#...", "..#...", "......"}},
@@ -89,7 +89,7 @@ TEST(MemoryDC, RectangleStaysInsideItsBoxWithoutRightAndBottomEdges)
         {"two by two", {1, 1, 3, 3}, {"......", ".##...", ".##...", "......", "......"}},
         {"empty", {1, 1, 1, 4}, {"......", "......", "......", "......", "......"}},
     };
-    for (const Case& c : aCases)
+    for (const SCase& c : aCases)
     {
         CMemoryDC dc;
         MakeGrey(dc, 6, 5);
@@ -195,17 +195,17 @@ TEST(MemoryDC, FiguresTouchEachPixelOnce)
     // from grey 128 to 127 and a pixel touched twice turns back: the drawn
     // figure must show no grey holes where outline, fill or the segments of
     // a wide outline meet.
-    struct Case
+    struct SCase
     {
         const char* pszName;
         int iWidth;
         bool bEllipse;
     };
-    const Case aCases[] = {{"thin ellipse", 1, true},
-                           {"wide ellipse", 3, true},
-                           {"thin rectangle", 1, false},
-                           {"wide rectangle", 4, false}};
-    for (const Case& c : aCases)
+    const SCase aCases[] = {{"thin ellipse", 1, true},
+                            {"wide ellipse", 3, true},
+                            {"thin rectangle", 1, false},
+                            {"wide rectangle", 4, false}};
+    for (const SCase& c : aCases)
     {
         CMemoryDC dc;
         MakeGrey(dc, 30, 30);
@@ -236,12 +236,12 @@ TEST(MemoryDC, FiguresTouchEachPixelOnce)
 TEST(MemoryDC, MixModesFollowTheirTruthTables)
 {
     const BYTE P = 0x5A, D = 0x3C;
-    struct Case
+    struct SCase
     {
         int iRop;
         BYTE expected;
     };
-    const Case aCases[] = {
+    const SCase aCases[] = {
         {R2_BLACK, 0x00},
         {R2_WHITE, 0xFF},
         {R2_COPYPEN, P},
@@ -255,7 +255,7 @@ TEST(MemoryDC, MixModesFollowTheirTruthTables)
         {R2_MASKPENNOT, (BYTE)(P & ~D)},
         {R2_MERGENOTPEN, (BYTE)(~P | D)},
     };
-    for (const Case& c : aCases)
+    for (const SCase& c : aCases)
     {
         CMemoryDC dc;
         dc.Create(2, 1, 24);
@@ -520,13 +520,13 @@ TEST(MemoryDC, LogicalOriginShiftsAllDrawing)
 
 // A 5x4 picture inside a larger block of guard bytes: before the first row,
 // in each row's padding and after the last row.
-struct GuardedBuffer
+struct SGuardedBuffer
 {
     static constexpr int W = 5, H = 4, GUARD = 64;
     int iBytes, iStride;
     std::vector<BYTE> vec;
 
-    GuardedBuffer(int iBits, int iPad) : iBytes(iBits / 8), iStride(W * iBits / 8 + iPad)
+    SGuardedBuffer(int iBits, int iPad) : iBytes(iBits / 8), iStride(W * iBits / 8 + iPad)
     {
         vec.assign(GUARD + iStride * H + GUARD, 0xA5);
         for (int y = 0; y < H; ++y)
@@ -551,7 +551,7 @@ TEST(MemoryDC, ClippingNeverWritesOutsideThePixels)
     for (int iBits : {24, 32})
         for (int iPad : {0, 3})
         {
-            GuardedBuffer buf(iBits, iPad);
+            SGuardedBuffer buf(iBits, iPad);
             CMemoryDC dc;
             ASSERT_TRUE(dc.Attach(buf.Row(0), buf.W, buf.H, buf.iStride, iBits));
             CBrush brush(RED);
@@ -587,7 +587,7 @@ TEST(MemoryDC, PaddedStrideAndBothDepthsDrawTheSamePicture)
     for (int iBits : {24, 32})
         for (int iPad : {0, 1, 7})
         {
-            GuardedBuffer buf(iBits, iPad);
+            SGuardedBuffer buf(iBits, iPad);
             CMemoryDC dc;
             ASSERT_TRUE(dc.Attach(buf.Row(0), buf.W, buf.H, buf.iStride, iBits));
             dc.FillSolidRect(0, 0, 5, 4, GREY);

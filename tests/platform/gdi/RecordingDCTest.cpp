@@ -51,7 +51,7 @@ TEST(RecordingDC, RecordsDrawingCallsWithTheirObjects)
 
     // Each call knows the pen and brush in effect, and the selections name
     // the very objects.
-    const std::vector<DCCall>& calls = dc.GetCalls();
+    const std::vector<SDCCall>& calls = dc.GetCalls();
     EXPECT_EQ("pen(0,2,0xFF0000)", calls[2].strPen);
     EXPECT_EQ("brush(solid,0xFFFFFF)", calls[12].strBrush);
     EXPECT_EQ(&pen, calls[0].pObject);
@@ -99,7 +99,7 @@ TEST(RecordingDC, RecordsModesOriginsFillsBlitsAndText)
     EXPECT_EQ(TRANSPARENT, dc.GetBkMode());
     EXPECT_EQ(5, dc.GetWindowOrg().x);
     EXPECT_EQ(-6, dc.GetWindowOrg().y);
-    DCSurface surface;
+    SDCSurface surface;
     EXPECT_FALSE(dc.GetSurface(surface));
 }
 

@@ -45,13 +45,13 @@ int Check(const std::string& url, SKDResult& result, const SKDOptions& options =
 // as "up to date".
 TEST(Kestrup, TheServiceAnswerDecidesTheResult)
 {
-    struct Case
+    struct SCase
     {
         const char* what;
         CLocalHttpServer::SReply reply;
         int result;
     };
-    const Case cases[] = {
+    const SCase cases[] = {
         {"newer", Answer(200, Reply("1.1", "page=https://www.example.com/get\n")),
          KD_UPDATE_AVAILABLE},
         {"newer build", Answer(200, Reply("1.0.6")), KD_UPDATE_AVAILABLE},
@@ -70,7 +70,7 @@ TEST(Kestrup, TheServiceAnswerDecidesTheResult)
          CLocalHttpServer::Unsized(Reply("2") + "#" + std::string(64 * 1024, 'x')),
          KD_ERR_TOO_LARGE},
     };
-    for (const Case& c : cases)
+    for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.what);
         CLocalHttpServer server([&c](const std::string&) { return c.reply; });

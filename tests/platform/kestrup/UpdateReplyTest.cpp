@@ -60,18 +60,18 @@ TEST(UpdateReply, RefusesAnythingElse)
 
 TEST(UpdateReply, ComparesVersionsNumberByNumber)
 {
-    struct Case
+    struct SCase
     {
         const char* a;
         const char* b;
         int order;
     };
-    const Case cases[] = {
+    const SCase cases[] = {
         {"1.2", "1.2.0", 0},        {"1.10", "1.9", 1},       {"2", "1.99.99", 1},
         {"1.0.0.1", "1", 1},        {"0.9", "1.0", -1},       {"007", "7", 0},
         {"1.2.3.4", "1.2.3.5", -1}, {"999999999", "1000", 1},
     };
-    for (const Case& c : cases)
+    for (const SCase& c : cases)
     {
         std::vector<uint32_t> a, b;
         ASSERT_TRUE(ParseVersion(c.a, a)) << c.a;

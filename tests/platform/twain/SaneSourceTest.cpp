@@ -112,14 +112,14 @@ TEST_F(SaneSourceTest, OpeningAMissingDeviceFails)
 // image information gives, with the test picture's colour.
 TEST_F(SaneSourceTest, ScansEveryKindIntoABitmap)
 {
-    struct Case
+    struct SCase
     {
         const char* what;
         std::vector<std::pair<std::string, std::string>> options;
         int bits;
         uint8_t firstByte;
     };
-    const Case cases[] = {
+    const SCase cases[] = {
         {"grey 8", {{"mode", "Gray"}, {"depth", "8"}, {"test-picture", "Solid black"}}, 8, 0},
         {"grey 16", {{"mode", "Gray"}, {"depth", "16"}, {"test-picture", "Solid white"}}, 8, 255},
         {"line art black",
@@ -147,7 +147,7 @@ TEST_F(SaneSourceTest, ScansEveryKindIntoABitmap)
          8,
          255},
     };
-    for (const Case& c : cases)
+    for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.what);
         auto source = Open();

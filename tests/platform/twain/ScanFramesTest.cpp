@@ -96,14 +96,14 @@ TEST(ScanFrames, LineArtInvertsAndMasksTheTail)
 // high byte; a set 1-bit sample is full intensity.
 TEST(ScanFrames, ColourBecomesBlueGreenRed)
 {
-    struct Case
+    struct SCase
     {
         int depth;
         int bytesPerLine;
         std::vector<uint8_t> data;
         std::vector<uint8_t> row0;
     };
-    const Case cases[] = {
+    const SCase cases[] = {
         {8, 6, {1, 2, 3, 4, 5, 6}, {3, 2, 1, 6, 5, 4, 0, 0}},
         {16,
          12,
@@ -112,7 +112,7 @@ TEST(ScanFrames, ColourBecomesBlueGreenRed)
         // 1010 01..: R G B of the first pixel 1 0 1, of the second 0 0 1.
         {1, 1, {0xA4}, {255, 0, 255, 255, 0, 0, 0, 0}},
     };
-    for (const Case& c : cases)
+    for (const SCase& c : cases)
     {
         std::vector<uint8_t> dib;
         ASSERT_EQ(TWCC_SUCCESS,
@@ -180,13 +180,13 @@ TEST(ScanFrames, UnknownHeightReadsWholeLines)
 // with the reason, and no bitmap is left.
 TEST(ScanFrames, RefusesFramesThatDoNotFit)
 {
-    struct Case
+    struct SCase
     {
         const char* what;
         std::vector<SScanFrame> frames;
         TW_UINT16 condition;
     };
-    const Case cases[] = {
+    const SCase cases[] = {
         {"no frame", {}, TWCC_BADFRAME},
         {"fewer lines than announced",
          {Frame(SCAN_FRAME_GRAY, 8, 2, 3, 2, {1, 2, 3, 4})},
@@ -227,7 +227,7 @@ TEST(ScanFrames, RefusesFramesThatDoNotFit)
          {Frame(SCAN_FRAME_RED, 8, 1, 1, 1, {0}), Frame(SCAN_FRAME_GREEN, 8, 1, 1, 1, {0})},
          TWCC_BADFRAME},
     };
-    for (const Case& c : cases)
+    for (const SCase& c : cases)
     {
         std::vector<uint8_t> dib = {1, 2, 3};
         EXPECT_EQ(c.condition, ConvertScanFrames(c.frames, 0, dib)) << c.what;

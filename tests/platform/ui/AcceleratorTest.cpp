@@ -16,7 +16,7 @@ TEST(AcceleratorTest, VirtualKeysNeedTheirExactModifiersAndCharactersIgnoreThem)
         {FVIRTKEY | FSHIFT, VK_F1, 5},
         {FVIRTKEY | FCONTROL, 'O', 6},
     });
-    struct Case
+    struct SCase
     {
         UINT message;
         WPARAM wParam;
@@ -25,7 +25,7 @@ TEST(AcceleratorTest, VirtualKeysNeedTheirExactModifiersAndCharactersIgnoreThem)
         bool bAlt;
         WORD nExpected;
     };
-    const Case cases[] = {
+    const SCase cases[] = {
         {WM_CHAR, '*', false, false, false, 1},
         {WM_CHAR, '*', false, true, false, 1}, // Shift+8 on the main keyboard
         {WM_CHAR, '*', true, false, false, 1}, // characters ignore Ctrl and Shift
@@ -41,7 +41,7 @@ TEST(AcceleratorTest, VirtualKeysNeedTheirExactModifiersAndCharactersIgnoreThem)
         {WM_KEYDOWN, VK_F1, true, false, false, 0},
         {WM_KEYUP, VK_F1, false, false, false, 0},
     };
-    for (const Case& c : cases)
+    for (const SCase& c : cases)
         EXPECT_EQ(table.Match(c.message, c.wParam, c.bControl, c.bShift, c.bAlt), c.nExpected)
             << "message " << c.message << " key " << c.wParam << " ctrl " << c.bControl << " shift "
             << c.bShift << " alt " << c.bAlt;

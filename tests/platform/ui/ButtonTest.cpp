@@ -63,18 +63,18 @@ TEST_F(ButtonTest, AClickReachesTheParentAsBnClickedWithIdAndControl)
 
 TEST_F(ButtonTest, CheckBoxesChangeBeforeTheyReportAndOnlyAutomaticOnesChange)
 {
-    struct Case
+    struct SCase
     {
         DWORD dwKind;
         std::vector<int> vecStatesAfterClicks;
     };
-    const Case kCases[] = {
+    const SCase kCases[] = {
         {BS_AUTOCHECKBOX, {BST_CHECKED, BST_UNCHECKED, BST_CHECKED}},
         {BS_CHECKBOX, {BST_UNCHECKED, BST_UNCHECKED, BST_UNCHECKED}},
         {BS_AUTO3STATE, {BST_CHECKED, BST_INDETERMINATE, BST_UNCHECKED}},
     };
     int y = 10;
-    for (const Case& c : kCases)
+    for (const SCase& c : kCases)
     {
         m_parent.m_vecNotices.clear();
         CButton* pBox = Add("Crop", c.dwKind, 1213, y);

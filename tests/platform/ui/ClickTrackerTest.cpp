@@ -6,7 +6,7 @@
 
 namespace
 {
-struct PressCase
+struct SPressCase
 {
     const char* pszName;
     int nSecondButton;
@@ -16,25 +16,25 @@ struct PressCase
     bool bDouble;
 };
 
-void PrintTo(const PressCase& c, std::ostream* pOut)
+void PrintTo(const SPressCase& c, std::ostream* pOut)
 {
     *pOut << c.pszName;
 }
 
-const PressCase kCases[] = {
+const SPressCase kCases[] = {
     {"same spot at once", 1, 0, 0, 0, true},       {"at the time limit", 1, 500, 0, 0, true},
     {"past the time limit", 1, 501, 0, 0, false},  {"inside the box", 1, 100, 2, -2, true},
     {"outside the box in x", 1, 100, 3, 0, false}, {"outside the box in y", 1, 100, 0, -3, false},
     {"other button", 2, 100, 0, 0, false},
 };
 
-class ClickTrackerCaseTest : public ::testing::TestWithParam<PressCase>
+class ClickTrackerCaseTest : public ::testing::TestWithParam<SPressCase>
 {
 };
 
 TEST_P(ClickTrackerCaseTest, SecondPressIsJudgedByTimeBoxAndButton)
 {
-    const PressCase& c = GetParam();
+    const SPressCase& c = GetParam();
     CClickTracker tracker(500);
     EXPECT_FALSE(tracker.Press(1, 1000, 50, 50));
     EXPECT_EQ(tracker.Press(c.nSecondButton, 1000 + c.nGap, 50 + c.dx, 50 + c.dy), c.bDouble);

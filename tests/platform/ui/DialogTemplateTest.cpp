@@ -8,18 +8,18 @@ namespace
 {
 TEST(DialogTemplateTest, FontHeightsAreThePointSizeAtTheResolutionRoundedDown)
 {
-    struct Case
+    struct SCase
     {
         int nPoints;
         double dDpi;
         LONG nHeight;
     };
-    const Case kCases[] = {
+    const SCase kCases[] = {
         {8, 96, -11}, // 10.67 + 0.5 = 11.17
         {9, 96, -12}, // 12.5: the half goes up
         {10, 96, -13}, {12, 96, -16}, {8, 120, -13}, {-8, 96, -11}, {0, 96, 0},
     };
-    for (const Case& c : kCases)
+    for (const SCase& c : kCases)
         EXPECT_EQ(DialogFontHeight(c.nPoints, c.dDpi), c.nHeight) << c.nPoints << "@" << c.dDpi;
 }
 
@@ -59,18 +59,18 @@ TEST(DialogTemplateTest, BaseUnitsAndDialogUnitsFollowTheRoundingRule)
     EXPECT_EQ(DialogBaseUnitsFromMetrics(13, 285).cx, 5); // (10 + 1) / 2
     EXPECT_EQ(DialogBaseUnitsFromMetrics(13, 312).cy, 13);
 
-    struct Case
+    struct SCase
     {
         int nUnits;
         int nBase;
         int nX;
         int nY;
     };
-    const Case kCases[] = {
+    const SCase kCases[] = {
         {143, 6, 215, 107}, // 214.5 -> 215; 107.25 -> 107
         {325, 13, 1056, 528}, {7, 7, 12, 6}, {0, 6, 0, 0}, {2, 6, 3, 2},
     };
-    for (const Case& c : kCases)
+    for (const SCase& c : kCases)
     {
         EXPECT_EQ(DialogUnitsToPixelsX(c.nUnits, c.nBase), c.nX) << c.nUnits;
         EXPECT_EQ(DialogUnitsToPixelsY(c.nUnits, c.nBase), c.nY) << c.nUnits;

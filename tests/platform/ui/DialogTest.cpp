@@ -117,16 +117,16 @@ TEST_F(DialogTest, EnterEscapeTabAndClosingBehaveAsTheDialogManager)
         Close,
         EnterWithOkDisabled,
     };
-    struct Case
+    struct SCase
     {
         Act act;
         int nExpected;
     };
-    const Case kCases[] = {
+    const SCase kCases[] = {
         {Act::EnterInEdit, IDOK}, {Act::EnterOnCancel, IDCANCEL}, {Act::Escape, IDCANCEL},
         {Act::Close, IDCANCEL},   {Act::EnterWithOkDisabled, 9},
     };
-    for (const Case& c : kCases)
+    for (const SCase& c : kCases)
     {
         CDialog dialog(IDD_OPTIONS);
         CScopedModalHook hook(
@@ -516,14 +516,14 @@ TEST_F(DialogTest, DialogItemHelpersWorkByIdAndIgnoreMissingOnes)
     EXPECT_EQ(dialog.IsDlgButtonChecked(4242), 0u);
     dialog.CheckDlgButton(4242, BST_CHECKED);
 
-    struct Case
+    struct SCase
     {
         const char* pszText;
         BOOL bSigned;
         BOOL bTranslated;
         UINT nValue;
     };
-    const Case kCases[] = {
+    const SCase kCases[] = {
         {" 12 ", TRUE, TRUE, 12},
         {"-3", TRUE, TRUE, (UINT)-3},
         {"-3", FALSE, FALSE, 0},
@@ -533,7 +533,7 @@ TEST_F(DialogTest, DialogItemHelpersWorkByIdAndIgnoreMissingOnes)
         {"4294967295", FALSE, TRUE, 4294967295u},
         {"2147483648", TRUE, FALSE, 0},
     };
-    for (const Case& c : kCases)
+    for (const SCase& c : kCases)
     {
         dialog.SetDlgItemText(IDC_COPIES, c.pszText);
         BOOL bTranslated = !c.bTranslated;

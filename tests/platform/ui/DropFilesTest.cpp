@@ -103,7 +103,7 @@ TEST(DropFilesQueryTest, QueriesFollowDragQueryFileRules)
     CDropFiles drop({"/a/b.jpg", "/x/\xC3\xA9t\xC3\xA9.bmp"}, POINT{7, 8});
     HDROP hDrop = &drop;
     char szBuffer[64];
-    struct Case
+    struct SCase
     {
         UINT iFile;
         bool bBuffer;
@@ -111,7 +111,7 @@ TEST(DropFilesQueryTest, QueriesFollowDragQueryFileRules)
         UINT nExpected;
         const char* pszExpected;
     };
-    const Case cases[] = {
+    const SCase cases[] = {
         {0xFFFFFFFF, false, 0, 2, nullptr},
         {0, false, 0, 8, nullptr},
         {1, false, 0, 12, nullptr},
@@ -123,7 +123,7 @@ TEST(DropFilesQueryTest, QueriesFollowDragQueryFileRules)
         {1, true, 1, 0, ""},
         {2, true, 64, 0, nullptr},
     };
-    for (const Case& c : cases)
+    for (const SCase& c : cases)
     {
         std::memset(szBuffer, 'z', sizeof(szBuffer));
         const UINT nGot = DragQueryFile(hDrop, c.iFile, c.bBuffer ? szBuffer : nullptr, c.cch);

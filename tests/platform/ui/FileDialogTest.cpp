@@ -134,12 +134,12 @@ protected:
 
 TEST(FileDialogFilterTest, FiltersAreReadInPairsUpToTheDoubleBar)
 {
-    struct Case
+    struct SCase
     {
         const char* pszFilter;
         std::vector<std::pair<std::string, std::string>> expected;
     };
-    const Case cases[] = {
+    const SCase cases[] = {
         {kSaveFilter,
          {{"JPEG (*.jpg;*.jpeg)", "*.jpg;*.jpeg"},
           {"BMP Windows Bitmap (*.bmp)", "*.bmp"},
@@ -150,7 +150,7 @@ TEST(FileDialogFilterTest, FiltersAreReadInPairsUpToTheDoubleBar)
         {"", {}},
         {nullptr, {}},
     };
-    for (const Case& c : cases)
+    for (const SCase& c : cases)
         EXPECT_EQ(CFileDialog(TRUE, nullptr, nullptr, 0, c.pszFilter).GetFilters(), c.expected)
             << (c.pszFilter ? c.pszFilter : "null");
 }

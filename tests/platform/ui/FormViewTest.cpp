@@ -96,15 +96,15 @@ TEST_F(FormViewTest, AFormLargerThanItsPaneScrollsItsControls)
     EXPECT_TRUE(m_form.m_vecVScroll[0].second);
 
     // The position stays within the range, whatever is asked.
-    struct Case
+    struct SCase
     {
         UINT nCode;
         int nExpected;
     };
     const int nLimit = m_form.GetScrollLimit(SB_VERT);
     EXPECT_GT(nLimit, 0);
-    for (const Case& c : {Case{SB_TOP, 0}, Case{SB_LINEUP, 0}, Case{SB_BOTTOM, nLimit},
-                          Case{SB_PAGEDOWN, nLimit}, Case{SB_PAGEUP, nLimit - total.cy / 10}})
+    for (const SCase& c : {SCase{SB_TOP, 0}, SCase{SB_LINEUP, 0}, SCase{SB_BOTTOM, nLimit},
+                           SCase{SB_PAGEDOWN, nLimit}, SCase{SB_PAGEUP, nLimit - total.cy / 10}})
     {
         m_form.SendMessage(WM_VSCROLL, MAKEWPARAM((WORD)c.nCode, 0), 0);
         EXPECT_EQ(m_form.GetScrollPosition().y, c.nExpected) << c.nCode;

@@ -50,7 +50,7 @@ END
 class CTestFrame : public CFrameWnd
 {
 public:
-    std::vector<RecordedMessage> m_vecMessages;
+    std::vector<SRecordedMessage> m_vecMessages;
     std::vector<std::pair<UINT, UINT>> m_vecRun;
     std::set<UINT> m_setDisabled;
     std::set<UINT> m_setChecked;
@@ -64,9 +64,9 @@ public:
         return CFrameWnd::WindowProc(message, wParam, lParam);
     }
 
-    std::vector<RecordedMessage> Only(UINT message) const
+    std::vector<SRecordedMessage> Only(UINT message) const
     {
-        std::vector<RecordedMessage> vecOut;
+        std::vector<SRecordedMessage> vecOut;
         for (const auto& m : m_vecMessages)
             if (m.message == message)
                 vecOut.push_back(m);
@@ -317,7 +317,7 @@ TEST_F(FrameWndTest, EveryKeyOfTheFrameAndItsChildrenMeetsTheTableFirst)
     pEdit->show();
     child.m_vecMessages.clear();
 
-    struct Case
+    struct SCase
     {
         const char* pszWhat;
         int nKey;
@@ -325,7 +325,7 @@ TEST_F(FrameWndTest, EveryKeyOfTheFrameAndItsChildrenMeetsTheTableFirst)
         QString text;
         UINT nCommand;
     };
-    const Case cases[] = {
+    const SCase cases[] = {
         {"* of the numeric pad", Qt::Key_Asterisk, Qt::KeypadModifier, "*", ID_FIT},
         {"* of the main keyboard", Qt::Key_Asterisk, Qt::ShiftModifier, "*", ID_FIT},
         {"Ctrl+O", Qt::Key_O, Qt::ControlModifier, QString(QChar(0x0F)), ID_OPEN},
@@ -336,7 +336,7 @@ TEST_F(FrameWndTest, EveryKeyOfTheFrameAndItsChildrenMeetsTheTableFirst)
     QWidget* const targets[] = {m_frame.GetWidget(), child.GetClientWidget(), pEdit};
     for (QWidget* pTarget : targets)
     {
-        for (const Case& c : cases)
+        for (const SCase& c : cases)
         {
             m_frame.m_vecRun.clear();
             child.m_vecMessages.clear();

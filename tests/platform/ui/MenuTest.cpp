@@ -58,14 +58,14 @@ TEST_F(MenuTest, LoadsTheResourceAsItemsAndPopups)
 
 TEST_F(MenuTest, ItemsByCommandAreFoundInsideNestedPopups)
 {
-    struct Case
+    struct SCase
     {
         UINT nItem;
         UINT nFlags;
         UINT nExpectedPrevious;
     };
     // EnableMenuItem answers the state before; the state then holds.
-    const Case cases[] = {
+    const SCase cases[] = {
         {103, MF_BYCOMMAND | MF_GRAYED, MF_ENABLED},
         {103, MF_BYCOMMAND | MF_DISABLED, MF_GRAYED},
         {104, MF_BYCOMMAND | MF_ENABLED, MF_GRAYED},
@@ -73,7 +73,7 @@ TEST_F(MenuTest, ItemsByCommandAreFoundInsideNestedPopups)
         {999, MF_BYCOMMAND | MF_GRAYED, MENU_ITEM_NOT_FOUND},
         {2, MF_BYPOSITION | MF_GRAYED, MENU_ITEM_NOT_FOUND},
     };
-    for (const Case& c : cases)
+    for (const SCase& c : cases)
         EXPECT_EQ(m_menu.EnableMenuItem(c.nItem, c.nFlags), c.nExpectedPrevious) << c.nItem;
     EXPECT_EQ(m_menu.GetMenuState(103, MF_BYCOMMAND), MF_DISABLED | MF_CHECKED);
     EXPECT_EQ(m_menu.GetMenuState(104, MF_BYCOMMAND), MF_ENABLED);

@@ -56,19 +56,19 @@ TEST(MessageBoxTest, TheResponderAnswersInPlaceOfTheBox)
 
 TEST(MessageBoxTest, TheBoxAnswersTheIdOfThePressedButton)
 {
-    struct Case
+    struct SCase
     {
         UINT nType;
         QMessageBox::StandardButton kPress;
         int nExpected;
     };
-    const Case kCases[] = {
+    const SCase kCases[] = {
         {MB_OK | MB_ICONINFORMATION, QMessageBox::Ok, IDOK},
         {MB_YESNOCANCEL, QMessageBox::No, IDNO},
         {MB_YESNO | MB_ICONEXCLAMATION, QMessageBox::Yes, IDYES},
         {MB_RETRYCANCEL, QMessageBox::Retry, IDRETRY},
     };
-    for (const Case& c : kCases)
+    for (const SCase& c : kCases)
     {
         PressWhenShown(
             [&c](QMessageBox* pBox)
@@ -90,18 +90,18 @@ TEST(MessageBoxTest, TheBoxAnswersTheIdOfThePressedButton)
 }
 TEST(MessageBoxTest, EnterPressesTheDefaultButtonTheTypeNames)
 {
-    struct Case
+    struct SCase
     {
         UINT nType;
         int nExpected;
     };
-    const Case kCases[] = {
+    const SCase kCases[] = {
         {MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2, IDNO},
         {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
         {MB_YESNO, IDYES},
         {MB_OKCANCEL | MB_DEFBUTTON3, IDOK}, // past the buttons: the first
     };
-    for (const Case& c : kCases)
+    for (const SCase& c : kCases)
     {
         PressWhenShown([](QMessageBox* pBox) { QTest::keyClick(pBox, Qt::Key_Return); });
         EXPECT_EQ(MessageBox(nullptr, "Save?", "Plennix", c.nType), c.nExpected) << c.nType;

@@ -17,14 +17,14 @@ TEST(ProgressCtrlTest, PositionsStayInTheRangeAndStepsWrap)
     EXPECT_EQ(nLower, 0);
     EXPECT_EQ(nUpper, 100);
 
-    struct Case
+    struct SCase
     {
         int nSet;
         int nBefore;
         int nAfter;
     };
-    const Case kCases[] = {{30, 0, 30}, {150, 30, 100}, {-4, 100, 0}, {64, 0, 64}};
-    for (const Case& c : kCases)
+    const SCase kCases[] = {{30, 0, 30}, {150, 30, 100}, {-4, 100, 0}, {64, 0, 64}};
+    for (const SCase& c : kCases)
     {
         EXPECT_EQ(progress.SetPos(c.nSet), c.nBefore) << c.nSet;
         EXPECT_EQ(progress.GetPos(), c.nAfter) << c.nSet;

@@ -108,17 +108,17 @@ TEST_F(ResourceModuleTest, LibrariesThatCannotServeAreRefusedWithAReason)
 {
     std::vector<std::string> vecErrors;
     UiErrorSink previous = SetUiErrorSink([&](const std::string& s) { vecErrors.push_back(s); });
-    struct Case
+    struct SCase
     {
         std::string strPath;
         const char* pszReason;
     };
-    const Case kCases[] = {
+    const SCase kCases[] = {
         {"libHalvesk.so", "not a full path"},
         {"/nonexistent/libQuorrel.so", "cannot load"},
         {UI_TEST_NORESOURCES_PATH, "no resource table"},
     };
-    for (const Case& c : kCases)
+    for (const SCase& c : kCases)
     {
         EXPECT_EQ(LoadResourceModule(c.strPath), nullptr) << c.strPath;
         EXPECT_NE(GetResourceModuleError().find(c.pszReason), std::string::npos)

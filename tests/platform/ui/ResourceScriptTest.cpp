@@ -56,13 +56,13 @@ TEST(ResourceScriptTest, ReadsCharactersAndVirtualKeysWithModifiers)
     std::string strError;
     ASSERT_TRUE(ParseResourceScript(kScript, script, strError)) << strError;
     const std::vector<ACCEL>& table = script.mapAccelerators[7002];
-    struct Expected
+    struct SExpected
     {
         BYTE fVirt;
         WORD key;
         WORD cmd;
     };
-    const Expected expected[] = {
+    const SExpected expected[] = {
         {0, '*', 201},
         {FALT, 0xE9, 202},
         {FVIRTKEY | FCONTROL | FSHIFT, (WORD)(VK_F1 + 11), 203},
@@ -80,12 +80,12 @@ TEST(ResourceScriptTest, ReadsCharactersAndVirtualKeysWithModifiers)
 
 TEST(ResourceScriptTest, RefusesFaultyScriptsNamingTheLine)
 {
-    struct Case
+    struct SCase
     {
         const char* pszScript;
         const char* pszError;
     };
-    const Case cases[] = {
+    const SCase cases[] = {
         {"MENU 1\n POPUP \"a\"\n ITEM \"b\" 2\n END\n", "line 5: END missing"},
         {"MENU 0\nEND\n", "line 1: a menu id out of 1..65535"},
         {"MENU 1\n ITEM \"x\" 65536\nEND\n", "line 2: a command id out of 1..65535"},
@@ -104,7 +104,7 @@ TEST(ResourceScriptTest, RefusesFaultyScriptsNamingTheLine)
         {"TOOLBAR 3\nEND\n", "line 1: expected MENU or ACCELERATORS"},
         {"MENU 1\n P\nEND\n", "line 2: expected ITEM, SEPARATOR, POPUP or END"},
     };
-    for (const Case& c : cases)
+    for (const SCase& c : cases)
     {
         SResourceScript script;
         script.mapMenus[99];

@@ -8,7 +8,7 @@
 
 namespace
 {
-struct ClampCase
+struct SClampCase
 {
     const char* pszName;
     int nMin;
@@ -21,12 +21,12 @@ struct ClampCase
 };
 
 // nPage within [0, nMax - nMin + 1]; nPos within [nMin, nMax - max(nPage - 1, 0)].
-void PrintTo(const ClampCase& c, std::ostream* pOut)
+void PrintTo(const SClampCase& c, std::ostream* pOut)
 {
     *pOut << c.pszName;
 }
 
-const ClampCase kClampCases[] = {
+const SClampCase kClampCases[] = {
     {"inside", 0, 999, 100, 400, 100, 400, true},
     {"past the end stops at max - page + 1", 0, 999, 100, 950, 100, 900, true},
     {"negative stops at min", 0, 999, 100, -5, 100, 0, true},
@@ -41,13 +41,13 @@ const ClampCase kClampCases[] = {
     {"whole int range", INT_MIN, INT_MAX, 10, INT_MAX, 10, INT_MAX - 9, true},
 };
 
-class ScrollClampTest : public ::testing::TestWithParam<ClampCase>
+class ScrollClampTest : public ::testing::TestWithParam<SClampCase>
 {
 };
 
 TEST_P(ScrollClampTest, SetInfoClampsPageAndPosition)
 {
-    const ClampCase& c = GetParam();
+    const SClampCase& c = GetParam();
     CScrollBarState state;
     SCROLLINFO info;
     info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;

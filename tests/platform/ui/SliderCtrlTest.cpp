@@ -37,12 +37,12 @@ TEST_F(SliderCtrlTest, RangeAndPositionFollowWin32)
     slider.SetRange(-5, 5);
     EXPECT_EQ(slider.GetPageSize(), 2);
     EXPECT_EQ(slider.GetLineSize(), 1);
-    struct Case
+    struct SCase
     {
         int nSet;
         int nGot;
     };
-    for (const Case& c : {Case{3, 3}, Case{-9, -5}, Case{12, 5}, Case{0, 0}})
+    for (const SCase& c : {SCase{3, 3}, SCase{-9, -5}, SCase{12, 5}, SCase{0, 0}})
     {
         slider.SetPos(c.nSet);
         EXPECT_EQ(slider.GetPos(), c.nGot) << c.nSet;

@@ -17,12 +17,12 @@ namespace
 class CTestSplitter : public CSplitterWnd
 {
 public:
-    struct Drawn
+    struct SDrawn
     {
         ESplitType nType;
         RECT rect;
     };
-    std::vector<Drawn> m_vecDrawn;
+    std::vector<SDrawn> m_vecDrawn;
 
     void SetSizes(int nGap, int nShare, int nBorder, int nBar = 7)
     {
@@ -103,7 +103,7 @@ TEST_F(SplitterWndTest, PanesAreFoundByRowAndColumnAndCoverTheParent)
 
 TEST_F(SplitterWndTest, ColumnsTakeTheirWidthsAndTheLastTakesWhatIsLeft)
 {
-    struct Case
+    struct SCase
     {
         int nWidth;
         int nIdeal0;
@@ -114,7 +114,7 @@ TEST_F(SplitterWndTest, ColumnsTakeTheirWidthsAndTheLastTakesWhatIsLeft)
         std::vector<LONG> right;
         std::vector<LONG> bar;
     };
-    const Case cases[] = {
+    const SCase cases[] = {
         {500, 300, 7, 0, 0, {0, 0, 300, 300}, {307, 0, 500, 300}, {300, 0, 307, 300}},
         // The frame's rule: the panel gets client - (client - P - 5) - 5 = P.
         {1000, 1000 - 258 - 5, 5, 0, 0, {0, 0, 737, 300}, {742, 0, 1000, 300}, {737, 0, 742, 300}},
@@ -124,7 +124,7 @@ TEST_F(SplitterWndTest, ColumnsTakeTheirWidthsAndTheLastTakesWhatIsLeft)
         // Borders are inside the cells; the bar covers its share of them.
         {500, 300, 4, 1, 2, {2, 2, 298, 298}, {306, 2, 498, 298}, {299, 0, 305, 300}},
     };
-    for (const Case& c : cases)
+    for (const SCase& c : cases)
     {
         m_splitter.SetSizes(c.nGap, c.nShare, c.nBorder);
         m_splitter.SetColumnInfo(0, c.nIdeal0, 0);

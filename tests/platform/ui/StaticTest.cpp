@@ -34,18 +34,18 @@ protected:
 
 TEST_F(StaticTest, TextsShowWithoutMnemonicMarksUnlessAskedTo)
 {
-    struct Case
+    struct SCase
     {
         DWORD dwStyle;
         const char* pszText;
         const char* pszShown;
     };
-    const Case kCases[] = {
+    const SCase kCases[] = {
         {SS_LEFT, "&Book Style :", "Book Style :"},
         {SS_LEFT, "Fish && Chips", "Fish & Chips"},
         {SS_LEFT | SS_NOPREFIX, "&Raw", "&Raw"},
     };
-    for (const Case& c : kCases)
+    for (const SCase& c : kCases)
     {
         CStatic label;
         ASSERT_TRUE(label.Create(c.pszText, WS_CHILD | WS_VISIBLE | c.dwStyle, Rect(5, 5, 200, 20),

@@ -39,7 +39,7 @@ void Prepare(CMemoryDC& dc, int nWidth, int nHeight)
     dc.SetBkMode(TRANSPARENT);
 }
 
-struct PointCase
+struct SPointCase
 {
     int nTenths;
     LONG lfHeight;
@@ -47,7 +47,7 @@ struct PointCase
 
 TEST(FontTest, PointSizesBecomeCharacterHeightsAt96Dpi)
 {
-    const PointCase kCases[] = {{80, -11}, {90, -12}, {100, -13}, {120, -16}, {0, 0}};
+    const SPointCase kCases[] = {{80, -11}, {90, -12}, {100, -13}, {120, -16}, {0, 0}};
     for (const auto& c : kCases)
     {
         CFont font;

@@ -7,7 +7,7 @@
 namespace
 {
 // A clock that records what the table asked of it.
-struct FakeClock
+struct SFakeClock
 {
     int nNext = 1;
     bool bFail = false;
@@ -30,7 +30,7 @@ struct FakeClock
 
 TEST(TimerTableTest, SettingARunningIdRestartsItsClock)
 {
-    FakeClock clock;
+    SFakeClock clock;
     CTimerTable table = clock.MakeTable();
     EXPECT_EQ(table.Set(5, 70), 5u);
     EXPECT_EQ(table.Set(5, 200), 5u);
@@ -46,7 +46,7 @@ TEST(TimerTableTest, SettingARunningIdRestartsItsClock)
 
 TEST(TimerTableTest, IdZeroIsAUsableTimer)
 {
-    FakeClock clock;
+    SFakeClock clock;
     CTimerTable table = clock.MakeTable();
     // Nonzero means success even for id 0; the timer is killed by its id.
     EXPECT_NE(table.Set(0, 70), 0u);
@@ -57,7 +57,7 @@ TEST(TimerTableTest, IdZeroIsAUsableTimer)
 
 TEST(TimerTableTest, KillAnswersWhetherTheIdRan)
 {
-    FakeClock clock;
+    SFakeClock clock;
     CTimerTable table = clock.MakeTable();
     EXPECT_FALSE(table.Kill(3));
     table.Set(3, 50);
@@ -71,7 +71,7 @@ TEST(TimerTableTest, KillAnswersWhetherTheIdRan)
 
 TEST(TimerTableTest, ElapseIsClampedAndAFailedStartRegistersNothing)
 {
-    FakeClock clock;
+    SFakeClock clock;
     CTimerTable table = clock.MakeTable();
     table.Set(1, 0);
     table.Set(2, 0xFFFFFFFFu);

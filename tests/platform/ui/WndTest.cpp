@@ -243,7 +243,7 @@ TEST_F(WndFixture, AWindowMayDestroyItselfInItsOwnMouseHandler)
     EXPECT_FALSE(m_top.Only({WM_MOUSEMOVE}).empty());
 }
 
-struct MouseCase
+struct SMouseCase
 {
     const char* pszName;
     Qt::MouseButton button;
@@ -253,12 +253,12 @@ struct MouseCase
     UINT uHeldFlags;
 };
 
-void PrintTo(const MouseCase& c, std::ostream* pOut)
+void PrintTo(const SMouseCase& c, std::ostream* pOut)
 {
     *pOut << c.pszName;
 }
 
-const MouseCase kMouseCases[] = {
+const SMouseCase kMouseCases[] = {
     {"left", Qt::LeftButton, Qt::NoModifier, WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON},
     {"left with shift", Qt::LeftButton, Qt::ShiftModifier, WM_LBUTTONDOWN, WM_LBUTTONUP,
      MK_LBUTTON | MK_SHIFT},
@@ -267,13 +267,13 @@ const MouseCase kMouseCases[] = {
     {"middle", Qt::MiddleButton, Qt::NoModifier, WM_MBUTTONDOWN, WM_MBUTTONUP, MK_MBUTTON},
 };
 
-class WndMouseTest : public WndFixture, public ::testing::WithParamInterface<MouseCase>
+class WndMouseTest : public WndFixture, public ::testing::WithParamInterface<SMouseCase>
 {
 };
 
 TEST_P(WndMouseTest, PressMoveReleaseBecomeWin32MessagesInClientCoordinates)
 {
-    const MouseCase& c = GetParam();
+    const SMouseCase& c = GetParam();
     m_child.m_setIgnored = {WM_SETCURSOR};
     // Qt reports a move to a press's point first when the pointer was elsewhere.
     QTest::mouseMove(Window(), InChild(10, 15));

@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-struct RecordedMessage
+struct SRecordedMessage
 {
     UINT message;
     WPARAM wParam;
@@ -19,7 +19,7 @@ class CRecordingWnd : public CWnd
 public:
     // Messages left out of the record (all are recorded when empty).
     std::set<UINT> m_setIgnored;
-    std::vector<RecordedMessage> m_vecMessages;
+    std::vector<SRecordedMessage> m_vecMessages;
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
@@ -36,9 +36,9 @@ public:
         return vecNumbers;
     }
 
-    std::vector<RecordedMessage> Only(std::set<UINT> setMessages) const
+    std::vector<SRecordedMessage> Only(std::set<UINT> setMessages) const
     {
-        std::vector<RecordedMessage> vecOut;
+        std::vector<SRecordedMessage> vecOut;
         for (const auto& m : m_vecMessages)
             if (setMessages.count(m.message))
                 vecOut.push_back(m);

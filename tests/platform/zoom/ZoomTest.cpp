@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-using Platform::ZoomPicture;
+using Platform::SZoomPicture;
 using Platform::ZoomTriangle;
 
 namespace
@@ -14,8 +14,8 @@ std::vector<unsigned char> Zoom(const std::vector<unsigned char>& kSrc, int iSw,
                                 int iDw, int iDh)
 {
     std::vector<unsigned char> kDst((size_t)iDw * iDh * iCh, 0xEE);
-    ZoomPicture kS{iSw, iSh, iCh, iSw * iCh, const_cast<unsigned char*>(kSrc.data())};
-    ZoomPicture kD{iDw, iDh, iCh, iDw * iCh, kDst.data()};
+    SZoomPicture kS{iSw, iSh, iCh, iSw * iCh, const_cast<unsigned char*>(kSrc.data())};
+    SZoomPicture kD{iDw, iDh, iCh, iDw * iCh, kDst.data()};
     EXPECT_TRUE(ZoomTriangle(kS, kD));
     return kDst;
 }
@@ -94,8 +94,8 @@ TEST(ZoomTest, PaddedRowsAreReadAndWrittenByStride)
     // 2x1 RGB in rows of 8 bytes; the padding must neither be read nor written.
     std::vector<unsigned char> kSrc = {0, 10, 20, 100, 110, 120, 0xAB, 0xAB};
     std::vector<unsigned char> kDst(2 * 16, 0xCD);
-    ZoomPicture kS{2, 1, 3, 8, kSrc.data()};
-    ZoomPicture kD{4, 2, 3, 16, kDst.data()};
+    SZoomPicture kS{2, 1, 3, 8, kSrc.data()};
+    SZoomPicture kD{4, 2, 3, 16, kDst.data()};
     ASSERT_TRUE(ZoomTriangle(kS, kD));
     const unsigned char aucRow[12] = {0, 10, 20, 25, 35, 45, 75, 85, 95, 100, 110, 120};
     for (int y = 0; y < 2; y++)
@@ -112,7 +112,7 @@ TEST(ZoomTest, RefusesImpossibleArguments)
     unsigned char aucA[64] = {}, aucB[64] = {};
     struct
     {
-        ZoomPicture kS, kD;
+        SZoomPicture kS, kD;
     } akCases[] = {
         {{2, 2, 1, 2, nullptr}, {2, 2, 1, 2, aucB}}, {{2, 2, 1, 2, aucA}, {2, 2, 1, 2, nullptr}},
         {{0, 2, 1, 2, aucA}, {2, 2, 1, 2, aucB}},    {{2, 2, 1, 2, aucA}, {2, -1, 1, 2, aucB}},

@@ -66,14 +66,14 @@ protected:
     }
 };
 
-struct Placed
+struct SPlaced
 {
     int x, y, cx, cy;
 };
 
 // The template's four items at base units 7 by 13: x * 7 / 4 + 0.5 and
 // y * 13 / 8 + 0.5, truncated.
-const Placed kScaledPlaces[] = {
+const SPlaced kScaledPlaces[] = {
     {18, 16, 175, 13},
     {18, 33, 88, 13},
     {123, 33, 88, 13},
@@ -111,24 +111,24 @@ protected:
         }
     }
 
-    Placed PlaceOf(CWnd* control)
+    SPlaced PlaceOf(CWnd* control)
     {
         RECT rect;
         control->GetWindowRect(&rect);
         m_form.ScreenToClient(&rect);
-        return Placed{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+        return SPlaced{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
     }
 
-    void ExpectPlaced(size_t index, const Placed& expected)
+    void ExpectPlaced(size_t index, const SPlaced& expected)
     {
-        const Placed actual = PlaceOf(m_controls[index].get());
+        const SPlaced actual = PlaceOf(m_controls[index].get());
         EXPECT_EQ(actual.x, expected.x) << index;
         EXPECT_EQ(actual.y, expected.y) << index;
         EXPECT_EQ(actual.cx, expected.cx) << index;
         EXPECT_EQ(actual.cy, expected.cy) << index;
     }
 
-    void ExpectUnmoved(size_t index) { ExpectPlaced(index, Placed{1, 1, 4, 4}); }
+    void ExpectUnmoved(size_t index) { ExpectPlaced(index, SPlaced{1, 1, 4, 4}); }
 
     CWnd m_frame;
     CWnd m_form;
@@ -157,12 +157,12 @@ TEST_F(DialogFontScalerTest, TheWindowAndItsControlsAreReLaidByTheBaseUnits)
     EXPECT_EQ(m_form.GetFont(), scaler.GetNewFont());
 
     // 143 x 7 / 4 + 0.5 = 250.75 by 100 x 13 / 8 + 0.5 = 163, at the same place.
-    const Placed form = [&]
+    const SPlaced form = [&]
     {
         RECT rect;
         m_form.GetWindowRect(&rect);
         m_frame.ScreenToClient(&rect);
-        return Placed{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+        return SPlaced{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
     }();
     EXPECT_EQ(form.x, 20);
     EXPECT_EQ(form.y, 30);
@@ -220,20 +220,20 @@ TEST_F(DialogFontScalerTest, AControlOutOfTemplateOrderEndsTheReLayout)
 
 TEST_F(DialogFontScalerTest, FontsFollowTheTemplateAndTheResolution)
 {
-    struct Case
+    struct SCase
     {
         UINT templateId;
         double dpi;
         LONG height;
         const char* face;
     };
-    const Case cases[] = {
+    const SCase cases[] = {
         {IDD_SCALED, 96, -11, "Verdana"},
         {IDD_SCALED, 120, -13, "Verdana"},  // 13.83
         {IDD_UNFONTED, 96, -16, "Verdana"}, // no DS_SETFONT: Verdana 12
     };
     CFixedScaler scaler;
-    for (const Case& c : cases)
+    for (const SCase& c : cases)
     {
         scaler.Apply(TestModule(), &m_form, (int)c.templateId, c.dpi);
         LOGFONT logFont;

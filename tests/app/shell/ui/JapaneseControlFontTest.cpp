@@ -25,15 +25,15 @@ private:
 TEST(JapaneseControlFontTest, OnlyJapaneseOnVersionFiveZeroChangesFonts)
 {
     EXPECT_FALSE(IsSystemVersion50());
-    struct Case
+    struct SCase
     {
         bool japanese;
         bool version50;
         bool applies;
     };
-    const Case cases[] = {
+    const SCase cases[] = {
         {true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
-    for (const Case& c : cases)
+    for (const SCase& c : cases)
     {
         CVersionAnswer answer(c.version50);
         CFont font;
