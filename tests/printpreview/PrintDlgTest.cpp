@@ -183,7 +183,9 @@ TEST_F(PrintDlgTest, TextsComeFromTheLanguageTableAndTheLayoutHolds)
             {
                 const SDialogItemTemplate& item = setup->pItems[i];
                 if (item.pszTextKey)
+                {
                     EXPECT_NE(item.pszTextKey, shown.GetDlgItemText((int)item.nId));
+                }
             }
             RECT client;
             shown.GetClientRect(&client);
@@ -199,7 +201,9 @@ TEST_F(PrintDlgTest, TextsComeFromTheLanguageTableAndTheLayoutHolds)
                 EXPECT_LE(a.right, client.right) << children[i]->GetDlgCtrlID();
                 // A list's rectangle is its open list's.
                 if (!dynamic_cast<CComboBox*>(children[i]))
+                {
                     EXPECT_LE(a.bottom, client.bottom) << children[i]->GetDlgCtrlID();
+                }
                 for (size_t j = i + 1; j < children.size(); ++j)
                 {
                     if (isGroupOrList(children[i]) || isGroupOrList(children[j]))

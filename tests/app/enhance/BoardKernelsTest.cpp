@@ -431,7 +431,9 @@ TEST(BoardKernels, WhitenDetailLooksAtRedAndGreenOnly)
         const bool white = px[0] == 255 && px[1] == 255 && px[2] == 255;
         EXPECT_EQ(cases[i].white, white) << i;
         if (!cases[i].white)
+        {
             EXPECT_EQ(cases[i].b, px[0]) << i;
+        }
     }
     // Threshold 0: anything with some red and green turns white.
     SRows q(2, 1);

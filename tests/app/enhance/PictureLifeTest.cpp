@@ -152,9 +152,13 @@ TEST(PictureLife, ThroughThePanelSteps)
         rig.Expect("processed", row.processed, view.m_pProcessedImage);
         rig.Expect("committed", row.committed, view.m_pCommittedImage);
         if (row.shown == CQRZVAppView::IMAGE_WORKING)
+        {
             EXPECT_EQ(view.m_pWorkingImage, rig.m_kDisplay.m_pShown);
+        }
         if (row.shown == CQRZVAppView::IMAGE_RESULT)
+        {
             EXPECT_EQ(view.m_pResultImage, rig.m_kDisplay.m_pShown);
+        }
     }
     EXPECT_NE(Pixels(rig.m_kKnown["L"].get()), Pixels(rig.m_kKnown["P1"].get()));
     EXPECT_EQ(1, view.m_bModified);

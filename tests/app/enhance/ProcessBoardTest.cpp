@@ -103,7 +103,9 @@ TEST(ProcessBoard, EachTemplateWhitensTheBoardAndKeepsTheStrokes)
         for (int pass = 0; pass < 2; ++pass)
         {
             if (pass == 1)
+            {
                 ASSERT_TRUE(view.ResetOptionsPictures());
+            }
             EXPECT_EQ(0, memcmp(PixelAt(view.m_pOriginalImage, 400, 300),
                                 PixelAt(view.m_pResultImage, 400, 300), 3));
             EXPECT_EQ(255, PixelAt(view.m_pResultImage, 20, 580)[0]);
@@ -123,7 +125,9 @@ TEST(ProcessBoard, EachTemplateWhitensTheBoardAndKeepsTheStrokes)
                                              nullptr, true));
         const int whiteLevel = std::min(250, (int)PixelAt(paper.get(), 0, 0)[1] - 2);
         if (o.m_nBrightness >= 0)
+        {
             EXPECT_EQ(250, whiteLevel);
+        }
         int background = 0, white = 0, strokes = 0, dark = 0, outside = 0, outsideWhite = 0;
         for (int y = 0; y < BOARD_H; ++y)
             for (int x = 0; x < BOARD_W; ++x)

@@ -153,7 +153,9 @@ TEST(ProcessBook, OpenBookEndToEnd)
     ASSERT_EQ(scene.m_iHeight, saved.m_kPixels.m_iHeight);
     KD::CImage* page = &saved;
     if (page->m_kPixels.m_iFormat != PF_BGR24)
+    {
         ASSERT_TRUE(page->ConvertFormat(PF_BGR24, nullptr));
+    }
 
     // The page lands centred on a white canvas; outside it all is white.
     int left = scene.m_iWidth, right = -1, top = scene.m_iHeight, bottom = -1;
@@ -175,7 +177,9 @@ TEST(ProcessBook, OpenBookEndToEnd)
         for (int x = 0; x < scene.m_iWidth; x += 2)
             // Outside the page by more than a JPEG block.
             if (x < left - 8 || x > right + 8 || y < top - 8 || y > bottom + 8)
+            {
                 ASSERT_GE(PixelAt(page, x, y)[1], 250) << x << "," << y;
+            }
 
     // The text rows are level on both pages.
     const int w = right - left, h = bottom - top;

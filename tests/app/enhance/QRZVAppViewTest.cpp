@@ -518,7 +518,9 @@ TEST(ViewSave, TheSavedFileKeepsItsModeOwnerAndLinks)
         ASSERT_TRUE(WriteBytes(path, "old"));
         const bool root = geteuid() == 0;
         if (root)
+        {
             ASSERT_EQ(0, chown(path.c_str(), 1234, 5678));
+        }
         ASSERT_EQ(0, chmod(path.c_str(), mode));
         SSaveRig rig;
         ASSERT_TRUE(rig.Save(path));

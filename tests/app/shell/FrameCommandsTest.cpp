@@ -21,7 +21,9 @@ TEST(FrameCommandTable, IdsAreUniqueAndEveryTextIsShipped)
         EXPECT_TRUE(ids.insert(command->m_uiId).second) << command->m_uiId;
         EXPECT_EQ(command, FindFrameCommand(command->m_uiId));
         if (*command->m_pcTextKey)
+        {
             EXPECT_FALSE(table.GetString(command->m_pcTextKey).empty()) << command->m_pcTextKey;
+        }
     }
     EXPECT_EQ(28u, ids.size());
     EXPECT_EQ(nullptr, FindFrameCommand(0));

@@ -100,13 +100,21 @@ void RunRows(SVisitRig& rig, const std::vector<SVisitRow>& rows)
         if (std::string(row.working) != "-")
             rig.ExpectPicture(row.working, rig.View().m_pWorkingImage);
         if (row.shown == 'W')
+        {
             EXPECT_EQ(rig.View().m_pWorkingImage, rig.m_kDisplay.m_pShown);
+        }
         if (row.shown == 'R')
+        {
             EXPECT_EQ(rig.View().m_pResultImage, rig.m_kDisplay.m_pShown);
+        }
         if (row.tool == 'E')
+        {
             EXPECT_EQ(rig.EditTool(), rig.m_kDisplay.m_pPrimary);
+        }
         if (row.tool == '0')
+        {
             EXPECT_EQ(nullptr, rig.m_kDisplay.m_pPrimary);
+        }
         const SVisitFlags& f = row.flags;
         const int pointStep = core.m_bBookPointStep || core.m_bBoardPointStep;
         const int actual[] = {core.m_bPanelShown,      pointStep,
@@ -123,7 +131,9 @@ void RunRows(SVisitRig& rig, const std::vector<SVisitRow>& rows)
                                "cancelled",   "process ran", "committed"};
         for (int i = 0; i < 11; ++i)
             if (expected[i] >= 0)
+            {
                 EXPECT_EQ(expected[i], actual[i]) << names[i];
+            }
         EXPECT_EQ(0, rig.m_kWindow.m_iWaitDepth);
     }
 }
@@ -489,9 +499,13 @@ TEST(PanelVisit, OnSizeEnablesTheStyleRadiosInTheFirstStep)
     {
         SVisitRig rig(row.whiteboard);
         if (row.open)
+        {
             ASSERT_TRUE(rig.m_kCore.OnCommand(row.whiteboard ? ID_EDIT_ZV : ID_EDIT_QR));
+        }
         if (row.next)
+        {
             ASSERT_TRUE(rig.m_kPanel.Next());
+        }
         rig.m_kCore.OnSize(row.restored);
         EXPECT_EQ(row.enabled, rig.m_kPanel.m_kEnabledControls[IDC_STYLE_OPEN_BOOK]);
         EXPECT_EQ(row.enabled, rig.m_kPanel.m_kEnabledControls[IDC_STYLE_FOLD_ONLY]);

@@ -165,13 +165,17 @@ TEST(FrameHandOver, FileWhileBusy)
         rig.m_kMessages.m_kDuring = [&]
         {
             if (nested++ == 0)
+            {
                 EXPECT_FALSE(rig.m_kCore.OnCopyData(second));
+            }
         };
         EXPECT_FALSE(rig.m_kCore.OnCopyData(second));
         const std::vector<std::string> notice = {"ID_MESSAGE_MODTHREAD"};
         EXPECT_EQ(cause == VISIT ? notice : std::vector<std::string>{}, rig.m_kMessages.m_kKeys);
         if (cause == VISIT)
+        {
             EXPECT_EQ((UINT)(MB_OK | MB_ICONINFORMATION), rig.m_kMessages.m_kFlags[0]);
+        }
         EXPECT_EQ(0, rig.View().m_bDropBusy);
         EXPECT_EQ(first, rig.m_kDocument.m_strPathName);
         EXPECT_EQ(std::vector<std::string>{first}, rig.m_kApp.m_kOpened);

@@ -117,7 +117,9 @@ TEST_F(ScanCommandsTest, EveryEndGivesTheFrameBackOnce)
             messages += entry.rfind("message ", 0) == 0;
         EXPECT_EQ(c.message ? 1 : 0, messages);
         if (c.message)
+        {
             EXPECT_TRUE(run.Has(std::string("message ") + c.message));
+        }
         struct stat st;
         EXPECT_EQ(c.picture, lstat(CTwainSource::GetScanFilePath().c_str(), &st) == 0);
         EXPECT_EQ(c.picture, !scan.GetScanner()->GetScanPath().empty());

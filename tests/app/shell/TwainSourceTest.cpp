@@ -163,7 +163,9 @@ TEST_F(TwainSourceTest, AcquireOpensAndEnablesTheSource)
         EXPECT_EQ(c.acquired != FALSE, scanner.IsSourceEnabled());
         EXPECT_EQ(c.acquired != FALSE, scanner.IsSourceOpen());
         if (!c.acquired && !c.cancelled)
+        {
             EXPECT_EQ(c.condition, scanner.GetCondition());
+        }
     }
 }
 

@@ -129,7 +129,9 @@ TEST(DropFilesQueryTest, QueriesFollowDragQueryFileRules)
         const UINT nGot = DragQueryFile(hDrop, c.iFile, c.bBuffer ? szBuffer : nullptr, c.cch);
         EXPECT_EQ(nGot, c.nExpected) << c.iFile << " " << c.cch;
         if (c.pszExpected != nullptr)
+        {
             EXPECT_STREQ(szBuffer, c.pszExpected) << c.iFile << " " << c.cch;
+        }
     }
     EXPECT_EQ(DragQueryFile(nullptr, 0xFFFFFFFF, nullptr, 0), 0u);
     EXPECT_EQ(DragQueryFile(hDrop, 1), "/x/\xC3\xA9t\xC3\xA9.bmp");

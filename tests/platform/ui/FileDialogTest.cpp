@@ -334,7 +334,7 @@ TEST_F(FileDialogTest, TheNameBoxWinsOverAFileSelectedInTheList)
             ASSERT_NE(pModel, nullptr);
             // The list fills in from a thread of Qt's.
             QModelIndex index;
-            QTest::qWaitFor(
+            (void)QTest::qWaitFor(
                 [&]()
                 {
                     index = pModel->index(QString::fromStdString(Path("a.jpg")));

@@ -99,7 +99,9 @@ TEST_F(HelpContentsTest, EveryShippedPageIsReachedAndEveryLinkStaysInside)
     {
         const std::string name = file.toStdString();
         if (name != HELP_INDEX_PAGE)
+        {
             EXPECT_TRUE(indexed.count(name)) << name << " is not in the index";
+        }
         ASSERT_TRUE(help->FollowLink(name)) << name;
         EXPECT_NE(help->GetTitle(), "") << name;
         for (const std::string& link : Links(ReadPage(name)))

@@ -138,7 +138,7 @@ struct SPanelRig
         m_kCore.OnCreated(RECT{0, 0, displayWidth, panelHeight});
         m_pView->OnSize(displayWidth, panelHeight);
         m_kTop.ShowWindow(SW_SHOW);
-        QTest::qWaitForWindowExposed(m_kTop.GetWidget()->windowHandle());
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(m_kTop.GetWidget()->windowHandle()));
     }
 
     ~SPanelRig()
