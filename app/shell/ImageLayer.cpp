@@ -58,6 +58,19 @@ int StorageOf(const CPixelBuffer& k)
 {
     return k.m_sStorage == PS_TEMPFILE ? PS_TEMPFILE : PS_HEAP;
 }
+// Narrows the box to the caller's rectangle, when there is one; false when
+// nothing is left to draw.
+bool ClipToRect(const RECT* rect, int64_t& l, int64_t& t, int64_t& r, int64_t& b)
+{
+    if (rect)
+    {
+        l = std::max<int64_t>(l, rect->left);
+        t = std::max<int64_t>(t, rect->top);
+        r = std::min<int64_t>(r, rect->right);
+        b = std::min<int64_t>(b, rect->bottom);
+    }
+    return l < r && t < b;
+}
 } // namespace
 
 int LayerSupersampling(float zoom)
@@ -96,14 +109,7 @@ bool LayerDrawScaled(CPixelBuffer* target, const POINT& origin, float zoom, cons
     int64_t t = std::max<int64_t>(origin.y, zy);
     int64_t r = std::min<int64_t>((int64_t)origin.x + target->m_iWidth, (int64_t)zx + zw);
     int64_t b = std::min<int64_t>((int64_t)origin.y + target->m_iHeight, (int64_t)zy + zh);
-    if (rect)
-    {
-        l = std::max<int64_t>(l, rect->left);
-        t = std::max<int64_t>(t, rect->top);
-        r = std::min<int64_t>(r, rect->right);
-        b = std::min<int64_t>(b, rect->bottom);
-    }
-    if (l >= r || t >= b)
+    if (!ClipToRect(rect, l, t, r, b))
         return true;
     const int regionW = (int)(r - l);
     const int regionH = (int)(b - t);
@@ -235,14 +241,7 @@ bool CImageLayer::CompositeInto(CPixelBuffer* composite, const RECT* rect, bool 
     int64_t t = std::max<int64_t>(m_iY, 0);
     int64_t r = std::min<int64_t>((int64_t)m_iX + m_kImage.m_iWidth, composite->m_iWidth);
     int64_t b = std::min<int64_t>((int64_t)m_iY + m_kImage.m_iHeight, composite->m_iHeight);
-    if (rect)
-    {
-        l = std::max<int64_t>(l, rect->left);
-        t = std::max<int64_t>(t, rect->top);
-        r = std::min<int64_t>(r, rect->right);
-        b = std::min<int64_t>(b, rect->bottom);
-    }
-    if (l >= r || t >= b)
+    if (!ClipToRect(rect, l, t, r, b))
         return true;
 
     return RunOnPixels(

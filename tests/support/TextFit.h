@@ -5,6 +5,7 @@
 // mark. Shown controls only.
 
 #include "platform/ui/ControlWnd.h"
+#include "support/Languages.h"
 
 #include <QAbstractButton>
 #include <QFontMetrics>
@@ -59,26 +60,4 @@ inline std::vector<std::string> CutTexts(CWnd& dialog)
             cut.push_back(text.toStdString());
     }
     return cut;
-}
-
-// The sixteen columns of the language file.
-inline const std::vector<const char*>& AllLanguages()
-{
-    static const std::vector<const char*> languages = {"ENGLISH",
-                                                       "CHINESE_TRADITIONAL",
-                                                       "CHINESE_SIMPLIFIED",
-                                                       "JAPANESE",
-                                                       "FRENCH",
-                                                       "SPANISH",
-                                                       "GERMAN",
-                                                       "ITALIAN",
-                                                       "PORTUGUESE_BRAZILIAN",
-                                                       "DUTCH",
-                                                       "NORWEGIAN",
-                                                       "SWEDISH",
-                                                       "DANISH",
-                                                       "RUSSIAN",
-                                                       "POLISH",
-                                                       "ARABIAN"};
-    return languages;
 }

@@ -2,32 +2,12 @@
 #include "app/res/ProgramResources.h"
 #include "app/res/ResourceIds.h"
 #include "app/shell/Localization.h"
+#include "support/Languages.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
-
-namespace
-{
-// The columns of the language file.
-const char* const kLanguages[] = {"ENGLISH",
-                                  "CHINESE_TRADITIONAL",
-                                  "CHINESE_SIMPLIFIED",
-                                  "JAPANESE",
-                                  "FRENCH",
-                                  "SPANISH",
-                                  "GERMAN",
-                                  "ITALIAN",
-                                  "PORTUGUESE_BRAZILIAN",
-                                  "DUTCH",
-                                  "NORWEGIAN",
-                                  "SWEDISH",
-                                  "DANISH",
-                                  "RUSSIAN",
-                                  "POLISH",
-                                  "ARABIAN"};
-} // namespace
 
 TEST(PanelTemplates, EveryControlIsOnceInItsTemplateAndEveryTextKeyHasTextsInAllLanguages)
 {
@@ -66,7 +46,7 @@ TEST(PanelTemplates, EveryControlIsOnceInItsTemplateAndEveryTextKeyHasTextsInAll
                 EXPECT_TRUE(ids.count((UINT)id)) << id;
         }
     }
-    for (const char* name : kLanguages)
+    for (const char* name : AllLanguages())
     {
         CKDLocalization table;
         ASSERT_TRUE(table.Load(std::string(PLENNIX_BIN_DIR) + "language.txt", name)) << name;

@@ -3,6 +3,7 @@
 #include "engine/core/BlockStore.h"
 #include "engine/core/Stream.h"
 #include "engine/core/StreamRoundTrip.h"
+#include "support/PixelRows.h"
 #include "support/SeedCorpus.h"
 #include "support/TempFolder.h"
 
@@ -30,17 +31,6 @@ void FillPattern(CImage& rkImage, int iWidth, int iHeight, int iFormat)
     for (int y = 0; y < iHeight; y++, pucRow += rkImage.m_kPixels.m_iStride)
         for (int x = 0; x < iWidth * rkImage.m_kPixels.m_iBytesPerPixel; x++)
             pucRow[x] = (unsigned char)(x * 7 + y * 13 + 1);
-}
-
-std::vector<unsigned char> Rows(const CImage& rkImage)
-{
-    const CPixelBuffer& rkPixels = rkImage.m_kPixels;
-    std::vector<unsigned char> kRows;
-    CBlockLock kLock(rkPixels.m_uiBlock);
-    const unsigned char* pucRow = kLock.GetPointer(rkPixels.m_pucPixels);
-    for (int y = 0; y < rkPixels.m_iHeight; y++, pucRow += rkPixels.m_iStride)
-        kRows.insert(kRows.end(), pucRow, pucRow + rkPixels.m_iWidth * rkPixels.m_iBytesPerPixel);
-    return kRows;
 }
 
 std::vector<uint8_t> SaveStream(CObject& rkRoot)

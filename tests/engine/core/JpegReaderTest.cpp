@@ -1,6 +1,7 @@
 #include "engine/core/JpegReader.h"
 
 #include "engine/core/MagickIO.h"
+#include "support/PixelRows.h"
 
 #include <gtest/gtest.h>
 #include <magick/MagickCore.h>
@@ -99,20 +100,6 @@ std::vector<unsigned char> ThroughImageMagick(const std::vector<unsigned char>& 
     DestroyImageInfo(pInfo);
     DestroyExceptionInfo(pException);
     return kPixels;
-}
-
-// The buffer's rows without their padding.
-std::vector<unsigned char> Rows(const CPixelBuffer& k)
-{
-    std::vector<unsigned char> kOut;
-    CBlockLock kLock(k.m_uiBlock);
-    const unsigned char* p = kLock.GetPointer(k.m_pucPixels);
-    if (!p)
-        return kOut;
-    for (int y = 0; y < k.m_iHeight; y++)
-        kOut.insert(kOut.end(), p + (size_t)y * k.m_iStride,
-                    p + (size_t)y * k.m_iStride + (size_t)k.m_iWidth * k.m_iBytesPerPixel);
-    return kOut;
 }
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "engine/core/BlockStore.h"
 #include "support/ByteWriter.h"
 #include "support/FifoWatch.h"
+#include "support/PixelRows.h"
 #include "support/SeedCorpus.h"
 #include "support/TempFolder.h"
 
@@ -81,17 +82,6 @@ std::vector<unsigned char> MakeBmp(int32_t iW, int32_t iH, uint32_t uiPpm, bool 
             k.push_back(0);
     }
     return k;
-}
-
-std::vector<unsigned char> Rows(const CPixelBuffer& k)
-{
-    std::vector<unsigned char> kOut;
-    CBlockLock kLock(k.m_uiBlock);
-    const unsigned char* p = kLock.GetPointer(k.m_pucPixels);
-    for (int y = 0; p && y < k.m_iHeight; y++)
-        kOut.insert(kOut.end(), p + (size_t)y * k.m_iStride,
-                    p + (size_t)y * k.m_iStride + (size_t)k.m_iWidth * k.m_iBytesPerPixel);
-    return kOut;
 }
 
 // A picture of four flat quadrants in few colours, so that every coder

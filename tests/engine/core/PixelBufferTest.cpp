@@ -1,6 +1,7 @@
 #include "engine/core/PixelBuffer.h"
 
 #include "engine/core/BlockStore.h"
+#include "support/PixelRows.h"
 
 #include <gtest/gtest.h>
 
@@ -12,20 +13,6 @@
 
 namespace
 {
-// Reads row-by-row the visible bytes (width * bytes per pixel per row).
-std::vector<unsigned char> Rows(const CPixelBuffer& k)
-{
-    std::vector<unsigned char> kOut;
-    CBlockLock kLock(k.m_uiBlock);
-    const unsigned char* p = kLock.GetPointer(k.m_pucPixels);
-    if (!p)
-        return kOut;
-    for (int y = 0; y < k.m_iHeight; y++)
-        kOut.insert(kOut.end(), p + (size_t)y * k.m_iStride,
-                    p + (size_t)y * k.m_iStride + (size_t)k.m_iWidth * k.m_iBytesPerPixel);
-    return kOut;
-}
-
 void SetRows(CPixelBuffer& k, const std::vector<unsigned char>& kBytes)
 {
     CBlockLock kLock(k.m_uiBlock);
