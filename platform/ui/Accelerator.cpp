@@ -18,8 +18,8 @@ struct SAcceleratorStore
 
 SAcceleratorStore& Store()
 {
-    static SAcceleratorStore store;
-    return store;
+    static SAcceleratorStore kStore;
+    return kStore;
 }
 } // namespace
 
@@ -33,28 +33,29 @@ WORD CAcceleratorTable::Match(UINT message, WPARAM wParam, bool bControl, bool b
 {
     if (message != WM_KEYDOWN && message != WM_CHAR)
         return 0;
-    for (const ACCEL& entry : m_vecEntries)
+    for (const ACCEL& rkEntry : m_vecEntries)
     {
-        const bool bVirtual = (entry.fVirt & FVIRTKEY) != 0;
+        const bool bVirtual = (rkEntry.fVirt & FVIRTKEY) != 0;
         if (bVirtual)
         {
-            if (message != WM_KEYDOWN || wParam != entry.key ||
-                bControl != ((entry.fVirt & FCONTROL) != 0) ||
-                bShift != ((entry.fVirt & FSHIFT) != 0) || bAlt != ((entry.fVirt & FALT) != 0))
+            if (message != WM_KEYDOWN || wParam != rkEntry.key ||
+                bControl != ((rkEntry.fVirt & FCONTROL) != 0) ||
+                bShift != ((rkEntry.fVirt & FSHIFT) != 0) || bAlt != ((rkEntry.fVirt & FALT) != 0))
                 continue;
         }
-        else if (message != WM_CHAR || wParam != entry.key || bAlt != ((entry.fVirt & FALT) != 0))
+        else if (message != WM_CHAR || wParam != rkEntry.key ||
+                 bAlt != ((rkEntry.fVirt & FALT) != 0))
             continue;
-        return entry.cmd;
+        return rkEntry.cmd;
     }
     return 0;
 }
 
 void RegisterAcceleratorTable(UINT nID, std::vector<ACCEL> vecEntries)
 {
-    SAcceleratorStore& store = Store();
-    store.vecAll.push_back(std::make_unique<CAcceleratorTable>(std::move(vecEntries)));
-    store.mapCurrent[nID] = store.vecAll.back().get();
+    SAcceleratorStore& rkStore = Store();
+    rkStore.vecAll.push_back(std::make_unique<CAcceleratorTable>(std::move(vecEntries)));
+    rkStore.mapCurrent[nID] = rkStore.vecAll.back().get();
 }
 
 HACCEL LoadAccelerators(UINT nID)

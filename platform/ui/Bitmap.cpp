@@ -49,16 +49,16 @@ BOOL CBitmap::LoadFromMemory(const BYTE* pData, size_t nSize)
 {
     if (pData == nullptr || nSize == 0 || nSize > (size_t)std::numeric_limits<int>::max())
         return FALSE;
-    QImage image;
-    if (!image.loadFromData(pData, (int)nSize))
+    QImage kImage;
+    if (!kImage.loadFromData(pData, (int)nSize))
         return FALSE;
-    if (image.width() > MAX_SIDE || image.height() > MAX_SIDE)
+    if (kImage.width() > MAX_SIDE || kImage.height() > MAX_SIDE)
         return FALSE;
-    image = image.convertToFormat(QImage::Format_BGR888);
-    if (image.isNull())
+    kImage = kImage.convertToFormat(QImage::Format_BGR888);
+    if (kImage.isNull())
         return FALSE;
-    return CreateFromRows(image.constBits(), image.width(), image.height(),
-                          (int)image.bytesPerLine(), 24);
+    return CreateFromRows(kImage.constBits(), kImage.width(), kImage.height(),
+                          (int)kImage.bytesPerLine(), 24);
 }
 
 BOOL CBitmap::CreateFromRows(const BYTE* pBits, int nWidth, int nHeight, int nStride,
@@ -134,10 +134,10 @@ COLORREF CBitmap::GetPixel(int x, int y) const
     return RGB(p[2], p[1], p[0]);
 }
 
-BOOL CreatePatternBrush(CBrush& brush, const CBitmap& bitmap)
+BOOL CreatePatternBrush(CBrush& rkBrush, const CBitmap& rkBitmap)
 {
-    if (!bitmap.IsCreated())
+    if (!rkBitmap.IsCreated())
         return FALSE;
-    return brush.CreatePatternBrush(bitmap.GetBits(), bitmap.GetWidth(), bitmap.GetHeight(),
-                                    bitmap.GetStride(), 24);
+    return rkBrush.CreatePatternBrush(rkBitmap.GetBits(), rkBitmap.GetWidth(), rkBitmap.GetHeight(),
+                                      rkBitmap.GetStride(), 24);
 }

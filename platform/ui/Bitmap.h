@@ -64,4 +64,4 @@ private:
 };
 
 // A pattern brush from the bitmap's pixels (CBrush::CreatePatternBrush).
-BOOL CreatePatternBrush(CBrush& brush, const CBitmap& bitmap);
+BOOL CreatePatternBrush(CBrush& rkBrush, const CBitmap& rkBitmap);

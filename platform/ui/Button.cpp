@@ -55,9 +55,9 @@ BOOL CButton::Create(const std::string& strCaption, DWORD dwStyle, const RECT& r
         WC_BUTTON, strCaption, dwStyle, rect, pParentWnd, nID,
         [this, dwKind, &strCaption](QWidget* pClient) -> QWidget*
         {
-            const QString text = ToQString(strCaption);
+            const QString kText = ToQString(strCaption);
             if (dwKind == BS_GROUPBOX)
-                return new QGroupBox(text, pClient);
+                return new QGroupBox(kText, pClient);
             QAbstractButton* pButton = nullptr;
             if (IsCheckKind(dwKind))
             {
@@ -74,7 +74,7 @@ BOOL CButton::Create(const std::string& strCaption, DWORD dwStyle, const RECT& r
                 pPush->setAutoDefault(false);
                 pButton = pPush;
             }
-            pButton->setText(text);
+            pButton->setText(kText);
             QObject::connect(pButton, &QAbstractButton::clicked, pButton,
                              [fn = Guard([this] { NotifyParent(BN_CLICKED); })] { fn(); });
             return pButton;

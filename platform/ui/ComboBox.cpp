@@ -51,10 +51,10 @@ int CComboBox::AddString(const std::string& strItem)
     int nIndex = pCombo->count();
     if (GetStyle() & CBS_SORT)
     {
-        const QString item = ToQString(strItem);
+        const QString kItem = ToQString(strItem);
         nIndex = 0;
         while (nIndex < pCombo->count() &&
-               QString::compare(pCombo->itemText(nIndex), item, Qt::CaseInsensitive) <= 0)
+               QString::compare(pCombo->itemText(nIndex), kItem, Qt::CaseInsensitive) <= 0)
             ++nIndex;
     }
     pCombo->insertItem(nIndex, ToQString(strItem));
@@ -135,14 +135,14 @@ int CComboBox::FindStringExact(int nStartAfter, const std::string& strText) cons
     QComboBox* pCombo = Widget();
     if (pCombo == nullptr)
         return CB_ERR;
-    const QString text = ToQString(strText);
+    const QString kText = ToQString(strText);
     const int nCount = pCombo->count();
     // The search starts after nStartAfter and wraps round, as on Win32.
     const int nFirst = nStartAfter < 0 || nStartAfter >= nCount ? 0 : nStartAfter + 1;
     for (int n = 0; n < nCount; ++n)
     {
         const int nIndex = (nFirst + n) % nCount;
-        if (QString::compare(pCombo->itemText(nIndex), text, Qt::CaseInsensitive) == 0)
+        if (QString::compare(pCombo->itemText(nIndex), kText, Qt::CaseInsensitive) == 0)
             return nIndex;
     }
     return CB_ERR;

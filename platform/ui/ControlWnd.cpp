@@ -20,8 +20,8 @@ namespace
 {
 void EnsureControlClass(const char* pszClassName)
 {
-    WNDCLASSINFO info;
-    if (!FindWndClass(pszClassName, info))
+    WNDCLASSINFO kInfo;
+    if (!FindWndClass(pszClassName, kInfo))
         RegisterWndClass(pszClassName, CS_DBLCLKS, nullptr, nullptr);
 }
 
@@ -184,15 +184,15 @@ bool CControlBridge::FilterMouse(QEvent* pEvent)
         return false;
     }
     NoteInput(pMouse->buttons(), pMouse->modifiers());
-    const QPointF position = pMouse->position();
-    QPointer<CControlBridge> guard(this);
+    const QPointF ptPosition = pMouse->position();
+    QPointer<CControlBridge> pGuard(this);
     if (message == WM_LBUTTONUP)
         m_bPressHeld = false;
     pOwner->m_bMouseDefault = false;
     pOwner->SendMessage(
         message, ToMouseKeyFlags(pMouse->buttons(), pMouse->modifiers()),
-        MakePointLParam((int)std::floor(position.x()), (int)std::floor(position.y())));
-    if (guard.isNull() || Owner() != pOwner)
+        MakePointLParam((int)std::floor(ptPosition.x()), (int)std::floor(ptPosition.y())));
+    if (pGuard.isNull() || Owner() != pOwner)
         return true;
     if ((message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) && pOwner->m_bMouseDefault)
         m_bPressHeld = true;
@@ -246,22 +246,22 @@ QBrush CControlBridge::BrushOf(const CBrush* pBrush) const
         return QBrush(ToQColor(pBrush->GetColor()));
     const int nWidth = pBrush->GetPatternWidth();
     const int nHeight = pBrush->GetPatternHeight();
-    QImage image(nWidth, nHeight, QImage::Format_RGB32);
+    QImage kImage(nWidth, nHeight, QImage::Format_RGB32);
     for (int y = 0; y < nHeight; ++y)
     {
-        auto* pRow = reinterpret_cast<QRgb*>(image.scanLine(y));
+        auto* pRow = reinterpret_cast<QRgb*>(kImage.scanLine(y));
         for (int x = 0; x < nWidth; ++x)
         {
             COLORREF k = pBrush->GetPatternPixel(x, y);
             pRow[x] = qRgb(GetRValue(k), GetGValue(k), GetBValue(k));
         }
     }
-    QBrush brush(image);
+    QBrush kBrush(kImage);
     // The pattern lines up with the parent's client area, as a dialog's
     // background brush does.
     if (auto* pOuter = qobject_cast<QWidget*>(m_pOuter.data()))
-        brush.setTransform(QTransform::fromTranslate(-pOuter->x(), -pOuter->y()));
-    return brush;
+        kBrush.setTransform(QTransform::fromTranslate(-pOuter->x(), -pOuter->y()));
+    return kBrush;
 }
 
 void CControlBridge::ApplyCtlColor()
@@ -275,10 +275,10 @@ void CControlBridge::ApplyCtlColor()
     if (message == 0 || pParent == nullptr)
         return;
     CTextDC dc;
-    QPointer<CControlBridge> guard(this);
+    QPointer<CControlBridge> pGuard(this);
     const LRESULT lBrush = pParent->SendMessage(message, (WPARAM)&dc, (LPARAM)pOwner);
     pInner = Inner();
-    if (guard.isNull() || Owner() == nullptr || pInner == nullptr)
+    if (pGuard.isNull() || Owner() == nullptr || pInner == nullptr)
         return;
     const auto* pBrush = reinterpret_cast<const CBrush*>(lBrush);
     const QColor kText = ToQColor(dc.GetTextColor());
@@ -291,19 +291,19 @@ void CControlBridge::ApplyCtlColor()
     m_kText = kText;
     m_bFilled = bFilled;
     m_kFill = kFill;
-    QPalette palette = pInner->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+    QPalette kPalette = pInner->palette();
+    for (QPalette::ColorGroup eGroup : {QPalette::Active, QPalette::Inactive})
     {
-        palette.setColor(group, QPalette::WindowText, kText);
-        palette.setColor(group, QPalette::ButtonText, kText);
-        palette.setColor(group, QPalette::Text, kText);
+        kPalette.setColor(eGroup, QPalette::WindowText, kText);
+        kPalette.setColor(eGroup, QPalette::ButtonText, kText);
+        kPalette.setColor(eGroup, QPalette::Text, kText);
     }
     if (bFilled)
     {
-        palette.setBrush(QPalette::Window, kFill);
-        palette.setBrush(QPalette::Base, kFill);
+        kPalette.setBrush(QPalette::Window, kFill);
+        kPalette.setBrush(QPalette::Base, kFill);
     }
-    pInner->setPalette(palette);
+    pInner->setPalette(kPalette);
     pInner->setAutoFillBackground(bFilled);
 }
 
@@ -325,7 +325,7 @@ QWidget* CControlWnd::GetControlWidget() const
 
 BOOL CControlWnd::CreateControl(const char* pszClassName, const std::string& strText, DWORD dwStyle,
                                 const RECT& rect, CWnd* pParentWnd, UINT nID,
-                                const std::function<QWidget*(QWidget* pClient)>& makeWidget)
+                                const std::function<QWidget*(QWidget* pClient)>& fnMakeWidget)
 {
     if (pParentWnd == nullptr || !pParentWnd->IsWindow() || IsWindow())
         return FALSE;
@@ -348,7 +348,7 @@ BOOL CControlWnd::CreateControl(const char* pszClassName, const std::string& str
     pClient->setAttribute(Qt::WA_NoSystemBackground, false);
     // The bridge comes first, so that the widget's callbacks can be guarded.
     m_pBridge = new CControlBridge(this, pOuter, pClient);
-    QWidget* pInner = makeWidget(pClient);
+    QWidget* pInner = fnMakeWidget(pClient);
     if (pInner == nullptr)
     {
         DestroyWindow();

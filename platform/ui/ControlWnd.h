@@ -49,7 +49,7 @@ protected:
     // parent.
     BOOL CreateControl(const char* pszClassName, const std::string& strText, DWORD dwStyle,
                        const RECT& rect, CWnd* pParentWnd, UINT nID,
-                       const std::function<QWidget*(QWidget* pClient)>& makeWidget);
+                       const std::function<QWidget*(QWidget* pClient)>& fnMakeWidget);
 
     // The colour message of the kind; 0 asks nothing.
     virtual UINT GetCtlColorMessage() const { return WM_CTLCOLORSTATIC; }

@@ -38,8 +38,8 @@ struct SCursorTables
 
 SCursorTables& Tables()
 {
-    static SCursorTables tables;
-    return tables;
+    static SCursorTables kTables;
+    return kTables;
 }
 
 HCURSOR s_hCurrent = nullptr;
@@ -100,21 +100,21 @@ HCURSOR LoadStandardCursor(UINT nIDCursor)
     Qt::CursorShape kShape;
     if (!StandardShape(nIDCursor, kShape))
         return nullptr;
-    auto& slot = Tables().mapStandard[nIDCursor];
-    if (!slot)
+    auto& pSlot = Tables().mapStandard[nIDCursor];
+    if (!pSlot)
     {
-        slot = std::make_unique<CCursor>();
-        slot->m_nId = nIDCursor;
-        slot->m_kShape = kShape;
+        pSlot = std::make_unique<CCursor>();
+        pSlot->m_nId = nIDCursor;
+        pSlot->m_kShape = kShape;
     }
-    return slot.get();
+    return pSlot.get();
 }
 
 HCURSOR LoadCursor(UINT nIDResource)
 {
-    auto& map = Tables().mapResource;
-    auto it = map.find(nIDResource);
-    return it == map.end() ? nullptr : it->second.get();
+    auto& mapCursors = Tables().mapResource;
+    auto it = mapCursors.find(nIDResource);
+    return it == mapCursors.end() ? nullptr : it->second.get();
 }
 
 HCURSOR RegisterCursor(UINT nIDResource, const BYTE* pBgra, int nWidth, int nHeight, int xHotSpot,
@@ -132,20 +132,20 @@ HCURSOR RegisterCursor(UINT nIDResource, const BYTE* pBgra, int nWidth, int nHei
     pCursor->m_image = QImage(pBgra, nWidth, nHeight, nWidth * 4, QImage::Format_ARGB32).copy();
     pCursor->m_xHot = std::clamp(xHotSpot, 0, nWidth - 1);
     pCursor->m_yHot = std::clamp(yHotSpot, 0, nHeight - 1);
-    auto& tables = Tables();
-    auto& slot = tables.mapResource[nIDResource];
-    if (slot)
-        tables.vecRetired.push_back(std::move(slot));
-    slot = std::move(pCursor);
-    return slot.get();
+    auto& rkTables = Tables();
+    auto& pSlot = rkTables.mapResource[nIDResource];
+    if (pSlot)
+        rkTables.vecRetired.push_back(std::move(pSlot));
+    pSlot = std::move(pCursor);
+    return pSlot.get();
 }
 
 void UnregisterCursors()
 {
-    auto& tables = Tables();
-    for (auto& [id, pCursor] : tables.mapResource)
-        tables.vecRetired.push_back(std::move(pCursor));
-    tables.mapResource.clear();
+    auto& rkTables = Tables();
+    for (auto& [id, pCursor] : rkTables.mapResource)
+        rkTables.vecRetired.push_back(std::move(pCursor));
+    rkTables.mapResource.clear();
 }
 
 UINT GetCursorId(HCURSOR hCursor)
@@ -174,10 +174,10 @@ QCursor ToQCursor(HCURSOR hCursor)
 
 void ReleaseQtCursors()
 {
-    auto& tables = Tables();
-    for (auto& [id, pCursor] : tables.mapResource)
+    auto& rkTables = Tables();
+    for (auto& [id, pCursor] : rkTables.mapResource)
         pCursor->m_pQt.reset();
-    for (auto& pCursor : tables.vecRetired)
+    for (auto& pCursor : rkTables.vecRetired)
         pCursor->m_pQt.reset();
 }
 

@@ -15,8 +15,8 @@ namespace
 {
 CDialog::ModalHook& Hook()
 {
-    static CDialog::ModalHook hook;
-    return hook;
+    static CDialog::ModalHook fnHook;
+    return fnHook;
 }
 } // namespace
 
@@ -33,9 +33,9 @@ CDialog::~CDialog()
         DestroyWindow();
 }
 
-CDialog::ModalHook CDialog::SetModalHook(ModalHook hook)
+CDialog::ModalHook CDialog::SetModalHook(ModalHook fnHook)
 {
-    return std::exchange(Hook(), std::move(hook));
+    return std::exchange(Hook(), std::move(fnHook));
 }
 
 BOOL CDialog::InitModalIndirect(const SDialogTemplate* pTemplate, CWnd* pParentWnd)
@@ -69,16 +69,16 @@ void CDialog::CenterOver(CWnd* pParent)
     QWidget* pWidget = GetWidget();
     if (pWidget == nullptr)
         return;
-    QRect area;
+    QRect rcArea;
     if (pParent != nullptr && pParent->GetWidget() != nullptr)
     {
         QWidget* pOwner = pParent->GetWidget()->window();
-        area = QRect(pOwner->mapToGlobal(QPoint(0, 0)), pOwner->size());
+        rcArea = QRect(pOwner->mapToGlobal(QPoint(0, 0)), pOwner->size());
     }
     else if (QScreen* pScreen = QGuiApplication::primaryScreen())
-        area = pScreen->availableGeometry();
-    const int x = area.x() + (area.width() - pWidget->width()) / 2;
-    const int y = area.y() + (area.height() - pWidget->height()) / 2;
+        rcArea = pScreen->availableGeometry();
+    const int x = rcArea.x() + (rcArea.width() - pWidget->width()) / 2;
+    const int y = rcArea.y() + (rcArea.height() - pWidget->height()) / 2;
     MoveWindow(x, y, pWidget->width(), pWidget->height(), FALSE);
 }
 
@@ -103,19 +103,19 @@ INT_PTR CDialog::DoModal()
         CenterOver(m_pParentWnd);
         GetWidget()->setWindowModality(Qt::ApplicationModal);
         ShowWindow(SW_SHOW);
-        QEventLoop loop;
-        m_pLoop = &loop;
+        QEventLoop kLoop;
+        m_pLoop = &kLoop;
         QMetaObject::invokeMethod(
-            &loop,
+            &kLoop,
             [this]()
             {
-                ModalHook hook = Hook();
-                if (hook && m_pLoop != nullptr && !m_bEnded)
-                    hook(this);
+                ModalHook fnHook = Hook();
+                if (fnHook && m_pLoop != nullptr && !m_bEnded)
+                    fnHook(this);
             },
             Qt::QueuedConnection);
         if (!m_bEnded)
-            loop.exec();
+            kLoop.exec();
         m_pLoop = nullptr;
     }
     if (IsWindow())

@@ -59,7 +59,7 @@ public:
 
     using ModalHook = std::function<void(CDialog* pDialog)>;
     // Answers the hook it replaces.
-    static ModalHook SetModalHook(ModalHook hook);
+    static ModalHook SetModalHook(ModalHook fnHook);
 
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 

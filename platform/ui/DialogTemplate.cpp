@@ -20,15 +20,15 @@ LONG DialogFontHeight(int nPoints, double dDpi)
     return -(LONG)(std::abs(nPoints) * dDpi / 72.0 + 0.5);
 }
 
-BOOL CreateTemplateFont(CFont& font, const SDialogTemplate& dlg, double dDpi)
+BOOL CreateTemplateFont(CFont& rkFont, const SDialogTemplate& rkTemplate, double dDpi)
 {
-    font.DeleteObject();
-    if (!(dlg.dwStyle & DS_SETFONT))
-        return font.CreateFont(DialogFontHeight(DIALOG_DEFAULT_POINTS, dDpi), 0, 0, 0, FW_NORMAL, 0,
-                               0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, DIALOG_DEFAULT_FACE);
-    return font.CreateFont(DialogFontHeight(dlg.nPointSize, dDpi), 0, 0, 0, dlg.wWeight,
-                           dlg.bItalic, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
-                           dlg.pszFontFace != nullptr ? dlg.pszFontFace : "");
+    rkFont.DeleteObject();
+    if (!(rkTemplate.dwStyle & DS_SETFONT))
+        return rkFont.CreateFont(DialogFontHeight(DIALOG_DEFAULT_POINTS, dDpi), 0, 0, 0, FW_NORMAL,
+                                 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, DIALOG_DEFAULT_FACE);
+    return rkFont.CreateFont(DialogFontHeight(rkTemplate.nPointSize, dDpi), 0, 0, 0,
+                             rkTemplate.wWeight, rkTemplate.bItalic, 0, 0, DEFAULT_CHARSET, 0, 0, 0,
+                             0, rkTemplate.pszFontFace != nullptr ? rkTemplate.pszFontFace : "");
 }
 
 SIZE DialogBaseUnitsFromMetrics(LONG nTextHeight, LONG nAlphabetWidth)
@@ -39,15 +39,15 @@ SIZE DialogBaseUnitsFromMetrics(LONG nTextHeight, LONG nAlphabetWidth)
 SIZE MeasureDialogBaseUnits(const CFont* pFont)
 {
     CTextDC dc;
-    CFont font;
-    LOGFONT logFont;
-    if (pFont != nullptr && pFont->GetLogFont(&logFont))
-        font.CreateFontIndirect(&logFont);
-    dc.SelectObject(font.IsCreated() ? &font : nullptr);
-    TEXTMETRIC metrics;
-    dc.GetTextMetrics(&metrics);
-    const SIZE extent = dc.GetTextExtent(DIALOG_BASE_ALPHABET);
-    return DialogBaseUnitsFromMetrics(metrics.tmHeight, extent.cx);
+    CFont kFont;
+    LOGFONT kLogFont;
+    if (pFont != nullptr && pFont->GetLogFont(&kLogFont))
+        kFont.CreateFontIndirect(&kLogFont);
+    dc.SelectObject(kFont.IsCreated() ? &kFont : nullptr);
+    TEXTMETRIC kMetrics;
+    dc.GetTextMetrics(&kMetrics);
+    const SIZE sizeExtent = dc.GetTextExtent(DIALOG_BASE_ALPHABET);
+    return DialogBaseUnitsFromMetrics(kMetrics.tmHeight, sizeExtent.cx);
 }
 
 int DialogUnitsToPixelsX(int nUnits, int nBaseX)
@@ -60,10 +60,10 @@ int DialogUnitsToPixelsY(int nUnits, int nBaseY)
     return (int)(nUnits * (double)nBaseY / 8.0 + 0.5);
 }
 
-RECT MapDialogUnits(int x, int y, int cx, int cy, SIZE baseUnits)
+RECT MapDialogUnits(int x, int y, int cx, int cy, SIZE sizeBaseUnits)
 {
-    const int nLeft = DialogUnitsToPixelsX(x, baseUnits.cx);
-    const int nTop = DialogUnitsToPixelsY(y, baseUnits.cy);
-    return RECT{nLeft, nTop, nLeft + DialogUnitsToPixelsX(cx, baseUnits.cx),
-                nTop + DialogUnitsToPixelsY(cy, baseUnits.cy)};
+    const int nLeft = DialogUnitsToPixelsX(x, sizeBaseUnits.cx);
+    const int nTop = DialogUnitsToPixelsY(y, sizeBaseUnits.cy);
+    return RECT{nLeft, nTop, nLeft + DialogUnitsToPixelsX(cx, sizeBaseUnits.cx),
+                nTop + DialogUnitsToPixelsY(cy, sizeBaseUnits.cy)};
 }

@@ -98,7 +98,7 @@ constexpr int DIALOG_DEFAULT_POINTS = 12;
 LONG DialogFontHeight(int nPoints, double dDpi);
 // The template's font at the resolution (DIALOG_DEFAULT_FACE and
 // DIALOG_DEFAULT_POINTS without DS_SETFONT).
-BOOL CreateTemplateFont(CFont& font, const SDialogTemplate& dlg, double dDpi);
+BOOL CreateTemplateFont(CFont& rkFont, const SDialogTemplate& rkTemplate, double dDpi);
 
 // Base units from a font's metrics: y is the character height (tmHeight), x
 // is (width of "a".."z" "A".."Z" / 26 + 1) / 2 in integers.
@@ -114,4 +114,4 @@ int DialogUnitsToPixelsX(int nUnits, int nBaseX);
 int DialogUnitsToPixelsY(int nUnits, int nBaseY);
 // A rectangle given as left, top, width, height in dialog units, in pixels
 // as left, top, right, bottom.
-RECT MapDialogUnits(int x, int y, int cx, int cy, SIZE baseUnits);
+RECT MapDialogUnits(int x, int y, int cx, int cy, SIZE sizeBaseUnits);

@@ -57,8 +57,8 @@ bool ParseDialogInt(const std::string& strText, bool bSigned, long long& iValue)
 
 void EnsureDialogClass()
 {
-    WNDCLASSINFO info;
-    if (!FindWndClass(DIALOG_WND_CLASS, info))
+    WNDCLASSINFO kInfo;
+    if (!FindWndClass(DIALOG_WND_CLASS, kInfo))
         RegisterWndClass(DIALOG_WND_CLASS, CS_DBLCLKS, nullptr, nullptr);
 }
 
@@ -77,33 +77,33 @@ bool BitmapIdOf(const char* pszText, UINT& nId)
 
 // Creates the object as a control of the kind; the object's own class
 // decides which Create runs, so a member of a derived class works too.
-bool CreateAs(CWnd& wnd, DialogItemKind kind, const char* pszClass, const std::string& strText,
+bool CreateAs(CWnd& rkWnd, DialogItemKind eKind, const char* pszClass, const std::string& strText,
               DWORD dwStyle, const RECT& rect, CWnd* pParent, UINT nID)
 {
     dwStyle |= WS_CHILD;
-    if (auto* pButton = dynamic_cast<CButton*>(&wnd))
+    if (auto* pButton = dynamic_cast<CButton*>(&rkWnd))
         return pButton->Create(strText, dwStyle, rect, pParent, nID);
-    if (auto* pStatic = dynamic_cast<CStatic*>(&wnd))
-        return pStatic->Create(kind == DialogItemKind::Static ? strText : std::string(), dwStyle,
+    if (auto* pStatic = dynamic_cast<CStatic*>(&rkWnd))
+        return pStatic->Create(eKind == DialogItemKind::Static ? strText : std::string(), dwStyle,
                                rect, pParent, nID);
-    if (auto* pEdit = dynamic_cast<CEdit*>(&wnd))
+    if (auto* pEdit = dynamic_cast<CEdit*>(&rkWnd))
         return pEdit->Create(dwStyle, rect, pParent, nID, strText);
-    if (auto* pCombo = dynamic_cast<CComboBox*>(&wnd))
+    if (auto* pCombo = dynamic_cast<CComboBox*>(&rkWnd))
         return pCombo->Create(dwStyle, rect, pParent, nID);
-    if (auto* pList = dynamic_cast<CListBox*>(&wnd))
+    if (auto* pList = dynamic_cast<CListBox*>(&rkWnd))
         return pList->Create(dwStyle, rect, pParent, nID);
-    if (auto* pSlider = dynamic_cast<CSliderCtrl*>(&wnd))
+    if (auto* pSlider = dynamic_cast<CSliderCtrl*>(&rkWnd))
         return pSlider->Create(dwStyle, rect, pParent, nID);
-    if (auto* pProgress = dynamic_cast<CProgressCtrl*>(&wnd))
+    if (auto* pProgress = dynamic_cast<CProgressCtrl*>(&rkWnd))
         return pProgress->Create(dwStyle, rect, pParent, nID);
-    if (auto* pSpin = dynamic_cast<CSpinButtonCtrl*>(&wnd))
+    if (auto* pSpin = dynamic_cast<CSpinButtonCtrl*>(&rkWnd))
         return pSpin->Create(dwStyle, rect, pParent, nID);
-    return wnd.Create(pszClass, strText, dwStyle, rect, pParent, nID);
+    return rkWnd.Create(pszClass, strText, dwStyle, rect, pParent, nID);
 }
 
-std::unique_ptr<CWnd> NewControlOf(DialogItemKind kind)
+std::unique_ptr<CWnd> NewControlOf(DialogItemKind eKind)
 {
-    switch (kind)
+    switch (eKind)
     {
     case DialogItemKind::Button:
         return std::make_unique<CButton>();
@@ -152,23 +152,24 @@ CDialogWnd::~CDialogWnd()
     m_vecControls.clear();
 }
 
-BOOL CDialogWnd::CreateFromTemplate(const SDialogTemplate& dlg, CWnd* pParentWnd, bool bChild,
-                                    UINT nID, const DWORD* pStyle, const RECT* pRect)
+BOOL CDialogWnd::CreateFromTemplate(const SDialogTemplate& rkTemplate, CWnd* pParentWnd,
+                                    bool bChild, UINT nID, const DWORD* pStyle, const RECT* pRect)
 {
     if (IsWindow())
         return FALSE;
     EnsureDialogClass();
-    m_pTemplate = &dlg;
-    CreateTemplateFont(m_font, dlg, UI_LOGPIXELS);
+    m_pTemplate = &rkTemplate;
+    CreateTemplateFont(m_font, rkTemplate, UI_LOGPIXELS);
     m_baseUnits = MeasureDialogBaseUnits(&m_font);
 
-    DWORD dwStyle = (pStyle != nullptr ? *pStyle : dlg.dwStyle) & ~WS_VISIBLE;
+    DWORD dwStyle = (pStyle != nullptr ? *pStyle : rkTemplate.dwStyle) & ~WS_VISIBLE;
     bChild = bChild || (dwStyle & WS_CHILD) != 0;
     if (bChild)
         dwStyle = (dwStyle | WS_CHILD) & ~WS_POPUP;
     else
         dwStyle &= ~WS_CHILD;
-    RECT rect = MapDialogUnits(dlg.x, dlg.y, dlg.cx, dlg.cy, m_baseUnits);
+    RECT rect =
+        MapDialogUnits(rkTemplate.x, rkTemplate.y, rkTemplate.cx, rkTemplate.cy, m_baseUnits);
     if (pRect != nullptr)
         rect = *pRect;
     else if (!bChild)
@@ -176,21 +177,21 @@ BOOL CDialogWnd::CreateFromTemplate(const SDialogTemplate& dlg, CWnd* pParentWnd
         // A top-level dialog is placed by its caller.
         rect = RECT{0, 0, rect.right - rect.left, rect.bottom - rect.top};
     }
-    const std::string strCaption = dlg.pszCaption != nullptr ? dlg.pszCaption : "";
+    const std::string strCaption = rkTemplate.pszCaption != nullptr ? rkTemplate.pszCaption : "";
     if (!Create(DIALOG_WND_CLASS, strCaption, dwStyle, rect, pParentWnd, bChild ? nID : 0))
     {
-        UiLogError("dialog " + std::to_string(dlg.nId) + " could not be created");
+        UiLogError("dialog " + std::to_string(rkTemplate.nId) + " could not be created");
         return FALSE;
     }
     SetFont(&m_font, FALSE);
-    for (UINT i = 0; dlg.pItems != nullptr && i < dlg.nItems; ++i)
+    for (UINT i = 0; rkTemplate.pItems != nullptr && i < rkTemplate.nItems; ++i)
     {
-        const SDialogItemTemplate& item = dlg.pItems[i];
-        const RECT itemRect = MapDialogUnits(item.x, item.y, item.cx, item.cy, m_baseUnits);
-        if (MakeControl(item, itemRect) == nullptr)
+        const SDialogItemTemplate& rkItem = rkTemplate.pItems[i];
+        const RECT rcItem = MapDialogUnits(rkItem.x, rkItem.y, rkItem.cx, rkItem.cy, m_baseUnits);
+        if (MakeControl(rkItem, rcItem) == nullptr)
         {
-            UiLogError("dialog " + std::to_string(dlg.nId) + ": control " +
-                       std::to_string(item.nId) + " could not be created");
+            UiLogError("dialog " + std::to_string(rkTemplate.nId) + ": control " +
+                       std::to_string(rkItem.nId) + " could not be created");
             DestroyWindow();
             ReleaseControls();
             return FALSE;
@@ -199,20 +200,21 @@ BOOL CDialogWnd::CreateFromTemplate(const SDialogTemplate& dlg, CWnd* pParentWnd
     return TRUE;
 }
 
-CWnd* CDialogWnd::MakeControl(const SDialogItemTemplate& item, const RECT& rect)
+CWnd* CDialogWnd::MakeControl(const SDialogItemTemplate& rkItem, const RECT& rect)
 {
     std::unique_ptr<CWnd> pControl;
     UINT nBitmapId = 0;
-    const bool bPicture = item.kind == DialogItemKind::Static &&
-                          (item.dwStyle & SS_TYPEMASK) == SS_BITMAP &&
-                          BitmapIdOf(item.pszText, nBitmapId);
+    const bool bPicture = rkItem.kind == DialogItemKind::Static &&
+                          (rkItem.dwStyle & SS_TYPEMASK) == SS_BITMAP &&
+                          BitmapIdOf(rkItem.pszText, nBitmapId);
     if (bPicture)
         pControl = std::make_unique<CPictureStatic>();
     else
-        pControl = NewControlOf(item.kind);
+        pControl = NewControlOf(rkItem.kind);
     const std::string strText =
-        item.pszText != nullptr && !bPicture ? std::string(item.pszText) : std::string();
-    if (!CreateAs(*pControl, item.kind, item.pszClass, strText, item.dwStyle, rect, this, item.nId))
+        rkItem.pszText != nullptr && !bPicture ? std::string(rkItem.pszText) : std::string();
+    if (!CreateAs(*pControl, rkItem.kind, rkItem.pszClass, strText, rkItem.dwStyle, rect, this,
+                  rkItem.nId))
         return nullptr;
     if (bPicture)
     {
@@ -243,7 +245,7 @@ bool CDialogWnd::ReplaceControl(int nIDC, CWnd& rControl)
     }
     const SDialogItemTemplate* pItem =
         m_pTemplate != nullptr ? m_pTemplate->FindItem((UINT)nIDC) : nullptr;
-    const DialogItemKind kind = pItem != nullptr ? pItem->kind : DialogItemKind::Custom;
+    const DialogItemKind eKind = pItem != nullptr ? pItem->kind : DialogItemKind::Custom;
     const char* pszClass =
         pItem != nullptr && pItem->pszClass != nullptr ? pItem->pszClass : nullptr;
     const RECT rect = RectInParent(pOld);
@@ -253,7 +255,7 @@ bool CDialogWnd::ReplaceControl(int nIDC, CWnd& rControl)
     // just before" again would take the newest control of the dialog.
     auto* pOldSpin = dynamic_cast<CSpinButtonCtrl*>(pOld);
     const DWORD dwCreate = (dwStyle & ~WS_VISIBLE) & ~(pOldSpin != nullptr ? UDS_AUTOBUDDY : 0);
-    if (!CreateAs(rControl, kind, pszClass, pOld->GetWindowText(), dwCreate, rect, this,
+    if (!CreateAs(rControl, eKind, pszClass, pOld->GetWindowText(), dwCreate, rect, this,
                   (UINT)nIDC))
     {
         UiLogError("DDX_Control: control " + std::to_string(nIDC) + " could not be made");
@@ -303,9 +305,9 @@ void CDialogWnd::MapDialogRect(RECT* pRect) const
 {
     if (pRect == nullptr)
         return;
-    const RECT mapped = MapDialogUnits(pRect->left, pRect->top, pRect->right - pRect->left,
-                                       pRect->bottom - pRect->top, m_baseUnits);
-    *pRect = mapped;
+    const RECT rcMapped = MapDialogUnits(pRect->left, pRect->top, pRect->right - pRect->left,
+                                         pRect->bottom - pRect->top, m_baseUnits);
+    *pRect = rcMapped;
 }
 
 void CDialogWnd::SetDlgItemText(int nID, const std::string& strText)
@@ -512,23 +514,23 @@ BOOL CDialogWnd::UpdateData(BOOL bSaveAndValidate)
     return dx.HasFailed() ? FALSE : TRUE;
 }
 
-void CDialogWnd::SetCommandHandler(UINT nID, UINT nCode, std::function<void()> handler)
+void CDialogWnd::SetCommandHandler(UINT nID, UINT nCode, std::function<void()> fnHandler)
 {
-    const auto key = std::make_pair(nID & 0xFFFF, nCode & 0xFFFF);
-    if (handler)
-        m_mapCommands[key] = std::move(handler);
+    const auto kKey = std::make_pair(nID & 0xFFFF, nCode & 0xFFFF);
+    if (fnHandler)
+        m_mapCommands[kKey] = std::move(fnHandler);
     else
-        m_mapCommands.erase(key);
+        m_mapCommands.erase(kKey);
 }
 
 void CDialogWnd::SetNotifyHandler(UINT nID, UINT nCode,
-                                  std::function<void(NMHDR* pHeader, LRESULT* pResult)> handler)
+                                  std::function<void(NMHDR* pHeader, LRESULT* pResult)> fnHandler)
 {
-    const auto key = std::make_pair(nID, nCode);
-    if (handler)
-        m_mapNotifies[key] = std::move(handler);
+    const auto kKey = std::make_pair(nID, nCode);
+    if (fnHandler)
+        m_mapNotifies[kKey] = std::move(fnHandler);
     else
-        m_mapNotifies.erase(key);
+        m_mapNotifies.erase(kKey);
 }
 
 BOOL CDialogWnd::OnCommand(WPARAM wParam, LPARAM lParam)
@@ -537,8 +539,8 @@ BOOL CDialogWnd::OnCommand(WPARAM wParam, LPARAM lParam)
     if (it == m_mapCommands.end())
         return FALSE;
     // The handler may replace itself while it runs.
-    std::function<void()> handler = it->second;
-    handler();
+    std::function<void()> fnHandler = it->second;
+    fnHandler();
     return TRUE;
 }
 
@@ -550,8 +552,8 @@ BOOL CDialogWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
     auto it = m_mapNotifies.find(std::make_pair((UINT)pHeader->idFrom, pHeader->code));
     if (it == m_mapNotifies.end())
         return FALSE;
-    auto handler = it->second;
-    handler(pHeader, pResult);
+    auto fnHandler = it->second;
+    fnHandler(pHeader, pResult);
     return TRUE;
 }
 
@@ -600,13 +602,13 @@ LRESULT CDialogWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         auto* pDC = reinterpret_cast<CDC*>(wParam);
         if (pDC == nullptr)
             return 0;
-        RECT client;
-        GetClientRect(&client);
+        RECT rcClient;
+        GetClientRect(&rcClient);
         CBrush* pBrush = OnCtlColor(pDC, this, CTLCOLOR_DLG);
         if (pBrush != nullptr && pBrush->IsCreated() && !pBrush->IsHollow())
-            pDC->FillRect(&client, pBrush);
+            pDC->FillRect(&rcClient, pBrush);
         else
-            pDC->FillSolidRect(&client, DIALOG_FACE);
+            pDC->FillSolidRect(&rcClient, DIALOG_FACE);
         return 1;
     }
     case WM_PAINT:

@@ -79,9 +79,9 @@ public:
 
     // Handlers of WM_COMMAND (id, notice code) and WM_NOTIFY (id, code), the
     // message map of this layer. An empty handler removes one.
-    void SetCommandHandler(UINT nID, UINT nCode, std::function<void()> handler);
+    void SetCommandHandler(UINT nID, UINT nCode, std::function<void()> fnHandler);
     void SetNotifyHandler(UINT nID, UINT nCode,
-                          std::function<void(NMHDR* pHeader, LRESULT* pResult)> handler);
+                          std::function<void(NMHDR* pHeader, LRESULT* pResult)> fnHandler);
 
     // The template the window was made from, its font and base units.
     const SDialogTemplate* GetTemplate() const { return m_pTemplate; }
@@ -123,13 +123,13 @@ protected:
     // for the caller to place and show. A style and rectangle given replace
     // the template's (a form in a pane). FALSE, logged, when the window or a
     // control cannot be made.
-    BOOL CreateFromTemplate(const SDialogTemplate& dlg, CWnd* pParentWnd, bool bChild, UINT nID,
-                            const DWORD* pStyle = nullptr, const RECT* pRect = nullptr);
+    BOOL CreateFromTemplate(const SDialogTemplate& rkTemplate, CWnd* pParentWnd, bool bChild,
+                            UINT nID, const DWORD* pStyle = nullptr, const RECT* pRect = nullptr);
     // Forgets the controls the template made (their windows are gone).
     void ReleaseControls();
 
 private:
-    CWnd* MakeControl(const SDialogItemTemplate& item, const RECT& rect);
+    CWnd* MakeControl(const SDialogItemTemplate& rkItem, const RECT& rect);
     // DDX_Control: rControl takes the place of the template's control nIDC.
     bool ReplaceControl(int nIDC, CWnd& rControl);
     CWnd* DefaultButton() const;

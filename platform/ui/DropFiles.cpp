@@ -25,10 +25,10 @@ std::vector<std::string> LocalPaths(const QMimeData* pData)
     std::vector<std::string> vecPaths;
     if (pData == nullptr || !pData->hasUrls())
         return vecPaths;
-    for (const QUrl& url : pData->urls())
+    for (const QUrl& rkUrl : pData->urls())
     {
-        if (url.isLocalFile())
-            vecPaths.push_back(FromQString(url.toLocalFile()));
+        if (rkUrl.isLocalFile())
+            vecPaths.push_back(FromQString(rkUrl.toLocalFile()));
     }
     return vecPaths;
 }
@@ -70,11 +70,11 @@ public:
                 return true;
             }
             pDrop->acceptProposedAction();
-            const QPointF position = pDrop->position();
-            CDropFiles drop(std::move(vecPaths),
-                            POINT{(LONG)std::floor(position.x()), (LONG)std::floor(position.y())});
+            const QPointF ptPosition = pDrop->position();
+            CDropFiles kDrop(std::move(vecPaths), POINT{(LONG)std::floor(ptPosition.x()),
+                                                        (LONG)std::floor(ptPosition.y())});
             // The block lives exactly as long as the message.
-            pOwner->SendMessage(WM_DROPFILES, (WPARAM)&drop, 0);
+            pOwner->SendMessage(WM_DROPFILES, (WPARAM)&kDrop, 0);
             return true;
         }
         default:

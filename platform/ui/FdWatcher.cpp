@@ -2,8 +2,8 @@
 
 #include <QSocketNotifier>
 
-CFdWatcher::CFdWatcher(int fd, std::function<void()> fnReadable)
-    : m_pNotifier(std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read)),
+CFdWatcher::CFdWatcher(int nFd, std::function<void()> fnReadable)
+    : m_pNotifier(std::make_unique<QSocketNotifier>(nFd, QSocketNotifier::Read)),
       m_fnReadable(std::move(fnReadable))
 {
     QObject::connect(m_pNotifier.get(), &QSocketNotifier::activated, m_pNotifier.get(),

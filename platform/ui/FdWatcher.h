@@ -15,7 +15,7 @@ class CFdWatcher
 public:
     // The descriptor stays the caller's; it must outlive the watcher. Needs
     // the application object (CUiApplication) to exist.
-    CFdWatcher(int fd, std::function<void()> fnReadable);
+    CFdWatcher(int nFd, std::function<void()> fnReadable);
     ~CFdWatcher();
     CFdWatcher(const CFdWatcher&) = delete;
     CFdWatcher& operator=(const CFdWatcher&) = delete;

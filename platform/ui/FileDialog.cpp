@@ -24,14 +24,14 @@ namespace
 {
 FileDialogResponder& Responder()
 {
-    static FileDialogResponder responder;
-    return responder;
+    static FileDialogResponder fnResponder;
+    return fnResponder;
 }
 
 FileDialogHook& Hook()
 {
-    static FileDialogHook hook;
-    return hook;
+    static FileDialogHook fnHook;
+    return fnHook;
 }
 
 std::string Trim(const std::string& str)
@@ -76,11 +76,11 @@ std::vector<std::pair<std::string, std::string>> ParseFilter(const char* pszFilt
 
 // Qt reads a filter's patterns from the last parentheses of its text,
 // separated by spaces: the text keeps its words and shows the patterns so.
-QString ToQtFilter(const std::pair<std::string, std::string>& filter)
+QString ToQtFilter(const std::pair<std::string, std::string>& rkFilter)
 {
     std::string strPatterns;
     size_t nAt = 0;
-    const std::string& strList = filter.second;
+    const std::string& strList = rkFilter.second;
     while (nAt <= strList.size())
     {
         size_t nEnd = strList.find(';', nAt);
@@ -91,7 +91,7 @@ QString ToQtFilter(const std::pair<std::string, std::string>& filter)
             strPatterns += (strPatterns.empty() ? "" : " ") + strOne;
         nAt = nEnd + 1;
     }
-    std::string strText = Trim(filter.first);
+    std::string strText = Trim(rkFilter.first);
     if (!strText.empty() && strText.back() == ')')
     {
         const size_t nOpen = strText.rfind('(');
@@ -127,14 +127,14 @@ public:
 
     void accept() override
     {
-        const QStringList files = selectedFiles();
-        if (files.isEmpty())
+        const QStringList kFiles = selectedFiles();
+        if (kFiles.isEmpty())
             return;
-        const QFileInfo info(files.front());
+        const QFileInfo kInfo(kFiles.front());
         // A folder typed or chosen is opened, as Qt does.
-        if (!info.exists() || !info.isDir())
+        if (!kInfo.exists() || !kInfo.isDir())
         {
-            if (!m_pOwner->OnQtAccept(FromQString(files.front())))
+            if (!m_pOwner->OnQtAccept(FromQString(kFiles.front())))
                 return;
         }
         QFileDialog::accept();
@@ -218,8 +218,8 @@ int CFileDialog::DoModal()
                                                               : std::string("Save As")));
     if (!m_ofn.strDefExt.empty())
         pDialog->setDefaultSuffix(ToQString(m_ofn.strDefExt));
-    for (const auto& filter : m_vecFilters)
-        m_pRunning->qtFilters.push_back(ToQtFilter(filter));
+    for (const auto& rkFilter : m_vecFilters)
+        m_pRunning->qtFilters.push_back(ToQtFilter(rkFilter));
     if (!m_pRunning->qtFilters.isEmpty())
     {
         pDialog->setNameFilters(m_pRunning->qtFilters);
@@ -230,18 +230,18 @@ int CFileDialog::DoModal()
         pDialog->selectNameFilter(m_pRunning->qtFilters[(int)nIndex - 1]);
     }
     // A proposed name with a folder starts there, else the initial folder.
-    const QFileInfo proposed(ToQString(m_ofn.strFile));
-    if (m_ofn.strFile.find('/') != std::string::npos && proposed.dir().exists())
-        pDialog->setDirectory(proposed.dir());
+    const QFileInfo kProposed(ToQString(m_ofn.strFile));
+    if (m_ofn.strFile.find('/') != std::string::npos && kProposed.dir().exists())
+        pDialog->setDirectory(kProposed.dir());
     else if (!m_ofn.strInitialDir.empty())
         pDialog->setDirectory(ToQString(m_ofn.strInitialDir));
     if (!m_ofn.strFile.empty())
-        pDialog->selectFile(proposed.fileName());
+        pDialog->selectFile(kProposed.fileName());
     QObject::connect(pDialog, &QFileDialog::filterSelected, pDialog,
-                     [this](const QString& filter)
+                     [this](const QString& rkFilter)
                      {
                          if (m_pRunning)
-                             OnQtFilterSelected((int)m_pRunning->qtFilters.indexOf(filter));
+                             OnQtFilterSelected((int)m_pRunning->qtFilters.indexOf(rkFilter));
                      });
 
     if (m_nChildAreaHeight > 0)
@@ -267,15 +267,15 @@ int CFileDialog::DoModal()
     {
         if (Hook())
         {
-            FileDialogHook hook = Hook();
+            FileDialogHook fnHook = Hook();
             QTimer::singleShot(0, pDialog,
-                               [this, hook]()
+                               [this, fnHook]()
                                {
                                    if (m_pRunning)
-                                       hook(*this);
+                                       fnHook(*this);
                                });
         }
-        CModalCursorScope cursor;
+        CModalCursorScope kCursor;
         const int nQtResult = pDialog->exec();
         if (nQtResult == QDialog::Accepted && !pDialog->selectedFiles().isEmpty())
         {
@@ -391,29 +391,29 @@ void CFileDialog::OnQtFilterSelected(int nIndex)
 
 bool CFileDialog::OnQtAccept(const std::string& strPath)
 {
-    const QFileInfo info(ToQString(strPath));
+    const QFileInfo kInfo(ToQString(strPath));
     const std::string strTitle = FromQString(GetDialogWidget()->windowTitle());
     CWnd* pOwner = m_pParentWnd;
-    if ((m_ofn.Flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !info.dir().exists())
+    if ((m_ofn.Flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !kInfo.dir().exists())
     {
         MessageBox(pOwner,
-                   FromQString(info.absolutePath()) +
+                   FromQString(kInfo.absolutePath()) +
                        "\nThe folder does not exist.\nCheck the path and try again.",
                    strTitle, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    if (m_bOpen && (m_ofn.Flags & OFN_FILEMUSTEXIST) && !info.exists())
+    if (m_bOpen && (m_ofn.Flags & OFN_FILEMUSTEXIST) && !kInfo.exists())
     {
         MessageBox(pOwner,
-                   FromQString(info.fileName()) +
+                   FromQString(kInfo.fileName()) +
                        "\nFile not found.\nCheck the file name and try again.",
                    strTitle, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    if (!m_bOpen && (m_ofn.Flags & OFN_OVERWRITEPROMPT) && info.exists())
+    if (!m_bOpen && (m_ofn.Flags & OFN_OVERWRITEPROMPT) && kInfo.exists())
     {
         if (MessageBox(pOwner,
-                       FromQString(info.fileName()) +
+                       FromQString(kInfo.fileName()) +
                            " already exists.\nDo you want to replace it?",
                        strTitle, MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
             return false;
@@ -428,12 +428,12 @@ bool CFileDialog::OnQtAccept(const std::string& strPath)
     return true;
 }
 
-FileDialogResponder SetFileDialogResponder(FileDialogResponder responder)
+FileDialogResponder SetFileDialogResponder(FileDialogResponder fnResponder)
 {
-    return std::exchange(Responder(), std::move(responder));
+    return std::exchange(Responder(), std::move(fnResponder));
 }
 
-FileDialogHook SetFileDialogHook(FileDialogHook hook)
+FileDialogHook SetFileDialogHook(FileDialogHook fnHook)
 {
-    return std::exchange(Hook(), std::move(hook));
+    return std::exchange(Hook(), std::move(fnHook));
 }

@@ -134,10 +134,10 @@ private:
     std::unique_ptr<SRunning> m_pRunning;
 };
 
-using FileDialogResponder = std::function<int(CFileDialog& dialog)>;
-using FileDialogHook = std::function<void(CFileDialog& dialog)>;
+using FileDialogResponder = std::function<int(CFileDialog& rkDialog)>;
+using FileDialogHook = std::function<void(CFileDialog& rkDialog)>;
 
 // Answers in place of every file dialog while set; answers the one it replaces.
-FileDialogResponder SetFileDialogResponder(FileDialogResponder responder);
+FileDialogResponder SetFileDialogResponder(FileDialogResponder fnResponder);
 // Called once each real file dialog is up; answers the one it replaces.
-FileDialogHook SetFileDialogHook(FileDialogHook hook);
+FileDialogHook SetFileDialogHook(FileDialogHook fnHook);

@@ -30,12 +30,12 @@ BOOL CFont::CreateFontIndirect(const LOGFONT* pLogFont)
 {
     if (pLogFont == nullptr)
         return FALSE;
-    LOGFONT logFont = *pLogFont;
+    LOGFONT kLogFont = *pLogFont;
     // The caller's array need not be terminated.
     char szFace[LF_FACESIZE + 1] = {};
     std::memcpy(szFace, pLogFont->lfFaceName, LF_FACESIZE);
-    CopyFaceName(logFont.lfFaceName, szFace);
-    m_logFont = logFont;
+    CopyFaceName(kLogFont.lfFaceName, szFace);
+    m_logFont = kLogFont;
     m_bCreated = true;
     return TRUE;
 }
@@ -45,35 +45,35 @@ BOOL CFont::CreateFont(int nHeight, int nWidth, int nEscapement, int nOrientatio
                        BYTE nOutPrecision, BYTE nClipPrecision, BYTE nQuality, BYTE nPitchAndFamily,
                        const char* pszFaceName)
 {
-    LOGFONT logFont;
-    logFont.lfHeight = nHeight;
-    logFont.lfWidth = nWidth;
-    logFont.lfEscapement = nEscapement;
-    logFont.lfOrientation = nOrientation;
-    logFont.lfWeight = nWeight;
-    logFont.lfItalic = bItalic;
-    logFont.lfUnderline = bUnderline;
-    logFont.lfStrikeOut = cStrikeOut;
-    logFont.lfCharSet = nCharSet;
-    logFont.lfOutPrecision = nOutPrecision;
-    logFont.lfClipPrecision = nClipPrecision;
-    logFont.lfQuality = nQuality;
-    logFont.lfPitchAndFamily = nPitchAndFamily;
-    CopyFaceName(logFont.lfFaceName, pszFaceName);
-    m_logFont = logFont;
+    LOGFONT kLogFont;
+    kLogFont.lfHeight = nHeight;
+    kLogFont.lfWidth = nWidth;
+    kLogFont.lfEscapement = nEscapement;
+    kLogFont.lfOrientation = nOrientation;
+    kLogFont.lfWeight = nWeight;
+    kLogFont.lfItalic = bItalic;
+    kLogFont.lfUnderline = bUnderline;
+    kLogFont.lfStrikeOut = cStrikeOut;
+    kLogFont.lfCharSet = nCharSet;
+    kLogFont.lfOutPrecision = nOutPrecision;
+    kLogFont.lfClipPrecision = nClipPrecision;
+    kLogFont.lfQuality = nQuality;
+    kLogFont.lfPitchAndFamily = nPitchAndFamily;
+    CopyFaceName(kLogFont.lfFaceName, pszFaceName);
+    m_logFont = kLogFont;
     m_bCreated = true;
     return TRUE;
 }
 
 BOOL CFont::CreatePointFont(int nPointSize, const char* pszFaceName)
 {
-    LOGFONT logFont;
+    LOGFONT kLogFont;
     // MulDiv rounding: tenths of a point to pixels.
     long long iPixels = ((long long)std::abs(nPointSize) * UI_LOGPIXELS + 360) / 720;
-    logFont.lfHeight = -(LONG)std::min<long long>(iPixels, 0x7FFF);
-    logFont.lfWeight = FW_NORMAL;
-    CopyFaceName(logFont.lfFaceName, pszFaceName);
-    m_logFont = logFont;
+    kLogFont.lfHeight = -(LONG)std::min<long long>(iPixels, 0x7FFF);
+    kLogFont.lfWeight = FW_NORMAL;
+    CopyFaceName(kLogFont.lfFaceName, pszFaceName);
+    m_logFont = kLogFont;
     m_bCreated = true;
     return TRUE;
 }
@@ -97,33 +97,33 @@ BOOL CFont::GetLogFont(LOGFONT* pLogFont) const
 
 QFont ToQFont(const CFont* pFont)
 {
-    LOGFONT logFont;
-    if (pFont == nullptr || !pFont->GetLogFont(&logFont))
-        logFont = LOGFONT();
-    QFont font;
-    if (logFont.lfFaceName[0] != '\0')
-        font.setFamily(QString::fromUtf8(logFont.lfFaceName));
-    font.setStyleStrategy(QFont::NoSubpixelAntialias);
+    LOGFONT kLogFont;
+    if (pFont == nullptr || !pFont->GetLogFont(&kLogFont))
+        kLogFont = LOGFONT();
+    QFont kFont;
+    if (kLogFont.lfFaceName[0] != '\0')
+        kFont.setFamily(QString::fromUtf8(kLogFont.lfFaceName));
+    kFont.setStyleStrategy(QFont::NoSubpixelAntialias);
     // Heights past a few thousand pixels are no text this program draws.
     constexpr LONG MAX_HEIGHT = 4096;
-    LONG iHeight = logFont.lfHeight == 0 ? DEFAULT_FONT_HEIGHT : logFont.lfHeight;
+    LONG iHeight = kLogFont.lfHeight == 0 ? DEFAULT_FONT_HEIGHT : kLogFont.lfHeight;
     iHeight = std::clamp(iHeight, -MAX_HEIGHT, MAX_HEIGHT);
     if (iHeight < 0)
     {
-        font.setPixelSize(-iHeight);
+        kFont.setPixelSize(-iHeight);
     }
     else
     {
         // A cell height: find the character height whose cell is that high.
-        font.setPixelSize(iHeight);
-        int nCell = QFontMetrics(font).height();
+        kFont.setPixelSize(iHeight);
+        int nCell = QFontMetrics(kFont).height();
         if (nCell > 0)
-            font.setPixelSize(std::max<LONG>(1, (iHeight * iHeight + nCell / 2) / nCell));
+            kFont.setPixelSize(std::max<LONG>(1, (iHeight * iHeight + nCell / 2) / nCell));
     }
-    LONG iWeight = logFont.lfWeight == FW_DONTCARE ? FW_NORMAL : logFont.lfWeight;
-    font.setWeight(QFont::Weight(std::clamp<LONG>(iWeight, 1, 1000)));
-    font.setItalic(logFont.lfItalic != 0);
-    font.setUnderline(logFont.lfUnderline != 0);
-    font.setStrikeOut(logFont.lfStrikeOut != 0);
-    return font;
+    LONG iWeight = kLogFont.lfWeight == FW_DONTCARE ? FW_NORMAL : kLogFont.lfWeight;
+    kFont.setWeight(QFont::Weight(std::clamp<LONG>(iWeight, 1, 1000)));
+    kFont.setItalic(kLogFont.lfItalic != 0);
+    kFont.setUnderline(kLogFont.lfUnderline != 0);
+    kFont.setStrikeOut(kLogFont.lfStrikeOut != 0);
+    return kFont;
 }

@@ -38,14 +38,14 @@ BOOL CFormView::Create(CWnd* pParentWnd, const RECT& rect, UINT nID, DWORD dwSty
     if (!PreCreateWindow(cs))
         return FALSE;
     const DWORD dwFinal = (cs.style | WS_CHILD) & ~WS_POPUP;
-    const RECT place{cs.x, cs.y, cs.x + cs.cx, cs.y + cs.cy};
-    if (!CreateFromTemplate(*pTemplate, pParentWnd, true, nID, &dwFinal, &place))
+    const RECT rcPlace{cs.x, cs.y, cs.x + cs.cx, cs.y + cs.cy};
+    if (!CreateFromTemplate(*pTemplate, pParentWnd, true, nID, &dwFinal, &rcPlace))
     {
         m_strCreateError = "form " + std::to_string(m_nIDTemplate) + " could not be created";
         return FALSE;
     }
-    const RECT total = MapDialogUnits(0, 0, pTemplate->cx, pTemplate->cy, GetBaseUnits());
-    SetScrollSizes(SIZE{total.right, total.bottom});
+    const RECT rcTotal = MapDialogUnits(0, 0, pTemplate->cx, pTemplate->cy, GetBaseUnits());
+    SetScrollSizes(SIZE{rcTotal.right, rcTotal.bottom});
     if (dwFinal & WS_VISIBLE)
         ShowWindow(SW_SHOW);
     return TRUE;
@@ -79,13 +79,13 @@ POINT CFormView::GetScrollPosition() const
 
 void CFormView::ScrollToPosition(POINT pt)
 {
-    const POINT before = GetScrollPosition();
+    const POINT ptBefore = GetScrollPosition();
     if (GetStyle() & WS_HSCROLL)
         SetScrollPos(SB_HORZ, std::clamp<LONG>(pt.x, 0, GetScrollLimit(SB_HORZ)));
     if (GetStyle() & WS_VSCROLL)
         SetScrollPos(SB_VERT, std::clamp<LONG>(pt.y, 0, GetScrollLimit(SB_VERT)));
-    const POINT after = GetScrollPosition();
-    ScrollWindow(before.x - after.x, before.y - after.y);
+    const POINT ptAfter = GetScrollPosition();
+    ScrollWindow(ptBefore.x - ptAfter.x, ptBefore.y - ptAfter.y);
 }
 
 void CFormView::ScrollWindow(int dx, int dy)
@@ -109,29 +109,29 @@ void CFormView::UpdateBars()
     if (!IsWindow() || m_bUpdatingBars)
         return;
     m_bUpdatingBars = true;
-    const POINT before = GetScrollPosition();
+    const POINT ptBefore = GetScrollPosition();
     // Twice: a bar that appears narrows the client, which may call the other.
     for (int nRound = 0; nRound < 2; ++nRound)
     {
-        RECT client;
-        GetClientRect(&client);
+        RECT rcClient;
+        GetClientRect(&rcClient);
         for (int nBar : {SB_HORZ, SB_VERT})
         {
             if (!(GetStyle() & (nBar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL)))
                 continue;
-            SCROLLINFO info;
-            info.fMask = SIF_RANGE | SIF_PAGE;
-            info.nMin = 0;
-            info.nMax = (nBar == SB_HORZ ? m_sizeTotal.cx : m_sizeTotal.cy) - 1;
-            info.nPage = (UINT)std::max<LONG>(0, nBar == SB_HORZ ? client.right - client.left
-                                                                 : client.bottom - client.top);
-            SetScrollInfo(nBar, &info, TRUE);
+            SCROLLINFO kInfo;
+            kInfo.fMask = SIF_RANGE | SIF_PAGE;
+            kInfo.nMin = 0;
+            kInfo.nMax = (nBar == SB_HORZ ? m_sizeTotal.cx : m_sizeTotal.cy) - 1;
+            kInfo.nPage = (UINT)std::max<LONG>(0, nBar == SB_HORZ ? rcClient.right - rcClient.left
+                                                                  : rcClient.bottom - rcClient.top);
+            SetScrollInfo(nBar, &kInfo, TRUE);
         }
     }
     m_bUpdatingBars = false;
     // The position is held in the new range; the controls follow it.
-    const POINT after = GetScrollPosition();
-    ScrollWindow(before.x - after.x, before.y - after.y);
+    const POINT ptAfter = GetScrollPosition();
+    ScrollWindow(ptBefore.x - ptAfter.x, ptBefore.y - ptAfter.y);
 }
 
 void CFormView::ScrollBar(int nBar, UINT nSBCode)
@@ -161,9 +161,9 @@ void CFormView::ScrollBar(int nBar, UINT nSBCode)
     case SB_THUMBPOSITION:
     {
         // The whole track position, not the 16 bits of the message.
-        SCROLLINFO info;
-        GetScrollInfo(nBar, &info, SIF_TRACKPOS);
-        nPos = info.nTrackPos;
+        SCROLLINFO kInfo;
+        GetScrollInfo(nBar, &kInfo, SIF_TRACKPOS);
+        nPos = kInfo.nTrackPos;
         break;
     }
     case SB_TOP:

@@ -16,8 +16,8 @@ constexpr LONG MAX_PLACEMENT_COORD = 32767;
 
 bool IsUsableRect(const RECT& rc)
 {
-    const LONG values[] = {rc.left, rc.top, rc.right, rc.bottom};
-    for (LONG v : values)
+    const LONG kValues[] = {rc.left, rc.top, rc.right, rc.bottom};
+    for (LONG v : kValues)
     {
         if (v < -MAX_PLACEMENT_COORD || v > MAX_PLACEMENT_COORD)
             return false;
@@ -29,28 +29,28 @@ bool IsUsableRect(const RECT& rc)
 // shrunk when it must be) onto the screen nearest to it.
 QRect OntoScreen(const QRect& rect)
 {
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    if (screens.isEmpty())
+    const QList<QScreen*> kScreens = QGuiApplication::screens();
+    if (kScreens.isEmpty())
         return rect;
-    QScreen* pNearest = screens.front();
+    QScreen* pNearest = kScreens.front();
     long long nBest = -1;
-    for (QScreen* pScreen : screens)
+    for (QScreen* pScreen : kScreens)
     {
-        const QRect area = pScreen->availableGeometry();
-        if (area.intersects(rect))
+        const QRect rcArea = pScreen->availableGeometry();
+        if (rcArea.intersects(rect))
             return rect;
-        const QPoint delta = area.center() - rect.center();
+        const QPoint ptDelta = rcArea.center() - rect.center();
         const long long nDistance =
-            (long long)delta.x() * delta.x() + (long long)delta.y() * delta.y();
+            (long long)ptDelta.x() * ptDelta.x() + (long long)ptDelta.y() * ptDelta.y();
         if (nBest < 0 || nDistance < nBest)
         {
             nBest = nDistance;
             pNearest = pScreen;
         }
     }
-    const QRect area = pNearest->availableGeometry();
-    QRect moved(area.topLeft(), rect.size().boundedTo(area.size()));
-    return moved;
+    const QRect rcArea = pNearest->availableGeometry();
+    QRect rcMoved(rcArea.topLeft(), rect.size().boundedTo(rcArea.size()));
+    return rcMoved;
 }
 } // namespace
 
@@ -151,11 +151,11 @@ BOOL CFrameWnd::AddControlBar(CWnd* pBar, DWORD dwAlign, int nHeight)
 
 BOOL CFrameWnd::SetControlBarHeight(CWnd* pBar, int nHeight)
 {
-    for (SBar& bar : m_vecBars)
+    for (SBar& rkBar : m_vecBars)
     {
-        if (bar.pWnd == pBar)
+        if (rkBar.pWnd == pBar)
         {
-            bar.nHeight = std::max(0, nHeight);
+            rkBar.nHeight = std::max(0, nHeight);
             RecalcLayout();
             return TRUE;
         }
@@ -166,7 +166,7 @@ BOOL CFrameWnd::SetControlBarHeight(CWnd* pBar, int nHeight)
 void CFrameWnd::RemoveControlBar(CWnd* pBar)
 {
     m_vecBars.erase(std::remove_if(m_vecBars.begin(), m_vecBars.end(),
-                                   [pBar](const SBar& bar) { return bar.pWnd == pBar; }),
+                                   [pBar](const SBar& rkBar) { return rkBar.pWnd == pBar; }),
                     m_vecBars.end());
 }
 
@@ -187,25 +187,25 @@ void CFrameWnd::RecalcLayout(BOOL bNotify)
     // Bars that were destroyed are forgotten; only live children count.
     const std::vector<CWnd*> vecChildren = GetChildren();
     m_vecBars.erase(std::remove_if(m_vecBars.begin(), m_vecBars.end(),
-                                   [&](const SBar& bar) {
+                                   [&](const SBar& rkBar) {
                                        return std::find(vecChildren.begin(), vecChildren.end(),
-                                                        bar.pWnd) == vecChildren.end();
+                                                        rkBar.pWnd) == vecChildren.end();
                                    }),
                     m_vecBars.end());
-    for (const SBar& bar : m_vecBars)
+    for (const SBar& rkBar : m_vecBars)
     {
-        if ((bar.pWnd->GetStyle() & WS_VISIBLE) == 0)
+        if ((rkBar.pWnd->GetStyle() & WS_VISIBLE) == 0)
             continue;
-        const int nHeight = std::min<int>(bar.nHeight, std::max<LONG>(0, rc.bottom - rc.top));
-        if (bar.dwAlign == CBRS_ALIGN_TOP)
+        const int nHeight = std::min<int>(rkBar.nHeight, std::max<LONG>(0, rc.bottom - rc.top));
+        if (rkBar.dwAlign == CBRS_ALIGN_TOP)
         {
-            bar.pWnd->MoveWindow(0, rc.top, nWidth, nHeight);
+            rkBar.pWnd->MoveWindow(0, rc.top, nWidth, nHeight);
             rc.top += nHeight;
         }
         else
         {
             rc.bottom -= nHeight;
-            bar.pWnd->MoveWindow(0, rc.bottom, nWidth, nHeight);
+            rkBar.pWnd->MoveWindow(0, rc.bottom, nWidth, nHeight);
         }
     }
     m_rcPane = rc;
@@ -216,24 +216,24 @@ void CFrameWnd::RecalcLayout(BOOL bNotify)
 
 BOOL CFrameWnd::IsCommandEnabled(UINT nID)
 {
-    CCmdUI state;
-    state.m_nID = nID;
-    OnUpdateCmdUI(&state);
-    return state.m_bEnabled ? TRUE : FALSE;
+    CCmdUI kState;
+    kState.m_nID = nID;
+    OnUpdateCmdUI(&kState);
+    return kState.m_bEnabled ? TRUE : FALSE;
 }
 
-void CFrameWnd::SetCommandHandler(UINT nID, CommandHandler handler)
+void CFrameWnd::SetCommandHandler(UINT nID, CommandHandler fnHandler)
 {
-    if (handler)
-        m_mapCommands[nID] = std::move(handler);
+    if (fnHandler)
+        m_mapCommands[nID] = std::move(fnHandler);
     else
         m_mapCommands.erase(nID);
 }
 
-void CFrameWnd::SetUpdateHandler(UINT nID, UpdateHandler handler)
+void CFrameWnd::SetUpdateHandler(UINT nID, UpdateHandler fnHandler)
 {
-    if (handler)
-        m_mapUpdates[nID] = std::move(handler);
+    if (fnHandler)
+        m_mapUpdates[nID] = std::move(fnHandler);
     else
         m_mapUpdates.erase(nID);
 }
@@ -242,29 +242,30 @@ BOOL CFrameWnd::GetWindowPlacement(WINDOWPLACEMENT* pPlacement) const
 {
     if (pPlacement == nullptr || m_pWidget == nullptr)
         return FALSE;
-    const Qt::WindowStates state = m_pWidget->windowState();
-    QRect normal = m_pWidget->geometry();
-    if (state & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
+    const Qt::WindowStates kState = m_pWidget->windowState();
+    QRect rcNormal = m_pWidget->geometry();
+    if (kState & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
     {
         // The rectangle the window goes back to when restored.
-        const QRect restored = m_pWidget->normalGeometry();
-        if (restored.isValid() && !restored.isEmpty())
-            normal = restored;
+        const QRect rcRestored = m_pWidget->normalGeometry();
+        if (rcRestored.isValid() && !rcRestored.isEmpty())
+            rcNormal = rcRestored;
     }
-    WINDOWPLACEMENT placement;
-    if (state & Qt::WindowMinimized)
+    WINDOWPLACEMENT kPlacement;
+    if (kState & Qt::WindowMinimized)
     {
-        placement.showCmd = SW_SHOWMINIMIZED;
-        if (state & Qt::WindowMaximized)
-            placement.flags |= WPF_RESTORETOMAXIMIZED;
+        kPlacement.showCmd = SW_SHOWMINIMIZED;
+        if (kState & Qt::WindowMaximized)
+            kPlacement.flags |= WPF_RESTORETOMAXIMIZED;
     }
-    else if (state & Qt::WindowMaximized)
-        placement.showCmd = SW_SHOWMAXIMIZED;
+    else if (kState & Qt::WindowMaximized)
+        kPlacement.showCmd = SW_SHOWMAXIMIZED;
     else
-        placement.showCmd = SW_SHOWNORMAL;
-    placement.rcNormalPosition = {normal.left(), normal.top(), normal.left() + normal.width(),
-                                  normal.top() + normal.height()};
-    *pPlacement = placement;
+        kPlacement.showCmd = SW_SHOWNORMAL;
+    kPlacement.rcNormalPosition = {rcNormal.left(), rcNormal.top(),
+                                   rcNormal.left() + rcNormal.width(),
+                                   rcNormal.top() + rcNormal.height()};
+    *pPlacement = kPlacement;
     return TRUE;
 }
 
@@ -274,18 +275,19 @@ BOOL CFrameWnd::SetWindowPlacement(const WINDOWPLACEMENT* pPlacement)
         pPlacement->length != WINDOWPLACEMENT_BYTES || !IsUsableRect(pPlacement->rcNormalPosition))
         return FALSE;
     const RECT& rc = pPlacement->rcNormalPosition;
-    const QRect normal = OntoScreen(QRect(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top));
-    Qt::WindowStates state = Qt::WindowNoState;
+    const QRect rcNormal =
+        OntoScreen(QRect(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top));
+    Qt::WindowStates kState = Qt::WindowNoState;
     switch (pPlacement->showCmd)
     {
     case SW_SHOWMAXIMIZED:
-        state = Qt::WindowMaximized;
+        kState = Qt::WindowMaximized;
         break;
     case SW_SHOWMINIMIZED:
     case SW_MINIMIZE:
-        state = Qt::WindowMinimized;
+        kState = Qt::WindowMinimized;
         if (pPlacement->flags & WPF_RESTORETOMAXIMIZED)
-            state |= Qt::WindowMaximized;
+            kState |= Qt::WindowMaximized;
         break;
     default:
         break;
@@ -293,9 +295,9 @@ BOOL CFrameWnd::SetWindowPlacement(const WINDOWPLACEMENT* pPlacement)
     // The normal rectangle is set in the normal state, then the state.
     if (m_pWidget->windowState() != Qt::WindowNoState)
         m_pWidget->setWindowState(Qt::WindowNoState);
-    m_pWidget->setGeometry(normal);
-    if (state != Qt::WindowNoState)
-        m_pWidget->setWindowState(state);
+    m_pWidget->setGeometry(rcNormal);
+    if (kState != Qt::WindowNoState)
+        m_pWidget->setWindowState(kState);
     LayoutClient();
     return TRUE;
 }
@@ -405,8 +407,8 @@ BOOL CFrameWnd::OnCmdMsg(UINT nID, UINT nCode)
     if (it != m_mapCommands.end())
     {
         // The handler may replace itself while it runs.
-        CommandHandler handler = it->second;
-        handler();
+        CommandHandler fnHandler = it->second;
+        fnHandler();
         return TRUE;
     }
     if (nID == FRAME_CMD_EXIT)
@@ -422,8 +424,8 @@ void CFrameWnd::OnUpdateCmdUI(CCmdUI* pCmdUI)
     auto it = m_mapUpdates.find(pCmdUI->m_nID);
     if (it != m_mapUpdates.end())
     {
-        UpdateHandler handler = it->second;
-        handler(pCmdUI);
+        UpdateHandler fnHandler = it->second;
+        fnHandler(pCmdUI);
     }
 }
 
@@ -437,10 +439,10 @@ void CFrameWnd::OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu)
         // Separators and popups have no command of their own.
         if (nID == 0 || nID == MENU_ITEM_NOT_FOUND)
             continue;
-        CCmdUI state;
-        state.m_nID = nID;
-        state.m_pMenu = pPopupMenu;
-        state.m_nIndex = i;
-        OnUpdateCmdUI(&state);
+        CCmdUI kState;
+        kState.m_nID = nID;
+        kState.m_pMenu = pPopupMenu;
+        kState.m_nIndex = i;
+        OnUpdateCmdUI(&kState);
     }
 }

@@ -89,8 +89,8 @@ public:
     // The same pass as a control bar runs it over its buttons.
     void UpdateCmdUI(CCmdUI* pCmdUI) { OnUpdateCmdUI(pCmdUI); }
     // Per-command handlers (an empty one removes it).
-    void SetCommandHandler(UINT nID, CommandHandler handler);
-    void SetUpdateHandler(UINT nID, UpdateHandler handler);
+    void SetCommandHandler(UINT nID, CommandHandler fnHandler);
+    void SetUpdateHandler(UINT nID, UpdateHandler fnHandler);
 
     // Placement. Set refuses a record whose length is not 44 or whose
     // rectangle is empty or beyond 16-bit coordinates; a rectangle off every

@@ -31,17 +31,17 @@ void ForgetHelpWindow()
 }
 
 // The canonical path of a local file, empty when it is not one.
-QString CanonicalFile(const QString& path)
+QString CanonicalFile(const QString& rkPath)
 {
-    const QFileInfo info(path);
-    if (!info.exists() || !info.isFile() || !info.isReadable())
+    const QFileInfo kInfo(rkPath);
+    if (!kInfo.exists() || !kInfo.isFile() || !kInfo.isReadable())
         return QString();
-    return info.canonicalFilePath();
+    return kInfo.canonicalFilePath();
 }
 
-bool IsInside(const QString& path, const QString& folder)
+bool IsInside(const QString& rkPath, const QString& rkFolder)
 {
-    return !path.isEmpty() && path.startsWith(folder + "/");
+    return !rkPath.isEmpty() && rkPath.startsWith(rkFolder + "/");
 }
 
 // A browser that loads pictures and style sheets only from the folder.
@@ -51,13 +51,13 @@ public:
     explicit CHelpBrowser(QWidget* pParent) : QTextBrowser(pParent) {}
     QString m_strFolder;
 
-    QVariant loadResource(int nType, const QUrl& url) override
+    QVariant loadResource(int nType, const QUrl& rkUrl) override
     {
-        const QUrl resolved = source().resolved(url);
-        if (!resolved.isLocalFile() ||
-            !IsInside(CanonicalFile(resolved.toLocalFile()), m_strFolder))
+        const QUrl kResolved = source().resolved(rkUrl);
+        if (!kResolved.isLocalFile() ||
+            !IsInside(CanonicalFile(kResolved.toLocalFile()), m_strFolder))
             return QVariant();
-        return QTextBrowser::loadResource(nType, resolved);
+        return QTextBrowser::loadResource(nType, kResolved);
     }
 };
 } // namespace
@@ -103,8 +103,8 @@ struct CHelpWindow::SImpl
         QObject::connect(pBack, &QPushButton::clicked, pWindow, [pHelp] { pHelp->GoBack(); });
         QObject::connect(pForward, &QPushButton::clicked, pWindow, [pHelp] { pHelp->GoForward(); });
         QObject::connect(pBrowser, &QTextBrowser::anchorClicked, pWindow,
-                         [pHelp](const QUrl& url)
-                         { pHelp->FollowLink(FromQString(url.toString())); });
+                         [pHelp](const QUrl& rkUrl)
+                         { pHelp->FollowLink(FromQString(rkUrl.toString())); });
         QObject::connect(pBrowser, &QTextBrowser::backwardAvailable, pBack,
                          &QPushButton::setEnabled);
         QObject::connect(pBrowser, &QTextBrowser::forwardAvailable, pForward,
@@ -117,14 +117,14 @@ struct CHelpWindow::SImpl
 
     void OnPageShown()
     {
-        const QString title = pBrowser->documentTitle();
-        pWindow->setWindowTitle(title.isEmpty() ? QString(HELP_CAPTION) : title);
+        const QString kTitle = pBrowser->documentTitle();
+        pWindow->setWindowTitle(kTitle.isEmpty() ? QString(HELP_CAPTION) : kTitle);
     }
 
-    void SetNote(const QString& note)
+    void SetNote(const QString& rkNote)
     {
-        pNote->setText(note);
-        pNote->setVisible(!note.isEmpty());
+        pNote->setText(rkNote);
+        pNote->setVisible(!rkNote.isEmpty());
     }
 };
 
@@ -137,8 +137,8 @@ CHelpWindow::~CHelpWindow()
 
 CHelpWindow* CHelpWindow::ShowPage(CWnd* pOwner, const std::string& strPage)
 {
-    const QString page = CanonicalFile(ToQString(strPage));
-    if (page.isEmpty())
+    const QString kPage = CanonicalFile(ToQString(strPage));
+    if (kPage.isEmpty())
         return nullptr;
     // A window whose owner is gone, or that belongs to another owner or
     // folder, is made afresh.
@@ -153,26 +153,26 @@ CHelpWindow* CHelpWindow::ShowPage(CWnd* pOwner, const std::string& strPage)
         qAddPostRoutine(ForgetHelpWindow);
         s_spHelp.reset(new CHelpWindow);
     }
-    if (!s_spHelp->Open(pOwner, FromQString(page)))
+    if (!s_spHelp->Open(pOwner, FromQString(kPage)))
         return nullptr;
     return s_spHelp.get();
 }
 
 bool CHelpWindow::Open(CWnd* pOwner, const std::string& strPage)
 {
-    SImpl& impl = *m_pImpl;
-    if (!impl.pWindow)
-        impl.Build(pOwner != nullptr ? pOwner->GetWidget() : nullptr, this);
-    const QString page = ToQString(strPage);
-    impl.strFolder = FromQString(QFileInfo(page).absolutePath());
-    impl.pBrowser->m_strFolder = ToQString(impl.strFolder);
-    impl.home = QUrl::fromLocalFile(page);
-    impl.pBrowser->clearHistory();
-    impl.pBrowser->setSource(impl.home);
-    impl.SetNote(QString());
-    impl.pWindow->show();
-    impl.pWindow->raise();
-    impl.pWindow->activateWindow();
+    SImpl& rkImpl = *m_pImpl;
+    if (!rkImpl.pWindow)
+        rkImpl.Build(pOwner != nullptr ? pOwner->GetWidget() : nullptr, this);
+    const QString kPage = ToQString(strPage);
+    rkImpl.strFolder = FromQString(QFileInfo(kPage).absolutePath());
+    rkImpl.pBrowser->m_strFolder = ToQString(rkImpl.strFolder);
+    rkImpl.home = QUrl::fromLocalFile(kPage);
+    rkImpl.pBrowser->clearHistory();
+    rkImpl.pBrowser->setSource(rkImpl.home);
+    rkImpl.SetNote(QString());
+    rkImpl.pWindow->show();
+    rkImpl.pWindow->raise();
+    rkImpl.pWindow->activateWindow();
     return true;
 }
 
@@ -215,28 +215,28 @@ bool CHelpWindow::IsVisible() const
 
 bool CHelpWindow::FollowLink(const std::string& strHref)
 {
-    SImpl& impl = *m_pImpl;
-    const QString href = ToQString(strHref);
-    const QUrl url = impl.pBrowser->source().resolved(QUrl(href));
-    if (url.isLocalFile())
+    SImpl& rkImpl = *m_pImpl;
+    const QString kHref = ToQString(strHref);
+    const QUrl kUrl = rkImpl.pBrowser->source().resolved(QUrl(kHref));
+    if (kUrl.isLocalFile())
     {
-        const QString file = CanonicalFile(url.toLocalFile());
-        if (IsInside(file, ToQString(impl.strFolder)))
+        const QString kFile = CanonicalFile(kUrl.toLocalFile());
+        if (IsInside(kFile, ToQString(rkImpl.strFolder)))
         {
-            QUrl target = QUrl::fromLocalFile(file);
-            target.setFragment(url.fragment());
-            impl.pBrowser->setSource(target);
-            impl.SetNote(QString());
+            QUrl kTarget = QUrl::fromLocalFile(kFile);
+            kTarget.setFragment(kUrl.fragment());
+            rkImpl.pBrowser->setSource(kTarget);
+            rkImpl.SetNote(QString());
             return true;
         }
-        if (file.isEmpty() &&
-            IsInside(QDir::cleanPath(url.toLocalFile()), ToQString(impl.strFolder)))
+        if (kFile.isEmpty() &&
+            IsInside(QDir::cleanPath(kUrl.toLocalFile()), ToQString(rkImpl.strFolder)))
         {
-            impl.SetNote(MISSING_NOTE + href);
+            rkImpl.SetNote(MISSING_NOTE + kHref);
             return false;
         }
     }
-    impl.SetNote(REFUSED_NOTE + href);
+    rkImpl.SetNote(REFUSED_NOTE + kHref);
     return false;
 }
 

@@ -33,11 +33,11 @@ int CImageList::Add(const CBitmap* pbmImage, COLORREF crMask)
     const int nRows = std::min(m_nHeight, pbmImage->GetHeight());
     for (int i = 0; i < nCount; ++i)
     {
-        std::vector<BYTE> image((size_t)m_nWidth * m_nHeight * 4, 0);
+        std::vector<BYTE> vecImage((size_t)m_nWidth * m_nHeight * 4, 0);
         for (int y = 0; y < nRows; ++y)
         {
             const BYTE* pRow = pBits + (size_t)y * nStride + (size_t)i * m_nWidth * 3;
-            BYTE* pOut = image.data() + (size_t)y * m_nWidth * 4;
+            BYTE* pOut = vecImage.data() + (size_t)y * m_nWidth * 4;
             for (int x = 0; x < m_nWidth; ++x, pRow += 3, pOut += 4)
             {
                 const COLORREF cr = RGB(pRow[2], pRow[1], pRow[0]);
@@ -47,7 +47,7 @@ int CImageList::Add(const CBitmap* pbmImage, COLORREF crMask)
                 pOut[3] = crMask != CLR_NONE && cr == (crMask & 0x00FFFFFF) ? 0 : 255;
             }
         }
-        m_vecImages.push_back(std::move(image));
+        m_vecImages.push_back(std::move(vecImage));
     }
     return nFirst;
 }

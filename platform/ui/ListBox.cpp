@@ -57,14 +57,14 @@ int CListBox::AddString(const std::string& strItem)
     QListWidget* pList = Widget();
     if (pList == nullptr)
         return LB_ERR;
-    CQuiet quiet(m_bSettingSelection);
+    CQuiet kQuiet(m_bSettingSelection);
     int nIndex = pList->count();
     if (GetStyle() & LBS_SORT)
     {
-        const QString item = ToQString(strItem);
+        const QString kItem = ToQString(strItem);
         nIndex = 0;
         while (nIndex < pList->count() &&
-               QString::compare(pList->item(nIndex)->text(), item, Qt::CaseInsensitive) <= 0)
+               QString::compare(pList->item(nIndex)->text(), kItem, Qt::CaseInsensitive) <= 0)
             ++nIndex;
     }
     pList->insertItem(nIndex, ToQString(strItem));
@@ -76,7 +76,7 @@ int CListBox::InsertString(int nIndex, const std::string& strItem)
     QListWidget* pList = Widget();
     if (pList == nullptr || nIndex > pList->count())
         return LB_ERR;
-    CQuiet quiet(m_bSettingSelection);
+    CQuiet kQuiet(m_bSettingSelection);
     if (nIndex < 0)
         nIndex = pList->count();
     pList->insertItem(nIndex, ToQString(strItem));
@@ -88,7 +88,7 @@ int CListBox::DeleteString(UINT nIndex)
     QListWidget* pList = Widget();
     if (pList == nullptr || nIndex >= (UINT)pList->count())
         return LB_ERR;
-    CQuiet quiet(m_bSettingSelection);
+    CQuiet kQuiet(m_bSettingSelection);
     delete pList->takeItem((int)nIndex);
     return pList->count();
 }
@@ -97,7 +97,7 @@ void CListBox::ResetContent()
 {
     if (QListWidget* pList = Widget())
     {
-        CQuiet quiet(m_bSettingSelection);
+        CQuiet kQuiet(m_bSettingSelection);
         pList->clear();
     }
 }
@@ -113,7 +113,7 @@ int CListBox::SetCurSel(int nSelect)
     QListWidget* pList = Widget();
     if (pList == nullptr)
         return LB_ERR;
-    CQuiet quiet(m_bSettingSelection);
+    CQuiet kQuiet(m_bSettingSelection);
     if (nSelect < 0 || nSelect >= pList->count())
     {
         pList->setCurrentRow(-1);
@@ -154,13 +154,13 @@ int CListBox::FindStringExact(int nStartAfter, const std::string& strText) const
     QListWidget* pList = Widget();
     if (pList == nullptr)
         return LB_ERR;
-    const QString text = ToQString(strText);
+    const QString kText = ToQString(strText);
     const int nCount = pList->count();
     const int nFirst = nStartAfter < 0 || nStartAfter >= nCount ? 0 : nStartAfter + 1;
     for (int n = 0; n < nCount; ++n)
     {
         const int nIndex = (nFirst + n) % nCount;
-        if (QString::compare(pList->item(nIndex)->text(), text, Qt::CaseInsensitive) == 0)
+        if (QString::compare(pList->item(nIndex)->text(), kText, Qt::CaseInsensitive) == 0)
             return nIndex;
     }
     return LB_ERR;

@@ -104,14 +104,15 @@ BOOL CMenu::LoadMenu(UINT nIDResource)
 
 void CMenu::BuildFromTemplate(const std::vector<SMenuItemTemplate>& vecItems)
 {
-    for (const SMenuItemTemplate& item : vecItems)
+    for (const SMenuItemTemplate& rkItem : vecItems)
     {
-        if (item.nFlags & MF_POPUP)
-            AppendPopup(item.strText, item.nFlags & STATE_BITS)->BuildFromTemplate(item.vecItems);
-        else if (item.nFlags & MF_SEPARATOR)
+        if (rkItem.nFlags & MF_POPUP)
+            AppendPopup(rkItem.strText, rkItem.nFlags & STATE_BITS)
+                ->BuildFromTemplate(rkItem.vecItems);
+        else if (rkItem.nFlags & MF_SEPARATOR)
             AppendMenu(MF_SEPARATOR);
         else
-            AppendMenu(item.nFlags & STATE_BITS, item.nID, item.strText);
+            AppendMenu(rkItem.nFlags & STATE_BITS, rkItem.nID, rkItem.strText);
     }
 }
 
@@ -172,10 +173,10 @@ UINT CMenu::GetMenuItemID(int nPos) const
 {
     if (nPos < 0 || (size_t)nPos >= m_vecItems.size())
         return MENU_ITEM_NOT_FOUND;
-    const SItem& item = *m_vecItems[(size_t)nPos];
-    if (item.pPopup)
+    const SItem& rkItem = *m_vecItems[(size_t)nPos];
+    if (rkItem.pPopup)
         return MENU_ITEM_NOT_FOUND;
-    return (item.nFlags & MF_SEPARATOR) ? 0 : item.nID;
+    return (rkItem.nFlags & MF_SEPARATOR) ? 0 : rkItem.nID;
 }
 
 CMenu* CMenu::GetSubMenu(int nPos) const
@@ -198,13 +199,13 @@ bool CMenu::FindItem(UINT nItem, UINT nFlags, const CMenu*& pHolder, size_t& nPo
     // By command: the first command item with the id, depth first.
     for (size_t i = 0; i < m_vecItems.size(); ++i)
     {
-        const SItem& item = *m_vecItems[i];
-        if (item.pPopup)
+        const SItem& rkItem = *m_vecItems[i];
+        if (rkItem.pPopup)
         {
-            if (item.pPopup->FindItem(nItem, nFlags, pHolder, nPos))
+            if (rkItem.pPopup->FindItem(nItem, nFlags, pHolder, nPos))
                 return true;
         }
-        else if (!(item.nFlags & MF_SEPARATOR) && item.nID == nItem)
+        else if (!(rkItem.nFlags & MF_SEPARATOR) && rkItem.nID == nItem)
         {
             pHolder = this;
             nPos = i;
@@ -257,36 +258,36 @@ BOOL CMenu::ModifyMenu(UINT nPosition, UINT nFlags, UINT nIDNewItem, const std::
     if (!FindItem(nPosition, nFlags, pConstHolder, nPos))
         return FALSE;
     auto* pHolder = const_cast<CMenu*>(pConstHolder);
-    SItem& item = *pHolder->m_vecItems[nPos];
-    const bool bWasSeparator = (item.nFlags & MF_SEPARATOR) != 0;
+    SItem& rkItem = *pHolder->m_vecItems[nPos];
+    const bool bWasSeparator = (rkItem.nFlags & MF_SEPARATOR) != 0;
     if (nFlags & MF_SEPARATOR)
     {
         if (bWasSeparator)
             return TRUE;
-        if (item.pPopup)
-            item.pPopup->DestroyMenu();
-        item.pPopup.reset();
-        item.nFlags = MF_SEPARATOR;
-        item.nID = 0;
-        item.strText.clear();
+        if (rkItem.pPopup)
+            rkItem.pPopup->DestroyMenu();
+        rkItem.pPopup.reset();
+        rkItem.nFlags = MF_SEPARATOR;
+        rkItem.nID = 0;
+        rkItem.strText.clear();
     }
-    else if (item.pPopup)
+    else if (rkItem.pPopup)
     {
-        item.nFlags = MF_POPUP | (nFlags & ENABLE_BITS);
-        item.strText = strNewItem;
-        pHolder->ApplyItemState(item);
+        rkItem.nFlags = MF_POPUP | (nFlags & ENABLE_BITS);
+        rkItem.strText = strNewItem;
+        pHolder->ApplyItemState(rkItem);
         return TRUE;
     }
     else if (nFlags & MF_POPUP)
         return FALSE;
     else
     {
-        item.nFlags = nFlags & STATE_BITS;
-        item.nID = nIDNewItem;
-        item.strText = strNewItem;
+        rkItem.nFlags = nFlags & STATE_BITS;
+        rkItem.nID = nIDNewItem;
+        rkItem.strText = strNewItem;
         if (!bWasSeparator)
         {
-            pHolder->ApplyItemState(item);
+            pHolder->ApplyItemState(rkItem);
             return TRUE;
         }
     }
@@ -294,16 +295,16 @@ BOOL CMenu::ModifyMenu(UINT nPosition, UINT nFlags, UINT nIDNewItem, const std::
     if (pHolder->m_pShown && pHolder->m_pShown->pContainer)
     {
         QWidget* pContainer = pHolder->m_pShown->pContainer;
-        QAction* pOld = item.pAction;
+        QAction* pOld = rkItem.pAction;
         QAction* pBefore = nullptr;
         if (nPos + 1 < pHolder->m_vecItems.size())
             pBefore = pHolder->m_vecItems[nPos + 1]->pAction;
         DropAction(pOld);
-        pHolder->BuildItemAction(item);
-        if (item.pAction != nullptr && pBefore != nullptr)
+        pHolder->BuildItemAction(rkItem);
+        if (rkItem.pAction != nullptr && pBefore != nullptr)
         {
-            pContainer->removeAction(item.pAction);
-            pContainer->insertAction(pBefore, item.pAction);
+            pContainer->removeAction(rkItem.pAction);
+            pContainer->insertAction(pBefore, rkItem.pAction);
         }
     }
     return TRUE;
@@ -315,11 +316,11 @@ BOOL CMenu::SetMenuItemText(UINT nItem, const std::string& strText, UINT nFlags)
     size_t nPos = 0;
     if (!FindItem(nItem, nFlags, pHolder, nPos))
         return FALSE;
-    SItem& item = *pHolder->m_vecItems[nPos];
-    if (item.nFlags & MF_SEPARATOR)
+    SItem& rkItem = *pHolder->m_vecItems[nPos];
+    if (rkItem.nFlags & MF_SEPARATOR)
         return FALSE;
-    item.strText = strText;
-    pHolder->ApplyItemState(item);
+    rkItem.strText = strText;
+    pHolder->ApplyItemState(rkItem);
     return TRUE;
 }
 
@@ -378,19 +379,19 @@ void CMenu::Detach()
     m_pShown.reset();
 }
 
-void CMenu::BuildItemAction(SItem& item)
+void CMenu::BuildItemAction(SItem& rkItem)
 {
     QWidget* pContainer = m_pShown->pContainer;
     QAction* pAction = nullptr;
-    if (item.nFlags & MF_SEPARATOR)
+    if (rkItem.nFlags & MF_SEPARATOR)
     {
         pAction = new QAction(pContainer);
         pAction->setSeparator(true);
     }
-    else if (item.pPopup)
+    else if (rkItem.pPopup)
     {
         auto* pMenu = new QMenu(pContainer);
-        CMenu* pPopup = item.pPopup.get();
+        CMenu* pPopup = rkItem.pPopup.get();
         QObject::connect(pMenu, &QMenu::aboutToShow, pMenu,
                          [this, pPopup]() { OnPopupAboutToShow(pPopup); });
         pPopup->Attach(pMenu, m_pShown->pOwner);
@@ -399,33 +400,33 @@ void CMenu::BuildItemAction(SItem& item)
     else
     {
         pAction = new QAction(pContainer);
-        SItem* pItem = &item;
+        SItem* pItem = &rkItem;
         QObject::connect(pAction, &QAction::triggered, pAction,
                          [this, pItem]() { OnItemTriggered(pItem); });
     }
     // The accelerator table is the only source of keys.
     pAction->setShortcut(QKeySequence());
     pContainer->addAction(pAction);
-    item.pAction = pAction;
-    ApplyItemState(item);
+    rkItem.pAction = pAction;
+    ApplyItemState(rkItem);
 }
 
-void CMenu::ApplyItemState(const SItem& item) const
+void CMenu::ApplyItemState(const SItem& rkItem) const
 {
-    QAction* pAction = item.pAction;
-    if (pAction == nullptr || (item.nFlags & MF_SEPARATOR))
+    QAction* pAction = rkItem.pAction;
+    if (pAction == nullptr || (rkItem.nFlags & MF_SEPARATOR))
         return;
-    if (item.pPopup)
+    if (rkItem.pPopup)
     {
         if (QMenu* pMenu = pAction->menu())
-            pMenu->setTitle(ToQString(item.strText));
+            pMenu->setTitle(ToQString(rkItem.strText));
     }
     else
-        pAction->setText(ToQString(item.strText));
-    pAction->setEnabled((item.nFlags & ENABLE_BITS) == 0);
+        pAction->setText(ToQString(rkItem.strText));
+    pAction->setEnabled((rkItem.nFlags & ENABLE_BITS) == 0);
     // Qt draws a check only on checkable actions, which it would also flip
     // on a click: an item is checkable only while the program checks it.
-    if (item.nFlags & MF_CHECKED)
+    if (rkItem.nFlags & MF_CHECKED)
     {
         pAction->setCheckable(true);
         pAction->setChecked(true);

@@ -126,8 +126,8 @@ private:
     void Attach(QWidget* pContainer, CWnd* pOwner);
     void Detach();
     void AddItem(std::unique_ptr<SItem> pItem);
-    void BuildItemAction(SItem& item);
-    void ApplyItemState(const SItem& item) const;
+    void BuildItemAction(SItem& rkItem);
+    void ApplyItemState(const SItem& rkItem) const;
     void OnItemTriggered(SItem* pItem);
     void OnPopupAboutToShow(CMenu* pPopup);
     // The menu holding the item and the item's position in it.

@@ -16,8 +16,8 @@ namespace
 {
 MessageBoxResponder& Responder()
 {
-    static MessageBoxResponder responder;
-    return responder;
+    static MessageBoxResponder fnResponder;
+    return fnResponder;
 }
 
 struct SButtonChoice
@@ -66,9 +66,9 @@ QMessageBox::Icon IconOf(UINT nType)
 }
 } // namespace
 
-MessageBoxResponder SetMessageBoxResponder(MessageBoxResponder responder)
+MessageBoxResponder SetMessageBoxResponder(MessageBoxResponder fnResponder)
 {
-    return std::exchange(Responder(), std::move(responder));
+    return std::exchange(Responder(), std::move(fnResponder));
 }
 
 int MessageBox(CWnd* pOwner, const std::string& strText, const std::string& strCaption, UINT nType)
@@ -82,33 +82,33 @@ int MessageBox(CWnd* pOwner, const std::string& strText, const std::string& strC
     QWidget* pParent = nullptr;
     if (pOwner != nullptr && pOwner->GetWidget() != nullptr)
         pParent = pOwner->GetWidget()->window();
-    QMessageBox box(IconOf(nType), ToQString(strTitle), ToQString(strText), QMessageBox::NoButton,
-                    pParent);
+    QMessageBox kBox(IconOf(nType), ToQString(strTitle), ToQString(strText), QMessageBox::NoButton,
+                     pParent);
     const std::vector<SButtonChoice> vecButtons = ButtonsOf(nType);
     int nEscapeId = vecButtons.size() == 1 ? vecButtons[0].nId : 0;
-    for (const SButtonChoice& choice : vecButtons)
+    for (const SButtonChoice& rkChoice : vecButtons)
     {
-        QPushButton* pButton = box.addButton(choice.kButton);
-        if (choice.nId == IDCANCEL)
+        QPushButton* pButton = kBox.addButton(rkChoice.kButton);
+        if (rkChoice.nId == IDCANCEL)
         {
-            box.setEscapeButton(pButton);
+            kBox.setEscapeButton(pButton);
             nEscapeId = IDCANCEL;
         }
     }
     if (vecButtons.size() == 1)
-        box.setEscapeButton(box.button(vecButtons[0].kButton));
+        kBox.setEscapeButton(kBox.button(vecButtons[0].kButton));
     // MB_DEFBUTTON1..3: the button Enter presses; one past the buttons
     // leaves the first.
     const size_t nDefault = (nType & MB_DEFMASK) >> 8;
-    box.setDefaultButton(qobject_cast<QPushButton*>(
-        box.button(vecButtons[nDefault < vecButtons.size() ? nDefault : 0].kButton)));
-    CModalCursorScope cursor;
-    box.exec();
-    QAbstractButton* pClicked = box.clickedButton();
-    for (const SButtonChoice& choice : vecButtons)
+    kBox.setDefaultButton(qobject_cast<QPushButton*>(
+        kBox.button(vecButtons[nDefault < vecButtons.size() ? nDefault : 0].kButton)));
+    CModalCursorScope kCursor;
+    kBox.exec();
+    QAbstractButton* pClicked = kBox.clickedButton();
+    for (const SButtonChoice& rkChoice : vecButtons)
     {
-        if (pClicked != nullptr && pClicked == box.button(choice.kButton))
-            return choice.nId;
+        if (pClicked != nullptr && pClicked == kBox.button(rkChoice.kButton))
+            return rkChoice.nId;
     }
     return nEscapeId != 0 ? nEscapeId : vecButtons.back().nId;
 }

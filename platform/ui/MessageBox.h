@@ -21,4 +21,4 @@ using MessageBoxResponder =
 // "Error", as on Win32. 0 when no widget application runs.
 int MessageBox(CWnd* pOwner, const std::string& strText, const std::string& strCaption, UINT nType);
 // Answers in place of every box while set; answers the responder it replaces.
-MessageBoxResponder SetMessageBoxResponder(MessageBoxResponder responder);
+MessageBoxResponder SetMessageBoxResponder(MessageBoxResponder fnResponder);

@@ -10,10 +10,10 @@ CClientDC::CClientDC(CWnd* pWnd) : m_pWnd(pWnd)
     // A window of its own context starts every context where it left off.
     if ((pWnd->GetClassStyle() & CS_OWNDC) && pWnd->m_pOwnDC)
     {
-        const CTextDC& own = *pWnd->m_pOwnDC;
-        SetWindowOrg(own.GetWindowOrg());
-        SetViewportOrg(own.GetViewportOrg());
-        SelectFontOf(own);
+        const CTextDC& rkOwn = *pWnd->m_pOwnDC;
+        SetWindowOrg(rkOwn.GetWindowOrg());
+        SetViewportOrg(rkOwn.GetViewportOrg());
+        SelectFontOf(rkOwn);
     }
 }
 

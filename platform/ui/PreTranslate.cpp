@@ -39,8 +39,8 @@ public:
 
     bool eventFilter(QObject* pObject, QEvent* pEvent) override
     {
-        const QEvent::Type type = pEvent->type();
-        if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::Wheel)
+        const QEvent::Type eType = pEvent->type();
+        if (eType != QEvent::KeyPress && eType != QEvent::KeyRelease && eType != QEvent::Wheel)
             return false;
         auto* pWidget = qobject_cast<QWidget*>(pObject);
         // The layer's own widgets pre-translate what they deliver.
@@ -49,7 +49,7 @@ public:
             return false;
         if (NearestWnd(pWidget) == nullptr)
             return false;
-        if (type == QEvent::Wheel)
+        if (eType == QEvent::Wheel)
             return OfferWheel(pWidget, static_cast<QWheelEvent*>(pEvent));
         return OfferKey(pWidget, static_cast<QKeyEvent*>(pEvent));
     }
@@ -67,28 +67,29 @@ private:
 
     static bool OfferKey(QWidget* pWidget, QKeyEvent* pKey)
     {
-        const Qt::KeyboardModifiers modifiers = pKey->modifiers();
-        CInputState::SetModifiers((modifiers & Qt::ShiftModifier) != 0,
-                                  (modifiers & Qt::ControlModifier) != 0,
-                                  (modifiers & Qt::AltModifier) != 0);
-        const int nVirtKey = ToVirtualKey(pKey->key(), modifiers);
-        QPointer<QWidget> guard(pWidget);
+        const Qt::KeyboardModifiers kModifiers = pKey->modifiers();
+        CInputState::SetModifiers((kModifiers & Qt::ShiftModifier) != 0,
+                                  (kModifiers & Qt::ControlModifier) != 0,
+                                  (kModifiers & Qt::AltModifier) != 0);
+        const int nVirtKey = ToVirtualKey(pKey->key(), kModifiers);
+        QPointer<QWidget> pGuard(pWidget);
         if (pKey->type() == QEvent::KeyRelease)
         {
             if (nVirtKey == 0 || pKey->isAutoRepeat())
                 return false;
-            return Offer(guard, WM_KEYUP, (WPARAM)nVirtKey, (LPARAM)(1u | (1u << 30) | (1u << 31)));
+            return Offer(pGuard, WM_KEYUP, (WPARAM)nVirtKey,
+                         (LPARAM)(1u | (1u << 30) | (1u << 31)));
         }
         if (nVirtKey != 0 &&
-            Offer(guard, WM_KEYDOWN, (WPARAM)nVirtKey, 1 | (pKey->isAutoRepeat() ? (1 << 30) : 0)))
+            Offer(pGuard, WM_KEYDOWN, (WPARAM)nVirtKey, 1 | (pKey->isAutoRepeat() ? (1 << 30) : 0)))
             return true;
-        if (guard.isNull())
+        if (pGuard.isNull())
             return true;
-        for (char32_t ch : pKey->text().toUcs4())
+        for (char32_t nChar : pKey->text().toUcs4())
         {
-            if (Offer(guard, WM_CHAR, (WPARAM)ch, 1))
+            if (Offer(pGuard, WM_CHAR, (WPARAM)nChar, 1))
                 return true;
-            if (guard.isNull())
+            if (pGuard.isNull())
                 return true;
         }
         return false;
@@ -99,11 +100,11 @@ private:
         const int nDelta = std::clamp(pWheel->angleDelta().y(), -32768, 32767);
         if (nDelta == 0)
             return false;
-        const QPointF global = pWheel->globalPosition();
+        const QPointF ptGlobal = pWheel->globalPosition();
         const UINT uFlags = ToMouseKeyFlags(pWheel->buttons(), pWheel->modifiers());
         return Offer(QPointer<QWidget>(pWidget), WM_MOUSEWHEEL,
                      MAKEWPARAM((WORD)uFlags, (WORD)(SHORT)nDelta),
-                     MakePointLParam((int)std::floor(global.x()), (int)std::floor(global.y())));
+                     MakePointLParam((int)std::floor(ptGlobal.x()), (int)std::floor(ptGlobal.y())));
     }
 };
 

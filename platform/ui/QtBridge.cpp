@@ -2,33 +2,33 @@
 
 #include "platform/ui/InputState.h"
 
-UINT ToMouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
+UINT ToMouseKeyFlags(Qt::MouseButtons kButtons, Qt::KeyboardModifiers kModifiers)
 {
     UINT uFlags = 0;
-    if (buttons & Qt::LeftButton)
+    if (kButtons & Qt::LeftButton)
         uFlags |= MK_LBUTTON;
-    if (buttons & Qt::RightButton)
+    if (kButtons & Qt::RightButton)
         uFlags |= MK_RBUTTON;
-    if (buttons & Qt::MiddleButton)
+    if (kButtons & Qt::MiddleButton)
         uFlags |= MK_MBUTTON;
-    if (modifiers & Qt::ShiftModifier)
+    if (kModifiers & Qt::ShiftModifier)
         uFlags |= MK_SHIFT;
-    if (modifiers & Qt::ControlModifier)
+    if (kModifiers & Qt::ControlModifier)
         uFlags |= MK_CONTROL;
     return uFlags;
 }
 
-void NoteInput(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
+void NoteInput(Qt::MouseButtons kButtons, Qt::KeyboardModifiers kModifiers)
 {
-    CInputState::SetButtons(ToMouseKeyFlags(buttons, Qt::NoModifier));
-    CInputState::SetModifiers((modifiers & Qt::ShiftModifier) != 0,
-                              (modifiers & Qt::ControlModifier) != 0,
-                              (modifiers & Qt::AltModifier) != 0);
+    CInputState::SetButtons(ToMouseKeyFlags(kButtons, Qt::NoModifier));
+    CInputState::SetModifiers((kModifiers & Qt::ShiftModifier) != 0,
+                              (kModifiers & Qt::ControlModifier) != 0,
+                              (kModifiers & Qt::AltModifier) != 0);
 }
 
-int ToVirtualKey(int nQtKey, Qt::KeyboardModifiers modifiers)
+int ToVirtualKey(int nQtKey, Qt::KeyboardModifiers kModifiers)
 {
-    const bool bKeypad = (modifiers & Qt::KeypadModifier) != 0;
+    const bool bKeypad = (kModifiers & Qt::KeypadModifier) != 0;
     if (bKeypad)
     {
         if (nQtKey >= Qt::Key_0 && nQtKey <= Qt::Key_9)

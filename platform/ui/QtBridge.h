@@ -16,12 +16,12 @@ class QWidget;
 class CFont;
 
 // MK_ flags of buttons held and of Shift and Ctrl.
-UINT ToMouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+UINT ToMouseKeyFlags(Qt::MouseButtons kButtons, Qt::KeyboardModifiers kModifiers);
 // Updates CInputState from an input event's state.
-void NoteInput(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+void NoteInput(Qt::MouseButtons kButtons, Qt::KeyboardModifiers kModifiers);
 // The virtual key of a Qt key (0 when none fits); the keypad's digits and
 // operators become the VK_NUMPAD keys.
-int ToVirtualKey(int nQtKey, Qt::KeyboardModifiers modifiers);
+int ToVirtualKey(int nQtKey, Qt::KeyboardModifiers kModifiers);
 
 QString ToQString(const std::string& str);
 std::string FromQString(const QString& str);

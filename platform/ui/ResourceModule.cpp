@@ -26,8 +26,8 @@ struct SModules
 
 SModules& Modules()
 {
-    static SModules modules;
-    return modules;
+    static SModules kModules;
+    return kModules;
 }
 
 bool IsKnown(HINSTANCE hModule)
@@ -120,17 +120,17 @@ HINSTANCE LoadResourceModule(const std::string& strPath)
 
 BOOL FreeResourceModule(HINSTANCE hModule)
 {
-    SModules& modules = Modules();
-    auto it = std::find_if(modules.vecModules.begin(), modules.vecModules.end(),
+    SModules& rkModules = Modules();
+    auto it = std::find_if(rkModules.vecModules.begin(), rkModules.vecModules.end(),
                            [hModule](const auto& p) { return p.get() == hModule; });
-    if (it == modules.vecModules.end() || (*it)->hLibrary == nullptr)
+    if (it == rkModules.vecModules.end() || (*it)->hLibrary == nullptr)
         return FALSE;
-    if (modules.hResource == hModule)
-        modules.hResource = nullptr;
-    if (modules.hInstance == hModule)
-        modules.hInstance = nullptr;
+    if (rkModules.hResource == hModule)
+        rkModules.hResource = nullptr;
+    if (rkModules.hInstance == hModule)
+        rkModules.hInstance = nullptr;
     Platform::FreeModule((*it)->hLibrary);
-    modules.vecModules.erase(it);
+    rkModules.vecModules.erase(it);
     return TRUE;
 }
 
@@ -156,8 +156,8 @@ void AfxSetInstanceHandle(HINSTANCE hInstance)
 
 HINSTANCE AfxGetResourceHandle()
 {
-    SModules& modules = Modules();
-    return modules.hResource != nullptr ? modules.hResource : modules.hInstance;
+    SModules& rkModules = Modules();
+    return rkModules.hResource != nullptr ? rkModules.hResource : rkModules.hInstance;
 }
 
 void AfxSetResourceHandle(HINSTANCE hResource)
@@ -197,9 +197,9 @@ const SBitmapResource* FindBitmapResource(HINSTANCE hModule, UINT nId)
     const SResourceTable* pTable = hModule->pTable;
     for (UINT i = 0; i < pTable->nBitmaps; ++i)
     {
-        const SBitmapResource& bitmap = pTable->pBitmaps[i];
-        if (bitmap.nId == nId && bitmap.pData != nullptr && bitmap.nSize > 0)
-            return &bitmap;
+        const SBitmapResource& rkBitmap = pTable->pBitmaps[i];
+        if (rkBitmap.nId == nId && rkBitmap.pData != nullptr && rkBitmap.nSize > 0)
+            return &rkBitmap;
     }
     return nullptr;
 }
@@ -211,10 +211,10 @@ BOOL LoadResourceString(HINSTANCE hModule, UINT nId, std::string& str)
     const SResourceTable* pTable = hModule->pTable;
     for (UINT i = 0; i < pTable->nStrings; ++i)
     {
-        const SStringResource& entry = pTable->pStrings[i];
-        if (entry.nId == nId && entry.pszText != nullptr)
+        const SStringResource& rkEntry = pTable->pStrings[i];
+        if (rkEntry.nId == nId && rkEntry.pszText != nullptr)
         {
-            str = entry.pszText;
+            str = rkEntry.pszText;
             return TRUE;
         }
     }

@@ -37,19 +37,19 @@ class CScriptReader
 public:
     explicit CScriptReader(const std::string& strText) : m_strText(strText) {}
 
-    bool Next(SToken& token)
+    bool Next(SToken& rkToken)
     {
         SkipBlanks();
-        token = SToken();
-        token.nLine = m_nLine;
+        rkToken = SToken();
+        rkToken.nLine = m_nLine;
         if (m_nAt >= m_strText.size())
             return true;
         if (m_strText[m_nAt] == '"')
-            return ReadText(token);
-        token.eKind = SToken::WORD;
+            return ReadText(rkToken);
+        rkToken.eKind = SToken::WORD;
         while (m_nAt < m_strText.size() && !IsBlank(m_strText[m_nAt]) && m_strText[m_nAt] != '"' &&
                m_strText[m_nAt] != '#')
-            token.strValue += m_strText[m_nAt++];
+            rkToken.strValue += m_strText[m_nAt++];
         return true;
     }
 
@@ -78,9 +78,9 @@ private:
         }
     }
 
-    bool ReadText(SToken& token)
+    bool ReadText(SToken& rkToken)
     {
-        token.eKind = SToken::TEXT;
+        rkToken.eKind = SToken::TEXT;
         ++m_nAt;
         while (m_nAt < m_strText.size())
         {
@@ -91,18 +91,18 @@ private:
                 break;
             if (c != '\\')
             {
-                token.strValue += c;
+                rkToken.strValue += c;
                 continue;
             }
             const char e = m_nAt < m_strText.size() ? m_strText[m_nAt++] : '\0';
             switch (e)
             {
             case 't':
-                token.strValue += '\t';
+                rkToken.strValue += '\t';
                 break;
             case '"':
             case '\\':
-                token.strValue += e;
+                rkToken.strValue += e;
                 break;
             default:
                 m_strError = "unknown escape in a text";
@@ -126,22 +126,22 @@ bool DecodeUtf8(const std::string& str, std::vector<char32_t>& vecOut)
     {
         const unsigned char c = (unsigned char)str[i];
         int nMore = 0;
-        char32_t ch = 0;
+        char32_t nChar = 0;
         if (c < 0x80)
-            ch = c;
+            nChar = c;
         else if ((c & 0xE0) == 0xC0)
         {
-            ch = c & 0x1F;
+            nChar = c & 0x1F;
             nMore = 1;
         }
         else if ((c & 0xF0) == 0xE0)
         {
-            ch = c & 0x0F;
+            nChar = c & 0x0F;
             nMore = 2;
         }
         else if ((c & 0xF8) == 0xF0)
         {
-            ch = c & 0x07;
+            nChar = c & 0x07;
             nMore = 3;
         }
         else
@@ -150,12 +150,12 @@ bool DecodeUtf8(const std::string& str, std::vector<char32_t>& vecOut)
             return false;
         for (int k = 1; k <= nMore; ++k)
         {
-            const unsigned char next = (unsigned char)str[i + (size_t)k];
-            if ((next & 0xC0) != 0x80)
+            const unsigned char nNext = (unsigned char)str[i + (size_t)k];
+            if ((nNext & 0xC0) != 0x80)
                 return false;
-            ch = (ch << 6) | (next & 0x3F);
+            nChar = (nChar << 6) | (nNext & 0x3F);
         }
-        vecOut.push_back(ch);
+        vecOut.push_back(nChar);
         i += 1 + (size_t)nMore;
     }
     return true;
@@ -201,8 +201,8 @@ bool VirtualKeyByName(const std::string& strName, WORD& nKey)
 class CScriptParser
 {
 public:
-    CScriptParser(const std::string& strText, SResourceScript& script)
-        : m_reader(strText), m_script(script)
+    CScriptParser(const std::string& strText, SResourceScript& rkScript)
+        : m_reader(strText), m_script(rkScript)
     {
     }
 
@@ -328,30 +328,30 @@ private:
                 return Fail("END missing");
             if (IsWord("END"))
                 return Advance();
-            SMenuItemTemplate item;
+            SMenuItemTemplate kItem;
             if (IsWord("SEPARATOR"))
             {
-                item.nFlags = MF_SEPARATOR;
+                kItem.nFlags = MF_SEPARATOR;
                 if (!Advance())
                     return false;
             }
             else if (IsWord("ITEM"))
             {
-                if (!Advance() || !TakeText(item.strText) || !TakeId("a command id", item.nID) ||
-                    !TakeStates(MF_GRAYED | MF_DISABLED | MF_CHECKED, item.nFlags))
+                if (!Advance() || !TakeText(kItem.strText) || !TakeId("a command id", kItem.nID) ||
+                    !TakeStates(MF_GRAYED | MF_DISABLED | MF_CHECKED, kItem.nFlags))
                     return false;
             }
             else if (IsWord("POPUP"))
             {
-                item.nFlags = MF_POPUP;
-                if (!Advance() || !TakeText(item.strText) ||
-                    !TakeStates(MF_GRAYED | MF_DISABLED, item.nFlags) ||
-                    !ParseItems(item.vecItems, nDepth + 1))
+                kItem.nFlags = MF_POPUP;
+                if (!Advance() || !TakeText(kItem.strText) ||
+                    !TakeStates(MF_GRAYED | MF_DISABLED, kItem.nFlags) ||
+                    !ParseItems(kItem.vecItems, nDepth + 1))
                     return false;
             }
             else
                 return Fail("expected ITEM, SEPARATOR, POPUP or END");
-            vecItems.push_back(std::move(item));
+            vecItems.push_back(std::move(kItem));
         }
     }
 
@@ -376,7 +376,7 @@ private:
                     return false;
                 break;
             }
-            ACCEL entry;
+            ACCEL kEntry;
             UINT nCommand = 0;
             if (IsWord("CHAR"))
             {
@@ -389,36 +389,36 @@ private:
                     return false;
                 if (!DecodeUtf8(strChar, vecChars) || vecChars.size() != 1 || vecChars[0] > 0xFFFF)
                     return FailAt(nCharLine, "CHAR takes one character");
-                entry.key = (WORD)vecChars[0];
+                kEntry.key = (WORD)vecChars[0];
                 if (!TakeId("a command id", nCommand))
                     return false;
                 if (IsWord("ALT"))
                 {
-                    entry.fVirt |= FALT;
+                    kEntry.fVirt |= FALT;
                     if (!Advance())
                         return false;
                 }
             }
             else if (IsWord("KEY"))
             {
-                if (!Advance() || !TakeKey(entry) || !TakeId("a command id", nCommand))
+                if (!Advance() || !TakeKey(kEntry) || !TakeId("a command id", nCommand))
                     return false;
             }
             else
                 return Fail("expected CHAR, KEY or END");
-            entry.cmd = (WORD)nCommand;
-            vecEntries.push_back(entry);
+            kEntry.cmd = (WORD)nCommand;
+            vecEntries.push_back(kEntry);
         }
         m_script.mapAccelerators[nId] = std::move(vecEntries);
         return true;
     }
 
     // Mod+Mod+Key.
-    bool TakeKey(ACCEL& entry)
+    bool TakeKey(ACCEL& rkEntry)
     {
         if (m_token.eKind != SToken::WORD)
             return Fail("expected a key");
-        entry.fVirt = FVIRTKEY;
+        rkEntry.fVirt = FVIRTKEY;
         std::string strRest = m_token.strValue;
         for (;;)
         {
@@ -436,15 +436,15 @@ private:
                 nBit = FALT;
             else
                 return Fail("unknown modifier in " + m_token.strValue);
-            if (entry.fVirt & nBit)
+            if (rkEntry.fVirt & nBit)
                 return Fail("modifier given twice in " + m_token.strValue);
-            entry.fVirt |= nBit;
+            rkEntry.fVirt |= nBit;
             strRest = strRest.substr(nPlus + 1);
         }
         WORD nKey = 0;
         if (!VirtualKeyByName(strRest, nKey))
             return Fail("unknown key in " + m_token.strValue);
-        entry.key = nKey;
+        rkEntry.key = nKey;
         return Advance();
     }
 
@@ -455,34 +455,35 @@ private:
 };
 } // namespace
 
-bool ParseResourceScript(const std::string& strText, SResourceScript& script, std::string& strError)
+bool ParseResourceScript(const std::string& strText, SResourceScript& rkScript,
+                         std::string& strError)
 {
-    SResourceScript parsed;
-    CScriptParser parser(strText, parsed);
-    if (!parser.Parse())
+    SResourceScript kParsed;
+    CScriptParser kParser(strText, kParsed);
+    if (!kParser.Parse())
     {
-        strError = parser.Error();
-        script = SResourceScript();
+        strError = kParser.Error();
+        rkScript = SResourceScript();
         return false;
     }
     strError.clear();
-    script = std::move(parsed);
+    rkScript = std::move(kParsed);
     return true;
 }
 
 bool LoadResourceScript(const std::string& strText, std::string* pError)
 {
-    SResourceScript script;
+    SResourceScript kScript;
     std::string strError;
-    if (!ParseResourceScript(strText, script, strError))
+    if (!ParseResourceScript(strText, kScript, strError))
     {
         if (pError != nullptr)
             *pError = strError;
         return false;
     }
-    for (auto& [nId, vecItems] : script.mapMenus)
+    for (auto& [nId, vecItems] : kScript.mapMenus)
         RegisterMenuTemplate(nId, std::move(vecItems));
-    for (auto& [nId, vecEntries] : script.mapAccelerators)
+    for (auto& [nId, vecEntries] : kScript.mapAccelerators)
         RegisterAcceleratorTable(nId, std::move(vecEntries));
     if (pError != nullptr)
         pError->clear();

@@ -38,7 +38,7 @@ struct SResourceScript
 
 // FALSE with "line N: what is wrong" in strError for a script with any
 // fault; script then holds nothing.
-bool ParseResourceScript(const std::string& strText, SResourceScript& script,
+bool ParseResourceScript(const std::string& strText, SResourceScript& rkScript,
                          std::string& strError);
 // Parses the script and registers all its menus and tables, or nothing when
 // it has a fault.

@@ -7,37 +7,37 @@ CScrollBarState::CScrollBarState(int nMin, int nMax) : m_iMin(nMin), m_iMax(std:
     Clamp();
 }
 
-int CScrollBarState::SetInfo(const SCROLLINFO& info)
+int CScrollBarState::SetInfo(const SCROLLINFO& rkInfo)
 {
-    if (info.fMask & SIF_RANGE)
+    if (rkInfo.fMask & SIF_RANGE)
     {
-        m_iMin = info.nMin;
-        m_iMax = std::max(info.nMin, info.nMax);
+        m_iMin = rkInfo.nMin;
+        m_iMax = std::max(rkInfo.nMin, rkInfo.nMax);
     }
-    if (info.fMask & SIF_PAGE)
-        m_uPage = info.nPage;
-    if (info.fMask & SIF_POS)
-        m_iPos = info.nPos;
-    m_bDisableNoScroll = (info.fMask & SIF_DISABLENOSCROLL) != 0;
+    if (rkInfo.fMask & SIF_PAGE)
+        m_uPage = rkInfo.nPage;
+    if (rkInfo.fMask & SIF_POS)
+        m_iPos = rkInfo.nPos;
+    m_bDisableNoScroll = (rkInfo.fMask & SIF_DISABLENOSCROLL) != 0;
     Clamp();
     return m_iPos;
 }
 
-BOOL CScrollBarState::GetInfo(SCROLLINFO& info) const
+BOOL CScrollBarState::GetInfo(SCROLLINFO& rkInfo) const
 {
-    if ((info.fMask & SIF_ALL) == 0)
+    if ((rkInfo.fMask & SIF_ALL) == 0)
         return FALSE;
-    if (info.fMask & SIF_RANGE)
+    if (rkInfo.fMask & SIF_RANGE)
     {
-        info.nMin = m_iMin;
-        info.nMax = m_iMax;
+        rkInfo.nMin = m_iMin;
+        rkInfo.nMax = m_iMax;
     }
-    if (info.fMask & SIF_PAGE)
-        info.nPage = m_uPage;
-    if (info.fMask & SIF_POS)
-        info.nPos = m_iPos;
-    if (info.fMask & SIF_TRACKPOS)
-        info.nTrackPos = GetTrackPos();
+    if (rkInfo.fMask & SIF_PAGE)
+        rkInfo.nPage = m_uPage;
+    if (rkInfo.fMask & SIF_POS)
+        rkInfo.nPos = m_iPos;
+    if (rkInfo.fMask & SIF_TRACKPOS)
+        rkInfo.nTrackPos = GetTrackPos();
     return TRUE;
 }
 

@@ -33,11 +33,11 @@ public:
     // Takes the fields that fMask names, then clamps page and position.
     // A range whose maximum lies below its minimum is taken as empty at the
     // minimum. Answers the position that results.
-    int SetInfo(const SCROLLINFO& info);
+    int SetInfo(const SCROLLINFO& rkInfo);
     // Fills the fields that info.fMask names; the track position is the
     // thumb's while it is dragged and the position otherwise. FALSE when the
     // mask names nothing to read.
-    BOOL GetInfo(SCROLLINFO& info) const;
+    BOOL GetInfo(SCROLLINFO& rkInfo) const;
 
     int GetMin() const { return m_iMin; }
     int GetMax() const { return m_iMax; }

@@ -130,12 +130,12 @@ void CSliderCtrl::ScheduleCustomDraw()
         [this]()
         {
             m_bCustomDrawPending = false;
-            NMCUSTOMDRAW draw;
-            draw.dwDrawStage = CDDS_PREPAINT;
-            draw.hdc = GetDC();
-            GetClientRect(&draw.rc);
+            NMCUSTOMDRAW kDraw;
+            kDraw.dwDrawStage = CDDS_PREPAINT;
+            kDraw.hdc = GetDC();
+            GetClientRect(&kDraw.rc);
             ++m_nCustomDraws;
-            SendNotify(&draw.hdr, NM_CUSTOMDRAW);
+            SendNotify(&kDraw.hdr, NM_CUSTOMDRAW);
         });
 }
 

@@ -208,23 +208,23 @@ void CSpinButtonCtrl::AlignToBuddy()
     CWnd* pParent = GetParent();
     if (pParent == nullptr || m_pBuddy->GetParent() != pParent)
         return;
-    RECT buddy;
-    RECT self;
-    m_pBuddy->GetWindowRect(&buddy);
-    GetWindowRect(&self);
-    pParent->ScreenToClient(&buddy);
-    const int nWidth = self.right - self.left;
-    const int nBuddyWidth = std::max<LONG>(0, buddy.right - buddy.left - nWidth);
-    const int nHeight = buddy.bottom - buddy.top;
+    RECT rcBuddy;
+    RECT rcSelf;
+    m_pBuddy->GetWindowRect(&rcBuddy);
+    GetWindowRect(&rcSelf);
+    pParent->ScreenToClient(&rcBuddy);
+    const int nWidth = rcSelf.right - rcSelf.left;
+    const int nBuddyWidth = std::max<LONG>(0, rcBuddy.right - rcBuddy.left - nWidth);
+    const int nHeight = rcBuddy.bottom - rcBuddy.top;
     if (GetStyle() & UDS_ALIGNRIGHT)
     {
-        m_pBuddy->MoveWindow(buddy.left, buddy.top, nBuddyWidth, nHeight);
-        MoveWindow(buddy.left + nBuddyWidth, buddy.top, nWidth, nHeight);
+        m_pBuddy->MoveWindow(rcBuddy.left, rcBuddy.top, nBuddyWidth, nHeight);
+        MoveWindow(rcBuddy.left + nBuddyWidth, rcBuddy.top, nWidth, nHeight);
     }
     else
     {
-        MoveWindow(buddy.left, buddy.top, nWidth, nHeight);
-        m_pBuddy->MoveWindow(buddy.left + nWidth, buddy.top, nBuddyWidth, nHeight);
+        MoveWindow(rcBuddy.left, rcBuddy.top, nWidth, nHeight);
+        m_pBuddy->MoveWindow(rcBuddy.left + nWidth, rcBuddy.top, nBuddyWidth, nHeight);
     }
 }
 
@@ -243,14 +243,14 @@ void CSpinButtonCtrl::Step(int nSteps)
     const int nCurrent = GetPos32();
     // The up arrow moves toward the upper end, whichever way the range runs.
     const int nDelta = m_nUpper >= m_nLower ? nSteps : -nSteps;
-    NMUPDOWN change;
-    change.iPos = nCurrent;
-    change.iDelta = nDelta;
-    if (SendNotify(&change.hdr, UDN_DELTAPOS) != 0 || !IsWindow())
+    NMUPDOWN kChange;
+    kChange.iPos = nCurrent;
+    kChange.iDelta = nDelta;
+    if (SendNotify(&kChange.hdr, UDN_DELTAPOS) != 0 || !IsWindow())
         return;
     const int nMin = std::min(m_nLower, m_nUpper);
     const int nMax = std::max(m_nLower, m_nUpper);
-    long long iNext = (long long)nCurrent + change.iDelta;
+    long long iNext = (long long)nCurrent + kChange.iDelta;
     if (iNext > nMax)
         iNext = (GetStyle() & UDS_WRAP) ? nMin : nMax;
     else if (iNext < nMin)

@@ -83,13 +83,13 @@ BOOL CSplitterWnd::IsColumnShown(int col) const
     return col >= 0 && col < GetColumnCount() && m_vecCols[(size_t)col].bShown;
 }
 
-void CSplitterWnd::SetScaleToFitSize(int row, int col, SIZE size)
+void CSplitterWnd::SetScaleToFitSize(int row, int col, SIZE sizeTotal)
 {
     if (row < 0 || col < 0 || row >= GetRowCount() || col >= GetColumnCount())
         return;
-    m_vecScaleToFit[(size_t)(row * GetColumnCount() + col)] = size;
+    m_vecScaleToFit[(size_t)(row * GetColumnCount() + col)] = sizeTotal;
     if (auto* pPane = dynamic_cast<IScaleToFitPane*>(GetPane(row, col)))
-        pPane->SetScaleToFitSize(size);
+        pPane->SetScaleToFitSize(sizeTotal);
 }
 
 SIZE CSplitterWnd::GetScaleToFitSize(int row, int col) const
@@ -110,19 +110,19 @@ void CSplitterWnd::LayoutAxis(std::vector<SRowColInfo>& vecInfo, int nTotal, int
     int nAt = 0;
     for (size_t i = 0; i < vecInfo.size(); ++i)
     {
-        SRowColInfo& info = vecInfo[i];
-        info.nStart = nAt;
-        if (!info.bShown)
+        SRowColInfo& rkInfo = vecInfo[i];
+        rkInfo.nStart = nAt;
+        if (!rkInfo.bShown)
         {
-            info.nCurSize = 0;
+            rkInfo.nCurSize = 0;
             continue;
         }
         if ((int)i == nLastShown)
-            info.nCurSize = std::max(0, nTotal - nAt);
+            rkInfo.nCurSize = std::max(0, nTotal - nAt);
         else
         {
-            info.nCurSize = std::clamp(info.nIdealSize, 0, std::max(0, nTotal - nAt));
-            nAt += info.nCurSize + nGap;
+            rkInfo.nCurSize = std::clamp(rkInfo.nIdealSize, 0, std::max(0, nTotal - nAt));
+            nAt += rkInfo.nCurSize + nGap;
         }
     }
 }
@@ -157,10 +157,10 @@ BOOL CSplitterWnd::GetCellRect(int row, int col, RECT* pRect) const
     if (pRect == nullptr || row < 0 || col < 0 || row >= GetRowCount() || col >= GetColumnCount() ||
         !m_vecCols[(size_t)col].bShown || !m_vecRows[(size_t)row].bShown)
         return FALSE;
-    const SRowColInfo& colInfo = m_vecCols[(size_t)col];
-    const SRowColInfo& rowInfo = m_vecRows[(size_t)row];
-    *pRect = {colInfo.nStart, rowInfo.nStart, colInfo.nStart + colInfo.nCurSize,
-              rowInfo.nStart + rowInfo.nCurSize};
+    const SRowColInfo& rkColInfo = m_vecCols[(size_t)col];
+    const SRowColInfo& rkRowInfo = m_vecRows[(size_t)row];
+    *pRect = {rkColInfo.nStart, rkRowInfo.nStart, rkColInfo.nStart + rkColInfo.nCurSize,
+              rkRowInfo.nStart + rkRowInfo.nCurSize};
     return TRUE;
 }
 
@@ -180,10 +180,10 @@ std::vector<RECT> CSplitterWnd::GetBarRects() const
         }
         for (int i = 0; i < nLastShown; ++i)
         {
-            const SRowColInfo& info = vecInfo[(size_t)i];
-            if (!info.bShown)
+            const SRowColInfo& rkInfo = vecInfo[(size_t)i];
+            if (!rkInfo.bShown)
                 continue;
-            const int nStart = info.nStart + info.nCurSize;
+            const int nStart = rkInfo.nStart + rkInfo.nCurSize;
             if (bColumns)
                 vecBars.push_back({nStart - m_cxBorderShare, 0,
                                    nStart + m_cxSplitterGap + m_cxBorderShare, rc.bottom});
@@ -209,11 +209,11 @@ int CSplitterWnd::HitTestAxis(const std::vector<SRowColInfo>& vecInfo, int nAt, 
     const int nWiden = std::max(0, nZone - nGap) / 2;
     for (int i = 0; i < nLastShown; ++i)
     {
-        const SRowColInfo& info = vecInfo[(size_t)i];
-        if (!info.bShown)
+        const SRowColInfo& rkInfo = vecInfo[(size_t)i];
+        if (!rkInfo.bShown)
             continue;
-        const int nStart = info.nStart + info.nCurSize - nWiden;
-        const int nEnd = info.nStart + info.nCurSize + nGap + nWiden;
+        const int nStart = rkInfo.nStart + rkInfo.nCurSize - nWiden;
+        const int nEnd = rkInfo.nStart + rkInfo.nCurSize + nGap + nWiden;
         if (nAt >= nStart && nAt < nEnd)
             return i;
     }
@@ -300,8 +300,8 @@ bool CSplitterWnd::OnButtonDown(POINT point)
         return true;
     m_bTrackColumn = nCol >= 0;
     m_nTrackIndex = m_bTrackColumn ? nCol : nRow;
-    const SRowColInfo& info = m_bTrackColumn ? m_vecCols[(size_t)nCol] : m_vecRows[(size_t)nRow];
-    m_nTrackOffset = (m_bTrackColumn ? point.x : point.y) - (info.nStart + info.nCurSize);
+    const SRowColInfo& rkInfo = m_bTrackColumn ? m_vecCols[(size_t)nCol] : m_vecRows[(size_t)nRow];
+    m_nTrackOffset = (m_bTrackColumn ? point.x : point.y) - (rkInfo.nStart + rkInfo.nCurSize);
     SetCapture();
     return true;
 }
@@ -319,12 +319,12 @@ void CSplitterWnd::OnMouseMove(POINT point)
         return;
     // The bar follows the pointer; the cell before it takes the new size.
     std::vector<SRowColInfo>& vecInfo = m_bTrackColumn ? m_vecCols : m_vecRows;
-    SRowColInfo& info = vecInfo[(size_t)m_nTrackIndex];
+    SRowColInfo& rkInfo = vecInfo[(size_t)m_nTrackIndex];
     const int nAt = (m_bTrackColumn ? point.x : point.y) - m_nTrackOffset;
-    const int nSize = std::max(info.nMinSize, nAt - info.nStart);
-    if (nSize != info.nIdealSize || nSize != info.nCurSize)
+    const int nSize = std::max(rkInfo.nMinSize, nAt - rkInfo.nStart);
+    if (nSize != rkInfo.nIdealSize || nSize != rkInfo.nCurSize)
     {
-        info.nIdealSize = nSize;
+        rkInfo.nIdealSize = nSize;
         RecalcLayout();
     }
 }
@@ -340,8 +340,8 @@ void CSplitterWnd::OnPaint()
     RECT rc;
     GetClientRect(&rc);
     dc.FillSolidRect(&rc, GetSysColor(COLOR_BTNFACE));
-    for (const RECT& bar : GetBarRects())
-        OnDrawSplitter(&dc, splitBar, bar);
+    for (const RECT& rcBar : GetBarRects())
+        OnDrawSplitter(&dc, splitBar, rcBar);
     if (m_cxBorder <= 0 && m_cyBorder <= 0)
         return;
     for (int row = 0; row < GetRowCount(); ++row)

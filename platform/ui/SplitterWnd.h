@@ -81,7 +81,7 @@ public:
 
     // Tells the pane its scale-to-fit size (when it is an IScaleToFitPane)
     // and keeps it; {0, 0} before any.
-    void SetScaleToFitSize(int row, int col, SIZE size);
+    void SetScaleToFitSize(int row, int col, SIZE sizeTotal);
     SIZE GetScaleToFitSize(int row, int col) const;
 
     // The left presses on bars are taken and do nothing.

@@ -41,11 +41,11 @@ void Shape(QLabel* pLabel, DWORD dwStyle)
     const DWORD dwKind = Kind(dwStyle);
     if (IsTextKind(dwKind))
     {
-        Qt::Alignment align = dwKind == SS_CENTER  ? Qt::AlignHCenter
-                              : dwKind == SS_RIGHT ? Qt::AlignRight
-                                                   : Qt::AlignLeft;
-        align |= (dwStyle & SS_CENTERIMAGE) ? Qt::AlignVCenter : Qt::AlignTop;
-        pLabel->setAlignment(align);
+        Qt::Alignment kAlign = dwKind == SS_CENTER  ? Qt::AlignHCenter
+                               : dwKind == SS_RIGHT ? Qt::AlignRight
+                                                    : Qt::AlignLeft;
+        kAlign |= (dwStyle & SS_CENTERIMAGE) ? Qt::AlignVCenter : Qt::AlignTop;
+        pLabel->setAlignment(kAlign);
         pLabel->setWordWrap(dwKind == SS_LEFT || dwKind == SS_CENTER || dwKind == SS_RIGHT);
         pLabel->setTextFormat(Qt::PlainText);
         return;
@@ -57,10 +57,10 @@ void Shape(QLabel* pLabel, DWORD dwStyle)
         return;
     }
     // Frames and filled rectangles.
-    QPalette palette = pLabel->palette();
-    palette.setColor(QPalette::WindowText, FrameColour(dwKind));
-    palette.setColor(QPalette::Window, FrameColour(dwKind));
-    pLabel->setPalette(palette);
+    QPalette kPalette = pLabel->palette();
+    kPalette.setColor(QPalette::WindowText, FrameColour(dwKind));
+    kPalette.setColor(QPalette::Window, FrameColour(dwKind));
+    pLabel->setPalette(kPalette);
     if (dwKind == SS_BLACKRECT || dwKind == SS_GRAYRECT || dwKind == SS_WHITERECT)
         pLabel->setAutoFillBackground(true);
     else
@@ -100,9 +100,9 @@ HBITMAP CStatic::SetBitmap(HBITMAP hBitmap)
         pLabel->setPixmap(QPixmap());
         return hPrevious;
     }
-    QImage image(hBitmap->GetBits(), hBitmap->GetWidth(), hBitmap->GetHeight(),
-                 hBitmap->GetStride(), QImage::Format_BGR888);
-    pLabel->setPixmap(QPixmap::fromImage(image.copy()));
+    QImage kImage(hBitmap->GetBits(), hBitmap->GetWidth(), hBitmap->GetHeight(),
+                  hBitmap->GetStride(), QImage::Format_BGR888);
+    pLabel->setPixmap(QPixmap::fromImage(kImage.copy()));
     if (!(GetStyle() & SS_CENTERIMAGE))
     {
         // Win32 sizes a picture control to its bitmap.

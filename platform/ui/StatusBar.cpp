@@ -41,14 +41,14 @@ BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount)
     std::vector<SPane> vecPanes((size_t)nIDCount);
     for (int i = 0; i < nIDCount; ++i)
     {
-        SPane& pane = vecPanes[(size_t)i];
-        pane.nID = lpIDArray[i];
-        if (pane.nID != ID_SEPARATOR)
+        SPane& rkPane = vecPanes[(size_t)i];
+        rkPane.nID = lpIDArray[i];
+        if (rkPane.nID != ID_SEPARATOR)
         {
             std::string strText;
-            if (AfxLoadString(pane.nID, strText))
-                pane.strText = strText;
-            pane.cxWidth = GetTextWidth(pane.strText);
+            if (AfxLoadString(rkPane.nID, strText))
+                rkPane.strText = strText;
+            rkPane.cxWidth = GetTextWidth(rkPane.strText);
         }
     }
     m_vecPanes = std::move(vecPanes);
@@ -85,20 +85,20 @@ void CStatusBar::GetPaneInfo(int nIndex, UINT& nID, UINT& nStyle, int& cxWidth) 
         cxWidth = 0;
         return;
     }
-    const SPane& pane = m_vecPanes[(size_t)nIndex];
-    nID = pane.nID;
-    nStyle = pane.nStyle;
-    cxWidth = pane.cxWidth;
+    const SPane& rkPane = m_vecPanes[(size_t)nIndex];
+    nID = rkPane.nID;
+    nStyle = rkPane.nStyle;
+    cxWidth = rkPane.cxWidth;
 }
 
 void CStatusBar::SetPaneInfo(int nIndex, UINT nID, UINT nStyle, int cxWidth)
 {
     if (!IsValidIndex(nIndex))
         return;
-    SPane& pane = m_vecPanes[(size_t)nIndex];
-    pane.nID = nID;
-    pane.nStyle = nStyle;
-    pane.cxWidth = std::max(0, cxWidth);
+    SPane& rkPane = m_vecPanes[(size_t)nIndex];
+    rkPane.nID = nID;
+    rkPane.nStyle = nStyle;
+    rkPane.cxWidth = std::max(0, cxWidth);
     LayoutPanes();
     Invalidate(TRUE);
 }
@@ -121,12 +121,12 @@ BOOL CStatusBar::SetPaneText(int nIndex, const std::string& strText, BOOL bUpdat
 {
     if (!IsValidIndex(nIndex))
         return FALSE;
-    SPane& pane = m_vecPanes[(size_t)nIndex];
-    if (pane.strText == strText)
+    SPane& rkPane = m_vecPanes[(size_t)nIndex];
+    if (rkPane.strText == strText)
         return TRUE;
-    pane.strText = strText;
+    rkPane.strText = strText;
     if (bUpdate)
-        InvalidateRect(&pane.rc, TRUE);
+        InvalidateRect(&rkPane.rc, TRUE);
     return TRUE;
 }
 
@@ -139,22 +139,22 @@ BOOL CStatusBar::SetPaneIcon(int nIndex, UINT nIDBitmap)
 {
     if (!IsValidIndex(nIndex))
         return FALSE;
-    SPane& pane = m_vecPanes[(size_t)nIndex];
-    pane.nIcon = 0;
-    pane.pIcon.reset();
+    SPane& rkPane = m_vecPanes[(size_t)nIndex];
+    rkPane.nIcon = 0;
+    rkPane.pIcon.reset();
     bool bDone = true;
     if (nIDBitmap != 0)
     {
         auto pIcon = std::make_shared<CBitmap>();
         if (pIcon->LoadBitmap(nIDBitmap))
         {
-            pane.nIcon = nIDBitmap;
-            pane.pIcon = std::move(pIcon);
+            rkPane.nIcon = nIDBitmap;
+            rkPane.pIcon = std::move(pIcon);
         }
         else
             bDone = false;
     }
-    InvalidateRect(&pane.rc, TRUE);
+    InvalidateRect(&rkPane.rc, TRUE);
     return bDone;
 }
 
@@ -212,20 +212,20 @@ void CStatusBar::LayoutPanes()
     if (IsWindow())
         GetClientRect(&rcClient);
     int nTotal = 0;
-    for (const SPane& pane : m_vecPanes)
-        nTotal += pane.cxWidth + 2 * CX_PANE_EDGE + CX_PANE_GAP;
+    for (const SPane& rkPane : m_vecPanes)
+        nTotal += rkPane.cxWidth + 2 * CX_PANE_EDGE + CX_PANE_GAP;
     // The first stretching pane takes what the others leave.
     int nExtra = std::max(0, (int)rcClient.right - nTotal);
     int x = 0;
-    for (SPane& pane : m_vecPanes)
+    for (SPane& rkPane : m_vecPanes)
     {
-        int cx = pane.cxWidth + 2 * CX_PANE_EDGE;
-        if ((pane.nStyle & SBPS_STRETCH) && nExtra > 0)
+        int cx = rkPane.cxWidth + 2 * CX_PANE_EDGE;
+        if ((rkPane.nStyle & SBPS_STRETCH) && nExtra > 0)
         {
             cx += nExtra;
             nExtra = 0;
         }
-        pane.rc = RECT{x, CY_TOP_BORDER, x + cx, std::max((int)rcClient.bottom, CY_TOP_BORDER)};
+        rkPane.rc = RECT{x, CY_TOP_BORDER, x + cx, std::max((int)rcClient.bottom, CY_TOP_BORDER)};
         x += cx + CX_PANE_GAP;
     }
 }
@@ -235,14 +235,14 @@ void CStatusBar::LayoutPanes()
 
 void CStatusBar::DrawItem(DRAWITEMSTRUCT*) {}
 
-void CStatusBar::DrawIcon(CDC& dc, const CBitmap& icon, const RECT& rcInside) const
+void CStatusBar::DrawIcon(CDC& dc, const CBitmap& rkIcon, const RECT& rcInside) const
 {
     const int cy = rcInside.bottom - rcInside.top;
-    const int y0 = rcInside.top + std::max(0, (cy - icon.GetHeight()) / 2);
-    for (int y = 0; y < icon.GetHeight() && y0 + y < rcInside.bottom; ++y)
-        for (int x = 0; x < icon.GetWidth() && rcInside.left + x < rcInside.right; ++x)
+    const int y0 = rcInside.top + std::max(0, (cy - rkIcon.GetHeight()) / 2);
+    for (int y = 0; y < rkIcon.GetHeight() && y0 + y < rcInside.bottom; ++y)
+        for (int x = 0; x < rkIcon.GetWidth() && rcInside.left + x < rcInside.right; ++x)
         {
-            const COLORREF kColor = icon.GetPixel(x, y);
+            const COLORREF kColor = rkIcon.GetPixel(x, y);
             if (kColor != ICON_TRANSPARENT)
                 dc.SetPixel(rcInside.left + x, y0 + y, kColor);
         }
@@ -260,16 +260,16 @@ void CStatusBar::OnPaint()
     const COLORREF kLight = GetSysColor(COLOR_BTNHIGHLIGHT);
     for (size_t i = 0; i < m_vecPanes.size(); ++i)
     {
-        const SPane& pane = m_vecPanes[i];
-        const RECT& rcPane = pane.rc;
+        const SPane& rkPane = m_vecPanes[i];
+        const RECT& rcPane = rkPane.rc;
         const int cx = rcPane.right - rcPane.left;
         const int cy = rcPane.bottom - rcPane.top;
         if (cx <= 0 || cy <= 0)
             continue;
-        if (!(pane.nStyle & SBPS_NOBORDERS))
+        if (!(rkPane.nStyle & SBPS_NOBORDERS))
         {
             // Sunken: shadow above and left; popped out: the other way round.
-            const bool bOut = (pane.nStyle & SBPS_POPOUT) != 0;
+            const bool bOut = (rkPane.nStyle & SBPS_POPOUT) != 0;
             const COLORREF kTopLeft = bOut ? kLight : kShadow;
             const COLORREF kBottomRight = bOut ? kShadow : kLight;
             dc.FillSolidRect(rcPane.left, rcPane.top, cx, 1, kTopLeft);
@@ -279,26 +279,26 @@ void CStatusBar::OnPaint()
         }
         RECT rcInside = {rcPane.left + CX_PANE_EDGE, rcPane.top + CY_PANE_EDGE / 2,
                          rcPane.right - CX_PANE_EDGE, rcPane.bottom - CY_PANE_EDGE / 2};
-        if (pane.pIcon)
+        if (rkPane.pIcon)
         {
-            DrawIcon(dc, *pane.pIcon, rcInside);
-            rcInside.left += pane.pIcon->GetWidth() + CX_PANE_EDGE;
+            DrawIcon(dc, *rkPane.pIcon, rcInside);
+            rcInside.left += rkPane.pIcon->GetWidth() + CX_PANE_EDGE;
         }
-        if (pane.nStyle & SBPS_OWNERDRAW)
+        if (rkPane.nStyle & SBPS_OWNERDRAW)
         {
-            DRAWITEMSTRUCT item;
-            item.CtlID = (UINT)GetDlgCtrlID();
-            item.itemID = (UINT)i;
-            item.pDC = &dc;
-            item.rcItem = rcInside;
-            DrawItem(&item);
+            DRAWITEMSTRUCT kItem;
+            kItem.CtlID = (UINT)GetDlgCtrlID();
+            kItem.itemID = (UINT)i;
+            kItem.pDC = &dc;
+            kItem.rcItem = rcInside;
+            DrawItem(&kItem);
             continue;
         }
-        if (pane.strText.empty())
+        if (rkPane.strText.empty())
             continue;
         dc.SetTextColor(
-            GetSysColor((pane.nStyle & SBPS_DISABLED) ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
-        dc.DrawText(pane.strText, &rcInside, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+            GetSysColor((rkPane.nStyle & SBPS_DISABLED) ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
+        dc.DrawText(rkPane.strText, &rcInside, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
     dc.SelectObject(pOld);
 }
@@ -313,10 +313,10 @@ LRESULT CStatusBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_SETFONT:
     {
-        const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
+        const LRESULT lResult = CWnd::WindowProc(message, wParam, lParam);
         UpdateFrameHeight();
         LayoutPanes();
-        return result;
+        return lResult;
     }
     case WM_PAINT:
         OnPaint();

@@ -111,7 +111,7 @@ private:
     bool IsValidIndex(int nIndex) const { return nIndex >= 0 && nIndex < GetCount(); }
     void LayoutPanes();
     void UpdateFrameHeight();
-    void DrawIcon(CDC& dc, const CBitmap& icon, const RECT& rcInside) const;
+    void DrawIcon(CDC& dc, const CBitmap& rkIcon, const RECT& rcInside) const;
 
     std::vector<SPane> m_vecPanes;
     int m_nMinHeight = 0;

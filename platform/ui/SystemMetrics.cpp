@@ -66,14 +66,14 @@ COLORREF GetSysColor(int nIndex)
         {COLOR_3DLIGHT, QPalette::Active, QPalette::Midlight, RGB(227, 227, 227)},
     };
     const bool bApp = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
-    for (const SColor& color : kColors)
+    for (const SColor& rkColor : kColors)
     {
-        if (color.nIndex != nIndex)
+        if (rkColor.nIndex != nIndex)
             continue;
         if (!bApp)
-            return color.kClassic;
-        const QColor qt = QApplication::palette().color(color.kGroup, color.kRole);
-        return RGB((BYTE)qt.red(), (BYTE)qt.green(), (BYTE)qt.blue());
+            return rkColor.kClassic;
+        const QColor kQt = QApplication::palette().color(rkColor.kGroup, rkColor.kRole);
+        return RGB((BYTE)kQt.red(), (BYTE)kQt.green(), (BYTE)kQt.blue());
     }
     return RGB(0, 0, 0);
 }

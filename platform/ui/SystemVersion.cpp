@@ -6,8 +6,8 @@ namespace
 {
 SystemVersionQuery& Query()
 {
-    static SystemVersionQuery query;
-    return query;
+    static SystemVersionQuery fnQuery;
+    return fnQuery;
 }
 } // namespace
 
@@ -16,7 +16,7 @@ bool IsSystemVersion50()
     return Query() ? Query()() : false;
 }
 
-SystemVersionQuery SetSystemVersion50Query(SystemVersionQuery query)
+SystemVersionQuery SetSystemVersion50Query(SystemVersionQuery fnQuery)
 {
-    return std::exchange(Query(), std::move(query));
+    return std::exchange(Query(), std::move(fnQuery));
 }

@@ -9,4 +9,4 @@
 bool IsSystemVersion50();
 // Answers in place of the platform while set; answers the query it replaces.
 using SystemVersionQuery = std::function<bool()>;
-SystemVersionQuery SetSystemVersion50Query(SystemVersionQuery query);
+SystemVersionQuery SetSystemVersion50Query(SystemVersionQuery fnQuery);

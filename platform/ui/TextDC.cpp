@@ -54,13 +54,13 @@ QColor ToQColor(COLORREF kColor)
     return QColor(GetRValue(kColor), GetGValue(kColor), GetBValue(kColor));
 }
 
-int DrawTextWith(CDC* pDC, const QFont& font, const char* pszText, int nCount, RECT* pRect,
+int DrawTextWith(CDC* pDC, const QFont& rkFont, const char* pszText, int nCount, RECT* pRect,
                  UINT nFormat)
 {
     if (pDC == nullptr || pszText == nullptr || pRect == nullptr)
         return 0;
-    QString text = TextOf(pszText, nCount);
-    QFontMetrics metrics(font);
+    QString kText = TextOf(pszText, nCount);
+    QFontMetrics kMetrics(rkFont);
     const int nFlags = QtFlags(nFormat);
 
     if (nFormat & DT_CALCRECT)
@@ -69,12 +69,12 @@ int DrawTextWith(CDC* pDC, const QFont& font, const char* pszText, int nCount, R
         // the width (widened for a word that does not fit) and set the bottom.
         const bool bWrap = !(nFormat & DT_SINGLELINE) && (nFormat & DT_WORDBREAK);
         int nWidth = bWrap ? std::max<LONG>(pRect->right - pRect->left, 1) : 0x3FFFFFFF;
-        QRect bound = metrics.boundingRect(QRect(0, 0, nWidth, 0x3FFFFFFF),
-                                           nFlags & ~(Qt::AlignVCenter | Qt::AlignBottom) &
-                                               ~Qt::AlignHCenter & ~Qt::AlignRight,
-                                           text);
-        int nHeight = text.isEmpty() ? metrics.height() : bound.height();
-        pRect->right = pRect->left + (text.isEmpty() ? 0 : bound.width());
+        QRect rcBound = kMetrics.boundingRect(QRect(0, 0, nWidth, 0x3FFFFFFF),
+                                              nFlags & ~(Qt::AlignVCenter | Qt::AlignBottom) &
+                                                  ~Qt::AlignHCenter & ~Qt::AlignRight,
+                                              kText);
+        int nHeight = kText.isEmpty() ? kMetrics.height() : rcBound.height();
+        pRect->right = pRect->left + (kText.isEmpty() ? 0 : rcBound.width());
         pRect->bottom = pRect->top + nHeight;
         return nHeight;
     }
@@ -84,18 +84,19 @@ int DrawTextWith(CDC* pDC, const QFont& font, const char* pszText, int nCount, R
         (kSurface.nBitsPerPixel != 24 && kSurface.nBitsPerPixel != 32))
         return 0;
 
-    POINT corners[2] = {{pRect->left, pRect->top}, {pRect->right, pRect->bottom}};
-    pDC->LPtoDP(corners, 2);
-    QRect target(QPoint(corners[0].x, corners[0].y), QPoint(corners[1].x - 1, corners[1].y - 1));
+    POINT kCorners[2] = {{pRect->left, pRect->top}, {pRect->right, pRect->bottom}};
+    pDC->LPtoDP(kCorners, 2);
+    QRect rcTarget(QPoint(kCorners[0].x, kCorners[0].y),
+                   QPoint(kCorners[1].x - 1, kCorners[1].y - 1));
 
-    if ((nFormat & DT_END_ELLIPSIS) && target.width() > 0)
+    if ((nFormat & DT_END_ELLIPSIS) && rcTarget.width() > 0)
     {
         // Each line is cut to the width with "..." at its end.
-        QStringList lines = text.split(QLatin1Char('\n'));
-        for (QString& line : lines)
-            line = metrics.elidedText(line, Qt::ElideRight, target.width(),
-                                      nFlags & Qt::TextShowMnemonic);
-        text = lines.join(QLatin1Char('\n'));
+        QStringList kLines = kText.split(QLatin1Char('\n'));
+        for (QString& rkLine : kLines)
+            rkLine = kMetrics.elidedText(rkLine, Qt::ElideRight, rcTarget.width(),
+                                         nFlags & Qt::TextShowMnemonic);
+        kText = kLines.join(QLatin1Char('\n'));
     }
 
     const QImage::Format kFormat =
@@ -105,48 +106,48 @@ int DrawTextWith(CDC* pDC, const QFont& font, const char* pszText, int nCount, R
     // copy.
     const bool bDirect = kSurface.nStride > 0 && kSurface.nStride % 4 == 0 &&
                          reinterpret_cast<uintptr_t>(kSurface.pBits) % 4 == 0;
-    QImage image;
+    QImage kImage;
     if (bDirect)
     {
-        image =
+        kImage =
             QImage(kSurface.pBits, kSurface.nWidth, kSurface.nHeight, kSurface.nStride, kFormat);
     }
     else
     {
-        image = QImage(kSurface.nWidth, kSurface.nHeight, kFormat);
-        if (image.isNull())
+        kImage = QImage(kSurface.nWidth, kSurface.nHeight, kFormat);
+        if (kImage.isNull())
             return 0;
         for (int y = 0; y < kSurface.nHeight; ++y)
-            std::memcpy(image.scanLine(y), kSurface.pBits + (long long)y * kSurface.nStride,
+            std::memcpy(kImage.scanLine(y), kSurface.pBits + (long long)y * kSurface.nStride,
                         (size_t)iRowBytes);
     }
 
-    QRect bound;
+    QRect rcBound;
     {
-        QPainter painter(&image);
-        painter.setFont(font);
-        bound = painter.boundingRect(target, nFlags, text);
+        QPainter kPainter(&kImage);
+        kPainter.setFont(rkFont);
+        rcBound = kPainter.boundingRect(rcTarget, nFlags, kText);
         if (pDC->GetBkMode() == OPAQUE)
         {
-            QRect fill = (nFormat & DT_NOCLIP) ? bound : bound.intersected(target);
-            painter.fillRect(fill, ToQColor(pDC->GetBkColor()));
+            QRect rcFill = (nFormat & DT_NOCLIP) ? rcBound : rcBound.intersected(rcTarget);
+            kPainter.fillRect(rcFill, ToQColor(pDC->GetBkColor()));
         }
-        painter.setPen(ToQColor(pDC->GetTextColor()));
-        painter.drawText(target, nFlags, text);
+        kPainter.setPen(ToQColor(pDC->GetTextColor()));
+        kPainter.drawText(rcTarget, nFlags, kText);
     }
 
     if (!bDirect)
     {
         for (int y = 0; y < kSurface.nHeight; ++y)
-            std::memcpy(kSurface.pBits + (long long)y * kSurface.nStride, image.constScanLine(y),
+            std::memcpy(kSurface.pBits + (long long)y * kSurface.nStride, kImage.constScanLine(y),
                         (size_t)iRowBytes);
     }
 
-    if (text.isEmpty())
+    if (kText.isEmpty())
         return 0;
     if ((nFormat & DT_SINGLELINE) && (nFormat & (DT_VCENTER | DT_BOTTOM)))
-        return bound.bottom() + 1 - target.top();
-    return bound.height();
+        return rcBound.bottom() + 1 - rcTarget.top();
+    return rcBound.height();
 }
 
 int DefaultDrawText(CDC* pDC, const char* pszText, int nCount, RECT* pRect, UINT nFormat)
@@ -164,9 +165,9 @@ CFont* CTextDC::SelectObject(CFont* pFont)
 {
     CFont* pPrevious = m_pFont;
     m_pFont = pFont;
-    LOGFONT logFont;
-    if (pFont != nullptr && pFont->GetLogFont(&logFont))
-        m_font.CreateFontIndirect(&logFont);
+    LOGFONT kLogFont;
+    if (pFont != nullptr && pFont->GetLogFont(&kLogFont))
+        m_font.CreateFontIndirect(&kLogFont);
     else
         m_font.DeleteObject();
     return pPrevious;
@@ -189,12 +190,12 @@ CBitmap* CTextDC::SelectObject(CBitmap* pBitmap)
     return pPrevious;
 }
 
-void CTextDC::SelectFontOf(const CTextDC& other)
+void CTextDC::SelectFontOf(const CTextDC& rkOther)
 {
-    m_pFont = other.m_pFont;
-    LOGFONT logFont;
-    if (other.m_font.GetLogFont(&logFont))
-        m_font.CreateFontIndirect(&logFont);
+    m_pFont = rkOther.m_pFont;
+    LOGFONT kLogFont;
+    if (rkOther.m_font.GetLogFont(&kLogFont))
+        m_font.CreateFontIndirect(&kLogFont);
     else
         m_font.DeleteObject();
 }
@@ -206,25 +207,25 @@ SIZE CTextDC::GetTextExtent(const std::string& str) const
 
 SIZE CTextDC::GetTextExtent(const char* pszText, int nCount) const
 {
-    QFontMetrics metrics(ToQFont(&m_font));
-    QString text = TextOf(pszText, nCount);
-    return SIZE{(LONG)metrics.horizontalAdvance(text), (LONG)metrics.height()};
+    QFontMetrics kMetrics(ToQFont(&m_font));
+    QString kText = TextOf(pszText, nCount);
+    return SIZE{(LONG)kMetrics.horizontalAdvance(kText), (LONG)kMetrics.height()};
 }
 
 BOOL CTextDC::GetTextMetrics(TEXTMETRIC* pMetrics) const
 {
     if (pMetrics == nullptr)
         return FALSE;
-    QFont font = ToQFont(&m_font);
-    QFontMetrics metrics(font);
-    pMetrics->tmAscent = metrics.ascent();
-    pMetrics->tmDescent = metrics.descent();
-    pMetrics->tmHeight = metrics.ascent() + metrics.descent();
-    pMetrics->tmInternalLeading = std::max(0, pMetrics->tmHeight - font.pixelSize());
-    pMetrics->tmExternalLeading = std::max(0, metrics.leading());
-    pMetrics->tmAveCharWidth = metrics.averageCharWidth();
-    pMetrics->tmMaxCharWidth = metrics.maxWidth();
-    pMetrics->tmWeight = font.weight();
+    QFont kFont = ToQFont(&m_font);
+    QFontMetrics kMetrics(kFont);
+    pMetrics->tmAscent = kMetrics.ascent();
+    pMetrics->tmDescent = kMetrics.descent();
+    pMetrics->tmHeight = kMetrics.ascent() + kMetrics.descent();
+    pMetrics->tmInternalLeading = std::max(0, pMetrics->tmHeight - kFont.pixelSize());
+    pMetrics->tmExternalLeading = std::max(0, kMetrics.leading());
+    pMetrics->tmAveCharWidth = kMetrics.averageCharWidth();
+    pMetrics->tmMaxCharWidth = kMetrics.maxWidth();
+    pMetrics->tmWeight = kFont.weight();
     return TRUE;
 }
 

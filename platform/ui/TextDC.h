@@ -44,7 +44,7 @@ public:
     CFont* GetCurrentFont() const { return m_pFont; }
     // Selects what another context has selected, from its copy (the font
     // object itself may be gone).
-    void SelectFontOf(const CTextDC& other);
+    void SelectFontOf(const CTextDC& rkOther);
 
     // A memory context over a bitmap, as MFC makes one: CreateCompatibleDC
     // (which only answers TRUE; the pixels come with the bitmap), then

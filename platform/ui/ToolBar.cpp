@@ -27,28 +27,28 @@ std::map<UINT, SToolBarTemplate>& ToolBarTemplates()
     return s_mapTemplates;
 }
 
-QPixmap PixmapOf(const CImageList& list, int nImage)
+QPixmap PixmapOf(const CImageList& rkList, int nImage)
 {
-    const BYTE* pBits = list.GetImageBits(nImage);
+    const BYTE* pBits = rkList.GetImageBits(nImage);
     if (pBits == nullptr)
         return QPixmap();
-    const SIZE size = list.GetImageSize();
+    const SIZE size = rkList.GetImageSize();
     // The list's rows are B, G, R, A bytes: Qt's ARGB32 on a little-endian
     // machine.
-    const QImage image(pBits, size.cx, size.cy, size.cx * 4, QImage::Format_ARGB32);
-    return QPixmap::fromImage(image.copy());
+    const QImage kImage(pBits, size.cx, size.cy, size.cx * 4, QImage::Format_ARGB32);
+    return QPixmap::fromImage(kImage.copy());
 }
 } // namespace
 
-void RegisterToolBarTemplate(const SToolBarTemplate& toolBar)
+void RegisterToolBarTemplate(const SToolBarTemplate& rkToolBar)
 {
-    ToolBarTemplates()[toolBar.nId] = toolBar;
+    ToolBarTemplates()[rkToolBar.nId] = rkToolBar;
 }
 
 const SToolBarTemplate* FindToolBarTemplate(UINT nId)
 {
-    const auto found = ToolBarTemplates().find(nId);
-    return found == ToolBarTemplates().end() ? nullptr : &found->second;
+    const auto itFound = ToolBarTemplates().find(nId);
+    return itFound == ToolBarTemplates().end() ? nullptr : &itFound->second;
 }
 
 // The enabling pass's answer for one button, put on the button at once.
@@ -63,19 +63,19 @@ public:
     void Enable(BOOL bOn) override
     {
         CCmdUI::Enable(bOn);
-        SButton& button = m_kBar.m_vecButtons[(size_t)m_nButton];
-        button.bEnabled = bOn != FALSE;
-        if (button.pAction != nullptr)
-            button.pAction->setEnabled(button.bEnabled);
+        SButton& rkButton = m_kBar.m_vecButtons[(size_t)m_nButton];
+        rkButton.bEnabled = bOn != FALSE;
+        if (rkButton.pAction != nullptr)
+            rkButton.pAction->setEnabled(rkButton.bEnabled);
     }
 
     void SetCheck(int nCheck) override
     {
         CCmdUI::SetCheck(nCheck);
-        SButton& button = m_kBar.m_vecButtons[(size_t)m_nButton];
-        button.bChecked = nCheck != 0;
-        if (button.pAction != nullptr && button.pAction->isCheckable())
-            button.pAction->setChecked(button.bChecked);
+        SButton& rkButton = m_kBar.m_vecButtons[(size_t)m_nButton];
+        rkButton.bChecked = nCheck != 0;
+        if (rkButton.pAction != nullptr && rkButton.pAction->isCheckable())
+            rkButton.pAction->setChecked(rkButton.bChecked);
     }
 
 private:
@@ -160,13 +160,13 @@ BOOL CToolBar::LoadToolBar(UINT nIDResource)
         return FALSE;
     m_nIDResource = nIDResource;
     m_sizeImage = pTemplate->sizeImage;
-    CBitmap bitmap;
+    CBitmap kBitmap;
     m_kImages.DeleteImageList();
     // A resource without a bitmap of its own gets its pictures later.
     if (AfxFindResourceHandle(nIDResource, RT_BITMAP) != nullptr &&
-        bitmap.LoadBitmap(nIDResource) &&
+        kBitmap.LoadBitmap(nIDResource) &&
         m_kImages.Create(m_sizeImage.cx, m_sizeImage.cy, ILC_COLOR24, 0, 0))
-        m_kImages.Add(&bitmap, CLR_NONE);
+        m_kImages.Add(&kBitmap, CLR_NONE);
     return SetButtons(pTemplate->vecIds.data(), (int)pTemplate->vecIds.size());
 }
 
@@ -178,13 +178,13 @@ BOOL CToolBar::SetButtons(const UINT* pIDArray, int nIDCount)
     int iImage = 0;
     for (int i = 0; i < nIDCount; ++i)
     {
-        SButton button;
-        button.nID = pIDArray[i];
-        if (button.nID == 0)
-            button.nStyle = TBBS_SEPARATOR;
+        SButton kButton;
+        kButton.nID = pIDArray[i];
+        if (kButton.nID == 0)
+            kButton.nStyle = TBBS_SEPARATOR;
         else
-            button.iImage = iImage++;
-        m_vecButtons.push_back(button);
+            kButton.iImage = iImage++;
+        m_vecButtons.push_back(kButton);
     }
     Rebuild();
     return TRUE;
@@ -198,18 +198,18 @@ void CToolBar::Rebuild()
     pBar->clear();
     for (size_t i = 0; i < m_vecButtons.size(); ++i)
     {
-        SButton& button = m_vecButtons[i];
-        if (button.nStyle & TBBS_SEPARATOR)
+        SButton& rkButton = m_vecButtons[i];
+        if (rkButton.nStyle & TBBS_SEPARATOR)
         {
-            button.pAction = pBar->addSeparator();
+            rkButton.pAction = pBar->addSeparator();
             continue;
         }
         QAction* pAction = pBar->addAction(QString());
-        button.pAction = pAction;
-        pAction->setCheckable((button.nStyle & TBBS_CHECKBOX) != 0);
-        pAction->setChecked(button.bChecked);
-        pAction->setEnabled(button.bEnabled);
-        pAction->setToolTip(ToQString(button.strTip));
+        rkButton.pAction = pAction;
+        pAction->setCheckable((rkButton.nStyle & TBBS_CHECKBOX) != 0);
+        pAction->setChecked(rkButton.bChecked);
+        pAction->setEnabled(rkButton.bEnabled);
+        pAction->setToolTip(ToQString(rkButton.strTip));
         const int nIndex = (int)i;
         QObject::connect(pAction, &QAction::triggered, pBar,
                          Guard([this, nIndex]() { OnButtonPressed(nIndex); }));
@@ -224,18 +224,18 @@ void CToolBar::ApplyIcons()
     if (pBar == nullptr)
         return;
     pBar->setIconSize(QSize(m_sizeImage.cx, m_sizeImage.cy));
-    for (SButton& button : m_vecButtons)
+    for (SButton& rkButton : m_vecButtons)
     {
-        if (button.pAction == nullptr || (button.nStyle & TBBS_SEPARATOR))
+        if (rkButton.pAction == nullptr || (rkButton.nStyle & TBBS_SEPARATOR))
             continue;
-        QIcon icon;
-        const QPixmap normal = PixmapOf(m_kImages, button.iImage);
-        if (!normal.isNull())
-            icon.addPixmap(normal, QIcon::Normal);
-        const QPixmap disabled = PixmapOf(m_kDisabledImages, button.iImage);
-        if (!disabled.isNull())
-            icon.addPixmap(disabled, QIcon::Disabled);
-        button.pAction->setIcon(icon);
+        QIcon kIcon;
+        const QPixmap kNormal = PixmapOf(m_kImages, rkButton.iImage);
+        if (!kNormal.isNull())
+            kIcon.addPixmap(kNormal, QIcon::Normal);
+        const QPixmap kDisabled = PixmapOf(m_kDisabledImages, rkButton.iImage);
+        if (!kDisabled.isNull())
+            kIcon.addPixmap(kDisabled, QIcon::Disabled);
+        rkButton.pAction->setIcon(kIcon);
     }
 }
 
@@ -246,14 +246,14 @@ void CToolBar::ApplyTexts()
         return;
     for (size_t i = 0; i < m_vecButtons.size(); ++i)
     {
-        SButton& button = m_vecButtons[i];
-        if (button.pAction == nullptr || (button.nStyle & TBBS_SEPARATOR))
+        SButton& rkButton = m_vecButtons[i];
+        if (rkButton.pAction == nullptr || (rkButton.nStyle & TBBS_SEPARATOR))
             continue;
         const bool bShown = IsButtonTextShown((int)i);
-        button.pAction->setText(ToQString(StripMnemonics(button.strText)));
+        rkButton.pAction->setText(ToQString(StripMnemonics(rkButton.strText)));
         // Qt shows an action's text as its tip when it has none of its own.
-        button.pAction->setToolTip(ToQString(button.strTip));
-        if (auto* pButton = qobject_cast<QToolButton*>(pBar->widgetForAction(button.pAction)))
+        rkButton.pAction->setToolTip(ToQString(rkButton.strTip));
+        if (auto* pButton = qobject_cast<QToolButton*>(pBar->widgetForAction(rkButton.pAction)))
             pButton->setToolButtonStyle(!bShown ? Qt::ToolButtonIconOnly
                                         : (m_dwCtrlStyle & TBSTYLE_LIST)
                                             ? Qt::ToolButtonTextBesideIcon
@@ -300,14 +300,14 @@ void CToolBar::SetButtonStyle(int nIndex, UINT nStyle)
 {
     if (nIndex < 0 || nIndex >= GetCount())
         return;
-    SButton& button = m_vecButtons[(size_t)nIndex];
+    SButton& rkButton = m_vecButtons[(size_t)nIndex];
     // A separator stays one and a button stays a button.
-    nStyle = (nStyle & ~TBBS_SEPARATOR) | (button.nStyle & TBBS_SEPARATOR);
-    button.nStyle = nStyle;
-    if (button.pAction != nullptr && !(nStyle & TBBS_SEPARATOR))
+    nStyle = (nStyle & ~TBBS_SEPARATOR) | (rkButton.nStyle & TBBS_SEPARATOR);
+    rkButton.nStyle = nStyle;
+    if (rkButton.pAction != nullptr && !(nStyle & TBBS_SEPARATOR))
     {
-        button.pAction->setCheckable((nStyle & TBBS_CHECKBOX) != 0);
-        button.pAction->setChecked(button.bChecked);
+        rkButton.pAction->setCheckable((nStyle & TBBS_CHECKBOX) != 0);
+        rkButton.pAction->setChecked(rkButton.bChecked);
     }
     ApplyTexts();
 }
@@ -350,10 +350,10 @@ bool CToolBar::IsButtonTextShown(int nIndex) const
 {
     if (nIndex < 0 || nIndex >= GetCount() || m_nMaxTextRows == 0)
         return false;
-    const SButton& button = m_vecButtons[(size_t)nIndex];
-    if (button.strText.empty() || (button.nStyle & TBBS_SEPARATOR))
+    const SButton& rkButton = m_vecButtons[(size_t)nIndex];
+    if (rkButton.strText.empty() || (rkButton.nStyle & TBBS_SEPARATOR))
         return false;
-    return !(m_dwExStyle & TBSTYLE_EX_MIXEDBUTTONS) || (button.nStyle & TBBS_SHOWTEXT);
+    return !(m_dwExStyle & TBSTYLE_EX_MIXEDBUTTONS) || (rkButton.nStyle & TBBS_SHOWTEXT);
 }
 
 void CToolBar::SetImageList(const CImageList* pImageList)
@@ -379,12 +379,12 @@ void CToolBar::SetBitmapSize(SIZE sizeImage)
 
 void CToolBar::SetToolTipText(UINT nID, const std::string& strText)
 {
-    for (SButton& button : m_vecButtons)
-        if (button.nID == nID && nID != 0)
+    for (SButton& rkButton : m_vecButtons)
+        if (rkButton.nID == nID && nID != 0)
         {
-            button.strTip = strText;
-            if (button.pAction != nullptr)
-                button.pAction->setToolTip(ToQString(strText));
+            rkButton.strTip = strText;
+            if (rkButton.pAction != nullptr)
+                rkButton.pAction->setToolTip(ToQString(strText));
         }
 }
 
@@ -406,8 +406,8 @@ void CToolBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL)
     {
         if (m_vecButtons[(size_t)i].nStyle & TBBS_SEPARATOR)
             continue;
-        CButtonCmdUI state(*this, i);
-        pTarget->UpdateCmdUI(&state);
+        CButtonCmdUI kState(*this, i);
+        pTarget->UpdateCmdUI(&kState);
     }
     if (fnAlive())
         m_bUpdating = false;
@@ -452,11 +452,11 @@ void CToolBar::OnButtonPressed(int nIndex)
 {
     if (nIndex < 0 || nIndex >= GetCount())
         return;
-    SButton& button = m_vecButtons[(size_t)nIndex];
+    SButton& rkButton = m_vecButtons[(size_t)nIndex];
     // Qt flipped a check button; its state is the frame's to say.
-    if (button.pAction != nullptr && button.pAction->isCheckable())
-        button.pAction->setChecked(button.bChecked);
-    const UINT nID = button.nID;
+    if (rkButton.pAction != nullptr && rkButton.pAction->isCheckable())
+        rkButton.pAction->setChecked(rkButton.bChecked);
+    const UINT nID = rkButton.nID;
     const auto fnAlive = AliveCheck();
     if (CWnd* pParent = GetParent())
         pParent->SendMessage(WM_COMMAND, MAKEWPARAM(nID, 0), reinterpret_cast<LPARAM>(this));

@@ -62,7 +62,7 @@ struct SToolBarTemplate
     std::vector<UINT> vecIds;
 };
 // Registers (or replaces) a toolbar resource by its id.
-void RegisterToolBarTemplate(const SToolBarTemplate& toolBar);
+void RegisterToolBarTemplate(const SToolBarTemplate& rkToolBar);
 const SToolBarTemplate* FindToolBarTemplate(UINT nId);
 
 class CToolBar : public CControlWnd

@@ -42,15 +42,15 @@ protected:
         auto* pHelp = static_cast<QHelpEvent*>(pEvent);
         if (!m_pOwner->m_bActive)
             return false;
-        for (const auto& tool : m_pOwner->m_pTools->vecTools)
+        for (const auto& rkTool : m_pOwner->m_pTools->vecTools)
         {
-            if (!tool.bRect || tool.pWidget != pObject)
+            if (!rkTool.bRect || rkTool.pWidget != pObject)
                 continue;
-            const QPoint pos = pHelp->pos();
-            if (pos.x() >= tool.rect.left && pos.x() < tool.rect.right &&
-                pos.y() >= tool.rect.top && pos.y() < tool.rect.bottom)
+            const QPoint ptPos = pHelp->pos();
+            if (ptPos.x() >= rkTool.rect.left && ptPos.x() < rkTool.rect.right &&
+                ptPos.y() >= rkTool.rect.top && ptPos.y() < rkTool.rect.bottom)
             {
-                QToolTip::showText(pHelp->globalPos(), ToQString(tool.strText),
+                QToolTip::showText(pHelp->globalPos(), ToQString(rkTool.strText),
                                    static_cast<QWidget*>(pObject));
                 return true;
             }
@@ -100,27 +100,27 @@ BOOL CToolTipCtrl::AddTool(CWnd* pWnd, const std::string& strText, const RECT* p
 {
     if (pWnd == nullptr || !pWnd->IsWindow() || !IsWindow())
         return FALSE;
-    STools::STool tool;
-    tool.pWnd = pWnd;
-    tool.nId = nIDTool;
-    tool.strText = strText;
-    tool.bRect = pRect != nullptr;
+    STools::STool kTool;
+    kTool.pWnd = pWnd;
+    kTool.nId = nIDTool;
+    kTool.strText = strText;
+    kTool.bRect = pRect != nullptr;
     if (pRect != nullptr)
     {
-        tool.rect = *pRect;
-        tool.pWidget = pWnd->GetClientWidget();
-        if (tool.pWidget != nullptr && m_pTools->pFilter != nullptr)
+        kTool.rect = *pRect;
+        kTool.pWidget = pWnd->GetClientWidget();
+        if (kTool.pWidget != nullptr && m_pTools->pFilter != nullptr)
         {
-            tool.pWidget->removeEventFilter(m_pTools->pFilter);
-            tool.pWidget->installEventFilter(m_pTools->pFilter);
+            kTool.pWidget->removeEventFilter(m_pTools->pFilter);
+            kTool.pWidget->installEventFilter(m_pTools->pFilter);
         }
     }
     else
-        tool.pWidget = TipWidgetOf(pWnd);
-    if (tool.pWidget.isNull())
+        kTool.pWidget = TipWidgetOf(pWnd);
+    if (kTool.pWidget.isNull())
         return FALSE;
     DelTool(pWnd, nIDTool);
-    m_pTools->vecTools.push_back(tool);
+    m_pTools->vecTools.push_back(kTool);
     Apply();
     return TRUE;
 }
@@ -142,10 +142,10 @@ void CToolTipCtrl::DelTool(CWnd* pWnd, UINT_PTR nIDTool)
 
 void CToolTipCtrl::UpdateTipText(const std::string& strText, CWnd* pWnd, UINT_PTR nIDTool)
 {
-    for (auto& tool : m_pTools->vecTools)
+    for (auto& rkTool : m_pTools->vecTools)
     {
-        if (tool.pWnd == pWnd && tool.nId == nIDTool)
-            tool.strText = strText;
+        if (rkTool.pWnd == pWnd && rkTool.nId == nIDTool)
+            rkTool.strText = strText;
     }
     Apply();
 }
@@ -165,20 +165,20 @@ std::string CToolTipCtrl::GetTipText(CWnd* pWnd, UINT_PTR nIDTool) const
 {
     if (!m_bActive)
         return std::string();
-    for (const auto& tool : m_pTools->vecTools)
+    for (const auto& rkTool : m_pTools->vecTools)
     {
-        if (tool.pWnd == pWnd && tool.nId == nIDTool && !tool.pWidget.isNull())
-            return tool.strText;
+        if (rkTool.pWnd == pWnd && rkTool.nId == nIDTool && !rkTool.pWidget.isNull())
+            return rkTool.strText;
     }
     return std::string();
 }
 
 void CToolTipCtrl::Apply()
 {
-    for (const auto& tool : m_pTools->vecTools)
+    for (const auto& rkTool : m_pTools->vecTools)
     {
-        if (!tool.bRect && !tool.pWidget.isNull())
-            tool.pWidget->setToolTip(m_bActive ? ToQString(tool.strText) : QString());
+        if (!rkTool.bRect && !rkTool.pWidget.isNull())
+            rkTool.pWidget->setToolTip(m_bActive ? ToQString(rkTool.strText) : QString());
     }
 }
 

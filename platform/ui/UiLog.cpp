@@ -7,8 +7,8 @@ namespace
 {
 UiErrorSink& Sink()
 {
-    static UiErrorSink sink;
-    return sink;
+    static UiErrorSink fnSink;
+    return fnSink;
 }
 } // namespace
 
@@ -20,7 +20,7 @@ void UiLogError(const std::string& strText)
         std::fprintf(stderr, "plennix: %s\n", strText.c_str());
 }
 
-UiErrorSink SetUiErrorSink(UiErrorSink sink)
+UiErrorSink SetUiErrorSink(UiErrorSink fnSink)
 {
-    return std::exchange(Sink(), std::move(sink));
+    return std::exchange(Sink(), std::move(fnSink));
 }

@@ -11,4 +11,4 @@ using UiErrorSink = std::function<void(const std::string& strText)>;
 
 void UiLogError(const std::string& strText);
 // Answers the sink it replaces; an empty sink goes back to the error stream.
-UiErrorSink SetUiErrorSink(UiErrorSink sink);
+UiErrorSink SetUiErrorSink(UiErrorSink fnSink);

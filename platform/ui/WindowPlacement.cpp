@@ -15,41 +15,41 @@ uint32_t GetValue(const BYTE* pBytes, size_t nIndex)
 }
 } // namespace
 
-std::vector<BYTE> WindowPlacementToBytes(const WINDOWPLACEMENT& placement)
+std::vector<BYTE> WindowPlacementToBytes(const WINDOWPLACEMENT& rkPlacement)
 {
     std::vector<BYTE> vecOut;
     vecOut.reserve(WINDOWPLACEMENT_BYTES);
-    const uint32_t values[] = {
-        placement.length,
-        placement.flags,
-        placement.showCmd,
-        (uint32_t)placement.ptMinPosition.x,
-        (uint32_t)placement.ptMinPosition.y,
-        (uint32_t)placement.ptMaxPosition.x,
-        (uint32_t)placement.ptMaxPosition.y,
-        (uint32_t)placement.rcNormalPosition.left,
-        (uint32_t)placement.rcNormalPosition.top,
-        (uint32_t)placement.rcNormalPosition.right,
-        (uint32_t)placement.rcNormalPosition.bottom,
+    const uint32_t kValues[] = {
+        rkPlacement.length,
+        rkPlacement.flags,
+        rkPlacement.showCmd,
+        (uint32_t)rkPlacement.ptMinPosition.x,
+        (uint32_t)rkPlacement.ptMinPosition.y,
+        (uint32_t)rkPlacement.ptMaxPosition.x,
+        (uint32_t)rkPlacement.ptMaxPosition.y,
+        (uint32_t)rkPlacement.rcNormalPosition.left,
+        (uint32_t)rkPlacement.rcNormalPosition.top,
+        (uint32_t)rkPlacement.rcNormalPosition.right,
+        (uint32_t)rkPlacement.rcNormalPosition.bottom,
     };
-    for (uint32_t nValue : values)
+    for (uint32_t nValue : kValues)
         PutValue(vecOut, nValue);
     return vecOut;
 }
 
-bool WindowPlacementFromBytes(const BYTE* pBytes, size_t nSize, WINDOWPLACEMENT& placement)
+bool WindowPlacementFromBytes(const BYTE* pBytes, size_t nSize, WINDOWPLACEMENT& rkPlacement)
 {
     if (pBytes == nullptr || nSize != WINDOWPLACEMENT_BYTES ||
         GetValue(pBytes, 0) != WINDOWPLACEMENT_BYTES)
         return false;
-    WINDOWPLACEMENT read;
-    read.length = GetValue(pBytes, 0);
-    read.flags = GetValue(pBytes, 1);
-    read.showCmd = GetValue(pBytes, 2);
-    read.ptMinPosition = {(LONG)GetValue(pBytes, 3), (LONG)GetValue(pBytes, 4)};
-    read.ptMaxPosition = {(LONG)GetValue(pBytes, 5), (LONG)GetValue(pBytes, 6)};
-    read.rcNormalPosition = {(LONG)GetValue(pBytes, 7), (LONG)GetValue(pBytes, 8),
-                             (LONG)GetValue(pBytes, 9), (LONG)GetValue(pBytes, 10)};
-    placement = read;
+    WINDOWPLACEMENT kRead;
+    kRead.length = GetValue(pBytes, 0);
+    kRead.flags = GetValue(pBytes, 1);
+    kRead.showCmd = GetValue(pBytes, 2);
+    kRead.ptMinPosition = {(LONG)GetValue(pBytes, 3), (LONG)GetValue(pBytes, 4)};
+    kRead.ptMaxPosition = {(LONG)GetValue(pBytes, 5), (LONG)GetValue(pBytes, 6)};
+    kRead.rcNormalPosition = {(LONG)GetValue(pBytes, 7), (LONG)GetValue(pBytes, 8),
+                              (LONG)GetValue(pBytes, 9), (LONG)GetValue(pBytes, 10)};
+    rkPlacement = kRead;
     return true;
 }

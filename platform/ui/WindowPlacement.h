@@ -26,7 +26,7 @@ static_assert(sizeof(WINDOWPLACEMENT) == 44, "a placement record is 44 bytes");
 
 constexpr size_t WINDOWPLACEMENT_BYTES = sizeof(WINDOWPLACEMENT);
 
-std::vector<BYTE> WindowPlacementToBytes(const WINDOWPLACEMENT& placement);
+std::vector<BYTE> WindowPlacementToBytes(const WINDOWPLACEMENT& rkPlacement);
 // False, leaving placement alone, unless nSize is 44 and the length field
 // says 44.
-bool WindowPlacementFromBytes(const BYTE* pBytes, size_t nSize, WINDOWPLACEMENT& placement);
+bool WindowPlacementFromBytes(const BYTE* pBytes, size_t nSize, WINDOWPLACEMENT& rkPlacement);

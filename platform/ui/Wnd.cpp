@@ -58,29 +58,29 @@ BOOL CWnd::Create(const char* pszClassName, const std::string& strWindowName, DW
     if (m_pWidget != nullptr ||
         qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
         return FALSE;
-    WNDCLASSINFO cls;
-    if (!FindWndClass(pszClassName, cls))
+    WNDCLASSINFO kCls;
+    if (!FindWndClass(pszClassName, kCls))
         return FALSE;
     const bool bChild = (dwStyle & WS_CHILD) != 0;
     if (bChild && (pParentWnd == nullptr || pParentWnd->m_pClient == nullptr))
         return FALSE;
 
     QWidget* pParentWidget = nullptr;
-    Qt::WindowFlags flags = Qt::Widget;
+    Qt::WindowFlags kFlags = Qt::Widget;
     if (bChild)
         pParentWidget = pParentWnd->m_pClient;
     else
     {
-        flags = Qt::Window;
+        kFlags = Qt::Window;
         if (pParentWnd != nullptr && pParentWnd->m_pWidget != nullptr)
             pParentWidget = pParentWnd->m_pWidget->window();
     }
 
-    m_strClassName = cls.strName;
-    m_uClassStyle = cls.uStyle;
-    m_hClassCursor = cls.hCursor;
-    m_bHasBackground = cls.bHasBackground;
-    m_kBackground = cls.kBackground;
+    m_strClassName = kCls.strName;
+    m_uClassStyle = kCls.uStyle;
+    m_hClassCursor = kCls.hCursor;
+    m_bHasBackground = kCls.bHasBackground;
+    m_kBackground = kCls.kBackground;
     m_dwStyle = dwStyle & ~WS_VISIBLE;
     m_nID = bChild ? nID : 0;
     m_pParent = pParentWnd;
@@ -90,7 +90,7 @@ BOOL CWnd::Create(const char* pszClassName, const std::string& strWindowName, DW
     m_bErasePending = true;
     m_clicks.SetDoubleClickTime(GetDoubleClickTime());
 
-    m_pWidget = new CWndWidget(this, pParentWidget, flags);
+    m_pWidget = new CWndWidget(this, pParentWidget, kFlags);
     m_pClient = m_pWidget->m_pClient;
     // Qt shows a child with its parent unless the child was hidden on
     // purpose; a child made without WS_VISIBLE stays hidden until shown.
@@ -118,15 +118,15 @@ BOOL CWnd::Create(const char* pszClassName, const std::string& strWindowName, DW
 
     if (!bChild)
     {
-        MINMAXINFO limits;
-        Dispatch(WM_GETMINMAXINFO, 0, (LPARAM)&limits);
+        MINMAXINFO kLimits;
+        Dispatch(WM_GETMINMAXINFO, 0, (LPARAM)&kLimits);
         if (m_pWidget == nullptr)
             return FALSE;
-        if (limits.ptMinTrackSize.x > 0 || limits.ptMinTrackSize.y > 0)
-            m_pWidget->setMinimumSize(std::max<LONG>(0, limits.ptMinTrackSize.x),
-                                      std::max<LONG>(0, limits.ptMinTrackSize.y));
-        if (limits.ptMaxTrackSize.x > 0 && limits.ptMaxTrackSize.y > 0)
-            m_pWidget->setMaximumSize(limits.ptMaxTrackSize.x, limits.ptMaxTrackSize.y);
+        if (kLimits.ptMinTrackSize.x > 0 || kLimits.ptMinTrackSize.y > 0)
+            m_pWidget->setMinimumSize(std::max<LONG>(0, kLimits.ptMinTrackSize.x),
+                                      std::max<LONG>(0, kLimits.ptMinTrackSize.y));
+        if (kLimits.ptMaxTrackSize.x > 0 && kLimits.ptMaxTrackSize.y > 0)
+            m_pWidget->setMaximumSize(kLimits.ptMaxTrackSize.x, kLimits.ptMaxTrackSize.y);
     }
 
     CREATESTRUCT cs;
@@ -246,8 +246,8 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     if (it != m_mapHandlers.end())
     {
         // The handler may replace itself while it runs.
-        MessageHandler handler = it->second;
-        return handler(wParam, lParam);
+        MessageHandler fnHandler = it->second;
+        return fnHandler(wParam, lParam);
     }
     return DefWindowProc(message, wParam, lParam);
 }
@@ -289,10 +289,10 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
-void CWnd::SetMessageHandler(UINT message, MessageHandler handler)
+void CWnd::SetMessageHandler(UINT message, MessageHandler fnHandler)
 {
-    if (handler)
-        m_mapHandlers[message] = std::move(handler);
+    if (fnHandler)
+        m_mapHandlers[message] = std::move(fnHandler);
     else
         m_mapHandlers.erase(message);
 }
@@ -385,9 +385,9 @@ void CWnd::GetWindowRect(RECT* pRect) const
     *pRect = {0, 0, 0, 0};
     if (m_pWidget == nullptr)
         return;
-    QPoint origin = m_pWidget->mapToGlobal(QPoint(0, 0));
-    *pRect = {origin.x(), origin.y(), origin.x() + m_pWidget->width(),
-              origin.y() + m_pWidget->height()};
+    QPoint ptOrigin = m_pWidget->mapToGlobal(QPoint(0, 0));
+    *pRect = {ptOrigin.x(), ptOrigin.y(), ptOrigin.x() + m_pWidget->width(),
+              ptOrigin.y() + m_pWidget->height()};
 }
 
 void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint)
@@ -427,20 +427,20 @@ void CWnd::ClientToScreen(RECT* pRect) const
 {
     if (pRect == nullptr)
         return;
-    POINT corners[2] = {{pRect->left, pRect->top}, {pRect->right, pRect->bottom}};
-    ClientToScreen(&corners[0]);
-    ClientToScreen(&corners[1]);
-    *pRect = {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+    POINT kCorners[2] = {{pRect->left, pRect->top}, {pRect->right, pRect->bottom}};
+    ClientToScreen(&kCorners[0]);
+    ClientToScreen(&kCorners[1]);
+    *pRect = {kCorners[0].x, kCorners[0].y, kCorners[1].x, kCorners[1].y};
 }
 
 void CWnd::ScreenToClient(RECT* pRect) const
 {
     if (pRect == nullptr)
         return;
-    POINT corners[2] = {{pRect->left, pRect->top}, {pRect->right, pRect->bottom}};
-    ScreenToClient(&corners[0]);
-    ScreenToClient(&corners[1]);
-    *pRect = {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+    POINT kCorners[2] = {{pRect->left, pRect->top}, {pRect->right, pRect->bottom}};
+    ScreenToClient(&kCorners[0]);
+    ScreenToClient(&kCorners[1]);
+    *pRect = {kCorners[0].x, kCorners[0].y, kCorners[1].x, kCorners[1].y};
 }
 
 BOOL CWnd::ShowWindow(int nCmdShow)
@@ -633,16 +633,16 @@ int CWnd::SetScrollInfo(int nBar, const SCROLLINFO* pInfo, BOOL bRedraw)
 {
     if ((nBar != SB_HORZ && nBar != SB_VERT) || pInfo == nullptr)
         return 0;
-    SScrollBarSlot& slot = m_bars[nBar];
-    if (!slot.bPresent)
+    SScrollBarSlot& rkSlot = m_bars[nBar];
+    if (!rkSlot.bPresent)
     {
         // A bar the window did not have starts empty.
-        slot.bPresent = true;
-        slot.state = CScrollBarState(0, 0);
+        rkSlot.bPresent = true;
+        rkSlot.state = CScrollBarState(0, 0);
     }
-    int nPos = slot.state.SetInfo(*pInfo);
+    int nPos = rkSlot.state.SetInfo(*pInfo);
     if (pInfo->fMask & (SIF_RANGE | SIF_PAGE | SIF_DISABLENOSCROLL))
-        slot.bShown = slot.state.IsNeeded() || slot.state.GetDisableNoScroll();
+        rkSlot.bShown = rkSlot.state.IsNeeded() || rkSlot.state.GetDisableNoScroll();
     SyncScrollBar(nBar);
     LayoutClient();
     return nPos;
@@ -666,20 +666,20 @@ int CWnd::GetScrollPos(int nBar) const
 int CWnd::SetScrollPos(int nBar, int nPos, BOOL bRedraw)
 {
     int nPrevious = GetScrollPos(nBar);
-    SCROLLINFO info;
-    info.fMask = SIF_POS;
-    info.nPos = nPos;
-    SetScrollInfo(nBar, &info, bRedraw);
+    SCROLLINFO kInfo;
+    kInfo.fMask = SIF_POS;
+    kInfo.nPos = nPos;
+    SetScrollInfo(nBar, &kInfo, bRedraw);
     return nPrevious;
 }
 
 void CWnd::SetScrollRange(int nBar, int nMinPos, int nMaxPos, BOOL bRedraw)
 {
-    SCROLLINFO info;
-    info.fMask = SIF_RANGE;
-    info.nMin = nMinPos;
-    info.nMax = nMaxPos;
-    SetScrollInfo(nBar, &info, bRedraw);
+    SCROLLINFO kInfo;
+    kInfo.fMask = SIF_RANGE;
+    kInfo.nMin = nMinPos;
+    kInfo.nMax = nMaxPos;
+    SetScrollInfo(nBar, &kInfo, bRedraw);
 }
 
 int CWnd::GetScrollLimit(int nBar) const
@@ -695,13 +695,13 @@ void CWnd::ShowScrollBar(int nBar, BOOL bShow)
     {
         if (nBar != nOne && nBar != SB_BOTH)
             continue;
-        SScrollBarSlot& slot = m_bars[nOne];
-        if (!slot.bPresent)
+        SScrollBarSlot& rkSlot = m_bars[nOne];
+        if (!rkSlot.bPresent)
         {
-            slot.bPresent = true;
-            slot.state = CScrollBarState(0, 0);
+            rkSlot.bPresent = true;
+            rkSlot.state = CScrollBarState(0, 0);
         }
-        slot.bShown = bShow != FALSE;
+        rkSlot.bShown = bShow != FALSE;
         SyncScrollBar(nOne);
     }
     LayoutClient();
@@ -726,21 +726,21 @@ void CWnd::SyncScrollBar(int nBar)
 {
     if (m_pWidget == nullptr)
         return;
-    const SScrollBarSlot& slot = m_bars[nBar];
-    if (!slot.bShown && m_pWidget->m_pBars[nBar].isNull())
+    const SScrollBarSlot& rkSlot = m_bars[nBar];
+    if (!rkSlot.bShown && m_pWidget->m_pBars[nBar].isNull())
         return;
     QScrollBar* pBar = m_pWidget->Bar(nBar);
-    QSignalBlocker blocker(pBar);
-    const CScrollBarState& state = slot.state;
-    pBar->setRange(state.GetMin(), state.GetMaxPos());
-    pBar->setPageStep((int)std::min<UINT>(state.GetPage(), 0x7FFFFFFF));
+    QSignalBlocker kBlocker(pBar);
+    const CScrollBarState& rkState = rkSlot.state;
+    pBar->setRange(rkState.GetMin(), rkState.GetMaxPos());
+    pBar->setPageStep((int)std::min<UINT>(rkState.GetPage(), 0x7FFFFFFF));
     pBar->setSingleStep(1);
     if (!pBar->isSliderDown())
     {
-        pBar->setValue(state.GetPos());
-        pBar->setSliderPosition(state.GetPos());
+        pBar->setValue(rkState.GetPos());
+        pBar->setSliderPosition(rkState.GetPos());
     }
-    pBar->setEnabled(state.IsNeeded());
+    pBar->setEnabled(rkState.IsNeeded());
 }
 
 void CWnd::OnScrollAction(int nBar, int nAction)
@@ -750,7 +750,7 @@ void CWnd::OnScrollAction(int nBar, int nAction)
     QScrollBar* pBar = m_pWidget->m_pBars[nBar];
     if (pBar == nullptr)
         return;
-    CScrollBarState& state = m_bars[nBar].state;
+    CScrollBarState& rkState = m_bars[nBar].state;
     UINT nCode;
     switch (nAction)
     {
@@ -776,33 +776,33 @@ void CWnd::OnScrollAction(int nBar, int nAction)
         // Thumb drags arrive through OnScrollTrack; a move Qt makes on its own
         // (when the thumb is let go) is taken back.
         if (!pBar->isSliderDown())
-            pBar->setSliderPosition(state.GetPos());
+            pBar->setSliderPosition(rkState.GetPos());
         return;
     default:
         return;
     }
     // The thumb stays until the program moves it.
-    pBar->setSliderPosition(state.GetPos());
+    pBar->setSliderPosition(rkState.GetPos());
     Dispatch(nBar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL,
-             MAKEWPARAM((WORD)nCode, (WORD)state.GetPos()), 0);
+             MAKEWPARAM((WORD)nCode, (WORD)rkState.GetPos()), 0);
 }
 
 void CWnd::OnScrollTrack(int nBar, int nPosition)
 {
-    CScrollBarState& state = m_bars[nBar].state;
+    CScrollBarState& rkState = m_bars[nBar].state;
     // The thumb follows the mouse; the position waits for the program.
-    state.Track(nPosition);
+    rkState.Track(nPosition);
     Dispatch(nBar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL,
-             MAKEWPARAM((WORD)SB_THUMBTRACK, (WORD)state.GetTrackPos()), 0);
+             MAKEWPARAM((WORD)SB_THUMBTRACK, (WORD)rkState.GetTrackPos()), 0);
 }
 
 void CWnd::OnScrollReleased(int nBar)
 {
-    CScrollBarState& state = m_bars[nBar].state;
-    if (!state.IsTracking())
+    CScrollBarState& rkState = m_bars[nBar].state;
+    if (!rkState.IsTracking())
         return;
     const UINT message = nBar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL;
-    const int nPos = state.GetTrackPos();
+    const int nPos = rkState.GetTrackPos();
     Dispatch(message, MAKEWPARAM((WORD)SB_THUMBPOSITION, (WORD)nPos), 0);
     m_bars[nBar].state.EndTrack();
     Dispatch(message, MAKEWPARAM((WORD)SB_ENDSCROLL, 0), 0);

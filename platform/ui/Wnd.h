@@ -111,7 +111,7 @@ public:
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     // An empty handler removes the message's handler.
-    void SetMessageHandler(UINT message, MessageHandler handler);
+    void SetMessageHandler(UINT message, MessageHandler fnHandler);
 
     // Input (key downs and ups, characters, mouse buttons and moves, the
     // wheel) is offered to its window and then to each parent up to the

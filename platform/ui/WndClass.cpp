@@ -7,17 +7,17 @@ namespace
 {
 std::map<std::string, WNDCLASSINFO>& Classes()
 {
-    static std::map<std::string, WNDCLASSINFO> classes = []
+    static std::map<std::string, WNDCLASSINFO> mapClasses = []
     {
-        std::map<std::string, WNDCLASSINFO> initial;
-        WNDCLASSINFO info;
-        info.strName = DEFAULT_WND_CLASS;
-        info.uStyle = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
-        info.hCursor = LoadStandardCursor(IDC_ARROW);
-        initial[info.strName] = info;
-        return initial;
+        std::map<std::string, WNDCLASSINFO> mapInitial;
+        WNDCLASSINFO kInfo;
+        kInfo.strName = DEFAULT_WND_CLASS;
+        kInfo.uStyle = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
+        kInfo.hCursor = LoadStandardCursor(IDC_ARROW);
+        mapInitial[kInfo.strName] = kInfo;
+        return mapInitial;
     }();
-    return classes;
+    return mapClasses;
 }
 } // namespace
 
@@ -26,16 +26,16 @@ BOOL RegisterWndClass(const char* pszName, UINT nClassStyle, HCURSOR hCursor,
 {
     if (pszName == nullptr || *pszName == '\0')
         return FALSE;
-    auto& classes = Classes();
-    if (classes.count(pszName) != 0)
+    auto& mapClasses = Classes();
+    if (mapClasses.count(pszName) != 0)
         return FALSE;
-    WNDCLASSINFO info;
-    info.strName = pszName;
-    info.uStyle = nClassStyle;
-    info.hCursor = hCursor;
-    info.bHasBackground = pBackground != nullptr;
-    info.kBackground = pBackground ? *pBackground : 0;
-    classes[info.strName] = info;
+    WNDCLASSINFO kInfo;
+    kInfo.strName = pszName;
+    kInfo.uStyle = nClassStyle;
+    kInfo.hCursor = hCursor;
+    kInfo.bHasBackground = pBackground != nullptr;
+    kInfo.kBackground = pBackground ? *pBackground : 0;
+    mapClasses[kInfo.strName] = kInfo;
     return TRUE;
 }
 
@@ -44,22 +44,22 @@ const char* AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor, const COLORRE
     char szName[96];
     std::snprintf(szName, sizeof szName, "Afx:%x:%p:%x:%x", nClassStyle, (const void*)hCursor,
                   pBackground ? 1u : 0u, pBackground ? (unsigned)*pBackground : 0u);
-    auto& classes = Classes();
-    auto it = classes.find(szName);
-    if (it == classes.end())
+    auto& mapClasses = Classes();
+    auto it = mapClasses.find(szName);
+    if (it == mapClasses.end())
     {
         RegisterWndClass(szName, nClassStyle, hCursor, pBackground);
-        it = classes.find(szName);
+        it = mapClasses.find(szName);
     }
     return it->first.c_str();
 }
 
-bool FindWndClass(const char* pszName, WNDCLASSINFO& info)
+bool FindWndClass(const char* pszName, WNDCLASSINFO& rkInfo)
 {
-    auto& classes = Classes();
-    auto it = classes.find(pszName == nullptr || *pszName == '\0' ? DEFAULT_WND_CLASS : pszName);
-    if (it == classes.end())
+    auto& mapClasses = Classes();
+    auto it = mapClasses.find(pszName == nullptr || *pszName == '\0' ? DEFAULT_WND_CLASS : pszName);
+    if (it == mapClasses.end())
         return false;
-    info = it->second;
+    rkInfo = it->second;
     return true;
 }

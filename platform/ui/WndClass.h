@@ -29,4 +29,4 @@ BOOL RegisterWndClass(const char* pszName, UINT nClassStyle, HCURSOR hCursor,
 const char* AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor = nullptr,
                                 const COLORREF* pBackground = nullptr);
 // Null or empty names the default class. False when no class has the name.
-bool FindWndClass(const char* pszName, WNDCLASSINFO& info);
+bool FindWndClass(const char* pszName, WNDCLASSINFO& rkInfo);

@@ -23,8 +23,8 @@ namespace
 QPointer<CWndClient> s_pLastPressed;
 } // namespace
 
-CWndWidget::CWndWidget(CWnd* pOwner, QWidget* pParent, Qt::WindowFlags flags)
-    : QWidget(pParent, flags), m_pOwner(pOwner)
+CWndWidget::CWndWidget(CWnd* pOwner, QWidget* pParent, Qt::WindowFlags kFlags)
+    : QWidget(pParent, kFlags), m_pOwner(pOwner)
 {
     m_pClient = new CWndClient(pOwner, this);
 }
@@ -78,8 +78,8 @@ void CWndWidget::resizeEvent(QResizeEvent* pEvent)
 void CWndWidget::paintEvent(QPaintEvent* pEvent)
 {
     // Only the corner between two scroll bars shows through.
-    QPainter painter(this);
-    painter.fillRect(rect(), palette().window());
+    QPainter kPainter(this);
+    kPainter.fillRect(rect(), palette().window());
 }
 
 void CWndWidget::closeEvent(QCloseEvent* pEvent)
@@ -112,7 +112,7 @@ CWndClient::CWndClient(CWnd* pOwner, QWidget* pParent) : QWidget(pParent), m_pOw
 
 void CWndClient::paintEvent(QPaintEvent* pEvent)
 {
-    QPointer<CWndClient> guard(this);
+    QPointer<CWndClient> pGuard(this);
     CWnd* pOwner = m_pOwner;
     if (pOwner == nullptr)
         return;
@@ -122,28 +122,28 @@ void CWndClient::paintEvent(QPaintEvent* pEvent)
     const bool bErase = pOwner->m_bErasePending || !pOwner->m_bUpdatePending;
     pOwner->m_bErasePending = false;
     pOwner->m_bUpdatePending = false;
-    const QRect area = pEvent->rect();
-    pOwner->m_rcPaint = {area.left(), area.top(), area.right() + 1, area.bottom() + 1};
+    const QRect rcArea = pEvent->rect();
+    pOwner->m_rcPaint = {rcArea.left(), rcArea.top(), rcArea.right() + 1, rcArea.bottom() + 1};
     if (bErase)
     {
         CTextDC* pDC = pOwner->GetDC();
         pOwner->Dispatch(WM_ERASEBKGND, (WPARAM)pDC, 0);
-        if (guard.isNull() || m_pOwner == nullptr)
+        if (pGuard.isNull() || m_pOwner == nullptr)
             return;
     }
     pOwner->m_bInPaint = true;
     pOwner->Dispatch(WM_PAINT, 0, 0);
-    if (guard.isNull() || m_pOwner == nullptr)
+    if (pGuard.isNull() || m_pOwner == nullptr)
         return;
     pOwner->m_bInPaint = false;
     pOwner->m_rcPaint = {0, 0, width(), height()};
     if (pOwner->m_vecPaint.empty())
         return;
     // The one transfer of the paint: the buffer's rows are B, G, R bytes.
-    QImage image(pOwner->m_vecPaint.data(), pOwner->m_nPaintWidth, pOwner->m_nPaintHeight,
-                 pOwner->m_nPaintStride, QImage::Format_BGR888);
-    QPainter painter(this);
-    painter.drawImage(QPoint(0, 0), image);
+    QImage kImage(pOwner->m_vecPaint.data(), pOwner->m_nPaintWidth, pOwner->m_nPaintHeight,
+                  pOwner->m_nPaintStride, QImage::Format_BGR888);
+    QPainter kPainter(this);
+    kPainter.drawImage(QPoint(0, 0), kImage);
 }
 
 void CWndClient::DeliverMouse(QMouseEvent* pEvent, UINT message)
@@ -154,41 +154,41 @@ void CWndClient::DeliverMouse(QMouseEvent* pEvent, UINT message)
     CWnd* pOwner = m_pOwner;
     if (pOwner == nullptr)
         return;
-    QPointer<CWndClient> guard(this);
-    const QPointF position = pEvent->position();
-    const int x = (int)std::floor(position.x());
-    const int y = (int)std::floor(position.y());
+    QPointer<CWndClient> pGuard(this);
+    const QPointF ptPosition = pEvent->position();
+    const int x = (int)std::floor(ptPosition.x());
+    const int y = (int)std::floor(ptPosition.y());
     const UINT uFlags = ToMouseKeyFlags(pEvent->buttons(), pEvent->modifiers());
     if (CWnd::GetCapture() == nullptr)
     {
         pOwner->Dispatch(WM_SETCURSOR, (WPARAM)pOwner, MAKELPARAM((WORD)HTCLIENT, (WORD)message));
-        if (guard.isNull() || m_pOwner != pOwner)
+        if (pGuard.isNull() || m_pOwner != pOwner)
             return;
     }
     MSG msg{pOwner, message, uFlags, MakePointLParam(x, y)};
-    if (CWnd::WalkPreTranslateTree(pOwner, &msg) || guard.isNull() || m_pOwner != pOwner)
+    if (CWnd::WalkPreTranslateTree(pOwner, &msg) || pGuard.isNull() || m_pOwner != pOwner)
         return;
     pOwner->Dispatch(message, uFlags, MakePointLParam(x, y));
 }
 
-bool CWndClient::ButtonMessages(Qt::MouseButton button, UINT& down, UINT& dblclk,
+bool CWndClient::ButtonMessages(Qt::MouseButton eButton, UINT& nDown, UINT& nDblclk,
                                 int& nButton) const
 {
-    switch (button)
+    switch (eButton)
     {
     case Qt::LeftButton:
-        down = WM_LBUTTONDOWN;
-        dblclk = WM_LBUTTONDBLCLK;
+        nDown = WM_LBUTTONDOWN;
+        nDblclk = WM_LBUTTONDBLCLK;
         nButton = 1;
         return true;
     case Qt::RightButton:
-        down = WM_RBUTTONDOWN;
-        dblclk = WM_RBUTTONDBLCLK;
+        nDown = WM_RBUTTONDOWN;
+        nDblclk = WM_RBUTTONDBLCLK;
         nButton = 2;
         return true;
     case Qt::MiddleButton:
-        down = WM_MBUTTONDOWN;
-        dblclk = WM_MBUTTONDBLCLK;
+        nDown = WM_MBUTTONDOWN;
+        nDblclk = WM_MBUTTONDBLCLK;
         nButton = 3;
         return true;
     default:
@@ -198,23 +198,24 @@ bool CWndClient::ButtonMessages(Qt::MouseButton button, UINT& down, UINT& dblclk
 
 void CWndClient::mousePressEvent(QMouseEvent* pEvent)
 {
-    UINT down;
-    UINT dblclk;
+    UINT nDown;
+    UINT nDblclk;
     int nButton;
-    if (!ButtonMessages(pEvent->button(), down, dblclk, nButton))
+    if (!ButtonMessages(pEvent->button(), nDown, nDblclk, nButton))
     {
         pEvent->accept();
         return;
     }
-    UINT message = down;
+    UINT message = nDown;
     if (m_pOwner != nullptr && (m_pOwner->GetClassStyle() & CS_DBLCLKS))
     {
         if (s_pLastPressed != this)
             m_pOwner->m_clicks.Reset();
-        const QPointF position = pEvent->position();
+        const QPointF ptPosition = pEvent->position();
         if (m_pOwner->m_clicks.Press(nButton, (unsigned long)pEvent->timestamp(),
-                                     (int)std::floor(position.x()), (int)std::floor(position.y())))
-            message = dblclk;
+                                     (int)std::floor(ptPosition.x()),
+                                     (int)std::floor(ptPosition.y())))
+            message = nDblclk;
     }
     s_pLastPressed = this;
     m_bPressDelivered = true;
@@ -243,12 +244,12 @@ void CWndClient::mouseReleaseEvent(QMouseEvent* pEvent)
 
 void CWndClient::mouseDoubleClickEvent(QMouseEvent* pEvent)
 {
-    UINT down;
-    UINT dblclk;
+    UINT nDown;
+    UINT nDblclk;
     int nButton;
     // Qt either follows the second press with this event (the press was
     // judged already) or sends this event in place of the second press.
-    if (m_bPressDelivered || !ButtonMessages(pEvent->button(), down, dblclk, nButton))
+    if (m_bPressDelivered || !ButtonMessages(pEvent->button(), nDown, nDblclk, nButton))
     {
         pEvent->accept();
         return;
@@ -258,7 +259,7 @@ void CWndClient::mouseDoubleClickEvent(QMouseEvent* pEvent)
         m_pOwner->m_clicks.Reset();
     s_pLastPressed = this;
     m_bPressDelivered = true;
-    DeliverMouse(pEvent, bDoubleClicks ? dblclk : down);
+    DeliverMouse(pEvent, bDoubleClicks ? nDblclk : nDown);
 }
 
 void CWndClient::mouseMoveEvent(QMouseEvent* pEvent)
@@ -276,12 +277,12 @@ void CWndClient::wheelEvent(QWheelEvent* pEvent)
     const int nDelta = std::clamp(pEvent->angleDelta().y(), -32768, 32767);
     if (nDelta == 0)
         return;
-    const QPointF global = pEvent->globalPosition();
+    const QPointF ptGlobal = pEvent->globalPosition();
     const UINT uFlags = ToMouseKeyFlags(pEvent->buttons(), pEvent->modifiers());
     MSG msg{pOwner, WM_MOUSEWHEEL, MAKEWPARAM((WORD)uFlags, (WORD)(SHORT)nDelta),
-            MakePointLParam((int)std::floor(global.x()), (int)std::floor(global.y()))};
-    QPointer<CWndClient> guard(this);
-    if (CWnd::WalkPreTranslateTree(pOwner, &msg) || guard.isNull() || m_pOwner != pOwner)
+            MakePointLParam((int)std::floor(ptGlobal.x()), (int)std::floor(ptGlobal.y()))};
+    QPointer<CWndClient> pGuard(this);
+    if (CWnd::WalkPreTranslateTree(pOwner, &msg) || pGuard.isNull() || m_pOwner != pOwner)
         return;
     pOwner->Dispatch(msg.message, msg.wParam, msg.lParam);
 }
@@ -289,12 +290,12 @@ void CWndClient::wheelEvent(QWheelEvent* pEvent)
 void CWndClient::keyPressEvent(QKeyEvent* pEvent)
 {
     pEvent->accept();
-    const Qt::KeyboardModifiers modifiers = pEvent->modifiers();
-    CInputState::SetModifiers((modifiers & Qt::ShiftModifier) != 0,
-                              (modifiers & Qt::ControlModifier) != 0,
-                              (modifiers & Qt::AltModifier) != 0);
+    const Qt::KeyboardModifiers kModifiers = pEvent->modifiers();
+    CInputState::SetModifiers((kModifiers & Qt::ShiftModifier) != 0,
+                              (kModifiers & Qt::ControlModifier) != 0,
+                              (kModifiers & Qt::AltModifier) != 0);
     const int nVirtKey = ToVirtualKey(pEvent->key(), pEvent->modifiers());
-    QPointer<CWndClient> guard(this);
+    QPointer<CWndClient> pGuard(this);
     CWnd* pOwner = m_pOwner;
     if (nVirtKey != 0)
     {
@@ -306,25 +307,25 @@ void CWndClient::keyPressEvent(QKeyEvent* pEvent)
         // A key down taken by pre-translation (an accelerator) takes its
         // characters with it, as a message never translated makes none.
         MSG msg{pOwner, WM_KEYDOWN, (WPARAM)nVirtKey, lParam};
-        if (CWnd::WalkPreTranslateTree(pOwner, &msg) || guard.isNull() || m_pOwner != pOwner)
+        if (CWnd::WalkPreTranslateTree(pOwner, &msg) || pGuard.isNull() || m_pOwner != pOwner)
             return;
         pOwner->Dispatch(WM_KEYDOWN, (WPARAM)nVirtKey, lParam);
-        if (guard.isNull() || m_pOwner != pOwner)
+        if (pGuard.isNull() || m_pOwner != pOwner)
             return;
     }
     if (pOwner == nullptr)
         return;
-    const QString text = pEvent->text();
-    for (char32_t ch : text.toUcs4())
+    const QString kText = pEvent->text();
+    for (char32_t nChar : kText.toUcs4())
     {
-        MSG msg{pOwner, WM_CHAR, (WPARAM)ch, 1};
+        MSG msg{pOwner, WM_CHAR, (WPARAM)nChar, 1};
         const BOOL bTaken = CWnd::WalkPreTranslateTree(pOwner, &msg);
-        if (guard.isNull() || m_pOwner != pOwner)
+        if (pGuard.isNull() || m_pOwner != pOwner)
             return;
         if (bTaken)
             continue;
-        pOwner->Dispatch(WM_CHAR, (WPARAM)ch, 1);
-        if (guard.isNull() || m_pOwner != pOwner)
+        pOwner->Dispatch(WM_CHAR, (WPARAM)nChar, 1);
+        if (pGuard.isNull() || m_pOwner != pOwner)
             return;
     }
 }
@@ -343,8 +344,8 @@ void CWndClient::keyReleaseEvent(QKeyEvent* pEvent)
         return;
     const LPARAM lParam = (LPARAM)(1u | (1u << 30) | (1u << 31));
     MSG msg{pOwner, WM_KEYUP, (WPARAM)nVirtKey, lParam};
-    QPointer<CWndClient> guard(this);
-    if (CWnd::WalkPreTranslateTree(pOwner, &msg) || guard.isNull() || m_pOwner != pOwner)
+    QPointer<CWndClient> pGuard(this);
+    if (CWnd::WalkPreTranslateTree(pOwner, &msg) || pGuard.isNull() || m_pOwner != pOwner)
         return;
     pOwner->Dispatch(WM_KEYUP, (WPARAM)nVirtKey, lParam);
 }

@@ -17,7 +17,7 @@ class CWndClient;
 class CWndWidget : public QWidget
 {
 public:
-    CWndWidget(CWnd* pOwner, QWidget* pParent, Qt::WindowFlags flags);
+    CWndWidget(CWnd* pOwner, QWidget* pParent, Qt::WindowFlags kFlags);
     ~CWndWidget() override;
 
     CWnd* m_pOwner;
@@ -63,7 +63,7 @@ protected:
 
 private:
     void DeliverMouse(QMouseEvent* pEvent, UINT message);
-    bool ButtonMessages(Qt::MouseButton button, UINT& down, UINT& dblclk, int& nButton) const;
+    bool ButtonMessages(Qt::MouseButton eButton, UINT& nDown, UINT& nDblclk, int& nButton) const;
 
     // A press was delivered and its release has not come yet: Qt may follow
     // the press with a double-click event for the same click.
