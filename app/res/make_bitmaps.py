@@ -136,7 +136,7 @@ def spelled_width(word, scale, spacing=1):
 
 
 ABOUT_W, ABOUT_H = 420, 260
-# The text block of the language file's About specification lies below
+# The text block of the language file's About descriptor lies below
 # this line, on the light part of both pictures.
 ABOUT_HEADER = 162
 

@@ -103,7 +103,7 @@ std::string CSettingsStore::GetMachinePath()
 
 std::string CSettingsStore::GetUserFolder()
 {
-    // The base directory specification asks to ignore a relative value.
+    // XDG base directory rules: a relative value is ignored.
     const char* pcConfig = getenv("XDG_CONFIG_HOME");
     std::string kBase =
         (pcConfig && *pcConfig == '/') ? std::string(pcConfig) : HomeFolder() + "/.config";

@@ -15,7 +15,7 @@ CAboutDlg::CAboutDlg(CKDLocalization* table, CWnd* parent, bool whiteboard,
         m_pTable->AddListener(this);
     SetBackground(whiteboard ? IDB_ABOUT_BOARD : IDB_ABOUT_BOOK);
     m_pItem = AddTextItem();
-    const std::string text = m_pTable ? m_pTable->GetString(SPECIFICATION_KEY) : std::string();
+    const std::string text = m_pTable ? m_pTable->GetString(DESCRIPTOR_KEY) : std::string();
     m_pItem->Parse(Unquote(text));
     const bool japanese = m_pTable && m_pTable->GetLanguage() == "JAPANESE";
     CreateJapaneseControlFont(m_pItem->m_kFont, japanese);

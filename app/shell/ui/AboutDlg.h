@@ -2,11 +2,11 @@
 // The About box: a borderless modal dialog painted with the mode's picture
 // (bitmap 172 for the whiteboard mode, 180 for the book mode) and one block
 // of text whose place, font, colour and wording come from the language
-// text "IDS_ABOUT_FULL1" (a text-item specification in double quotes, see
+// text "IDS_ABOUT_FULL1" (a text-item descriptor in double quotes, see
 // TextItem.h); "%ProductBuild" in it shows the product's build. Any key,
 // Alt combinations included, and either mouse button close it.
 //
-// A short, empty or malformed specification shows what could be read; a
+// A short, empty or malformed descriptor shows what could be read; a
 // missing picture leaves the box at its template size with the text still
 // drawn.
 
@@ -21,7 +21,7 @@ class CMainFrameCore;
 class CAboutDlg : public CSkinDialog, public CUIBase
 {
 public:
-    static constexpr const char* SPECIFICATION_KEY = "IDS_ABOUT_FULL1";
+    static constexpr const char* DESCRIPTOR_KEY = "IDS_ABOUT_FULL1";
     static constexpr const char* BUILD_PLACEHOLDER = "%ProductBuild";
 
     CAboutDlg(CKDLocalization* table, CWnd* parent, bool whiteboard,
@@ -31,7 +31,7 @@ public:
     // The box's texts are set once, when it is built.
     void OnChangeLanguage() override {}
 
-    // The specification inside its double quotes: the first and last
+    // The descriptor inside its double quotes: the first and last
     // character go only when both are quotes and there are two at least;
     // any other text is taken as it stands.
     static std::string Unquote(const std::string& text);

@@ -82,10 +82,10 @@ void CSkinDialog::SetDefaultFontItem(std::unique_ptr<CTextItem> item)
     m_spkDefaultFont = std::move(item);
 }
 
-void CSkinDialog::SetDefaultFont(const std::string& specification)
+void CSkinDialog::SetDefaultFont(const std::string& descriptor)
 {
     auto item = std::make_unique<CTextItem>();
-    item->Parse(specification);
+    item->Parse(descriptor);
     SetDefaultFontItem(std::move(item));
 }
 

@@ -30,8 +30,8 @@ public:
     // The item whose font goes to the dialog and all its children when it
     // initialises; its other fields are not used.
     void SetDefaultFontItem(std::unique_ptr<CTextItem> item);
-    // The same from a text-item specification (TextItem.h).
-    void SetDefaultFont(const std::string& specification);
+    // The same from a text-item descriptor (TextItem.h).
+    void SetDefaultFont(const std::string& descriptor);
 
     CBitmap* GetBackground() const { return m_spkBackground.get(); }
     CBrush* GetBackgroundBrush()

@@ -98,24 +98,23 @@ int Clamp(int64_t value)
 }
 } // namespace
 
-void CTextItem::Parse(const std::string& specification)
+void CTextItem::Parse(const std::string& descriptor)
 {
-    if (specification.empty())
+    if (descriptor.empty())
         return;
     std::string fields[FIELD_COUNT];
     size_t start = 0;
     for (int i = 0; i < FIELD_COUNT; ++i)
     {
-        const size_t comma =
-            i + 1 < FIELD_COUNT ? specification.find(',', start) : std::string::npos;
+        const size_t comma = i + 1 < FIELD_COUNT ? descriptor.find(',', start) : std::string::npos;
         if (comma == std::string::npos)
         {
             // No comma follows: this field runs to the end and the rest
             // keep their empty values.
-            fields[i] = specification.substr(start);
+            fields[i] = descriptor.substr(start);
             break;
         }
-        fields[i] = specification.substr(start, comma - start);
+        fields[i] = descriptor.substr(start, comma - start);
         start = comma + 1;
     }
 

@@ -2,7 +2,7 @@
 // One block of text that a skinned dialog draws over its picture: its
 // rectangle in the dialog's client pixels, its colour, font and text, drawn
 // wrapped at words. The About box fills one from its language text, a
-// specification of nine comma-separated fields:
+// descriptor of nine comma-separated fields:
 //
 //     x,y,w,h,face,size,style,colour,text
 //
@@ -28,9 +28,9 @@ public:
     // Longest text, in characters, before and after a replacement.
     static constexpr size_t MAX_TEXT_CHARS = 2047;
 
-    // Fills rectangle, font, colour and text from a specification; an empty
+    // Fills rectangle, font, colour and text from a descriptor; an empty
     // one changes nothing.
-    void Parse(const std::string& specification);
+    void Parse(const std::string& descriptor);
     // Replaces every occurrence of placeholder in the text, left to right;
     // the result stops at MAX_TEXT_CHARS characters.
     void ReplacePlaceholder(const std::string& placeholder, const std::string& replacement);

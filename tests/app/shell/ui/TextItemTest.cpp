@@ -97,10 +97,10 @@ const SSpecCase kSpecCases[] = {
      0,
      "t"},
     // Malformed: one field with no comma is the x alone.
-    {"not a specification", {0, 0, 0, 0}, "", 0, FW_DONTCARE, 0, 0, 0, 0, ""},
+    {"not a descriptor", {0, 0, 0, 0}, "", 0, FW_DONTCARE, 0, 0, 0, 0, ""},
 };
 
-TEST(TextItemTest, SpecificationsFillRectangleFontColourAndText)
+TEST(TextItemTest, DescriptorsFillRectangleFontColourAndText)
 {
     for (const SSpecCase& c : kSpecCases)
     {
@@ -125,7 +125,7 @@ TEST(TextItemTest, SpecificationsFillRectangleFontColourAndText)
     }
 }
 
-TEST(TextItemTest, AnEmptySpecificationChangesNothingAndASecondParseReplacesTheFirst)
+TEST(TextItemTest, AnEmptyDescriptorChangesNothingAndASecondParseReplacesTheFirst)
 {
     CTextItem item;
     item.Parse("1,2,3,4,Arial,100,B,#FF,first");
