@@ -11,6 +11,7 @@
 #include "platform/ui/ProgressCtrl.h"
 #include "platform/ui/ResourceModule.h"
 #include "platform/ui/SliderCtrl.h"
+#include "platform/ui/SystemVersion.h"
 #include "platform/ui/UiLog.h"
 
 namespace
@@ -229,6 +230,27 @@ void CPanelFormView::SetFontOf(std::initializer_list<int> ids, CFont& font)
     for (int id : ids)
         if (CWnd* control = GetDlgItem(id))
             control->SetFont(&font, TRUE);
+}
+
+void CPanelFormView::SetPanelFonts(const char* headerFace, std::initializer_list<int> header,
+                                   std::initializer_list<int> labels,
+                                   std::initializer_list<int> japanese)
+{
+    const bool windows2000 = IsSystemVersion50();
+    MakeFont(m_kHeaderFont, 10, FW_BOLD, headerFace);
+    SetFontOf(header, m_kHeaderFont);
+    if (windows2000)
+        MakeFont(m_kLabelFont, 9, FW_BOLD, "MS UI Gothic");
+    else
+        MakeFont(m_kLabelFont, 8, FW_BOLD, "");
+    SetFontOf(labels, m_kLabelFont);
+    if (!IsJapanese())
+        return;
+    if (windows2000)
+        MakeFont(m_kJapaneseFont, 10, FW_NORMAL, "MS UI Gothic");
+    else
+        MakeFont(m_kJapaneseFont, 9, FW_NORMAL, "Verdana");
+    SetFontOf(japanese, m_kJapaneseFont);
 }
 
 bool CPanelFormView::IsJapanese() const

@@ -103,6 +103,12 @@ protected:
     // A font at a point size of the display's vertical resolution.
     static void MakeFont(CFont& font, int points, int weight, const char* face);
     void SetFontOf(std::initializer_list<int> ids, CFont& font);
+    // The panels' font rule: the header in 10-point bold of its face, the
+    // labels bold (9-point MS UI Gothic on the old system, else 8-point),
+    // and in Japanese the buttons and small texts in a face that has the
+    // characters.
+    void SetPanelFonts(const char* headerFace, std::initializer_list<int> header,
+                       std::initializer_list<int> labels, std::initializer_list<int> japanese);
     bool IsJapanese() const;
     // The text of a key, or the fallback when the table has none.
     std::string Text(const char* key, const char* fallback) const;

@@ -100,27 +100,13 @@ void CQROPFormView::OnInitialUpdate()
 
 void CQROPFormView::SetFonts()
 {
-    const bool windows2000 = IsSystemVersion50();
-    MakeFont(m_kHeaderFont, 10, FW_BOLD, "");
-    SetFontOf({IDC_BOOK_HEADER}, m_kHeaderFont);
-    if (windows2000)
-        MakeFont(m_kLabelFont, 9, FW_BOLD, "MS UI Gothic");
-    else
-        MakeFont(m_kLabelFont, 8, FW_BOLD, "");
-    SetFontOf({IDC_BOOK_STEP1_TITLE, IDC_BOOK_STYLE_TITLE, IDC_BOOK_STEP2_TITLE,
-               IDC_BOOK_STRENGTH_TITLE, IDC_BOOK_OPEN_LABEL, IDC_BOOK_CLOSED_LABEL,
-               IDC_BOOK_FOLD_LABEL, IDC_BOOK_SHADOW_LABEL, IDC_BOOK_DESKEW_LABEL,
-               IDC_BOOK_CROP_LABEL, IDC_BOOK_AUTO_RESIZE_LABEL},
-              m_kLabelFont);
-    if (!IsJapanese())
-        return;
-    if (windows2000)
-        MakeFont(m_kJapaneseFont, 10, FW_NORMAL, "MS UI Gothic");
-    else
-        MakeFont(m_kJapaneseFont, 9, FW_NORMAL, "Verdana");
-    SetFontOf({IDC_BOOK_CANCEL, IDC_BOOK_NEXT, IDC_BOOK_PROCESS, IDC_BOOK_COMPARE, IDC_BOOK_RESET,
-               IDC_BOOK_PREVIOUS, IDC_BOOK_OK, IDC_BOOK_MODERATE, IDC_BOOK_STRONG},
-              m_kJapaneseFont);
+    SetPanelFonts(
+        "", {IDC_BOOK_HEADER},
+        {IDC_BOOK_STEP1_TITLE, IDC_BOOK_STYLE_TITLE, IDC_BOOK_STEP2_TITLE, IDC_BOOK_STRENGTH_TITLE,
+         IDC_BOOK_OPEN_LABEL, IDC_BOOK_CLOSED_LABEL, IDC_BOOK_FOLD_LABEL, IDC_BOOK_SHADOW_LABEL,
+         IDC_BOOK_DESKEW_LABEL, IDC_BOOK_CROP_LABEL, IDC_BOOK_AUTO_RESIZE_LABEL},
+        {IDC_BOOK_CANCEL, IDC_BOOK_NEXT, IDC_BOOK_PROCESS, IDC_BOOK_COMPARE, IDC_BOOK_RESET,
+         IDC_BOOK_PREVIOUS, IDC_BOOK_OK, IDC_BOOK_MODERATE, IDC_BOOK_STRONG});
 }
 
 // ---------------------------------------------------------------------------

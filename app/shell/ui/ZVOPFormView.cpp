@@ -87,29 +87,15 @@ void CZVOPFormView::OnInitialUpdate()
 
 void CZVOPFormView::SetFonts()
 {
-    const bool windows2000 = IsSystemVersion50();
-    MakeFont(m_kHeaderFont, 10, FW_BOLD, "Verdana");
-    SetFontOf({IDC_BOARD_HEADER}, m_kHeaderFont);
-    if (windows2000)
-        MakeFont(m_kLabelFont, 9, FW_BOLD, "MS UI Gothic");
-    else
-        MakeFont(m_kLabelFont, 8, FW_BOLD, "");
-    SetFontOf({IDC_BOARD_TEMPLATES_TITLE, IDC_BOARD_MANUAL_TITLE, IDC_BOARD_BRIGHTNESS_LABEL,
-               IDC_BOARD_BACKGROUND_LABEL, IDC_BOARD_DETAIL_LABEL, IDC_BOARD_THICKER_LABEL},
-              m_kLabelFont);
-    if (!IsJapanese())
-        return;
-    if (windows2000)
-        MakeFont(m_kJapaneseFont, 10, FW_NORMAL, "MS UI Gothic");
-    else
-        MakeFont(m_kJapaneseFont, 9, FW_NORMAL, "Verdana");
-    SetFontOf({IDC_BOARD_STEP1_TITLE, IDC_BOARD_STEP1_TEXT, IDC_TEMPLATE_DETAILED,
-               IDC_TEMPLATE_CLARIFICATION, IDC_TEMPLATE_BRIGHTENING, IDC_TEMPLATE_DARKENING,
-               IDC_BOARD_DARK, IDC_BOARD_BRIGHT, IDC_BOARD_CLEAR_LESS, IDC_BOARD_CLEAR_MORE,
-               IDC_BOARD_SHOW_LESS, IDC_BOARD_SHOW_MORE, IDC_BOARD_NEXT, IDC_BOARD_RESET,
-               IDC_BOARD_CANCEL, IDC_BOARD_COMPARE, IDC_BOARD_PREVIOUS, IDC_BOARD_OK,
-               IDC_BOARD_PROCESS},
-              m_kJapaneseFont);
+    SetPanelFonts("Verdana", {IDC_BOARD_HEADER},
+                  {IDC_BOARD_TEMPLATES_TITLE, IDC_BOARD_MANUAL_TITLE, IDC_BOARD_BRIGHTNESS_LABEL,
+                   IDC_BOARD_BACKGROUND_LABEL, IDC_BOARD_DETAIL_LABEL, IDC_BOARD_THICKER_LABEL},
+                  {IDC_BOARD_STEP1_TITLE, IDC_BOARD_STEP1_TEXT, IDC_TEMPLATE_DETAILED,
+                   IDC_TEMPLATE_CLARIFICATION, IDC_TEMPLATE_BRIGHTENING, IDC_TEMPLATE_DARKENING,
+                   IDC_BOARD_DARK, IDC_BOARD_BRIGHT, IDC_BOARD_CLEAR_LESS, IDC_BOARD_CLEAR_MORE,
+                   IDC_BOARD_SHOW_LESS, IDC_BOARD_SHOW_MORE, IDC_BOARD_NEXT, IDC_BOARD_RESET,
+                   IDC_BOARD_CANCEL, IDC_BOARD_COMPARE, IDC_BOARD_PREVIOUS, IDC_BOARD_OK,
+                   IDC_BOARD_PROCESS});
 }
 
 // ---------------------------------------------------------------------------
