@@ -15,6 +15,8 @@
 #include "app/shell/LayerCanvasHost.h"
 #include "app/shell/LayerSnapshotCommand.h"
 #include "app/shell/UndoHistory.h"
+#include "engine/core/JpegReader.h"
+#include "engine/core/JpegWriter.h"
 #include "platform/parallel/WorkerPool.h"
 #include "platform/win/PictureHeap.h"
 #include "tests/support/PageScene.h"
@@ -30,7 +32,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <ftw.h>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -268,10 +272,49 @@ void BM_ConvertCommandLine(benchmark::State& state)
     state.counters["load1"] = LoadAverage();
 }
 
+// The codec alone on the book photo: the decode into our rows, and the
+// encode at quality 90 of the decoded picture.
+std::vector<unsigned char> BookPhotoBytes()
+{
+    std::ifstream file(BookPhoto(), std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(file), {});
+}
+
+void BM_JpegDecode(benchmark::State& state)
+{
+    const std::vector<unsigned char> bytes = BookPhotoBytes();
+    for (auto _ : state)
+    {
+        KD::CImage image;
+        if (!JpegDecode(bytes.data(), bytes.size(), &image.m_kPixels))
+            state.SkipWithError("decode failed");
+    }
+    state.counters["threads"] = Platform::WorkerThreads();
+}
+
+void BM_JpegEncode(benchmark::State& state)
+{
+    const std::vector<unsigned char> bytes = BookPhotoBytes();
+    KD::CImage image;
+    if (!JpegDecode(bytes.data(), bytes.size(), &image.m_kPixels))
+    {
+        state.SkipWithError("decode failed");
+        return;
+    }
+    image.m_kPixels.m_iDpiX = image.m_kPixels.m_iDpiY = 72;
+    std::vector<unsigned char> out;
+    for (auto _ : state)
+        if (!JpegEncode(&image.m_kPixels, 90, out))
+            state.SkipWithError("encode failed");
+    state.counters["threads"] = Platform::WorkerThreads();
+}
+
 // The command line first, so that each road can be set against it.
 BENCHMARK(BM_ConvertCommandLine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BookRoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BoardRoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_JpegDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_JpegEncode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

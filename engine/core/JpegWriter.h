@@ -12,6 +12,9 @@
 // - Huffman tables made for the picture (the coder's choice whenever its
 //   memory limit holds the picture, which the program's limits ensure);
 // - a JFIF header with the resolution in dots per inch.
+//
+// A picture worth splitting is written in bands of rows on every core; the
+// bytes are the same as written in one pass.
 
 #include "engine/core/PixelBuffer.h"
 
@@ -26,3 +29,7 @@ bool JpegWriterCovers(const CPixelBuffer* pBuffer, int iQuality);
 // does not cover, one libjpeg refuses (a side above 65500) or when memory
 // runs out.
 bool JpegEncode(const CPixelBuffer* pBuffer, int iQuality, std::vector<unsigned char>& rkBytes);
+
+// Pictures this process has written in bands, so that a test knows which
+// way its picture went.
+unsigned long JpegBandEncodes();

@@ -1,6 +1,7 @@
 #include "engine/core/JpegWriter.h"
 
 #include "engine/core/MagickIO.h"
+#include "platform/parallel/WorkerPool.h"
 #include "platform/win/SystemPaths.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +136,59 @@ TEST(JpegWriterTest, WritesWhatImageMagicksCoderWritesForEveryShapeAndContent)
     }
 }
 
+// Split into bands on several threads, the file is byte for byte the one
+// written in one pass: pictures of one MCU row more than the threads, of
+// part MCUs at the right and bottom, of one column, both samplings, grey,
+// and enough detail that codes cross the bands' byte boundaries and meet
+// 0xFF bytes there.
+TEST(JpegWriterTest, BandsOnManyThreadsWriteTheOnePassBytes)
+{
+    struct SThreads
+    {
+        ~SThreads()
+        {
+            Platform::SetWorkerThreads(0);
+            Platform::SetSplitThreshold(-1);
+        }
+    } kRestore;
+    struct
+    {
+        int iWidth, iHeight;
+        EContent eContent;
+        int iQuality;
+    } akCases[] = {
+        {17, 33, PHOTO, 75},  {17, 13, PHOTO, 90},  {1, 40, PHOTO, 50},    {67, 70, PHOTO, 89},
+        {67, 70, PHOTO, 100}, {250, 121, PHOTO, 1}, {250, 121, PHOTO, 95}, {33, 200, GREY, 90},
+        {33, 200, GREY, 60},  {40, 41, ALMOST, 85}, {301, 255, PHOTO, 92},
+    };
+    for (const auto& c : akCases)
+    {
+        CPixelBuffer k;
+        Make(k, c.iWidth, c.iHeight, c.eContent);
+        Platform::SetSplitThreshold(-1);
+        Platform::SetWorkerThreads(1);
+        std::vector<unsigned char> kOnePass;
+        const unsigned long uiBandsBefore = JpegBandEncodes();
+        ASSERT_TRUE(JpegEncode(&k, c.iQuality, kOnePass));
+        ASSERT_EQ(JpegBandEncodes(), uiBandsBefore);
+        ASSERT_EQ(kOnePass, ThroughImageMagick(k, c.iQuality));
+        Platform::SetSplitThreshold(0);
+        for (int iThreads : {2, 3, 8})
+        {
+            SCOPED_TRACE(::testing::Message()
+                         << c.iWidth << "x" << c.iHeight << " content " << c.eContent << " quality "
+                         << c.iQuality << " threads " << iThreads);
+            Platform::SetWorkerThreads(iThreads);
+            std::vector<unsigned char> kBytes;
+            const unsigned long uiBefore = JpegBandEncodes();
+            ASSERT_TRUE(JpegEncode(&k, c.iQuality, kBytes));
+            EXPECT_EQ(JpegBandEncodes(), uiBefore + 1);
+            EXPECT_EQ(kBytes, kOnePass);
+        }
+        PixelBufferDestroy(&k);
+    }
+}
+
 TEST(JpegWriterTest, CoversOnlyWhatItWasCheckedAgainst)
 {
     CPixelBuffer k;
@@ -178,6 +232,19 @@ TEST(JpegWriterTest, APictureLibjpegOrTheProgramRefusesWritesNoFile)
     std::vector<unsigned char> kBytes;
     EXPECT_FALSE(JpegEncode(&k, 90, kBytes));
     EXPECT_TRUE(kBytes.empty());
+    // The same refusal when its rows are split into bands.
+    {
+        CPixelBuffer kTall;
+        ASSERT_TRUE(PixelBufferCreate(&kTall, 70000, 40, PF_BGR24, 0x102030));
+        Platform::SetSplitThreshold(0);
+        Platform::SetWorkerThreads(4);
+        kBytes.assign(1, 1);
+        EXPECT_FALSE(JpegEncode(&kTall, 90, kBytes));
+        EXPECT_TRUE(kBytes.empty());
+        Platform::SetWorkerThreads(0);
+        Platform::SetSplitThreshold(-1);
+        PixelBufferDestroy(&kTall);
+    }
 
     std::string kDir = Platform::GetTempFolder() + "kdjpegXXXXXX";
     ASSERT_TRUE(mkdtemp(kDir.data()));
