@@ -1,6 +1,9 @@
 #include "engine/core/JpegReader.h"
 
+#include "platform/parallel/WorkerPool.h"
+
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <csetjmp>
 #include <cstdint>
@@ -25,6 +28,8 @@ constexpr bool JPEG_GIVES_BGR = false;
 constexpr J_COLOR_SPACE JPEG_BGR_SPACE = JCS_RGB;
 #endif
 
+std::atomic<unsigned long> g_uiBandDecodes{0};
+
 // libjpeg reports a fatal error through error_exit, which must not return,
 // and a warning through emit_message at level -1: both end the direct read.
 struct SJpegReadJob
@@ -38,6 +43,10 @@ struct SJpegReadJob
     // are not ours as they are; NULL otherwise.
     unsigned char* pucScratch;
     bool bGrey;
+    bool bScans;   // more than one scan
+    int iRowGroup; // rows a row of MCUs makes
+    // Rows [iFirstRow, iEndRow) are this job's to decode.
+    int iFirstRow, iEndRow;
 };
 
 [[noreturn]] void OnJpegError(j_common_ptr pInfo)
@@ -72,7 +81,9 @@ void PlaceRows(const SJpegReadJob* pJob, const unsigned char* s, int iFirst, int
 }
 
 // Only plain data lives in this frame: libjpeg's errors jump back into it.
-// The header has been read and checked; the rows go into the job's buffer.
+// The header has been read and checked; the job's rows go into its buffer.
+// The rows before them are skipped: their data is decoded (the codes run
+// on from the start) but not turned into pixels.
 bool DecodeRows(SJpegReadJob* pJob)
 {
     jpeg_decompress_struct* pInfo = &pJob->kInfo;
@@ -83,13 +94,15 @@ bool DecodeRows(SJpegReadJob* pJob)
         (int)pInfo->output_height != pJob->pBuffer->m_iHeight ||
         pInfo->output_components != (pJob->bGrey ? 1 : 3))
         return false;
+    if (pJob->iFirstRow > 0 &&
+        (int)jpeg_skip_scanlines(pInfo, (JDIMENSION)pJob->iFirstRow) != pJob->iFirstRow)
+        return false;
     const size_t uiScratchRow = (size_t)pJob->pBuffer->m_iWidth * (pJob->bGrey ? 1 : 3);
     JSAMPROW apRows[JPEG_ROWS_PER_CALL];
-    while (pInfo->output_scanline < pInfo->output_height)
+    while ((int)pInfo->output_scanline < pJob->iEndRow)
     {
         const int iFirst = (int)pInfo->output_scanline;
-        const int n = (int)std::min<JDIMENSION>(JPEG_ROWS_PER_CALL,
-                                                pInfo->output_height - pInfo->output_scanline);
+        const int n = std::min(JPEG_ROWS_PER_CALL, pJob->iEndRow - iFirst);
         for (int i = 0; i < n; i++)
             apRows[i] = pJob->pucScratch
                             ? pJob->pucScratch + (size_t)i * uiScratchRow
@@ -100,7 +113,12 @@ bool DecodeRows(SJpegReadJob* pJob)
         if (pJob->pucScratch)
             PlaceRows(pJob, pJob->pucScratch, iFirst, iGot);
     }
-    jpeg_finish_decompress(pInfo);
+    // The last rows' job reads on to the end of the file, where libjpeg may
+    // still have a warning for it; the others stop at their rows.
+    if (pJob->iEndRow == (int)pInfo->output_height)
+        jpeg_finish_decompress(pInfo);
+    else
+        jpeg_abort_decompress(pInfo);
     return true;
 }
 
@@ -128,6 +146,19 @@ bool ReadHeader(SJpegReadJob* pJob, const unsigned char* pucData, size_t uiSize)
     pInfo->quantize_colors = FALSE;
     pInfo->scale_num = pInfo->scale_denom = 1;
     jpeg_calc_output_dimensions(pInfo);
+    pJob->bScans = jpeg_has_multiple_scans(pInfo) != FALSE;
+    pJob->iRowGroup = pInfo->max_v_samp_factor * DCTSIZE;
+    return pJob->iRowGroup > 0;
+}
+// A decoder with our error handling, for ReadHeader.
+bool StartJob(SJpegReadJob* pJob)
+{
+    memset(pJob, 0, sizeof(*pJob));
+    pJob->kInfo.err = jpeg_std_error(&pJob->kMgr);
+    pJob->kMgr.error_exit = OnJpegError;
+    pJob->kMgr.emit_message = OnJpegMessage;
+    pJob->kInfo.client_data = pJob;
+    jpeg_create_decompress(&pJob->kInfo);
     return true;
 }
 } // namespace
@@ -137,12 +168,7 @@ bool JpegDecode(const unsigned char* pucData, size_t uiSize, CPixelBuffer* pBuff
     if (!pucData || uiSize == 0 || !pBuffer)
         return false;
     SJpegReadJob kJob;
-    memset(&kJob, 0, sizeof(kJob));
-    kJob.kInfo.err = jpeg_std_error(&kJob.kMgr);
-    kJob.kMgr.error_exit = OnJpegError;
-    kJob.kMgr.emit_message = OnJpegMessage;
-    kJob.kInfo.client_data = &kJob;
-    jpeg_create_decompress(&kJob.kInfo);
+    StartJob(&kJob);
     bool bOk = ReadHeader(&kJob, pucData, uiSize);
 
     bOk = bOk && !PixelBufferHasPixels(pBuffer) && kJob.kInfo.output_width > 0 &&
@@ -152,23 +178,72 @@ bool JpegDecode(const unsigned char* pucData, size_t uiSize, CPixelBuffer* pBuff
           PixelBufferCreateForOverwrite(pBuffer, (int)kJob.kInfo.output_width,
                                         (int)kJob.kInfo.output_height, PF_BGR24);
     const bool bMade = bOk;
-    std::unique_ptr<unsigned char[]> kScratch;
-    if (bOk && (kJob.bGrey || !JPEG_GIVES_BGR))
-    {
-        kScratch.reset(new (std::nothrow) unsigned char[(size_t)JPEG_ROWS_PER_CALL *
-                                                        (size_t)pBuffer->m_iWidth * 3]);
-        kJob.pucScratch = kScratch.get();
-        bOk = kJob.pucScratch != nullptr;
-    }
     if (bOk)
     {
         CBlockLock kLock(pBuffer->m_uiBlock);
-        kJob.pBuffer = pBuffer;
-        kJob.pucPixels = kLock.GetPointer(pBuffer->m_pucPixels);
-        bOk = kJob.pucPixels && DecodeRows(&kJob);
+        unsigned char* pucPixels = kLock.GetPointer(pBuffer->m_pucPixels);
+        const int iHeight = pBuffer->m_iHeight;
+        // A file of one scan can be split into bands of whole MCU rows, each
+        // decoded by a decoder of its own; a file of several scans is decoded
+        // whole before its first row comes out, so it stays in one piece.
+        const int iGroup = kJob.iRowGroup;
+        const int iGroups = (int)(((int64_t)iHeight + iGroup - 1) / iGroup);
+        const int iBands =
+            kJob.bScans ? 1 : Platform::BandCount(iGroups, (int64_t)pBuffer->m_iWidth * 3 * iGroup);
+        auto kBandRow = [&](int iBand)
+        {
+            return (int)std::min<int64_t>(
+                iHeight, (int64_t)Platform::BandStart(iGroups, iBands, iBand) * iGroup);
+        };
+        std::atomic<bool> kOk{pucPixels != nullptr};
+        auto kDecode = [&](SJpegReadJob* pBand, int iBand)
+        {
+            std::unique_ptr<unsigned char[]> kScratch;
+            if (pBand->bGrey || !JPEG_GIVES_BGR)
+            {
+                kScratch.reset(new (std::nothrow) unsigned char[(size_t)JPEG_ROWS_PER_CALL *
+                                                                (size_t)pBuffer->m_iWidth * 3]);
+                if (!kScratch)
+                    return false;
+            }
+            pBand->pucScratch = kScratch.get();
+            pBand->pBuffer = pBuffer;
+            pBand->pucPixels = pucPixels;
+            pBand->iFirstRow = iBands <= 1 ? 0 : kBandRow(iBand);
+            pBand->iEndRow = iBands <= 1 ? iHeight : kBandRow(iBand + 1);
+            return DecodeRows(pBand);
+        };
+        if (kOk && iBands <= 1)
+            kOk = kDecode(&kJob, 0);
+        else if (kOk)
+            Platform::RunBands(
+                iBands,
+                [&](int iBand)
+                {
+                    std::unique_ptr<SJpegReadJob> pBand(new (std::nothrow) SJpegReadJob);
+                    if (!pBand)
+                    {
+                        kOk = false;
+                        return;
+                    }
+                    // Each band reads the header again with a
+                    // decoder of its own.
+                    if (!(StartJob(pBand.get()) && ReadHeader(pBand.get(), pucData, uiSize) &&
+                          pBand->bGrey == kJob.bGrey && kDecode(pBand.get(), iBand)))
+                        kOk = false;
+                    jpeg_destroy_decompress(&pBand->kInfo);
+                });
+        bOk = kOk;
+        if (bOk && iBands > 1)
+            g_uiBandDecodes++;
     }
     jpeg_destroy_decompress(&kJob.kInfo);
     if (!bOk && bMade)
         PixelBufferDestroy(pBuffer);
     return bOk;
+}
+
+unsigned long JpegBandDecodes()
+{
+    return g_uiBandDecodes.load();
 }

@@ -18,3 +18,7 @@
 // still without pixels, for a file the reader does not cover or cannot
 // read. The resolution is not read here.
 bool JpegDecode(const unsigned char* pucData, size_t uiSize, CPixelBuffer* pBuffer);
+
+// Files this process has decoded in bands of rows on several threads, so
+// that a test knows which way its file went.
+unsigned long JpegBandDecodes();

@@ -1,6 +1,7 @@
 #include "engine/core/JpegReader.h"
 
 #include "engine/core/MagickIO.h"
+#include "platform/parallel/WorkerPool.h"
 #include "support/PixelRows.h"
 
 #include <gtest/gtest.h>
@@ -155,6 +156,62 @@ TEST(JpegReaderTest, ReadsThePixelsImageMagicksCoderReads)
     }
 }
 
+namespace
+{
+// Splits even the smallest picture over iThreads threads while it lives.
+struct SSplit
+{
+    explicit SSplit(int iThreads)
+    {
+        Platform::SetSplitThreshold(iThreads > 1 ? 0 : -1);
+        Platform::SetWorkerThreads(iThreads);
+    }
+    ~SSplit()
+    {
+        Platform::SetWorkerThreads(0);
+        Platform::SetSplitThreshold(-1);
+    }
+};
+} // namespace
+
+// Decoded in bands of MCU rows on several threads, each band skipping the
+// rows before it, a file gives the pixels of one decode: every sampling
+// (smooth upsampling reads the chroma rows across a band's edge), part MCU
+// rows at the bottom, restart markers, grey. Files of several scans stay in
+// one piece.
+TEST(JpegReaderTest, BandsOnManyThreadsReadTheOnePassPixels)
+{
+    const SFileSpec akSpecs[] = {
+        {33, 70, JCS_RGB, 2, 2, false, 0, 1, 96, 96, 75},
+        {70, 45, JCS_RGB, 2, 1, false, 0, 1, 96, 96, 85},
+        {45, 70, JCS_RGB, 1, 2, false, 0, 1, 96, 96, 60},
+        {67, 70, JCS_RGB, 1, 1, false, 0, 1, 96, 96, 95},
+        {3, 100, JCS_RGB, 2, 2, false, 1, 1, 96, 96, 90}, // a restart every MCU row
+        {41, 100, JCS_GRAYSCALE, 1, 1, false, 0, 1, 96, 96, 80},
+        {70, 45, JCS_RGB, 2, 2, true, 0, 1, 96, 96, 80}, // progressive
+    };
+    for (const SFileSpec& s : akSpecs)
+    {
+        const std::vector<unsigned char> kFile = MakeJpeg(s);
+        int iWidth = 0, iHeight = 0;
+        const std::vector<unsigned char> kExpected = ThroughImageMagick(kFile, iWidth, iHeight);
+        ASSERT_FALSE(kExpected.empty());
+        for (int iThreads : {1, 2, 3, 8})
+        {
+            SCOPED_TRACE(::testing::Message() << s.iWidth << "x" << s.iHeight << " sampling "
+                                              << s.iHSamp << "x" << s.iVSamp << " progressive "
+                                              << s.bProgressive << " threads " << iThreads);
+            SSplit kSplit(iThreads);
+            const unsigned long uiBefore = JpegBandDecodes();
+            CPixelBuffer k;
+            ASSERT_TRUE(JpegDecode(kFile.data(), kFile.size(), &k));
+            EXPECT_EQ(JpegBandDecodes(), uiBefore + (iThreads > 1 && !s.bProgressive ? 1 : 0));
+            EXPECT_EQ(Rows(k), kExpected);
+            PixelBufferDestroy(&k);
+        }
+    }
+}
+
 TEST(JpegReaderTest, LeavesOtherKindsAndDamagedDataToImageMagick)
 {
     std::vector<unsigned char> kCmyk = MakeJpeg({20, 12, JCS_CMYK, 1, 1, false, 0, 1, 96, 96, 90});
@@ -168,6 +225,15 @@ TEST(JpegReaderTest, LeavesOtherKindsAndDamagedDataToImageMagick)
     const std::vector<unsigned char>* apFiles[] = {&kCmyk, &kDamaged, &kCut};
     for (const std::vector<unsigned char>* pFile : apFiles)
     {
+        // Split into bands, the damage is seen as well: every band but the
+        // first decodes the data before its rows too.
+        for (int iThreads : {2, 8})
+        {
+            SSplit kSplit(iThreads);
+            CPixelBuffer kBands;
+            EXPECT_FALSE(JpegDecode(pFile->data(), pFile->size(), &kBands)) << iThreads;
+            EXPECT_FALSE(PixelBufferHasPixels(&kBands));
+        }
         CPixelBuffer kDirect;
         kDirect.m_iDpiX = 7;
         EXPECT_FALSE(JpegDecode(pFile->data(), pFile->size(), &kDirect));
