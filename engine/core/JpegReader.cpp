@@ -43,7 +43,7 @@ struct SJpegReadJob
     // are not ours as they are; NULL otherwise.
     unsigned char* pucScratch;
     bool bGrey;
-    bool bScans;   // more than one scan
+    bool bWhole;   // several scans or arithmetic coding: decoded in one piece
     int iRowGroup; // rows a row of MCUs makes
     // Rows [iFirstRow, iEndRow) are this job's to decode.
     int iFirstRow, iEndRow;
@@ -146,7 +146,9 @@ bool ReadHeader(SJpegReadJob* pJob, const unsigned char* pucData, size_t uiSize)
     pInfo->quantize_colors = FALSE;
     pInfo->scale_num = pInfo->scale_denom = 1;
     jpeg_calc_output_dimensions(pInfo);
-    pJob->bScans = jpeg_has_multiple_scans(pInfo) != FALSE;
+    // Skipping rows is proven for Huffman-coded files of one scan; any
+    // other file is decoded in one piece.
+    pJob->bWhole = jpeg_has_multiple_scans(pInfo) != FALSE || pInfo->arith_code;
     pJob->iRowGroup = pInfo->max_v_samp_factor * DCTSIZE;
     return pJob->iRowGroup > 0;
 }
@@ -189,7 +191,7 @@ bool JpegDecode(const unsigned char* pucData, size_t uiSize, CPixelBuffer* pBuff
         const int iGroup = kJob.iRowGroup;
         const int iGroups = (int)(((int64_t)iHeight + iGroup - 1) / iGroup);
         const int iBands =
-            kJob.bScans ? 1 : Platform::BandCount(iGroups, (int64_t)pBuffer->m_iWidth * 3 * iGroup);
+            kJob.bWhole ? 1 : Platform::BandCount(iGroups, (int64_t)pBuffer->m_iWidth * 3 * iGroup);
         auto kBandRow = [&](int iBand)
         {
             return (int)std::min<int64_t>(
