@@ -245,13 +245,21 @@ void Configure(jpeg_compress_struct* pInfo, const SJpegJob* pJob, int iHeight)
     pInfo->optimize_coding = TRUE;
 }
 
-// Only plain data lives in this frame: libjpeg's errors jump back into it.
-bool RunLibjpeg(SJpegJob* pJob)
+// Our error handling for a compressor about to be created: errors jump
+// back to the caller's setjmp on pError, warnings are dropped.
+void UseOurErrors(jpeg_compress_struct* pInfo, SJpegError* pError)
+{
+    pInfo->err = jpeg_std_error(&pError->kMgr);
+    pError->kMgr.error_exit = OnJpegError;
+    pError->kMgr.emit_message = OnJpegMessage;
+}
+
+// Sets up the whole picture's compressor with the picture's settings,
+// writing into the job's sink from its start.
+bool StartWriter(SJpegJob* pJob)
 {
     jpeg_compress_struct* pInfo = &pJob->kInfo;
-    pInfo->err = jpeg_std_error(&pJob->kError.kMgr);
-    pJob->kError.kMgr.error_exit = OnJpegError;
-    pJob->kError.kMgr.emit_message = OnJpegMessage;
+    UseOurErrors(pInfo, &pJob->kError);
     if (setjmp(pJob->kError.kJump))
     {
         jpeg_destroy_compress(pInfo);
@@ -259,9 +267,6 @@ bool RunLibjpeg(SJpegJob* pJob)
     }
     jpeg_create_compress(pInfo);
     pInfo->client_data = pJob;
-    pJob->pfnRealizeArrays = pInfo->mem->realize_virt_arrays;
-    pInfo->mem->request_virt_barray = RequestCoefficients;
-    pInfo->mem->realize_virt_arrays = RealizeArrays;
     pInfo->mem->access_virt_barray = AccessCoefficients;
     pJob->kSink.kMgr.init_destination = SinkStart;
     pJob->kSink.kMgr.empty_output_buffer = SinkFull;
@@ -269,10 +274,27 @@ bool RunLibjpeg(SJpegJob* pJob)
     pJob->kSink.kMgr.next_output_byte = pJob->kSink.pucData;
     pJob->kSink.kMgr.free_in_buffer = pJob->kSink.uiCapacity;
     pInfo->dest = &pJob->kSink.kMgr;
-
     Configure(pInfo, pJob, pJob->iHeight);
-    jpeg_start_compress(pInfo, TRUE);
+    return true;
+}
 
+// The one-pass road: libjpeg transforms, counts and writes the whole
+// picture. Only plain data lives in this frame: libjpeg's errors jump back
+// into it.
+bool RunLibjpeg(SJpegJob* pJob)
+{
+    if (!StartWriter(pJob))
+        return false;
+    jpeg_compress_struct* pInfo = &pJob->kInfo;
+    if (setjmp(pJob->kError.kJump))
+    {
+        jpeg_destroy_compress(pInfo);
+        return false;
+    }
+    pJob->pfnRealizeArrays = pInfo->mem->realize_virt_arrays;
+    pInfo->mem->request_virt_barray = RequestCoefficients;
+    pInfo->mem->realize_virt_arrays = RealizeArrays;
+    jpeg_start_compress(pInfo, TRUE);
     if (!FeedRows(pInfo, pJob, 0, pJob->pucScratch))
     {
         jpeg_destroy_compress(pInfo);
@@ -412,9 +434,7 @@ bool TransformBand(SBandJob* pBand, unsigned char* pucScratch)
     const SBandRoad* pRoad = pBand->pRoad;
     const SJpegJob* pJob = pRoad->pJob;
     jpeg_compress_struct* pInfo = &pBand->kInfo;
-    pInfo->err = jpeg_std_error(&pBand->kError.kMgr);
-    pBand->kError.kMgr.error_exit = OnJpegError;
-    pBand->kError.kMgr.emit_message = OnJpegMessage;
+    UseOurErrors(pInfo, &pBand->kError);
     if (setjmp(pBand->kError.kJump))
     {
         jpeg_destroy_compress(pInfo);
@@ -756,31 +776,6 @@ bool PlanRoad(const jpeg_compress_struct* pInfo, SBandRoad& rkRoad)
         rkRoad.iMcuRows = (int)rkRoad.akComps[0].kArray.uiRows;
     }
     rkRoad.iMcuPixelRows = 8 * iMaxV;
-    return true;
-}
-
-// Sets up the whole picture's compressor with the picture's settings.
-bool StartWriter(SJpegJob* pJob)
-{
-    jpeg_compress_struct* pInfo = &pJob->kInfo;
-    pInfo->err = jpeg_std_error(&pJob->kError.kMgr);
-    pJob->kError.kMgr.error_exit = OnJpegError;
-    pJob->kError.kMgr.emit_message = OnJpegMessage;
-    if (setjmp(pJob->kError.kJump))
-    {
-        jpeg_destroy_compress(pInfo);
-        return false;
-    }
-    jpeg_create_compress(pInfo);
-    pInfo->client_data = pJob;
-    pInfo->mem->access_virt_barray = AccessCoefficients;
-    pJob->kSink.kMgr.init_destination = SinkStart;
-    pJob->kSink.kMgr.empty_output_buffer = SinkFull;
-    pJob->kSink.kMgr.term_destination = SinkEnd;
-    pJob->kSink.kMgr.next_output_byte = pJob->kSink.pucData;
-    pJob->kSink.kMgr.free_in_buffer = pJob->kSink.uiCapacity;
-    pInfo->dest = &pJob->kSink.kMgr;
-    Configure(pInfo, pJob, pJob->iHeight);
     return true;
 }
 
