@@ -471,11 +471,15 @@ inline int MagnitudeBits(int iValue)
     return u ? 32 - __builtin_clz(u) : 0;
 }
 
-// One block's symbols, as libjpeg counts them for its tables.
-inline void CountBlock(const JCOEF* pBlock, int& riLastDc, long* plDc, long* plAc)
+// One block's symbols in coding order: fnDc(category, difference) for its
+// DC value, then fnAc(symbol, category, value) for each run of zeros and
+// the value ending it, 0xF0 for sixteen zeros, 0 for the end of the block.
+template <class FDc, class FAc>
+inline void BlockSymbols(const JCOEF* pBlock, int& riLastDc, FDc&& fnDc, FAc&& fnAc)
 {
-    plDc[MagnitudeBits(pBlock[0] - riLastDc)]++;
+    const int iDiff = pBlock[0] - riLastDc;
     riLastDc = pBlock[0];
+    fnDc(MagnitudeBits(iDiff), iDiff);
     int iRun = 0;
     for (int k = 1; k < DCTSIZE2; k++)
     {
@@ -486,12 +490,13 @@ inline void CountBlock(const JCOEF* pBlock, int& riLastDc, long* plDc, long* plA
             continue;
         }
         for (; iRun > 15; iRun -= 16)
-            plAc[0xF0]++;
-        plAc[(iRun << 4) + MagnitudeBits(v)]++;
+            fnAc(0xF0, 0, 0);
+        const int n = MagnitudeBits(v);
+        fnAc((iRun << 4) + n, n, v);
         iRun = 0;
     }
     if (iRun > 0)
-        plAc[0]++;
+        fnAc(0, 0, 0);
 }
 
 // The DC value the block before MCU row iMcuRow leaves for component iComp:
@@ -505,11 +510,13 @@ int DcBefore(const SBandRoad& rkRoad, int iComp, int iMcuRow)
     return pkRow[(size_t)(rkRoad.iMcusPerRow - 1) * c.iMcuWidth + c.iLastColWidth - 1][0];
 }
 
-// Counts the symbols of MCU rows [iFirst, iEnd), padding blocks included:
-// each codes a DC difference of 0 and an end of block.
-void CountBand(const SBandRoad& rkRoad, int iFirst, int iEnd, SSymbolCounts& rkCounts)
+// Walks MCU rows [iFirst, iEnd) in coding order: fnBlock(component,
+// block, last DC) for each block of the picture, fnPadding(component) for
+// each padding block, at the end of each row of an MCU and in its rows
+// below the picture (each codes a DC difference of 0 and an end of block).
+template <class FBlock, class FPadding>
+void WalkMcus(const SBandRoad& rkRoad, int iFirst, int iEnd, FBlock&& fnBlock, FPadding&& fnPadding)
 {
-    memset(&rkCounts, 0, sizeof(rkCounts));
     int aiLastDc[MAX_COMPONENTS];
     for (int i = 0; i < rkRoad.iComponents; i++)
         aiLastDc[i] = DcBefore(rkRoad, i, iFirst);
@@ -518,21 +525,44 @@ void CountBand(const SBandRoad& rkRoad, int iFirst, int iEnd, SSymbolCounts& rkC
             for (int i = 0; i < rkRoad.iComponents; i++)
             {
                 const SComponentPlan& c = rkRoad.akComps[i];
-                long* plDc = rkCounts.alDc[c.iDcTable];
-                long* plAc = rkCounts.alAc[c.iAcTable];
                 const int iCols = iCol < rkRoad.iMcusPerRow - 1 ? c.iMcuWidth : c.iLastColWidth;
                 const int iRows = m < rkRoad.iMcuRows - 1 ? c.iMcuHeight : c.iLastRowHeight;
-                for (int y = 0; y < iRows; y++)
+                for (int y = 0; y < c.iMcuHeight; y++)
                 {
-                    const JBLOCKROW pkRow =
-                        c.kArray.ppkRows[(size_t)m * c.iMcuHeight + y] + (size_t)iCol * c.iMcuWidth;
-                    for (int x = 0; x < iCols; x++)
-                        CountBlock(pkRow[x], aiLastDc[i], plDc, plAc);
+                    int x = 0;
+                    if (y < iRows)
+                    {
+                        const JBLOCKROW pkRow = c.kArray.ppkRows[(size_t)m * c.iMcuHeight + y] +
+                                                (size_t)iCol * c.iMcuWidth;
+                        for (; x < iCols; x++)
+                            fnBlock(c, pkRow[x], aiLastDc[i]);
+                    }
+                    for (; x < c.iMcuWidth; x++)
+                        fnPadding(c);
                 }
-                const int iPadding = c.iMcuWidth * c.iMcuHeight - iRows * iCols;
-                plDc[0] += iPadding;
-                plAc[0] += iPadding;
             }
+}
+
+// Counts the symbols of MCU rows [iFirst, iEnd) as libjpeg counts them for
+// its tables.
+void CountBand(const SBandRoad& rkRoad, int iFirst, int iEnd, SSymbolCounts& rkCounts)
+{
+    memset(&rkCounts, 0, sizeof(rkCounts));
+    WalkMcus(
+        rkRoad, iFirst, iEnd,
+        [&](const SComponentPlan& c, const JCOEF* pBlock, int& riLastDc)
+        {
+            long* plDc = rkCounts.alDc[c.iDcTable];
+            long* plAc = rkCounts.alAc[c.iAcTable];
+            BlockSymbols(
+                pBlock, riLastDc, [&](int iCategory, int) { plDc[iCategory]++; },
+                [&](int iSymbol, int, int) { plAc[iSymbol]++; });
+        },
+        [&](const SComponentPlan& c)
+        {
+            rkCounts.alDc[c.iDcTable][0]++;
+            rkCounts.alAc[c.iAcTable][0]++;
+        });
 }
 
 // Bits into the stream's bytes, 32 at a time, most significant first.
@@ -567,34 +597,6 @@ inline uint32_t ExtraBits(int iValue, int iBits)
     return (uint32_t)(iValue < 0 ? iValue - 1 : iValue) & ((1u << iBits) - 1);
 }
 
-inline void CodeBlock(const JCOEF* pBlock, int& riLastDc, const SHuffmanCodes& rkDc,
-                      const SHuffmanCodes& rkAc, SBitWriter& w)
-{
-    const int iDiff = pBlock[0] - riLastDc;
-    riLastDc = pBlock[0];
-    int n = MagnitudeBits(iDiff);
-    w.Put(((uint32_t)rkDc.ausCode[n] << n) | ExtraBits(iDiff, n), rkDc.aucLength[n] + n);
-    int iRun = 0;
-    for (int k = 1; k < DCTSIZE2; k++)
-    {
-        const int v = pBlock[ZIGZAG[k]];
-        if (v == 0)
-        {
-            iRun++;
-            continue;
-        }
-        for (; iRun > 15; iRun -= 16)
-            w.Put(rkAc.ausCode[0xF0], rkAc.aucLength[0xF0]);
-        n = MagnitudeBits(v);
-        const int iSymbol = (iRun << 4) + n;
-        w.Put(((uint32_t)rkAc.ausCode[iSymbol] << n) | ExtraBits(v, n),
-              rkAc.aucLength[iSymbol] + n);
-        iRun = 0;
-    }
-    if (iRun > 0)
-        w.Put(rkAc.ausCode[0], rkAc.aucLength[0]);
-}
-
 // Codes MCU rows [iFirst, iEnd) into the stream from bit uiStart on: every
 // whole byte into pucStream, the last part byte (if any) into rucTail.
 // Returns the bits coded.
@@ -605,36 +607,34 @@ uint64_t CodeBand(const SBandRoad& rkRoad, int iFirst, int iEnd, uint64_t uiStar
     w.uiBits = 0;
     w.iCount = (int)(uiStart % 8); // the first byte's bits before ours, as 0
     w.pucOut = pucStream + uiStart / 8;
-    int aiLastDc[MAX_COMPONENTS];
-    for (int i = 0; i < rkRoad.iComponents; i++)
-        aiLastDc[i] = DcBefore(rkRoad, i, iFirst);
-    for (int m = iFirst; m < iEnd; m++)
-        for (int iCol = 0; iCol < rkRoad.iMcusPerRow; iCol++)
-            for (int i = 0; i < rkRoad.iComponents; i++)
-            {
-                const SComponentPlan& c = rkRoad.akComps[i];
-                const SHuffmanCodes& rkDc = rkRoad.akDc[c.iDcTable];
-                const SHuffmanCodes& rkAc = rkRoad.akAc[c.iAcTable];
-                const int iCols = iCol < rkRoad.iMcusPerRow - 1 ? c.iMcuWidth : c.iLastColWidth;
-                const int iRows = m < rkRoad.iMcuRows - 1 ? c.iMcuHeight : c.iLastRowHeight;
-                // Padding blocks, at the end of each row of the MCU and in
-                // its rows below the picture: no DC change, end of block at
-                // once.
-                for (int y = 0; y < c.iMcuHeight; y++)
+    WalkMcus(
+        rkRoad, iFirst, iEnd,
+        [&](const SComponentPlan& c, const JCOEF* pBlock, int& riLastDc)
+        {
+            const SHuffmanCodes& rkDc = rkRoad.akDc[c.iDcTable];
+            const SHuffmanCodes& rkAc = rkRoad.akAc[c.iAcTable];
+            BlockSymbols(
+                pBlock, riLastDc,
+                [&](int iCategory, int iDiff)
                 {
-                    int x = 0;
-                    if (y < iRows)
-                    {
-                        const JBLOCKROW pkRow = c.kArray.ppkRows[(size_t)m * c.iMcuHeight + y] +
-                                                (size_t)iCol * c.iMcuWidth;
-                        for (; x < iCols; x++)
-                            CodeBlock(pkRow[x], aiLastDc[i], rkDc, rkAc, w);
-                    }
-                    for (; x < c.iMcuWidth; x++)
-                        w.Put(((uint32_t)rkDc.ausCode[0] << rkAc.aucLength[0]) | rkAc.ausCode[0],
-                              rkDc.aucLength[0] + rkAc.aucLength[0]);
-                }
-            }
+                    w.Put(((uint32_t)rkDc.ausCode[iCategory] << iCategory) |
+                              ExtraBits(iDiff, iCategory),
+                          rkDc.aucLength[iCategory] + iCategory);
+                },
+                [&](int iSymbol, int iCategory, int iValue)
+                {
+                    w.Put(((uint32_t)rkAc.ausCode[iSymbol] << iCategory) |
+                              ExtraBits(iValue, iCategory),
+                          rkAc.aucLength[iSymbol] + iCategory);
+                });
+        },
+        [&](const SComponentPlan& c)
+        {
+            const SHuffmanCodes& rkDc = rkRoad.akDc[c.iDcTable];
+            const SHuffmanCodes& rkAc = rkRoad.akAc[c.iAcTable];
+            w.Put(((uint32_t)rkDc.ausCode[0] << rkAc.aucLength[0]) | rkAc.ausCode[0],
+                  rkDc.aucLength[0] + rkAc.aucLength[0]);
+        });
     for (; w.iCount >= 8; w.iCount -= 8)
         *w.pucOut++ = (unsigned char)(w.uiBits >> (w.iCount - 8));
     rucTail = w.iCount ? (unsigned char)(w.uiBits << (8 - w.iCount)) : 0;
