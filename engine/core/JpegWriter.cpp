@@ -308,10 +308,11 @@ bool RunLibjpeg(SJpegJob* pJob)
 // The band road, for pictures worth splitting: the transform of each band
 // of rows runs in a compressor of its own on every core, each filling its
 // rows of one set of coefficient arrays; the symbols of each band are
-// counted on every core; the Huffman tables libjpeg would make from those
-// counts are made by libjpeg from the same counts; and one compressor
-// writes the arrays with those tables. The bytes are those of the one-pass
-// road: the same coefficients, the same tables, the same writer.
+// counted on every core; libjpeg makes the Huffman tables from the summed
+// counts as it would from its own and writes the file's markers; and the
+// bands code their data at once into one stream, each from the bit its
+// counts place it at. The bytes are those of the one-pass road: the same
+// coefficients, the same tables, the codes the standard gives for them.
 
 // Huffman tables a baseline file may name.
 constexpr int JPEG_TABLES = 2;
