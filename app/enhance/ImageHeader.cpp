@@ -6,8 +6,9 @@
 
 #include <vector>
 
-static_assert(IMAGE_HEADER_JPEG == PICTURE_JPEG && IMAGE_HEADER_BMP == PICTURE_BMP &&
-                  IMAGE_HEADER_GIF == PICTURE_GIF,
+static_assert((int)IMAGE_HEADER_JPEG == (int)PICTURE_JPEG &&
+                  (int)IMAGE_HEADER_BMP == (int)PICTURE_BMP &&
+                  (int)IMAGE_HEADER_GIF == (int)PICTURE_GIF,
               "the header kinds are the probe's");
 
 bool ReadImageHeader(const unsigned char* data, size_t size, SImageHeader& header)

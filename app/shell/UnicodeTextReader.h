@@ -47,7 +47,6 @@ private:
 
     FILE* m_pkFile = nullptr;
     Encoding m_eEncoding = ENCODING_ANSI;
-    UINT m_uiCodePage = ANSI_CODE_PAGE;
     BYTE m_aucBuffer[1024];
     int m_iBufferCount = 0;
     int m_iBufferIndex = 0;
