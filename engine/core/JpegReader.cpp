@@ -43,7 +43,7 @@ struct SJpegReadJob
     // are not ours as they are; NULL otherwise.
     unsigned char* pucScratch;
     bool bGrey;
-    bool bWhole;   // several scans or arithmetic coding: decoded in one piece
+    bool bWhole;   // decoded in one piece (see ReadHeader)
     int iRowGroup; // rows a row of MCUs makes
     // Rows [iFirstRow, iEndRow) are this job's to decode.
     int iFirstRow, iEndRow;
@@ -146,9 +146,11 @@ bool ReadHeader(SJpegReadJob* pJob, const unsigned char* pucData, size_t uiSize)
     pInfo->quantize_colors = FALSE;
     pInfo->scale_num = pInfo->scale_denom = 1;
     jpeg_calc_output_dimensions(pInfo);
-    // Skipping rows is proven for Huffman-coded files of one scan; any
-    // other file is decoded in one piece.
-    pJob->bWhole = jpeg_has_multiple_scans(pInfo) != FALSE || pInfo->arith_code;
+    // Skipping rows is proven for Huffman-coded files of one scan whose
+    // components are sampled at most two to one; any other file is decoded
+    // in one piece.
+    pJob->bWhole = jpeg_has_multiple_scans(pInfo) != FALSE || pInfo->arith_code ||
+                   pInfo->max_h_samp_factor > 2 || pInfo->max_v_samp_factor > 2;
     pJob->iRowGroup = pInfo->max_v_samp_factor * DCTSIZE;
     return pJob->iRowGroup > 0;
 }

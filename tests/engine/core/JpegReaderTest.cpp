@@ -177,8 +177,8 @@ struct SSplit
 // Decoded in bands of MCU rows on several threads, each band skipping the
 // rows before it, a file gives the pixels of one decode: every sampling
 // (smooth upsampling reads the chroma rows across a band's edge), part MCU
-// rows at the bottom, restart markers, grey. Files of several scans stay in
-// one piece.
+// rows at the bottom, restart markers, grey. Files of several scans, and
+// sampling beyond two to one, stay in one piece.
 TEST(JpegReaderTest, BandsOnManyThreadsReadTheOnePassPixels)
 {
     const SFileSpec akSpecs[] = {
@@ -188,7 +188,8 @@ TEST(JpegReaderTest, BandsOnManyThreadsReadTheOnePassPixels)
         {67, 70, JCS_RGB, 1, 1, false, 0, 1, 96, 96, 95},
         {3, 100, JCS_RGB, 2, 2, false, 1, 1, 96, 96, 90}, // a restart every MCU row
         {41, 100, JCS_GRAYSCALE, 1, 1, false, 0, 1, 96, 96, 80},
-        {70, 45, JCS_RGB, 2, 2, true, 0, 1, 96, 96, 80}, // progressive
+        {70, 45, JCS_RGB, 2, 2, true, 0, 1, 96, 96, 80},  // progressive
+        {70, 45, JCS_RGB, 4, 1, false, 0, 1, 96, 96, 80}, // four to one
     };
     for (const SFileSpec& s : akSpecs)
     {
@@ -205,7 +206,8 @@ TEST(JpegReaderTest, BandsOnManyThreadsReadTheOnePassPixels)
             const unsigned long uiBefore = JpegBandDecodes();
             CPixelBuffer k;
             ASSERT_TRUE(JpegDecode(kFile.data(), kFile.size(), &k));
-            EXPECT_EQ(JpegBandDecodes(), uiBefore + (iThreads > 1 && !s.bProgressive ? 1 : 0));
+            const bool bSplit = iThreads > 1 && !s.bProgressive && s.iHSamp <= 2;
+            EXPECT_EQ(JpegBandDecodes(), uiBefore + (bSplit ? 1 : 0));
             EXPECT_EQ(Rows(k), kExpected);
             PixelBufferDestroy(&k);
         }
