@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -23,8 +24,14 @@
 namespace
 {
 // Linked pictures are looked for, and load failures reported, in a folder of
-// the target's own.
+// the target's own, removed with what it holds when the run ends.
 std::string g_kFolder;
+
+void RemoveFolder()
+{
+    std::error_code kError;
+    std::filesystem::remove_all(g_kFolder, kError);
+}
 
 int FixedDraw()
 {
@@ -86,9 +93,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     RegisterEngineClasses();
     CParticleControl::SetRandomSource(&FixedDraw, nullptr);
-    char acFolder[] = "/tmp/SceneStreamFuzzXXXXXX";
-    if (mkdtemp(acFolder))
-        g_kFolder = std::string(acFolder) + "/";
+    std::error_code kError;
+    std::string kTemplate =
+        (std::filesystem::temp_directory_path(kError) / "SceneStreamFuzzXXXXXX").string();
+    if (!kError && mkdtemp(kTemplate.data()))
+    {
+        g_kFolder = kTemplate + "/";
+        atexit(RemoveFolder);
+    }
     return 0;
 }
 
