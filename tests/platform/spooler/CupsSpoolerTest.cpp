@@ -5,6 +5,7 @@
 
 #include "support/PdfRaster.h"
 #include "support/RunProgram.h"
+#include "support/TempFolder.h"
 #include "support/TestScheduler.h"
 
 #include <gtest/gtest.h>
@@ -116,11 +117,12 @@ TEST(CupsSpoolerDeathTest, DefaultPrinterFollowsTheUsersOwnChoice)
 {
     REQUIRE_TEST_SCHEDULER(folder);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Made here, so that it goes when the test ends, whatever the child did.
+    CTempFolder homeFolder("plennix-home");
+    ASSERT_FALSE(homeFolder.Path().empty());
     EXPECT_EXIT(
         {
-            const std::string home = PdfRaster::TempPath("");
-            unlink(home.c_str());
-            mkdir(home.c_str(), 0700);
+            const std::string home = homeFolder.Path();
             mkdir((home + "/.cups").c_str(), 0700);
             std::ofstream(home + "/.cups/lpoptions") << "Default PlennixPS sides=one-sided\n";
             setenv("HOME", home.c_str(), 1);
@@ -134,7 +136,12 @@ TEST(CupsSpoolerDeathTest, DefaultPrinterFollowsTheUsersOwnChoice)
             if (found)
                 for (const auto& option : DevModeGetOptions(info.pDevMode))
                     carried |= option.first == "sides" && option.second == "one-sided";
-            exit(found && name == "PlennixPS" && carried ? 0 : 1);
+            const bool chosen = found && name == "PlennixPS" && carried;
+            // exit() runs no destructor: the child's own folder (it runs the
+            // test again from the start) goes here.
+            std::error_code error;
+            std::filesystem::remove_all(home, error);
+            exit(chosen ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
