@@ -90,14 +90,15 @@ void CTriMeshUVWMap::Load(CStream& rkStream, CStreamLink* pkLink)
     {
         if (!ReadIntArray(rkStream, m_kTriIndex, 3 * t))
             return;
-        // Every corner names an entry of the coordinate array.
-        if (!IndicesBelow(m_kTriIndex, m_kUVW.GetQuantity()))
-        {
-            rkStream.SetError();
-            return;
-        }
     }
     else if (t > 0 && !m_kTriIndex.Resize(3 * t))
+    {
+        rkStream.SetError();
+        return;
+    }
+    // Every corner names an entry of the coordinate array; corners not
+    // stored name entry 0, which must then exist too.
+    if (!IndicesBelow(m_kTriIndex, m_kUVW.GetQuantity()))
     {
         rkStream.SetError();
         return;
