@@ -27,7 +27,7 @@ struct SFileSpec
     int iQuality;
 };
 
-// A JPEG file of a textured picture, made by libjpeg as the spec says.
+// A JPEG file of a textured picture, made by libjpeg with the settings given.
 std::vector<unsigned char> MakeJpeg(const SFileSpec& s)
 {
     jpeg_compress_struct c;
