@@ -16,7 +16,7 @@
 
 namespace
 {
-struct SFileSpec
+struct SFileSettings
 {
     int iWidth, iHeight;
     J_COLOR_SPACE eSpace; // JCS_GRAYSCALE, JCS_RGB (coded as YCbCr) or JCS_CMYK
@@ -28,7 +28,7 @@ struct SFileSpec
 };
 
 // A JPEG file of a textured picture, made by libjpeg with the settings given.
-std::vector<unsigned char> MakeJpeg(const SFileSpec& s)
+std::vector<unsigned char> MakeJpeg(const SFileSettings& s)
 {
     jpeg_compress_struct c;
     jpeg_error_mgr e;
@@ -108,7 +108,7 @@ TEST(JpegReaderTest, ReadsThePixelsImageMagicksCoderReads)
 {
     struct
     {
-        SFileSpec kSpec;
+        SFileSettings kSettings;
         int iStorage, iAlign, iDpiX, iDpiY;
     } akCases[] = {
         {{1, 1, JCS_RGB, 2, 2, false, 0, 1, 96, 96, 75}, PS_HEAP, 0, 96, 96},
@@ -121,7 +121,7 @@ TEST(JpegReaderTest, ReadsThePixelsImageMagicksCoderReads)
     };
     for (const auto& c : akCases)
     {
-        const SFileSpec& s = c.kSpec;
+        const SFileSettings& s = c.kSettings;
         SCOPED_TRACE(::testing::Message()
                      << s.iWidth << "x" << s.iHeight << " space " << s.eSpace << " sampling "
                      << s.iHSamp << "x" << s.iVSamp << " progressive " << s.bProgressive);
@@ -181,7 +181,7 @@ struct SSplit
 // sampling beyond two to one, stay in one piece.
 TEST(JpegReaderTest, BandsOnManyThreadsReadTheOnePassPixels)
 {
-    const SFileSpec akSpecs[] = {
+    const SFileSettings akFiles[] = {
         {33, 70, JCS_RGB, 2, 2, false, 0, 1, 96, 96, 75},
         {70, 45, JCS_RGB, 2, 1, false, 0, 1, 96, 96, 85},
         {45, 70, JCS_RGB, 1, 2, false, 0, 1, 96, 96, 60},
@@ -191,7 +191,7 @@ TEST(JpegReaderTest, BandsOnManyThreadsReadTheOnePassPixels)
         {70, 45, JCS_RGB, 2, 2, true, 0, 1, 96, 96, 80},  // progressive
         {70, 45, JCS_RGB, 4, 1, false, 0, 1, 96, 96, 80}, // four to one
     };
-    for (const SFileSpec& s : akSpecs)
+    for (const SFileSettings& s : akFiles)
     {
         const std::vector<unsigned char> kFile = MakeJpeg(s);
         int iWidth = 0, iHeight = 0;
