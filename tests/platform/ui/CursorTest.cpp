@@ -58,7 +58,10 @@ TEST(CursorTest, CursorsShapeTheWindowUnderTheMouse)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(wnd.GetWidget()->windowHandle()));
     QWidget* pClient = wnd.GetClientWidget();
 
-    // Over the client the class cursor is set through WM_SETCURSOR.
+    // Over the client the class cursor is set through WM_SETCURSOR. Qt drops
+    // a move to where the pointer already is, and a test before may have left
+    // it at (10, 10): it comes from another point first.
+    QTest::mouseMove(wnd.GetWidget()->windowHandle(), QPoint(40, 30));
     QTest::mouseMove(wnd.GetWidget()->windowHandle(), QPoint(10, 10));
     ASSERT_FALSE(wnd.Only({WM_SETCURSOR}).empty());
     EXPECT_EQ(pClient->cursor().shape(), Qt::SizeHorCursor);
