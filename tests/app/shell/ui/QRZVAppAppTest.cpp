@@ -21,7 +21,9 @@
 #include "platform/win/SettingsStore.h"
 #include "support/Screenshot.h"
 
+#include <QCoreApplication>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -126,6 +128,20 @@ protected:
         return View().m_pOriginalImage && View().m_pOriginalImage->m_kPixels.m_iWidth == 800 &&
                canvas->GetWidth() == 800 && canvas->GetHeight() == 600 &&
                Frame().m_bDocumentLoaded == 0;
+    }
+
+    // The user closes the window while the message loop runs, as main runs
+    // it; the loop's exit code. A quit asked of Qt with no loop running would
+    // end every later loop at once instead.
+    static int CloseInTheLoop(CMainFrame& frame)
+    {
+        QObject scope;
+        QTimer::singleShot(0, &scope, [&frame]() { frame.SendClose(); });
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, []() { QCoreApplication::exit(-1); });
+        watchdog.start(10000);
+        return QCoreApplication::exec();
     }
 
     // Save As through the save-as dialog: the type, then the name, then OK.
@@ -291,7 +307,7 @@ TEST_F(QRZVAppAppTest, MissingLanguageFileAndUnwritableSettingsAreToldAndTheProg
     std::string text;
     Frame().GetMenu()->GetMenuString(ID_FILE_SAVE_AS, text, MF_BYCOMMAND);
     EXPECT_EQ(text, "Save &As...");
-    Frame().SendClose();
+    EXPECT_EQ(CloseInTheLoop(Frame()), 0) << "the loop ends with the window";
     EXPECT_FALSE(Frame().IsWindow());
     EXPECT_EQ(m_pApp->ExitInstance(0), 0);
 }
@@ -304,7 +320,7 @@ TEST_F(QRZVAppAppTest, ADamagedProfileIsReadAsFarAsItIsSound)
     ASSERT_TRUE(Start({}));
     EXPECT_TRUE(m_kBoxes.empty()) << m_kBoxes.front();
     EXPECT_EQ(m_pApp->GetRecentFiles().GetCount(), 0);
-    Frame().SendClose();
+    EXPECT_EQ(CloseInTheLoop(Frame()), 0) << "the loop ends with the window";
     m_pApp->ExitInstance(0);
     // The placement is stored again, whole.
     CSettingsStore profile(m_kOptions.m_kProfile, true);
