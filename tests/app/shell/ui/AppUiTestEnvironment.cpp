@@ -7,20 +7,23 @@
 
 namespace
 {
+int AnswerOk(const std::string&, const std::string&, UINT)
+{
+    return IDOK;
+}
+
 class CAppUiTestEnvironment : public CUiTestEnvironment
 {
 public:
-    CAppUiTestEnvironment() : CUiTestEnvironment("app_ui_tests") {}
+    CAppUiTestEnvironment() : CUiTestEnvironment("app_ui_tests", AnswerOk) {}
 
     void SetUp() override
     {
         CUiTestEnvironment::SetUp();
-        SetMessageBoxResponder([](const std::string&, const std::string&, UINT) { return IDOK; });
         ASSERT_TRUE(LoadResourceLibrary(PLENNIX_BIN_DIR));
     }
     void TearDown() override
     {
-        SetMessageBoxResponder(nullptr);
         FreeResourceLibrary();
         CUiTestEnvironment::TearDown();
     }
