@@ -655,7 +655,15 @@ TEST(PixelBufferTest, CopyIntoTempFilePagesWritesEveryByteOfTheBlock)
 
 TEST(PixelBufferTest, FailedTempFileAllocationKeepsOrEmptiesAsDocumented)
 {
-    ASSERT_TRUE(BlockStoreFolder().empty()); // no page file yet
+    // The private folder outlives what made it (an image's temporary file
+    // does) until the process ends; with no block in use, the sweep takes it,
+    // so that it has to be made again below.
+    for (int i = 0; i < BLOCK_POOL_COUNT; i++)
+    {
+        ASSERT_EQ(BlockStoragePool(i).GetBytesInUse(), 0u);
+        BlockStoragePool(i).Shutdown();
+    }
+    ASSERT_TRUE(BlockStoreFolder().empty());
     const char* pcOld = getenv("TMPDIR");
     const std::string kOld = pcOld ? pcOld : "";
     setenv("TMPDIR", "/nonexistent/plennix", 1);
