@@ -1,8 +1,8 @@
 #pragma once
 // One Qt application for a whole test program that drives real windows, on
 // the offscreen platform unless the caller chose another. A program adds one
-// (or a derived one that sets up more) as a global test environment. Each
-// test must leave no window or timer behind (UiLeakCheck.h).
+// (or a derived one that sets up more) as a global test environment. A test
+// that leaves a window, a timer or a hook behind fails (UiLeakCheck.h).
 
 #include "platform/ui/UiApplication.h"
 #include "support/UiLeakCheck.h"

@@ -15,8 +15,7 @@ TEST(EventPumpTest, AQuitDuringAPipelineEndsTheLoopOnlyAfterThePipelineReturned)
 {
     CEventPump pump;
     std::vector<std::string> log;
-    // The calls and the timer are the test's own: none fires into a later
-    // test.
+    // The queued calls go with the test: none runs in a later one.
     QObject scope;
     // The pipeline: three steps, each pumping as the view does.
     QTimer::singleShot(0, &scope,
@@ -40,7 +39,8 @@ TEST(EventPumpTest, AQuitDuringAPipelineEndsTheLoopOnlyAfterThePipelineReturned)
                            }
                            log.push_back("pipeline returned");
                        });
-    // Nothing else would end the loop; a stuck test fails here.
+    // Nothing else would end the loop; a stuck test fails here. The timer
+    // is the test's own, so it never fires into a later test.
     QTimer watchdog;
     watchdog.setSingleShot(true);
     QObject::connect(&watchdog, &QTimer::timeout, []() { QCoreApplication::exit(-1); });
