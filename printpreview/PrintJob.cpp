@@ -10,30 +10,7 @@ constexpr int MAX_GRID = 6;
 // Tenths of a millimetre per inch, for the special papers' sizes.
 constexpr int TENTHS_MM_PER_INCH = 254;
 constexpr uint32_t WHITE = 0x00FFFFFF;
-
-struct SSpecialPaper
-{
-    int code, width, height;
-};
-const SSpecialPaper s_akSpecialPapers[] = {
-    {274, 2100, 2970}, {275, 2158, 2793}, {276, 1050, 1480}, {277, 999, 1480},
-    {278, 889, 1269},  {279, 1269, 1780}, {280, 1015, 1523}, {281, 1269, 2031},
-};
 } // namespace
-
-bool GetSpecialPaper(int code, int& width, int& height)
-{
-    for (const SSpecialPaper& paper : s_akSpecialPapers)
-    {
-        if (paper.code == code)
-        {
-            width = paper.width;
-            height = paper.height;
-            return true;
-        }
-    }
-    return false;
-}
 
 CPrintJob::CPrintJob(std::shared_ptr<ISpooler> spooler)
     : m_spComposer(std::make_unique<CPageComposer>()),

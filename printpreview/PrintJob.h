@@ -19,10 +19,6 @@
 // The maker name that switches the special papers on, by default.
 constexpr const char* SPECIAL_PAPER_MAKER = "Plennix Photo";
 
-// A special paper's size in tenths of a millimetre, portrait; false for any
-// other code.
-bool GetSpecialPaper(int code, int& width, int& height);
-
 class CPrintJob
 {
 public:
