@@ -1,5 +1,6 @@
 #include "printpreview/PrintJob.h"
 
+#include "platform/win/SettingsStore.h"
 #include "printpreview/PrintUnits.h"
 
 #include <algorithm>
@@ -12,10 +13,20 @@ constexpr int TENTHS_MM_PER_INCH = 254;
 constexpr uint32_t WHITE = 0x00FFFFFF;
 } // namespace
 
+std::string ReadSpecialPaperMaker(CSettingsStore& machine)
+{
+    std::string maker;
+    if (!machine.GetString(CSettingsStore::PRODUCT_KEY, SPECIAL_PAPER_MAKER_VALUE, maker))
+        maker = SPECIAL_PAPER_MAKER;
+    return maker;
+}
+
 CPrintJob::CPrintJob(std::shared_ptr<ISpooler> spooler)
     : m_spComposer(std::make_unique<CPageComposer>()),
       m_spPrinter(std::make_unique<CPrinterInfo>(std::move(spooler))), m_kPreview(PS_HEAP)
 {
+    CSettingsStore machine(CSettingsStore::GetMachinePath(), true);
+    m_strSpecialMaker = ReadSpecialPaperMaker(machine);
 }
 
 CPrintJob::~CPrintJob() = default;

@@ -78,6 +78,32 @@ TEST(PrintJobCups, AFirstPrintUsesTheQueuesOwnPaper)
                                      .find("%%PageBoundingBox: 0 0 612 792"));
 }
 
+// A photo printer of the configured maker: its borderless A4 is the special
+// paper 274, so the picture is placed on the whole sheet and the printer is
+// asked for its borderless paper.
+TEST(PrintJobCups, APhotoPrintersBorderlessPaperIsASpecialPaper)
+{
+    REQUIRE_TEST_SCHEDULER(folder);
+    TestScheduler::CPhotoQueue queue(folder);
+    ASSERT_TRUE(queue.IsReady()) << queue.GetError();
+    CPrintPreviewModel model(std::make_shared<CCupsSpooler>());
+    ASSERT_TRUE(OpenOn(model, TestScheduler::CPhotoQueue::NAME, "A4 Borderless"));
+    model.SetScaling(SCALING_FIT_TO_PAPER);
+    SSlots slots(PrintFixtures::Picture(300, 200, 0xFF0000, 100));
+    ASSERT_TRUE(model.Print(slots.slots)) << model.GetLastErrorText();
+    const int job = model.GetPrintJob().GetLastJobId();
+    ASSERT_EQ(IPP_JSTATE_COMPLETED,
+              TestScheduler::WaitForJob(TestScheduler::CPhotoQueue::NAME, job));
+    // 210 x 297 mm in pixels at 300 dots per inch, then in thousandths.
+    const CPageComposer& composer = model.GetPrintJob().GetComposer();
+    EXPECT_EQ(2100 * 300 / 254 * 1000 / 300, composer.GetPaperSize().cx);
+    EXPECT_EQ(2970 * 300 / 254 * 1000 / 300, composer.GetPaperSize().cy);
+    EXPECT_EQ(0, composer.GetPrintableRect().left);
+    EXPECT_EQ(0, composer.GetPrintableRect().top);
+    EXPECT_NE(std::string::npos,
+              PdfRaster::ReadFile(queue.GetOutput()).find("%PlennixPaper A4.Borderless"));
+}
+
 TEST(PrintJobCups, CopiesTwoOnA4GiveATwoPageA4Document)
 {
     REQUIRE_TEST_SCHEDULER(folder);
