@@ -1,5 +1,6 @@
 #include "printpreview/PageComposer.h"
 
+#include "engine/core/BlockStore.h"
 #include "support/PrintFixtures.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,31 @@ void LetterPage(CPageComposer& composer)
     composer.SetPageSize(8500, 11000);
     composer.SetPrintableRect({250, 250, 8250, 10750});
 }
+
+uint64_t TemporaryFileBytes()
+{
+    uint64_t bytes = 0;
+    for (int i = 0; i < BLOCK_POOL_COUNT; ++i)
+        bytes += BlockStoragePool(i).GetBytesInUse();
+    return bytes;
+}
+
+// Writes down how much temporary-file storage is in use while a bitmap is
+// drawn.
+class CStorageWatchingDC : public CRecordingPrinterDC
+{
+public:
+    using CRecordingPrinterDC::CRecordingPrinterDC;
+    uint64_t m_uiBytesWhileDrawing = 0;
+
+protected:
+    bool DoDrawBitmap(double x, double y, double width, double height,
+                      const SBitmapView& bitmap) override
+    {
+        m_uiBytesWhileDrawing = TemporaryFileBytes();
+        return CRecordingPrinterDC::DoDrawBitmap(x, y, width, height, bitmap);
+    }
+};
 } // namespace
 
 TEST(PageComposer, OneCellInTheThreeScalingModes)
@@ -145,7 +171,7 @@ TEST(PageComposer, PrintingStretchesTheCutPictureOntoThePrinterPage)
     metrics.iHorzRes = 800;
     metrics.iVertRes = 1050;
     auto recording = std::make_shared<SPrinterRecording>();
-    CRecordingPrinterDC dc(metrics, recording);
+    CStorageWatchingDC dc(metrics, recording);
     DOCINFO info;
     ASSERT_GT(dc.StartDoc(info), 0);
     dc.SetMapMode(MM_ANISOTROPIC);
@@ -156,24 +182,30 @@ TEST(PageComposer, PrintingStretchesTheCutPictureOntoThePrinterPage)
     CPageComposer composer;
     LetterPage(composer);
     composer.SetDpi(100, 100);
+    const uint64_t bytesBefore = TemporaryFileBytes();
     composer.SetImageSize(1000 * 1000 / 100, 100 * 1000 / 100); // 10 in across
-    // A picture red on its left tenth, green in between, blue on its right
-    // tenth: the cut takes both ends.
+    // A picture red on its left tenth, green in between with a yellow top
+    // row, blue on its right tenth: the cut takes both ends.
     auto picture = PrintFixtures::Picture(1000, 100, 0x00FF00, 100);
     picture->FillRect(0xFF0000, 0, 0, 100, 100);
     picture->FillRect(0x0000FF, 900, 0, 1000, 100);
+    picture->FillRect(0xFFFF00, 100, 0, 900, 1);
     ASSERT_EQ(1, composer.AddCell(picture.get(), ""));
     ASSERT_TRUE(composer.RenderPage(nullptr, 0, 0, &dc));
     ASSERT_EQ(1u, recording->kDraws.size());
     const SRecordedDraw& draw = recording->kDraws[0];
     EXPECT_EQ(800, draw.iSourceWidth); // 1 in cut off each side
     EXPECT_EQ(100, draw.iSourceHeight);
-    EXPECT_EQ(RGB(0, 255, 0), draw.crTopLeft);
+    EXPECT_EQ(RGB(255, 255, 0), draw.crTopLeft);
     EXPECT_EQ(RGB(0, 255, 0), draw.crBottomRight);
     EXPECT_DOUBLE_EQ(0, draw.dX); // the printable corner
     EXPECT_DOUBLE_EQ(800, draw.dWidth);
     EXPECT_DOUBLE_EQ(5000 / 10 - 25, draw.dY); // centred down the area
     EXPECT_EQ(1, recording->iPagesEnded);
+    // The cut picture waited for the printer in temporary-file storage and
+    // went with the page.
+    EXPECT_GE(dc.m_uiBytesWhileDrawing, bytesBefore + 800 * 100 * 3);
+    EXPECT_EQ(bytesBefore, TemporaryFileBytes());
 }
 
 TEST(PageComposer, APrinterPageThatFailsAbortsTheDocument)
