@@ -64,7 +64,9 @@ int CPageComposer::AddCell(const KD::CImage* picture, const std::string& caption
 {
     if (!picture || !picture->HasPixels())
         return -1;
-    auto copy = std::make_unique<KD::CImage>(PS_HEAP);
+    // Kept in temporary-file storage: while a page is printed the job's
+    // copy, the printer's copy and the document are on the heap already.
+    auto copy = std::make_unique<KD::CImage>(PS_TEMPFILE);
     if (!picture->CopyTo(copy.get()))
         return -1;
     copy->m_kPixels.m_iDpiX = picture->m_kPixels.m_iDpiX;

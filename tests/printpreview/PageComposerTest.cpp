@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+#include <string>
+
 using PrintFixtures::PixelAt;
 
 namespace
@@ -16,27 +20,43 @@ void LetterPage(CPageComposer& composer)
     composer.SetPrintableRect({250, 250, 8250, 10750});
 }
 
-uint64_t TemporaryFileBytes()
+// The file whose mapping holds the address in this process, empty for
+// memory of no file.
+std::string MappedFileAt(const void* address)
 {
-    uint64_t bytes = 0;
-    for (int i = 0; i < BLOCK_POOL_COUNT; ++i)
-        bytes += BlockStoragePool(i).GetBytesInUse();
-    return bytes;
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+    {
+        // "start-end perms offset device inode   path"
+        std::istringstream fields(line);
+        std::string range, perms, offset, device, inode, path;
+        fields >> range >> perms >> offset >> device >> inode;
+        std::getline(fields >> std::ws, path);
+        const size_t dash = range.find('-');
+        const uintptr_t start = std::stoull(range.substr(0, dash), nullptr, 16);
+        const uintptr_t end = std::stoull(range.substr(dash + 1), nullptr, 16);
+        if ((uintptr_t)address >= start && (uintptr_t)address < end)
+            return path;
+    }
+    return std::string();
 }
 
-// Writes down how much temporary-file storage is in use while a bitmap is
-// drawn.
+// Writes down where the rows of the bitmap it draws are kept, and the
+// folder of the temporary-file storage at that moment.
 class CStorageWatchingDC : public CRecordingPrinterDC
 {
 public:
     using CRecordingPrinterDC::CRecordingPrinterDC;
-    uint64_t m_uiBytesWhileDrawing = 0;
+    std::string m_strRowsFile;
+    std::string m_strStoreFolder;
 
 protected:
     bool DoDrawBitmap(double x, double y, double width, double height,
                       const SBitmapView& bitmap) override
     {
-        m_uiBytesWhileDrawing = TemporaryFileBytes();
+        m_strRowsFile = MappedFileAt(bitmap.pRow0);
+        m_strStoreFolder = BlockStoreFolder();
         return CRecordingPrinterDC::DoDrawBitmap(x, y, width, height, bitmap);
     }
 };
@@ -182,7 +202,6 @@ TEST(PageComposer, PrintingStretchesTheCutPictureOntoThePrinterPage)
     CPageComposer composer;
     LetterPage(composer);
     composer.SetDpi(100, 100);
-    const uint64_t bytesBefore = TemporaryFileBytes();
     composer.SetImageSize(1000 * 1000 / 100, 100 * 1000 / 100); // 10 in across
     // A picture red on its left tenth, green in between with a yellow top
     // row, blue on its right tenth: the cut takes both ends.
@@ -202,10 +221,9 @@ TEST(PageComposer, PrintingStretchesTheCutPictureOntoThePrinterPage)
     EXPECT_DOUBLE_EQ(800, draw.dWidth);
     EXPECT_DOUBLE_EQ(5000 / 10 - 25, draw.dY); // centred down the area
     EXPECT_EQ(1, recording->iPagesEnded);
-    // The cut picture waited for the printer in temporary-file storage and
-    // went with the page.
-    EXPECT_GE(dc.m_uiBytesWhileDrawing, bytesBefore + 800 * 100 * 3);
-    EXPECT_EQ(bytesBefore, TemporaryFileBytes());
+    // The cut picture waited for the printer in temporary-file storage.
+    ASSERT_FALSE(dc.m_strStoreFolder.empty());
+    EXPECT_EQ(0u, dc.m_strRowsFile.rfind(dc.m_strStoreFolder + "/", 0)) << dc.m_strRowsFile;
 }
 
 TEST(PageComposer, APrinterPageThatFailsAbortsTheDocument)
