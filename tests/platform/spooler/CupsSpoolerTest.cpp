@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sys/stat.h>
 
@@ -55,6 +56,33 @@ int PrintOnePage(CPrinterDC& dc)
         dc.EndPage() <= 0 || dc.EndDoc() <= 0)
         return 0;
     return job;
+}
+
+// Runs check in a fresh child process whose home folder holds the user's
+// lpoptions: the client library reads them with the home folder it saw
+// first. The test passes when check answers true.
+void ExpectWithLpoptions(const char* lpoptions, const std::function<bool()>& check)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Made here, so that it goes when the test ends, whatever the child did.
+    CTempFolder homeFolder("plennix-home");
+    ASSERT_FALSE(homeFolder.Path().empty());
+    EXPECT_EXIT(
+        {
+            const std::string home = homeFolder.Path();
+            mkdir((home + "/.cups").c_str(), 0700);
+            std::ofstream(home + "/.cups/lpoptions") << lpoptions;
+            setenv("HOME", home.c_str(), 1);
+            unsetenv("LPDEST");
+            unsetenv("PRINTER");
+            const bool passed = check();
+            // exit() runs no destructor: the child's own folder (it runs the
+            // test again from the start) goes here.
+            std::error_code error;
+            std::filesystem::remove_all(home, error);
+            exit(passed ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // A paper as the scheduler lists it, with the same margin on every side.
@@ -131,39 +159,23 @@ TEST(CupsSpooler, DefaultPrinterFollowsLpdestThenPrinter)
     unsetenv("PRINTER");
 }
 
-// The user's lpoptions are read with the home folder the client library
-// saw first, so this runs in a fresh child process.
 TEST(CupsSpoolerDeathTest, DefaultPrinterFollowsTheUsersOwnChoice)
 {
     REQUIRE_TEST_SCHEDULER(folder);
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    // Made here, so that it goes when the test ends, whatever the child did.
-    CTempFolder homeFolder("plennix-home");
-    ASSERT_FALSE(homeFolder.Path().empty());
-    EXPECT_EXIT(
-        {
-            const std::string home = homeFolder.Path();
-            mkdir((home + "/.cups").c_str(), 0700);
-            std::ofstream(home + "/.cups/lpoptions") << "Default PlennixPS sides=one-sided\n";
-            setenv("HOME", home.c_str(), 1);
-            unsetenv("LPDEST");
-            unsetenv("PRINTER");
-            CCupsSpooler spooler;
-            std::string name;
-            PRINTER_INFO_2 info;
-            const bool found = spooler.GetDefaultPrinter(name) && spooler.GetPrinter(name, info);
-            bool carried = false;
-            if (found)
-                for (const auto& option : DevModeGetOptions(info.pDevMode))
-                    carried |= option.first == "sides" && option.second == "one-sided";
-            const bool chosen = found && name == "PlennixPS" && carried;
-            // exit() runs no destructor: the child's own folder (it runs the
-            // test again from the start) goes here.
-            std::error_code error;
-            std::filesystem::remove_all(home, error);
-            exit(chosen ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
+    ExpectWithLpoptions("Default PlennixPS sides=one-sided\n",
+                        []
+                        {
+                            CCupsSpooler spooler;
+                            std::string name;
+                            PRINTER_INFO_2 info;
+                            if (!spooler.GetDefaultPrinter(name) || name != "PlennixPS")
+                                return false;
+                            auto dm = PrinterSettings(spooler, name, info);
+                            bool carried = false;
+                            for (const auto& option : DevModeGetOptions(dm.get()))
+                                carried |= option.first == "sides" && option.second == "one-sided";
+                            return carried;
+                        });
 }
 
 TEST(CupsSpooler, CapabilitiesOfTheQueues)
@@ -248,37 +260,26 @@ TEST(CupsSpooler, PrinterSettingsStartOnTheQueuesOwnPaper)
     }
 }
 
-// The user's lpoptions are read with the home folder the client library
-// saw first, so this runs in a fresh child process.
 TEST(CupsSpoolerDeathTest, TheUsersOwnPaperComesBeforeTheQueues)
 {
     REQUIRE_TEST_SCHEDULER(folder);
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    CTempFolder homeFolder("plennix-home");
-    ASSERT_FALSE(homeFolder.Path().empty());
-    EXPECT_EXIT(
-        {
-            const std::string home = homeFolder.Path();
-            mkdir((home + "/.cups").c_str(), 0700);
-            std::ofstream(home + "/.cups/lpoptions") << "Dest PlennixPDF media=A5\n"
-                                                        "Dest PlennixPS PageSize=A4\n";
-            setenv("HOME", home.c_str(), 1);
-            CCupsSpooler spooler;
-            PRINTER_INFO_2 pdf;
-            PRINTER_INFO_2 ps;
-            bool chosen =
-                spooler.GetPrinter("PlennixPDF", pdf) && spooler.GetPrinter("PlennixPS", ps) &&
-                pdf.pDevMode->dmPaperSize == DMPAPER_A5 && ps.pDevMode->dmPaperSize == DMPAPER_A4;
-            // The paper travels as the device mode's, not as an option of
-            // its own that would override the one chosen later.
-            if (chosen)
-                for (const auto& option : DevModeGetOptions(ps.pDevMode))
-                    chosen &= option.first != "PageSize";
-            std::error_code error;
-            std::filesystem::remove_all(home, error);
-            exit(chosen ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
+    ExpectWithLpoptions("Dest PlennixPDF media=A5\nDest PlennixPS PageSize=A4\n",
+                        []
+                        {
+                            CCupsSpooler spooler;
+                            PRINTER_INFO_2 info;
+                            auto pdf = PrinterSettings(spooler, "PlennixPDF", info);
+                            auto ps = PrinterSettings(spooler, "PlennixPS", info);
+                            if (!pdf || !ps || pdf->dmPaperSize != DMPAPER_A5 ||
+                                ps->dmPaperSize != DMPAPER_A4)
+                                return false;
+                            // The paper travels as the device mode's, not as an option of its
+                            // own that would override the one chosen later.
+                            for (const auto& option : DevModeGetOptions(ps.get()))
+                                if (option.first == "PageSize")
+                                    return false;
+                            return true;
+                        });
 }
 
 // Printers of the scheduler never list one paper twice under one name, but
