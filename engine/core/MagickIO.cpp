@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -281,6 +282,21 @@ bool WriteWholeFile(const char* pcPath, const void* pvData, size_t uiLength)
     return bOk;
 }
 
+// The alignment AllocatePictureMemory gives every block.
+constexpr size_t PICTURE_BLOCK_ALIGN = 64;
+
+// The library's aligned blocks (its pixel caches among them): uiSize bytes
+// on a uiAlignment boundary, from the picture heap whenever its alignment
+// will do.
+void* AllocateAligned(const size_t uiSize, const size_t uiAlignment)
+{
+    const size_t uiBytes = uiSize ? uiSize : 1;
+    if (uiAlignment <= PICTURE_BLOCK_ALIGN)
+        return Platform::AllocatePictureMemory(uiBytes, false);
+    void* pv = nullptr;
+    return posix_memalign(&pv, uiAlignment, uiBytes) == 0 ? pv : nullptr;
+}
+
 // The first frame of the file through the named coder, or only its header
 // (size, resolution, depth) when bHeaderOnly.
 Image* ReadWithLibrary(const unsigned char* pucData, size_t uiSize, ECoder eCoder, bool bHeaderOnly,
@@ -307,14 +323,8 @@ void MagickEnsureStarted()
                    {
                        // The library's copies of a picture are as large as
                        // ours, and come and go with every read and write.
-                       SetMagickAlignedMemoryMethods(
-                           [](const size_t uiCount, const size_t uiQuantum) -> void*
-                           {
-                               if (uiQuantum != 0 && uiCount > SIZE_MAX / uiQuantum)
-                                   return nullptr;
-                               return Platform::AllocatePictureMemory(uiCount * uiQuantum, false);
-                           },
-                           [](void* pv) { Platform::FreePictureMemory(pv); });
+                       SetMagickAlignedMemoryMethods(AllocateAligned, [](void* pv)
+                                                     { Platform::FreePictureMemory(pv); });
                        MagickCoreGenesis(nullptr, MagickFalse);
                        SetReadLimits();
                    });

@@ -4,6 +4,7 @@
 #include "support/ByteWriter.h"
 #include "support/FifoWatch.h"
 #include "support/PixelRows.h"
+#include "support/RunProgram.h"
 #include "support/SeedCorpus.h"
 #include "support/TempFolder.h"
 
@@ -530,4 +531,70 @@ TEST_F(MagickIOTest, PicturesOfTheLargestSizeAreStillWritten)
         EXPECT_EQ(m_kB.m_iWidth, 5000);
         EXPECT_EQ(m_kB.m_iHeight, 3500);
     }
+}
+
+namespace
+{
+// The process's address space in KiB, as the kernel counts it.
+long AddressSpaceKb()
+{
+    FILE* f = fopen("/proc/self/status", "r");
+    if (!f)
+        return -1;
+    char acLine[256];
+    long lKb = -1;
+    while (fgets(acLine, sizeof(acLine), f))
+        if (sscanf(acLine, "VmSize: %ld", &lKb) == 1)
+            break;
+    fclose(f);
+    return lKb;
+}
+} // namespace
+
+TEST_F(MagickIOTest, TheLibrarysAlignedBlocksAreTheSizeItAsksFor)
+{
+    // The library asks for its pixel caches as a count of quanta; each
+    // block takes the bytes asked for, on the boundary it asks for.
+    MagickEnsureStarted();
+    const size_t uiBytes = (size_t)36 << 20;
+    const struct
+    {
+        size_t uiCount, uiQuantum;
+    } akCases[] = {{1, uiBytes}, {uiBytes / 8, 8}, {uiBytes, 1}};
+    for (const auto& c : akCases)
+    {
+        SCOPED_TRACE(c.uiCount);
+        const long lBefore = AddressSpaceKb();
+        void* pv = AcquireAlignedMemory(c.uiCount, c.uiQuantum);
+        const long lGrowth = AddressSpaceKb() - lBefore;
+        ASSERT_NE(pv, nullptr);
+        EXPECT_EQ((uintptr_t)pv % 64, 0u);
+        memset(pv, 0x5A, uiBytes);
+        EXPECT_GE(lGrowth, (long)(uiBytes >> 10));
+        EXPECT_LT(lGrowth, (long)(2 * uiBytes >> 10));
+        RelinquishAlignedMemory(pv);
+    }
+}
+
+TEST_F(MagickIOTest, APhotoIsReadAndWrittenWithinThreeGigabytesOfAddressSpace)
+{
+    // A 4000 x 3000 photo read from BMP and written as GIF (the coder that
+    // needs the most working copies) by a process held to 3 GiB of address
+    // space.
+    CPixelBuffer& k = m_kA;
+    ASSERT_TRUE(PixelBufferCreate(&k, 4000, 3000, PF_BGR24, 0));
+    for (int y = 0; y < k.m_iHeight; y++)
+    {
+        unsigned char* p = k.m_pucPixels + (size_t)y * k.m_iStride;
+        for (int x = 0; x < 3 * k.m_iWidth; x++)
+            p[x] = (unsigned char)(x * 7 + y * 3);
+    }
+    ASSERT_TRUE(MagickWriteFile(&k, Path("photo.bmp").c_str(), -1));
+    std::string kOutput;
+    EXPECT_TRUE(TestProgram::Run(
+        {PICTURE_UNDER_LIMIT_PATH, "3072", Path("photo.bmp"), Path("photo.gif")}, kOutput, true))
+        << kOutput;
+    ASSERT_TRUE(MagickReadFile(&m_kB, Path("photo.gif").c_str()));
+    EXPECT_EQ(m_kB.m_iWidth, 4000);
+    EXPECT_EQ(m_kB.m_iHeight, 3000);
 }
