@@ -7,6 +7,7 @@
 // counts place it at. The bytes are those of the one-pass road: the same
 // coefficients, the same tables, the codes the standard gives for them.
 
+#include "engine/core/JpegWriterBandBits.h"
 #include "engine/core/JpegWriterJob.h"
 
 #include "platform/parallel/WorkerPool.h"
@@ -281,31 +282,6 @@ void CountBand(const SBandRoad& rkRoad, int iFirst, int iEnd, SSymbolCounts& rkC
         });
 }
 
-// Bits into the stream's bytes, 32 at a time, most significant first.
-struct SBitWriter
-{
-    uint64_t uiBits;
-    int iCount; // bits in uiBits not yet written
-    unsigned char* pucOut;
-
-    // uiValue has no bits from iLength up; iLength is at most 32.
-    inline void Put(uint32_t uiValue, int iLength)
-    {
-        uiBits = (uiBits << iLength) | uiValue;
-        iCount += iLength;
-        if (iCount >= 32)
-        {
-            iCount -= 32;
-            const uint32_t w = (uint32_t)(uiBits >> iCount);
-            pucOut[0] = (unsigned char)(w >> 24);
-            pucOut[1] = (unsigned char)(w >> 16);
-            pucOut[2] = (unsigned char)(w >> 8);
-            pucOut[3] = (unsigned char)w;
-            pucOut += 4;
-        }
-    }
-};
-
 // A magnitude's extra bits: the value, or one less for negative values,
 // in its low iBits bits.
 inline uint32_t ExtraBits(int iValue, int iBits)
@@ -314,15 +290,14 @@ inline uint32_t ExtraBits(int iValue, int iBits)
 }
 
 // Codes MCU rows [iFirst, iEnd) into the stream from bit uiStart on: every
-// whole byte into pucStream, the last part byte (if any) into rucTail.
-// Returns the bits coded.
+// whole byte into pucStream, before pucEnd, the last part byte (if any)
+// into rucTail. Returns the bits coded, UINT64_MAX when they ran past
+// pucEnd.
 uint64_t CodeBand(const SBandRoad& rkRoad, int iFirst, int iEnd, uint64_t uiStart,
-                  unsigned char* pucStream, unsigned char& rucTail)
+                  unsigned char* pucStream, unsigned char* pucEnd, unsigned char& rucTail)
 {
-    SBitWriter w;
-    w.uiBits = 0;
-    w.iCount = (int)(uiStart % 8); // the first byte's bits before ours, as 0
-    w.pucOut = pucStream + uiStart / 8;
+    SJpegBandBits w;
+    w.Start(pucStream, uiStart, pucEnd);
     WalkMcus(
         rkRoad, iFirst, iEnd,
         [&](const SComponentPlan& c, const JCOEF* pBlock, int& riLastDc)
@@ -351,10 +326,7 @@ uint64_t CodeBand(const SBandRoad& rkRoad, int iFirst, int iEnd, uint64_t uiStar
             w.Put(((uint32_t)rkDc.ausCode[0] << rkAc.aucLength[0]) | rkAc.ausCode[0],
                   rkDc.aucLength[0] + rkAc.aucLength[0]);
         });
-    for (; w.iCount >= 8; w.iCount -= 8)
-        *w.pucOut++ = (unsigned char)(w.uiBits >> (w.iCount - 8));
-    rucTail = w.iCount ? (unsigned char)(w.uiBits << (8 - w.iCount)) : 0;
-    return (uint64_t)(w.pucOut - (pucStream + uiStart / 8)) * 8 + (uint64_t)w.iCount - uiStart % 8;
+    return w.Finish(rucTail);
 }
 
 // The bits a band's symbols take with the tables: each code and the extra
@@ -387,8 +359,9 @@ bool CodeBands(SBandRoad& rkRoad, const unsigned char* pucMarkers, size_t uiMark
         kStart[(size_t)b + 1] = kStart[(size_t)b] + BandBits(rkRoad, rkRoad.kCounts[(size_t)b]);
     const uint64_t uiTotal = kStart.back();
     const size_t uiBytes = (size_t)((uiTotal + 7) / 8);
-    // Each band writes only the whole bytes of its own bits; the byte a
-    // band ends in part-way is the next band's first.
+    // Each band writes only the whole bytes of its own bits, as its counts
+    // place them, and stops at their end whatever its codes; the byte a band
+    // ends in part-way is the next band's first.
     std::unique_ptr<unsigned char[]> kStream(new (std::nothrow) unsigned char[uiBytes + 1]);
     if (!kStream)
         return false;
@@ -405,7 +378,8 @@ bool CodeBands(SBandRoad& rkRoad, const unsigned char* pucMarkers, size_t uiMark
                            kCoded[(size_t)b] = CodeBand(
                                rkRoad, Platform::BandStart(rkRoad.iMcuRows, rkRoad.iBands, b),
                                Platform::BandStart(rkRoad.iMcuRows, rkRoad.iBands, b + 1),
-                               kStart[(size_t)b], pucStream, kTail[(size_t)b]);
+                               kStart[(size_t)b], pucStream, pucStream + kStart[(size_t)b + 1] / 8,
+                               kTail[(size_t)b]);
                        });
     for (int b = 0; b < rkRoad.iBands; b++)
     {

@@ -1,10 +1,15 @@
 #include "engine/core/JpegWriter.h"
 
+#include "engine/core/JpegMemoryHook.h"
+#include "engine/core/JpegWriterBandBits.h"
 #include "engine/core/JpegWriterTestUtil.h"
 #include "platform/parallel/WorkerPool.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 using namespace JpegWriterTestUtil;
@@ -81,4 +86,76 @@ TEST(JpegWriterBandsTest, APictureLibjpegRefusesIsRefusedInBandsToo)
     EXPECT_FALSE(JpegEncode(&kTall, 90, kBytes));
     EXPECT_TRUE(kBytes.empty());
     PixelBufferDestroy(&kTall);
+}
+
+TEST(JpegWriterBandsTest, ACompressorThatCannotBeMadeLeavesTheOnePassBytes)
+{
+    // Whichever compressor libjpeg cannot make, the whole picture's or a
+    // band's, the band road gives way and the one pass writes the file.
+    SThreads kRestore;
+    CPixelBuffer k;
+    Make(k, 67, 70, PHOTO);
+    const std::vector<unsigned char> kExpected = ThroughImageMagick(k, 90);
+    Platform::SetSplitThreshold(0);
+    Platform::SetWorkerThreads(3);
+    const int iBefore = JpegMemoryManagersMade();
+    const unsigned long uiBands = JpegBandEncodes();
+    std::vector<unsigned char> kBytes;
+    ASSERT_TRUE(JpegEncode(&k, 90, kBytes));
+    ASSERT_EQ(JpegBandEncodes(), uiBands + 1);
+    const int iCompressors = JpegMemoryManagersMade() - iBefore;
+    ASSERT_EQ(iCompressors, 1 + 3);
+    for (int iNth = 1; iNth <= iCompressors; iNth++)
+    {
+        SCOPED_TRACE(iNth);
+        FailJpegMemoryManager(iNth);
+        kBytes.clear();
+        EXPECT_TRUE(JpegEncode(&k, 90, kBytes));
+        FailJpegMemoryManager(0);
+        EXPECT_EQ(kBytes, kExpected);
+    }
+    PixelBufferDestroy(&k);
+}
+
+TEST(JpegWriterBandsTest, ABandWritesOnlyTheBytesItsCountsGiveIt)
+{
+    // A band starting 3 bits into its first byte with 4 whole bytes before
+    // the next band's first: up to 36 bits end in those bytes and a part of
+    // the next byte, given as the tail; more bits than that are refused
+    // without a byte written outside them.
+    struct
+    {
+        int iBits;
+        bool bFits;
+    } akCases[] = {{29, true}, {36, true}, {5, true}, {37, false}, {64, false}};
+    for (const auto& c : akCases)
+    {
+        SCOPED_TRACE(c.iBits);
+        unsigned char aucStream[12];
+        memset(aucStream, 0xEE, sizeof(aucStream));
+        SJpegBandBits w;
+        w.Start(aucStream, 2 * 8 + 3, aucStream + 6);
+        // Ones, so that every bit written shows.
+        for (int i = 0; i < c.iBits; i += 8)
+            w.Put((1u << std::min(8, c.iBits - i)) - 1, std::min(8, c.iBits - i));
+        unsigned char ucTail = 0x55;
+        const uint64_t uiCoded = w.Finish(ucTail);
+        EXPECT_EQ(aucStream[0], 0xEE);
+        EXPECT_EQ(aucStream[1], 0xEE);
+        for (size_t i = 6; i < sizeof(aucStream); i++)
+            EXPECT_EQ(aucStream[i], 0xEE) << i;
+        if (!c.bFits)
+        {
+            EXPECT_EQ(uiCoded, UINT64_MAX);
+            continue;
+        }
+        EXPECT_EQ(uiCoded, (uint64_t)c.iBits);
+        // Whole bytes: the first one's three bits before the band's as 0.
+        const int iWhole = (3 + c.iBits) / 8;
+        for (int i = 0; i < iWhole; i++)
+            EXPECT_EQ(aucStream[2 + i], i == 0 ? 0x1F : 0xFF) << i;
+        const int iLeft = (3 + c.iBits) % 8;
+        const int iTailOnes = iWhole == 0 ? c.iBits : iLeft;
+        EXPECT_EQ(ucTail, (unsigned char)(((1u << iTailOnes) - 1) << (8 - iLeft))) << iLeft;
+    }
 }
