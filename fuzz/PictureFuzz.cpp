@@ -4,11 +4,14 @@
 // animation's first frame too; any other size traps. The picture is decoded
 // twice, on one thread and split into bands on three (JPEG files in bands
 // of rows, each band skipping the rows before it): both must give the same
-// answer and the same pixels.
+// answer and the same pixels. A GIF's frames, as the image library's own
+// decoder makes them, must be the frames the walk before it found, in
+// number and size; a walk that refuses a file the decoder reads traps too.
 
 #include "app/enhance/ImageHeader.h"
 #include "engine/core/Image.h"
 #include "engine/core/MagickIO.h"
+#include "engine/core/PictureProbe.h"
 #include "engine/scene/MagickFrames.h"
 #include "platform/parallel/WorkerPool.h"
 
@@ -17,6 +20,8 @@
 #include <cstring>
 #include <vector>
 
+#include <magick/MagickCore.h>
+
 namespace
 {
 bool LoadOn(int threads, const uint8_t* data, size_t size, KD::CImage& picture)
@@ -24,6 +29,37 @@ bool LoadOn(int threads, const uint8_t* data, size_t size, KD::CImage& picture)
     Platform::SetSplitThreshold(threads > 1 ? 0 : -1);
     Platform::SetWorkerThreads(threads);
     return picture.LoadMemory(data, size);
+}
+
+// The frames the image library's GIF decoder makes of the bytes, past every
+// check of ours (its own limits still hold); false when it fails.
+bool DecodeGifDirectly(const uint8_t* data, size_t size, std::vector<SGifFrameSize>& frames)
+{
+    frames.clear();
+    MagickEnsureStarted();
+    ImageInfo* info = AcquireImageInfo();
+    ExceptionInfo* exception = AcquireExceptionInfo();
+    CopyMagickString(info->magick, "GIF", MaxTextExtent);
+    info->affirm = MagickTrue;
+    Image* list = BlobToImage(info, data, size, exception);
+    const bool decoded = list && exception->severity < ErrorException;
+    for (Image* frame = list; decoded && frame; frame = GetNextImageInList(frame))
+        frames.push_back({(int64_t)frame->columns, (int64_t)frame->rows});
+    if (list)
+        DestroyImageList(list);
+    DestroyImageInfo(info);
+    DestroyExceptionInfo(exception);
+    return decoded;
+}
+
+bool SameFrames(const std::vector<SGifFrameSize>& a, const std::vector<SGifFrameSize>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); i++)
+        if (a[i].m_iWidth != b[i].m_iWidth || a[i].m_iHeight != b[i].m_iHeight)
+            return false;
+    return true;
 }
 
 bool SamePixels(const CPixelBuffer& a, const CPixelBuffer& b)
@@ -65,8 +101,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             __builtin_trap();
     }
 
+    if (PictureKindOf(data, size) == PICTURE_GIF)
+    {
+        std::vector<SGifFrameSize> walked, decoded;
+        const int walk = GifWalkFrames(data, size, MAGICK_MAX_FRAMES, MAGICK_MAX_PIXELS,
+                                       MAGICK_MAX_FRAME_PIXELS, walked);
+        if (walk != GIF_WALK_BEYOND && DecodeGifDirectly(data, size, decoded) &&
+            (walk != GIF_WALK_READ || !SameFrames(walked, decoded)))
+            __builtin_trap();
+    }
+
     std::vector<SMagickFrame> frames;
-    if (MagickReadFramesBytes(data, size, PS_HEAP, frames))
+    const unsigned long misses = MagickFrameWalkMisses();
+    const bool framesRead = MagickReadFramesBytes(data, size, PS_HEAP, frames);
+    if (MagickFrameWalkMisses() != misses)
+        __builtin_trap();
+    if (framesRead)
     {
         if (frames.empty() || frames.size() > (size_t)MAGICK_MAX_FRAMES || !frames[0].spkImage)
             __builtin_trap();

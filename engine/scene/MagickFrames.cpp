@@ -5,6 +5,7 @@
 
 #include <magick/MagickCore.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -14,36 +15,26 @@
 
 namespace
 {
+std::atomic<unsigned long> g_uiWalkMisses{0};
+
 bool FrameFits(long long iWidth, long long iHeight)
 {
     return iWidth > 0 && iHeight > 0 && iWidth <= MAGICK_MAX_SIDE && iHeight <= MAGICK_MAX_SIDE &&
            iWidth * iHeight <= MAGICK_MAX_PIXELS;
 }
 
-// Walks the GIF's blocks as the reader does: every image descriptor must
-// announce a size that fits, their number must stay within the limit, and
-// so must their pixels together. The image library's own limits, set at
-// start-up, hold whatever the walk cannot see.
-bool GifWithinLimits(const unsigned char* d, size_t n)
+// The frames the reader will make, walked as it walks the blocks, each
+// within the limits and their number and pixels together too. The image
+// library's own limits, set at start-up, hold whatever the walk cannot see.
+bool GifWithinLimits(const unsigned char* d, size_t n, std::vector<SGifFrameSize>& rkFrames)
 {
-    size_t p = GifFirstBlock(d, n);
-    if (p == 0)
+    if (GifWalkFrames(d, n, MAGICK_MAX_FRAMES, MAGICK_MAX_PIXELS, MAGICK_MAX_FRAME_PIXELS,
+                      rkFrames) != GIF_WALK_READ)
         return false;
-    int iFrames = 0;
-    long long iPixels = 0;
-    int64_t iWidth = 0, iHeight = 0;
-    while (GifNextDescriptor(d, n, p, iWidth, iHeight))
-    {
-        if (!FrameFits(iWidth, iHeight) || ++iFrames > MAGICK_MAX_FRAMES)
+    for (const SGifFrameSize& rkFrame : rkFrames)
+        if (!FrameFits(rkFrame.m_iWidth, rkFrame.m_iHeight))
             return false;
-        iPixels += iWidth * iHeight;
-        if (iPixels > MAGICK_MAX_FRAME_PIXELS)
-            return false;
-        if (p < n)
-            p++; // LZW minimum code size
-        GifSkipSubBlocks(d, n, p);
-    }
-    return iFrames > 0;
+    return true;
 }
 
 bool ExportFrame(Image* pImage, CPixelBuffer* pBuffer, ExceptionInfo* pException)
@@ -167,10 +158,28 @@ bool MagickReadFramesBytes(const unsigned char* pucData, size_t uiSize, int iSto
         rkFrames.push_back(kFrame);
         return true;
     }
-    if (!GifWithinLimits(pucData, uiSize) || !ReadGifFrames(pucData, uiSize, iStorage, rkFrames))
+    std::vector<SGifFrameSize> kWalked;
+    if (!GifWithinLimits(pucData, uiSize, kWalked) ||
+        !ReadGifFrames(pucData, uiSize, iStorage, rkFrames))
     {
         rkFrames.clear();
         return false;
     }
+    // The frames must be those the walk checked, every one of them.
+    bool bSame = rkFrames.size() == kWalked.size();
+    for (size_t i = 0; bSame && i < rkFrames.size(); i++)
+        bSame = rkFrames[i].spkImage->m_kPixels.m_iWidth == kWalked[i].m_iWidth &&
+                rkFrames[i].spkImage->m_kPixels.m_iHeight == kWalked[i].m_iHeight;
+    if (!bSame)
+    {
+        g_uiWalkMisses++;
+        rkFrames.clear();
+        return false;
+    }
     return !rkFrames.empty();
+}
+
+unsigned long MagickFrameWalkMisses()
+{
+    return g_uiWalkMisses.load();
 }

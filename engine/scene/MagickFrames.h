@@ -33,6 +33,11 @@ bool MagickReadFrames(const char* pcPath, int iStorage, std::vector<SMagickFrame
 bool MagickReadFramesBytes(const unsigned char* pucData, size_t uiSize, int iStorage,
                            std::vector<SMagickFrame>& rkFrames);
 
+// Animations whose frames the decoder made other than the walk before it
+// found them (and which were refused for it), so that a test can see that
+// the two agree.
+unsigned long MagickFrameWalkMisses();
+
 // Dots per inch from a resolution and its unit: per centimetre x 2.54 + 0.5,
 // undefined units 300, per inch unchanged; truncated.
 int MagickFrameDpi(double dResolution, int iUnits);
