@@ -97,15 +97,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const CPixelBuffer& pixels = picture.m_kPixels;
         if (!probed || pixels.m_iWidth != header.m_iWidth || pixels.m_iHeight != header.m_iHeight)
             __builtin_trap();
-        if ((int64_t)pixels.m_iWidth * pixels.m_iHeight > MAGICK_MAX_PIXELS)
+        if (!MagickPictureFits(pixels.m_iWidth, pixels.m_iHeight))
             __builtin_trap();
     }
 
     if (PictureKindOf(data, size) == PICTURE_GIF)
     {
         std::vector<SGifFrameSize> walked, decoded;
-        const int walk = GifWalkFrames(data, size, MAGICK_MAX_FRAMES, MAGICK_MAX_PIXELS,
-                                       MAGICK_MAX_FRAME_PIXELS, walked);
+        const SMagickLimits& limits = MagickLimits();
+        const int walk = GifWalkFrames(data, size, limits.m_iMaxFrames, limits.m_iMaxPixels,
+                                       limits.m_iMaxFramePixels, walked);
         if (walk != GIF_WALK_BEYOND && DecodeGifDirectly(data, size, decoded) &&
             (walk != GIF_WALK_READ || !SameFrames(walked, decoded)))
             __builtin_trap();
@@ -118,7 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         __builtin_trap();
     if (framesRead)
     {
-        if (frames.empty() || frames.size() > (size_t)MAGICK_MAX_FRAMES || !frames[0].spkImage)
+        if (frames.empty() || frames.size() > (size_t)MagickLimits().m_iMaxFrames ||
+            !frames[0].spkImage)
             __builtin_trap();
         const CPixelBuffer& first = frames[0].spkImage->m_kPixels;
         if (!probed || first.m_iWidth != header.m_iWidth || first.m_iHeight != header.m_iHeight)

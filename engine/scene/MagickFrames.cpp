@@ -17,22 +17,17 @@ namespace
 {
 std::atomic<unsigned long> g_uiWalkMisses{0};
 
-bool FrameFits(long long iWidth, long long iHeight)
-{
-    return iWidth > 0 && iHeight > 0 && iWidth <= MAGICK_MAX_SIDE && iHeight <= MAGICK_MAX_SIDE &&
-           iWidth * iHeight <= MAGICK_MAX_PIXELS;
-}
-
 // The frames the reader will make, walked as it walks the blocks, each
 // within the limits and their number and pixels together too. The image
 // library's own limits, set at start-up, hold whatever the walk cannot see.
 bool GifWithinLimits(const unsigned char* d, size_t n, std::vector<SGifFrameSize>& rkFrames)
 {
-    if (GifWalkFrames(d, n, MAGICK_MAX_FRAMES, MAGICK_MAX_PIXELS, MAGICK_MAX_FRAME_PIXELS,
-                      rkFrames) != GIF_WALK_READ)
+    const SMagickLimits& rkLimits = MagickLimits();
+    if (GifWalkFrames(d, n, rkLimits.m_iMaxFrames, rkLimits.m_iMaxPixels,
+                      rkLimits.m_iMaxFramePixels, rkFrames) != GIF_WALK_READ)
         return false;
     for (const SGifFrameSize& rkFrame : rkFrames)
-        if (!FrameFits(rkFrame.m_iWidth, rkFrame.m_iHeight))
+        if (!MagickPictureFits(rkFrame.m_iWidth, rkFrame.m_iHeight))
             return false;
     return true;
 }
@@ -82,10 +77,10 @@ bool ReadGifFrames(const unsigned char* pucData, size_t uiSize, int iStorage,
     Image* pList = BlobToImage(pInfo, pucData, uiSize, pException);
     DestroyImageInfo(pInfo);
     bool bOk = pList != nullptr && pException->severity < ErrorException &&
-               GetImageListLength(pList) <= (size_t)MAGICK_MAX_FRAMES;
+               GetImageListLength(pList) <= (size_t)MagickLimits().m_iMaxFrames;
     for (Image* pFrame = pList; bOk && pFrame; pFrame = GetNextImageInList(pFrame))
     {
-        if (!FrameFits((long long)pFrame->columns, (long long)pFrame->rows))
+        if (!MagickPictureFits((int64_t)pFrame->columns, (int64_t)pFrame->rows))
         {
             bOk = false;
             break;
