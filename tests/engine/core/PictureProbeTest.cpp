@@ -1,6 +1,7 @@
 #include "engine/core/PictureProbe.h"
 #include "support/ByteWriter.h"
 #include "support/GifBytes.h"
+#include "support/SeedCorpus.h"
 
 #include <gtest/gtest.h>
 
@@ -278,6 +279,9 @@ TEST(PictureProbeGifWalk, FindsTheFramesTheDecoderMakes)
     for (const SGifCase& c : GifCases())
     {
         SCOPED_TRACE(c.pcWhat);
+        // Small ones seed the picture fuzz target, which decodes every input.
+        if (c.kBytes.size() < 4096)
+            KeepFuzzSeed("picture", c.kBytes.data(), c.kBytes.size());
         std::vector<SGifFrameSize> kWalked;
         EXPECT_EQ(
             GifWalkFrames(c.kBytes.data(), c.kBytes.size(), 4096, 17500000, 35000000, kWalked),
