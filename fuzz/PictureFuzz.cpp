@@ -14,13 +14,13 @@
 #include "engine/core/PictureProbe.h"
 #include "engine/scene/MagickFrames.h"
 #include "platform/parallel/WorkerPool.h"
+#include "support/GifBytes.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
-
-#include <magick/MagickCore.h>
 
 namespace
 {
@@ -29,37 +29,6 @@ bool LoadOn(int threads, const uint8_t* data, size_t size, KD::CImage& picture)
     Platform::SetSplitThreshold(threads > 1 ? 0 : -1);
     Platform::SetWorkerThreads(threads);
     return picture.LoadMemory(data, size);
-}
-
-// The frames the image library's GIF decoder makes of the bytes, past every
-// check of ours (its own limits still hold); false when it fails.
-bool DecodeGifDirectly(const uint8_t* data, size_t size, std::vector<SGifFrameSize>& frames)
-{
-    frames.clear();
-    MagickEnsureStarted();
-    ImageInfo* info = AcquireImageInfo();
-    ExceptionInfo* exception = AcquireExceptionInfo();
-    CopyMagickString(info->magick, "GIF", MaxTextExtent);
-    info->affirm = MagickTrue;
-    Image* list = BlobToImage(info, data, size, exception);
-    const bool decoded = list && exception->severity < ErrorException;
-    for (Image* frame = list; decoded && frame; frame = GetNextImageInList(frame))
-        frames.push_back({(int64_t)frame->columns, (int64_t)frame->rows});
-    if (list)
-        DestroyImageList(list);
-    DestroyImageInfo(info);
-    DestroyExceptionInfo(exception);
-    return decoded;
-}
-
-bool SameFrames(const std::vector<SGifFrameSize>& a, const std::vector<SGifFrameSize>& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); i++)
-        if (a[i].m_iWidth != b[i].m_iWidth || a[i].m_iHeight != b[i].m_iHeight)
-            return false;
-    return true;
 }
 
 bool SamePixels(const CPixelBuffer& a, const CPixelBuffer& b)
@@ -103,12 +72,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     if (PictureKindOf(data, size) == PICTURE_GIF)
     {
-        std::vector<SGifFrameSize> walked, decoded;
+        std::vector<SGifFrameSize> walked;
         const SMagickLimits& limits = MagickLimits();
         const int walk = GifWalkFrames(data, size, limits.m_iMaxFrames, limits.m_iMaxPixels,
                                        limits.m_iMaxFramePixels, walked);
-        if (walk != GIF_WALK_BEYOND && DecodeGifDirectly(data, size, decoded) &&
-            (walk != GIF_WALK_READ || !SameFrames(walked, decoded)))
+        std::vector<std::pair<int64_t, int64_t>> found, decoded;
+        for (const SGifFrameSize& frame : walked)
+            found.emplace_back(frame.m_iWidth, frame.m_iHeight);
+        if (walk != GIF_WALK_BEYOND && TestGif::DecodedFrames(data, size, decoded) &&
+            (walk != GIF_WALK_READ || found != decoded))
             __builtin_trap();
     }
 

@@ -85,10 +85,10 @@ inline std::vector<uint8_t> ZeroRunCodes(int64_t pixels)
 }
 
 // What ImageMagick's own GIF decoder makes of the bytes, past every check
-// of ours (under the limits the program sets it): each frame's width and height, or false when it
-// fails.
-inline bool DecodedFrames(const std::vector<uint8_t>& bytes,
-                          std::vector<std::pair<int64_t, int64_t>>& frames)
+// of ours (under the limits the program sets it): each frame's width and
+// height, and the severity of its complaint (0 for none).
+inline int DecodeWithLibrary(const uint8_t* data, size_t size,
+                             std::vector<std::pair<int64_t, int64_t>>& frames)
 {
     frames.clear();
     MagickEnsureStarted();
@@ -96,14 +96,24 @@ inline bool DecodedFrames(const std::vector<uint8_t>& bytes,
     ExceptionInfo* exception = AcquireExceptionInfo();
     CopyMagickString(info->magick, "GIF", MaxTextExtent);
     info->affirm = MagickTrue;
-    Image* list = BlobToImage(info, bytes.data(), bytes.size(), exception);
-    const bool decoded = list && exception->severity < ErrorException;
-    for (Image* frame = list; decoded && frame; frame = GetNextImageInList(frame))
+    Image* list = BlobToImage(info, data, size, exception);
+    for (Image* frame = list; frame; frame = GetNextImageInList(frame))
         frames.emplace_back((int64_t)frame->columns, (int64_t)frame->rows);
+    const int severity = list || exception->severity ? (int)exception->severity : ErrorException;
     if (list)
         DestroyImageList(list);
     DestroyImageInfo(info);
     DestroyExceptionInfo(exception);
-    return decoded;
+    return severity;
+}
+
+// The frames the decoder reads, or false (and none) when it fails.
+inline bool DecodedFrames(const uint8_t* data, size_t size,
+                          std::vector<std::pair<int64_t, int64_t>>& frames)
+{
+    if (DecodeWithLibrary(data, size, frames) < ErrorException)
+        return true;
+    frames.clear();
+    return false;
 }
 } // namespace TestGif

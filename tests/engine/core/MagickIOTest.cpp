@@ -480,18 +480,9 @@ std::vector<unsigned char> GifFrames(int iWidth, int iHeight, int iFrames)
 // of ours: the severity of its complaint (0 for none) and the frames.
 int DecodeDirectly(const std::vector<unsigned char>& kBytes, size_t& ruiFrames)
 {
-    MagickEnsureStarted();
-    ImageInfo* pInfo = AcquireImageInfo();
-    ExceptionInfo* pException = AcquireExceptionInfo();
-    CopyMagickString(pInfo->magick, "GIF", MaxTextExtent);
-    pInfo->affirm = MagickTrue;
-    Image* pImage = BlobToImage(pInfo, kBytes.data(), kBytes.size(), pException);
-    ruiFrames = pImage ? GetImageListLength(pImage) : 0;
-    const int iSeverity = (int)pException->severity;
-    if (pImage)
-        DestroyImageList(pImage);
-    DestroyImageInfo(pInfo);
-    DestroyExceptionInfo(pException);
+    std::vector<std::pair<int64_t, int64_t>> kFrames;
+    const int iSeverity = TestGif::DecodeWithLibrary(kBytes.data(), kBytes.size(), kFrames);
+    ruiFrames = kFrames.size();
     return iSeverity;
 }
 } // namespace

@@ -295,7 +295,8 @@ TEST(PictureProbeGifWalk, FindsTheFramesTheDecoderMakes)
         }
         // The image library's own decoder agrees, frame for frame.
         std::vector<std::pair<int64_t, int64_t>> kDecoded;
-        EXPECT_EQ(TestGif::DecodedFrames(c.kBytes, kDecoded), c.iWalk == GIF_WALK_READ);
+        EXPECT_EQ(TestGif::DecodedFrames(c.kBytes.data(), c.kBytes.size(), kDecoded),
+                  c.iWalk == GIF_WALK_READ);
         EXPECT_EQ(kDecoded, c.kFrames);
     }
 }
