@@ -303,7 +303,11 @@ TEST(ScanCommandsSane, AScanLargerThanTheViewOpensIsRefused)
     STwainScript script;
     CTestDeviceFrame frame(script);
     frame.resolution = 1200;
-    frame.options = {{"three-pass", "true"}, {"hand-scanner", "true"}};
+    // The device's reader paced, so that the scan's end finds it waiting
+    // between writes, where the backend's cancel may stop it safely.
+    frame.options = {{"three-pass", "true"}, {"hand-scanner", "true"},
+                     {"read-limit", "true"}, {"read-limit-size", "65536"},
+                     {"read-delay", "true"}, {"read-delay-duration", "1000"}};
     CScanCommands commands(frame);
     WaitForTheTestDevice(commands);
     ASSERT_TRUE(commands.HasScannerSource());
@@ -322,6 +326,6 @@ TEST(ScanCommandsSane, AScanLargerThanTheViewOpensIsRefused)
     TW_UINT16 condition = TWCC_BUMMER;
     auto plain = CSaneSource::Open(device, nullptr, SScanLimits(), condition);
     ASSERT_TRUE(plain);
-    EXPECT_TRUE(plain->SetOption("hand-scanner", "false"));
-    EXPECT_TRUE(plain->SetOption("three-pass", "false"));
+    for (const char* option : {"hand-scanner", "three-pass", "read-limit", "read-delay"})
+        EXPECT_TRUE(plain->SetOption(option, "false")) << option;
 }
