@@ -112,7 +112,7 @@ public:
     // until then the two scanner commands say they are not available.
     // The window must detach it before the window's side goes.
     void AttachScanner(ITwainFrameWindow* window,
-                       CTwainSource::ManagerFactory factory = CreateSaneManager);
+                       CTwainSource::ManagerFactory factory = CreateScannerManager);
     void DetachScanner();
     // Every message of the frame, and every wake-up of the scanner, is
     // handed to the scanner first; true when it was the scanner's.

@@ -254,7 +254,7 @@ int CMainFrame::OnCreate(CREATESTRUCT* pCreate)
         [this]() { ProcessScannerMessage(0, 0, 0); });
     AttachScanner(m_pTwainWindow.get(), m_kContext.m_kScannerFactory
                                             ? m_kContext.m_kScannerFactory
-                                            : CTwainSource::ManagerFactory(CreateSaneManager));
+                                            : CTwainSource::ManagerFactory(CreateScannerManager));
     UpdateMenuState();
     return 0;
 }
