@@ -335,18 +335,17 @@ double MedianMs(std::vector<double> times)
     return times[times.size() / 2];
 }
 
-// The program's window layer, made once for the run: Qt's offscreen platform
-// (nothing shows, painting still runs), the program's resources and menus.
-CUiApplication& WindowLayer()
+// The program's window layer for one benchmark: Qt's offscreen platform
+// (nothing shows, painting still runs), the program's resources, menus and
+// resource library; all of it goes before the benchmark returns, as it goes
+// before the program's main returns.
+class CWindowLayer
 {
-    static int s_iArgc = 1;
-    static char s_acName[] = "ViewBench";
-    static char* s_apArgv[] = {s_acName, nullptr};
-    static std::unique_ptr<CUiApplication> s_pUi;
-    if (!s_pUi)
+public:
+    CWindowLayer()
     {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        s_pUi = std::make_unique<CUiApplication>(s_iArgc, s_apArgv);
+        m_pUi = std::make_unique<CUiApplication>(m_iArgc, m_apArgv);
         InstallProgramResources();
         LoadResourceScript(GetFrameResourceScript());
         LoadResourceLibrary(PLENNIX_BIN_DIR);
@@ -358,12 +357,23 @@ CUiApplication& WindowLayer()
                 return IDOK;
             });
     }
-    return *s_pUi;
-}
+    ~CWindowLayer()
+    {
+        SetMessageBoxResponder(nullptr);
+        FreeResourceLibrary();
+        m_pUi.reset();
+    }
+
+private:
+    int m_iArgc = 1;
+    char m_acName[10] = "ViewBench";
+    char* m_apArgv[2] = {m_acName, nullptr};
+    std::unique_ptr<CUiApplication> m_pUi;
+};
 
 void BM_OpenBookPanel(benchmark::State& state)
 {
-    WindowLayer();
+    CWindowLayer windowLayer;
     const std::string photo = BookPhoto();
     // The profile and the instance lock stay in the run's folder.
     const std::string home = Folder() + "/program";
