@@ -1,16 +1,21 @@
 // One Qt application for the whole test program on the offscreen platform,
-// the resource library loaded from the build's program folder, and message
-// boxes answered without showing them.
+// with a screen of the size the program's window is made for, the resource
+// library loaded from the build's program folder, and message boxes
+// answered without showing them.
 #include "app/shell/ResourceLibrary.h"
 #include "platform/ui/MessageBox.h"
 #include "support/UiTestEnvironment.h"
 
 namespace
 {
+// A common desktop screen, as the program's own tests give its X server.
+constexpr int SCREEN_WIDTH = 1280;
+constexpr int SCREEN_HEIGHT = 1024;
+
 class CAppUiTestEnvironment : public CUiTestEnvironment
 {
 public:
-    CAppUiTestEnvironment() : CUiTestEnvironment("app_ui_tests") {}
+    CAppUiTestEnvironment() : CUiTestEnvironment("app_ui_tests", SCREEN_WIDTH, SCREEN_HEIGHT) {}
 
     void SetUp() override
     {
