@@ -178,6 +178,14 @@ protected:
         env.insert(env.end(), extra.begin(), extra.end());
         return env;
     }
+    // On an X server; the system's own libraries' leaks are not ours.
+    std::vector<std::string> XEnvironment(const std::string& display) const
+    {
+        return Environment(
+            {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + m_kFolder / "run",
+             "XDG_CONFIG_HOME=" + m_kFolder / "config", "SANE_CONFIG_DIR=" PLENNIX_SANE_CONFIG_DIR,
+             "LSAN_OPTIONS=suppressions=" PLENNIX_SYSTEM_LEAKS});
+    }
     std::vector<std::string> OffscreenEnvironment() const
     {
         // SANE sees only its virtual test devices.
@@ -277,6 +285,23 @@ std::string RunTool(const std::vector<std::string>& args, const std::string& out
     return ReadFile(outputPath);
 }
 
+// Reads the X server's window tree until a line matches, the run ends or
+// START_WAIT passes; answers the last tree read.
+std::string WaitForWindow(CProgramRun& run, const std::string& display, const std::regex& line,
+                          const std::string& scratch)
+{
+    std::string tree;
+    const auto until = std::chrono::steady_clock::now() + START_WAIT;
+    while (std::chrono::steady_clock::now() < until && run.IsRunning())
+    {
+        tree = RunTool({"xwininfo", "-display", display, "-root", "-tree"}, scratch);
+        if (std::regex_search(tree, line))
+            break;
+        std::this_thread::sleep_for(200ms);
+    }
+    return tree;
+}
+
 // A virtual X server of the test's own, on the first free display number.
 class CVirtualDisplay
 {
@@ -327,27 +352,13 @@ TEST_F(ProgramTest, OnAnXServerTheWindowShowsThePhotoAndClosesCleanly)
         << "Xvfb (Debian's xvfb, installed by scripts/setup.sh) did not start: "
         << ReadFile(m_kFolder / "xvfb.txt");
     const std::string photo = Picture("shelf.bmp");
-    CProgramRun run({photo},
-                    Environment({"DISPLAY=" + display.Name(), "QT_QPA_PLATFORM=xcb",
-                                 "XDG_RUNTIME_DIR=" + m_kFolder / "run",
-                                 "XDG_CONFIG_HOME=" + m_kFolder / "config",
-                                 "SANE_CONFIG_DIR=" PLENNIX_SANE_CONFIG_DIR,
-                                 "LSAN_OPTIONS=suppressions=" PLENNIX_SYSTEM_LEAKS}),
-                    m_kFolder / "out.txt");
+    CProgramRun run({photo}, XEnvironment(display.Name()), m_kFolder / "out.txt");
     ASSERT_TRUE(run.Started());
     ASSERT_TRUE(WaitForFile(m_kSockets + "QRandZV_Qr.sock", START_WAIT)) << run.Output();
 
     // The window comes up with the photo's name in its title.
-    std::string tree;
-    const auto until = std::chrono::steady_clock::now() + START_WAIT;
-    while (std::chrono::steady_clock::now() < until && run.IsRunning())
-    {
-        tree = RunTool({"xwininfo", "-display", display.Name(), "-root", "-tree"},
-                       m_kFolder / "tree.txt");
-        if (tree.find("shelf.bmp - ") != std::string::npos)
-            break;
-        std::this_thread::sleep_for(200ms);
-    }
+    const std::string tree =
+        WaitForWindow(run, display.Name(), std::regex("shelf\\.bmp - "), m_kFolder / "tree.txt");
     EXPECT_NE(tree.find("shelf.bmp - "), std::string::npos) << tree << run.Output();
 
     run.Terminate();
@@ -394,29 +405,15 @@ TEST_F(ProgramTest, ADamagedPlacementComesUpWithinTheScreen)
     ASSERT_FALSE(display.Name().empty())
         << "Xvfb did not start: " << ReadFile(m_kFolder / "xvfb.txt");
     const std::string photo = Picture("shelf.bmp");
-    CProgramRun run({photo},
-                    Environment({"DISPLAY=" + display.Name(), "QT_QPA_PLATFORM=xcb",
-                                 "XDG_RUNTIME_DIR=" + m_kFolder / "run",
-                                 "XDG_CONFIG_HOME=" + m_kFolder / "config",
-                                 "SANE_CONFIG_DIR=" PLENNIX_SANE_CONFIG_DIR,
-                                 "LSAN_OPTIONS=suppressions=" PLENNIX_SYSTEM_LEAKS}),
-                    m_kFolder / "out.txt");
+    CProgramRun run({photo}, XEnvironment(display.Name()), m_kFolder / "out.txt");
     ASSERT_TRUE(run.Started());
     ASSERT_TRUE(WaitForFile(m_kSockets + "QRandZV_Qr.sock", START_WAIT)) << run.Output();
 
     // The window's line in the tree: its title, then WxH+X+Y.
     const std::regex windowLine("\"shelf\\.bmp - [^\\n]*\\s(\\d+)x(\\d+)\\+(-?\\d+)\\+(-?\\d+)");
+    const std::string tree = WaitForWindow(run, display.Name(), windowLine, m_kFolder / "tree.txt");
     std::smatch found;
-    std::string tree;
-    const auto until = std::chrono::steady_clock::now() + START_WAIT;
-    while (std::chrono::steady_clock::now() < until && run.IsRunning())
-    {
-        tree = RunTool({"xwininfo", "-display", display.Name(), "-root", "-tree"},
-                       m_kFolder / "tree.txt");
-        if (std::regex_search(tree, found, windowLine))
-            break;
-        std::this_thread::sleep_for(200ms);
-    }
+    std::regex_search(tree, found, windowLine);
     ASSERT_FALSE(found.empty()) << tree << run.Output();
     EXPECT_LE(std::stoi(found[1]), 1280) << found[0];
     EXPECT_LE(std::stoi(found[2]), 1024) << found[0];
