@@ -21,7 +21,9 @@
 #include "platform/win/SettingsStore.h"
 #include "support/Screenshot.h"
 
+#include <QCoreApplication>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -351,7 +353,14 @@ TEST_F(QRZVAppAppTest, AProfileThatCannotBeSavedIsToldOnceAndLeftAsItIs)
         EXPECT_NE(m_kBoxes[0].find(m_kOptions.m_kProfile + c.why), std::string::npos)
             << m_kBoxes[0];
         Frame().SetStoredSource("other");
-        Frame().SendClose();
+        // Closed while the message loop runs, as main runs it: the quit the
+        // frame's end asks for then ends this loop, not a later one.
+        QTimer::singleShot(0, [this]() { Frame().SendClose(); });
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, []() { QCoreApplication::exit(-1); });
+        watchdog.start(10000);
+        EXPECT_EQ(QCoreApplication::exec(), 0) << "the loop ends with the window";
         EXPECT_EQ(m_pApp->ExitInstance(0), 0);
         m_pApp.reset();
         EXPECT_EQ(m_kBoxes.size(), 1u) << "told once";
