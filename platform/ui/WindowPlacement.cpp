@@ -37,6 +37,7 @@ LONG MoveInside(LONG v, LONG n, LONG lo, LONG hi)
 {
     return std::max(lo, std::min(v, hi - n));
 }
+
 void PutValue(std::vector<BYTE>& vecOut, uint32_t nValue)
 {
     for (int i = 0; i < 4; ++i)
