@@ -248,8 +248,13 @@ private:
     std::unique_ptr<CTimerTable> m_pTimers;
     CClickTracker m_clicks;
 
-    // Paint buffer: 24-bit top-down rows, 4-byte aligned, of the client size.
-    std::vector<BYTE> m_vecPaint;
+    // Paint buffer: 24-bit top-down rows, 4-byte aligned, of the client size;
+    // null while a buffer of that size cannot be had (painting is skipped).
+    struct SPaintBufferFree
+    {
+        void operator()(BYTE* pBuffer) const;
+    };
+    std::unique_ptr<BYTE[], SPaintBufferFree> m_pPaint;
     int m_nPaintWidth = 0;
     int m_nPaintHeight = 0;
     int m_nPaintStride = 0;

@@ -36,6 +36,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -344,6 +345,36 @@ TEST_F(MainFrameTest, TheFrameKeepsItsMinimumSizeAndItsPlaceBetweenRuns)
     ASSERT_NO_FATAL_FAILURE(MakeFrame(true));
     rc = WindowRectOf(m_pFrame.get());
     EXPECT_NE(Width(rc), 900);
+}
+
+// A damaged placement (corners at the ends of the 16-bit range) once made
+// the window 65534 pixels square, and its paint buffer stopped every start.
+// It is taken down to the screen, the picture shows, and what the window
+// stores at its close is the bounded place.
+TEST_F(MainFrameTest, ADamagedPlacementIsBoundedByTheScreen)
+{
+    WINDOWPLACEMENT damaged;
+    damaged.rcNormalPosition = {-32767, -32767, 32767, 32767};
+    const std::vector<BYTE> bytes = WindowPlacementToBytes(damaged);
+    ASSERT_EQ(m_pProfile->WriteBinary("MainFrame", "WP", bytes.data(), bytes.size()), 0);
+    ASSERT_NO_FATAL_FAILURE(MakeFrame(false));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // (The platform may then shift it by its frame's margins.)
+    RECT rc = WindowRectOf(m_pFrame.get());
+    EXPECT_EQ(Width(rc), screen.width());
+    EXPECT_EQ(Height(rc), screen.height());
+    EXPECT_GE(rc.left, screen.left());
+    EXPECT_GE(rc.top, screen.top());
+    OpenPhoto(false);
+    const QImage shot = GrabScreenshot(m_pFrame->GetWidget(), "main_frame_damaged_placement");
+    EXPECT_EQ(shot.size(), screen.size());
+    m_pFrame->SendClose();
+    std::vector<BYTE> stored;
+    ASSERT_TRUE(m_pProfile->GetBinary("MainFrame", "WP", stored));
+    WINDOWPLACEMENT placement;
+    ASSERT_TRUE(WindowPlacementFromBytes(stored.data(), stored.size(), placement));
+    EXPECT_LE(placement.rcNormalPosition.right - placement.rcNormalPosition.left, screen.width());
+    EXPECT_LE(placement.rcNormalPosition.bottom - placement.rcNormalPosition.top, screen.height());
 }
 
 TEST_F(MainFrameTest, FilesDroppedOnThePictureOpenUnlessAVisitIsOpen)

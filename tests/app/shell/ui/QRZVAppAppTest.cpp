@@ -21,7 +21,9 @@
 #include "platform/win/SettingsStore.h"
 #include "support/Screenshot.h"
 
+#include <QCoreApplication>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -34,6 +36,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -311,6 +315,63 @@ TEST_F(QRZVAppAppTest, ADamagedProfileIsReadAsFarAsItIsSound)
     std::vector<BYTE> placement;
     ASSERT_TRUE(profile.GetBinary("MainFrame", "WP", placement));
     EXPECT_EQ(placement.size(), 44u);
+}
+
+// A profile the program must not write (read only, or too large to have
+// been read) is told once at start, and the run leaves it as it was: no
+// placement, recent file or scanner source is written into it at the close.
+TEST_F(QRZVAppAppTest, AProfileThatCannotBeSavedIsToldOnceAndLeftAsItIs)
+{
+    const std::string full =
+        "[Recent File List]\nFile1=sz:/p/kept.jpg\n[Scanner]\nSource=sz:test:0\n";
+    struct SCase
+    {
+        const char* name;
+        std::string text;
+        mode_t mode;
+        const char* why;
+    };
+    const SCase cases[] = {
+        {"read only", full, 0444, ": read only"},
+        {"over the size limit", full + "#" + std::string(CSettingsFile::MAX_FILE_BYTES, '#') + "\n",
+         0600, ": too large"},
+    };
+    ASSERT_EQ(mkdir((m_kFolder / "config").c_str(), 0700), 0);
+    const std::string photo = m_kFolder / "page.bmp";
+    ASSERT_TRUE(WritePicture(photo, 300, 200, Gradient()));
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        unlink(m_kOptions.m_kProfile.c_str());
+        WriteText(m_kOptions.m_kProfile, c.text);
+        ASSERT_EQ(chmod(m_kOptions.m_kProfile.c_str(), c.mode), 0);
+        m_kBoxes.clear();
+        ASSERT_TRUE(Start({photo}));
+        const std::string notice = Text("ID_MESSAGE_PROFILEREADONLY");
+        ASSERT_EQ(m_kBoxes.size(), 1u);
+        EXPECT_EQ(m_kBoxes[0].rfind(notice, 0), 0u) << m_kBoxes[0];
+        EXPECT_NE(m_kBoxes[0].find(m_kOptions.m_kProfile + c.why), std::string::npos)
+            << m_kBoxes[0];
+        Frame().SetStoredSource("other");
+        // Closed while the message loop runs, as main runs it: the quit the
+        // frame's end asks for then ends this loop, not a later one.
+        QTimer::singleShot(0, [this]() { Frame().SendClose(); });
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, []() { QCoreApplication::exit(-1); });
+        watchdog.start(10000);
+        EXPECT_EQ(QCoreApplication::exec(), 0) << "the loop ends with the window";
+        EXPECT_EQ(m_pApp->ExitInstance(0), 0);
+        m_pApp.reset();
+        EXPECT_EQ(m_kBoxes.size(), 1u) << "told once";
+        std::ifstream in(m_kOptions.m_kProfile, std::ios::binary);
+        const std::string after((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+        EXPECT_TRUE(after == c.text) << "the profile was written";
+        struct stat st;
+        ASSERT_EQ(stat(m_kOptions.m_kProfile.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+    }
 }
 
 TEST_F(QRZVAppAppTest, AnInstanceThatDoesNotAnswerIsToldAndThisStartEnds)
