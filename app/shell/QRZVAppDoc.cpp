@@ -136,6 +136,10 @@ BOOL CQRZVAppDoc::OnOpenDocument(const std::string& path)
     view->m_bModified = 0;
     if (m_kHosts.m_pFrame)
     {
+        // Whatever file now is the document, it is no scan: a drop or a
+        // second start's file after a scan must not be saved the scan's way
+        // (the scan's own opening marks it again afterwards).
+        m_kHosts.m_pFrame->SetScanned(false);
         m_kHosts.m_pFrame->ResetColorSettings();
         m_kHosts.m_pFrame->ReinitialisePanel();
     }
