@@ -153,6 +153,7 @@ public:
     void SendClose() override;
     void CloseWhenIdle() override;
     void DestroyFrame() override;
+    void ActivateNextPane(bool previous) override;
 
     // The printer settings handed to every print and taken back.
     _PRINTER_SETUP m_kPrinterSetup;

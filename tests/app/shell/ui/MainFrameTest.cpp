@@ -585,6 +585,43 @@ TEST_F(MainFrameTest, TheStatusBarDescribesTheOpenedPicture)
     }
 }
 
+// F6 and Shift+F6 move the keyboard focus between the picture and the
+// panel's controls while the panel is shown, and do nothing without it.
+TEST_F(MainFrameTest, ThePaneKeysMoveTheFocusBetweenThePictureAndThePanel)
+{
+    m_bProgramPanels = true;
+    ASSERT_NO_FATAL_FAILURE(MakeFrame(false));
+    CMainFrame& frame = *m_pFrame;
+    frame.GetWidget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.GetWidget()));
+    OpenPhoto(false);
+    CSplitterWnd& splitter = frame.GetSplitter();
+    const auto press = [&](Qt::KeyboardModifiers modifiers)
+    {
+        CWnd* focus = CWnd::GetFocus();
+        ASSERT_NE(focus, nullptr);
+        TypeOn(focus->GetClientWidget(), Qt::Key_F6, modifiers, QString());
+        QTest::qWait(20);
+    };
+
+    Display().SetFocus();
+    press(Qt::NoModifier);
+    EXPECT_EQ(CWnd::GetFocus(), &Display()) << "no panel: the focus stays";
+
+    frame.SendCommand(ID_EDIT_QR);
+    ASSERT_EQ(frame.m_bPanelShown, 1);
+    Display().SetFocus();
+    press(Qt::NoModifier);
+    EXPECT_EQ(splitter.GetActivePane(), frame.GetPanelWnd());
+    EXPECT_NE(CWnd::GetFocus(), frame.GetPanelWnd()) << "a control of the panel has it";
+    press(Qt::ShiftModifier);
+    EXPECT_EQ(splitter.GetActivePane(), frame.GetViewWnd());
+    press(Qt::ShiftModifier);
+    EXPECT_EQ(splitter.GetActivePane(), frame.GetPanelWnd());
+    press(Qt::NoModifier);
+    EXPECT_EQ(splitter.GetActivePane(), frame.GetViewWnd());
+}
+
 TEST_F(MainFrameTest, ALanguageChangeRetextsMenusStatusBarPanelAndTitle)
 {
     m_bProgramPanels = true;
