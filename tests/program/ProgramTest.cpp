@@ -335,3 +335,29 @@ TEST_F(ProgramTest, OnAnXServerTheWindowShowsThePhotoAndClosesCleanly)
     ASSERT_TRUE(run.WaitForEnd(END_WAIT));
     EXPECT_EQ(run.ExitCode(), 0) << run.Output();
 }
+
+// A running window with a dialog up cannot take a file: the second start is
+// answered busy and says so, instead of ending as if the file had been
+// delivered.
+TEST_F(ProgramTest, ASecondStartWhileADialogIsUpIsToldTheWindowIsBusy)
+{
+    // A folder on the command line brings File Open up at once.
+    CProgramRun book({m_kFolder.Path()}, OffscreenEnvironment(), m_kFolder / "book.txt");
+    ASSERT_TRUE(book.Started());
+    ASSERT_TRUE(WaitForFile(m_kSockets + "QRandZV_Qr.sock", START_WAIT)) << book.Output();
+
+    const std::string photo = Picture("photo.bmp");
+    CProgramRun again({photo}, OffscreenEnvironment(), m_kFolder / "again.txt");
+    const auto until = std::chrono::steady_clock::now() + END_WAIT;
+    while (std::chrono::steady_clock::now() < until &&
+           again.Output().find("busy") == std::string::npos && again.IsRunning())
+        std::this_thread::sleep_for(50ms);
+    EXPECT_NE(again.Output().find("busy"), std::string::npos) << again.Output();
+    EXPECT_NE(again.Output().find(photo), std::string::npos) << again.Output();
+    // Its message box is up, or it has ended without claiming success.
+    if (!again.IsRunning())
+    {
+        EXPECT_NE(again.ExitCode(), 0);
+    }
+    EXPECT_TRUE(book.IsRunning());
+}

@@ -167,6 +167,7 @@ protected:
     void OnHelpContents() override;
     void OnAbout() override;
     void OnCheckForUpdate() override;
+    bool IsModalWindowUp() const override;
 
     int OnCreate(CREATESTRUCT* pCreate) override;
     BOOL OnCreateClient(CREATESTRUCT* pCreate) override;

@@ -6,6 +6,7 @@
 #include "app/shell/ui/MainFrame.h"
 
 #include "app/shell/Localization.h"
+#include "platform/ui/UiApplication.h"
 
 namespace
 {
@@ -99,6 +100,11 @@ void CMainFrame::RetextToolBar()
         if (!label.empty())
             m_wndToolBar.SetButtonLabel(TOOLBAR_LABEL_INDEX, label);
     }
+}
+
+bool CMainFrame::IsModalWindowUp() const
+{
+    return CUiApplication::IsModalActive();
 }
 
 void CMainFrame::OnHandOver(const std::string& path)
