@@ -361,3 +361,30 @@ TEST_F(ProgramTest, ASecondStartWhileADialogIsUpIsToldTheWindowIsBusy)
     }
     EXPECT_TRUE(book.IsRunning());
 }
+
+// A scanner look-up that does not end (as a back end probing an unanswering
+// network can take seconds) does not keep the program alive once its window
+// has closed.
+TEST_F(ProgramTest, AScannerLookUpUnderWayDoesNotHoldTheClosedProgram)
+{
+    const std::string config = m_kFolder / "sane";
+    ASSERT_EQ(mkdir(config.c_str(), 0700), 0);
+    std::ofstream(config + "/dll.conf") << "plennixstall\n";
+    const std::string mark = m_kFolder / "lookup-started";
+    std::vector<std::string> env;
+    for (const std::string& entry :
+         Environment({"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + m_kFolder / "run",
+                      "XDG_CONFIG_HOME=" + m_kFolder / "config", "SANE_CONFIG_DIR=" + config,
+                      "PLENNIX_SANE_STALL_MARK=" + mark}))
+        if (entry.compare(0, 16, "LD_LIBRARY_PATH=") != 0)
+            env.push_back(entry);
+    env.push_back("LD_LIBRARY_PATH=" PLENNIX_SANE_STALL_DIR);
+
+    CProgramRun run({Picture("page.bmp")}, env, m_kFolder / "out.txt");
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(WaitForFile(m_kSockets + "QRandZV_Qr.sock", START_WAIT)) << run.Output();
+    ASSERT_TRUE(WaitForFile(mark, START_WAIT)) << "the stalling back end was not asked";
+    run.Terminate();
+    ASSERT_TRUE(run.WaitForEnd(END_WAIT)) << "held by the look-up";
+    EXPECT_EQ(run.ExitCode(), 0) << run.Output();
+}
