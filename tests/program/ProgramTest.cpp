@@ -388,3 +388,45 @@ TEST_F(ProgramTest, AScannerLookUpUnderWayDoesNotHoldTheClosedProgram)
     ASSERT_TRUE(run.WaitForEnd(END_WAIT)) << "held by the look-up";
     EXPECT_EQ(run.ExitCode(), 0) << run.Output();
 }
+
+// On an X server the window carries its icon, in the sizes a desktop
+// picks from.
+TEST_F(ProgramTest, OnAnXServerTheWindowHasItsIconInThreeSizes)
+{
+    CVirtualDisplay display(m_kFolder / "xvfb.txt");
+    ASSERT_FALSE(display.Name().empty()) << ReadFile(m_kFolder / "xvfb.txt");
+    const std::string photo = Picture("desk.bmp");
+    const std::vector<std::string> env = Environment(
+        {"DISPLAY=" + display.Name(), "QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + m_kFolder / "run",
+         "XDG_CONFIG_HOME=" + m_kFolder / "config", "SANE_CONFIG_DIR=" PLENNIX_SANE_CONFIG_DIR,
+         "LSAN_OPTIONS=suppressions=" PLENNIX_SYSTEM_LEAKS});
+    CProgramRun run({photo}, env, m_kFolder / "out.txt");
+    ASSERT_TRUE(run.Started());
+
+    // The window's id from the tree, by the photo's name in its title.
+    std::string window;
+    const auto until = std::chrono::steady_clock::now() + START_WAIT;
+    while (window.empty() && std::chrono::steady_clock::now() < until && run.IsRunning())
+    {
+        std::istringstream tree(RunTool({"xwininfo", "-display", display.Name(), "-root", "-tree"},
+                                        m_kFolder / "tree.txt"));
+        for (std::string line; std::getline(tree, line);)
+            if (line.find("\"desk.bmp - ") != std::string::npos)
+            {
+                std::istringstream(line) >> window;
+                break;
+            }
+        if (window.empty())
+            std::this_thread::sleep_for(200ms);
+    }
+    ASSERT_FALSE(window.empty()) << run.Output();
+    const std::string icon =
+        RunTool({"xprop", "-display", display.Name(), "-id", window, "_NET_WM_ICON"},
+                m_kFolder / "icon.txt");
+    for (const char* size : {"Icon (16 x 16)", "Icon (32 x 32)", "Icon (48 x 48)"})
+        EXPECT_NE(icon.find(size), std::string::npos) << size << "\n" << icon;
+
+    run.Terminate();
+    ASSERT_TRUE(run.WaitForEnd(END_WAIT));
+    EXPECT_EQ(run.ExitCode(), 0) << run.Output();
+}

@@ -11,6 +11,7 @@
 #include "app/enhance/QRZVAppView.h"
 #include "app/res/FrameResources.h"
 #include "app/res/ProgramResources.h"
+#include "app/res/ResourceIds.h"
 #include "app/shell/Localization.h"
 #include "app/shell/QRZVAppDoc.h"
 #include "app/shell/StatusTexts.h"
@@ -23,6 +24,7 @@
 #include "app/shell/ui/ViewWnd.h"
 #include "platform/ui/DialogWnd.h"
 #include "platform/ui/FileDialog.h"
+#include "platform/ui/Icon.h"
 #include "platform/ui/InputState.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ResourceScript.h"
@@ -263,6 +265,23 @@ TEST_F(MainFrameTest, TheViewFillsTheFrameAndThePanelColumnOpensBesideIt)
     EXPECT_EQ(frame.m_bPanelShown, 0);
     EXPECT_EQ(Width(WindowRectOf(frame.GetViewWnd())), Width(client));
     EXPECT_EQ(splitter.GetDragFlag(), 1);
+}
+
+// Each mode's window carries its class's icon, the mode's own, in every size.
+TEST_F(MainFrameTest, EachModesWindowHasTheModesIcon)
+{
+    for (bool whiteboard : {false, true})
+    {
+        SCOPED_TRACE(whiteboard);
+        ASSERT_NO_FATAL_FAILURE(MakeFrame(whiteboard));
+        HICON icon = LoadIcon(AfxGetInstanceHandle(), whiteboard ? IDI_BOARD_ICON : IDI_BOOK_ICON);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(m_pFrame->GetIcon(), icon);
+        const QList<QSize> sizes = m_pFrame->GetWidget()->windowIcon().availableSizes();
+        for (int size : {16, 32, 48})
+            EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
+        CloseFrame();
+    }
 }
 
 TEST_F(MainFrameTest, EveryCommandMeetsItsRuleWhateverItsSource)
