@@ -20,6 +20,7 @@
 #include "platform/ui/ResourceScript.h"
 #include "platform/win/SettingsStore.h"
 #include "support/Screenshot.h"
+#include "support/UiTestEnvironment.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -162,6 +163,7 @@ protected:
         if (m_pApp)
             m_pApp->ExitInstance();
         m_pApp.reset();
+        ClearQuitRequest();
         SetMessageBoxResponder([](const std::string&, const std::string&, UINT) { return IDOK; });
         SetFileDialogResponder(nullptr);
         SetFileDialogHook(nullptr);
