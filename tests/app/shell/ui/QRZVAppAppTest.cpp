@@ -19,6 +19,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ResourceScript.h"
 #include "platform/win/SettingsStore.h"
+#include "support/InstanceProbeRun.h"
 #include "support/Screenshot.h"
 #include "support/UiTestEnvironment.h"
 
@@ -28,7 +29,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -41,90 +41,14 @@
 
 namespace
 {
-// A start of the program played by the probe (tests/support/InstanceProbe.cpp)
-// in the given runtime folder: a running instance that says what it
-// receives, or a second start that ends with what it was answered.
-class CInstanceProbe
+// A start of the program played by the probe in the given runtime folder.
+class CInstanceProbe : public CInstanceProbeRun
 {
 public:
     CInstanceProbe(const std::vector<std::string>& args, const std::string& runtime)
+        : CInstanceProbeRun(args, "", {"XDG_RUNTIME_DIR=" + runtime})
     {
-        int input[2], output[2];
-        if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, input[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, output[1], 1);
-        std::vector<std::string> argv = {INSTANCE_PROBE_PATH};
-        argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> av;
-        for (std::string& arg : argv)
-            av.push_back(arg.data());
-        av.push_back(nullptr);
-        std::string environment = "XDG_RUNTIME_DIR=" + runtime;
-        char* envp[] = {environment.data(), nullptr};
-        if (posix_spawn(&m_pid, INSTANCE_PROBE_PATH, &actions, nullptr, av.data(), envp) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(input[0]);
-        close(output[1]);
-        m_input = input[1];
-        m_output = output[0];
     }
-    ~CInstanceProbe()
-    {
-        if (m_pid > 0 && !m_ended)
-        {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-        if (m_input >= 0)
-            close(m_input);
-        if (m_output >= 0)
-            close(m_output);
-    }
-    CInstanceProbe(const CInstanceProbe&) = delete;
-    CInstanceProbe& operator=(const CInstanceProbe&) = delete;
-
-    // The next line it printed; a hang guard bounds the wait.
-    std::string ReadLine()
-    {
-        std::string line;
-        pollfd ready = {m_output, POLLIN, 0};
-        char c;
-        while (poll(&ready, 1, 20000) > 0 && read(m_output, &c, 1) == 1 && c != '\n')
-            line += c;
-        return line;
-    }
-    bool HasEnded()
-    {
-        int status = 0;
-        if (!m_ended && m_pid > 0 && waitpid(m_pid, &status, WNOHANG) == m_pid)
-        {
-            m_ended = true;
-            m_exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        return m_ended;
-    }
-    // A running instance ends when its input closes; the exit code.
-    int Finish()
-    {
-        if (m_input >= 0)
-            close(m_input);
-        m_input = -1;
-        while (m_pid > 0 && !HasEnded())
-            usleep(10000);
-        return m_exit;
-    }
-    int ExitCode() const { return m_exit; }
-
-private:
-    pid_t m_pid = -1;
-    int m_input = -1;
-    int m_output = -1;
-    bool m_ended = false;
-    int m_exit = -1;
 };
 
 // The save-as dialog's types by filter index.
