@@ -633,6 +633,7 @@ TEST_F(MainFrameTest, ThePaneKeysMoveTheFocusBetweenThePictureAndThePanel)
     press(Qt::NoModifier);
     EXPECT_EQ(splitter.GetActivePane(), frame.GetPanelWnd());
     EXPECT_NE(CWnd::GetFocus(), frame.GetPanelWnd()) << "a control of the panel has it";
+    EXPECT_FALSE(GrabScreenshot(frame.GetWidget(), "main_frame_f6_panel").isNull());
     press(Qt::ShiftModifier);
     EXPECT_EQ(splitter.GetActivePane(), frame.GetViewWnd());
     press(Qt::ShiftModifier);
