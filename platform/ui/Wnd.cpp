@@ -98,8 +98,12 @@ BOOL CWnd::Create(const char* pszClassName, const std::string& strWindowName, DW
     if (bChild)
         m_pWidget->hide();
     m_pWidget->setGeometry(ToQRect(rect));
+    m_hIcon = nullptr;
     if (!bChild)
+    {
         m_pWidget->setWindowTitle(ToQString(strWindowName));
+        SetIcon(kCls.hIcon);
+    }
 
     m_bars[SB_HORZ] = SScrollBarSlot();
     m_bars[SB_VERT] = SScrollBarSlot();
@@ -527,6 +531,15 @@ CWnd* CWnd::SetFocus()
     s_pFocus = this;
     m_pClient->setFocus(Qt::OtherFocusReason);
     return pPrevious;
+}
+
+HICON CWnd::SetIcon(HICON hIcon, BOOL)
+{
+    const HICON hBefore = m_hIcon;
+    m_hIcon = hIcon;
+    if (m_pWidget != nullptr && m_pWidget->isWindow())
+        m_pWidget->setWindowIcon(ToQIcon(hIcon));
+    return hBefore;
 }
 
 CWnd* CWnd::GetFocus()

@@ -474,3 +474,84 @@ TEST_F(ProgramTest, AProfileLockHeldByAnotherProgramDoesNotHoldTheClose)
     EXPECT_EQ(run.ExitCode(), 0) << run.Output();
     EXPECT_EQ(ReadFile(ProfilePath()), before);
 }
+
+// A running window with a dialog up cannot take a file: the second start is
+// answered busy and says so, instead of ending as if the file had been
+// delivered.
+TEST_F(ProgramTest, ASecondStartWhileADialogIsUpIsToldTheWindowIsBusy)
+{
+    // A folder on the command line brings File Open up at once.
+    CProgramRun book({m_kFolder.Path()}, OffscreenEnvironment(), m_kFolder / "book.txt");
+    ASSERT_TRUE(book.Started());
+    ASSERT_TRUE(WaitForFile(m_kSockets + "QRandZV_Qr.sock", START_WAIT)) << book.Output();
+
+    const std::string photo = Picture("photo.bmp");
+    CProgramRun again({photo}, OffscreenEnvironment(), m_kFolder / "again.txt");
+    const auto until = std::chrono::steady_clock::now() + END_WAIT;
+    while (std::chrono::steady_clock::now() < until &&
+           again.Output().find("busy") == std::string::npos && again.IsRunning())
+        std::this_thread::sleep_for(50ms);
+    EXPECT_NE(again.Output().find("busy"), std::string::npos) << again.Output();
+    EXPECT_NE(again.Output().find(photo), std::string::npos) << again.Output();
+    // Its message box is up, or it has ended without claiming success.
+    if (!again.IsRunning())
+    {
+        EXPECT_NE(again.ExitCode(), 0);
+    }
+    EXPECT_TRUE(book.IsRunning());
+}
+
+// A scanner look-up that does not end (as a back end probing an unanswering
+// network can take seconds) does not keep the program alive once its window
+// has closed.
+TEST_F(ProgramTest, AScannerLookUpUnderWayDoesNotHoldTheClosedProgram)
+{
+    const std::string config = m_kFolder / "sane";
+    ASSERT_EQ(mkdir(config.c_str(), 0700), 0);
+    std::ofstream(config + "/dll.conf") << "plennixstall\n";
+    const std::string mark = m_kFolder / "lookup-started";
+    std::vector<std::string> env;
+    for (const std::string& entry :
+         Environment({"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + m_kFolder / "run",
+                      "XDG_CONFIG_HOME=" + m_kFolder / "config", "SANE_CONFIG_DIR=" + config,
+                      "PLENNIX_SANE_STALL_MARK=" + mark}))
+        if (entry.compare(0, 16, "LD_LIBRARY_PATH=") != 0)
+            env.push_back(entry);
+    env.push_back("LD_LIBRARY_PATH=" PLENNIX_SANE_STALL_DIR);
+
+    CProgramRun run({Picture("page.bmp")}, env, m_kFolder / "out.txt");
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(WaitForFile(m_kSockets + "QRandZV_Qr.sock", START_WAIT)) << run.Output();
+    ASSERT_TRUE(WaitForFile(mark, START_WAIT)) << "the stalling back end was not asked";
+    run.Terminate();
+    ASSERT_TRUE(run.WaitForEnd(END_WAIT)) << "held by the look-up";
+    EXPECT_EQ(run.ExitCode(), 0) << run.Output();
+}
+
+// On an X server the window carries its icon, in the sizes a desktop
+// picks from.
+TEST_F(ProgramTest, OnAnXServerTheWindowHasItsIconInThreeSizes)
+{
+    CVirtualDisplay display(m_kFolder / "xvfb.txt");
+    ASSERT_FALSE(display.Name().empty()) << ReadFile(m_kFolder / "xvfb.txt");
+    const std::string photo = Picture("desk.bmp");
+    CProgramRun run({photo}, XEnvironment(display.Name()), m_kFolder / "out.txt");
+    ASSERT_TRUE(run.Started());
+
+    // The window's id from the tree, by the photo's name in its title.
+    const std::regex windowLine("(0x[0-9a-f]+) \"desk\\.bmp - ");
+    const std::string tree = WaitForWindow(run, display.Name(), windowLine, m_kFolder / "tree.txt");
+    std::smatch found;
+    std::regex_search(tree, found, windowLine);
+    ASSERT_FALSE(found.empty()) << tree << run.Output();
+    const std::string window = found[1];
+    const std::string icon =
+        RunTool({"xprop", "-display", display.Name(), "-id", window, "_NET_WM_ICON"},
+                m_kFolder / "icon.txt");
+    for (const char* size : {"Icon (16 x 16)", "Icon (32 x 32)", "Icon (48 x 48)"})
+        EXPECT_NE(icon.find(size), std::string::npos) << size << "\n" << icon;
+
+    run.Terminate();
+    ASSERT_TRUE(run.WaitForEnd(END_WAIT));
+    EXPECT_EQ(run.ExitCode(), 0) << run.Output();
+}

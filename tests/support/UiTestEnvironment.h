@@ -6,6 +6,8 @@
 #include "platform/ui/UiApplication.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QTimer>
 #include <QtGlobal>
 #include <gtest/gtest.h>
 
@@ -34,3 +36,14 @@ private:
     char* m_argv[2] = {nullptr, nullptr};
     std::unique_ptr<CUiApplication> m_app;
 };
+
+// A test that asked the application to quit while no application loop ran
+// (a window closed as the user closes it, a pump's quit) leaves Qt holding
+// that request, and every modal loop of a later test would end at once. An
+// application loop run to its end takes the request; a test that may leave
+// one calls this at its end.
+inline void ClearQuitRequest()
+{
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+}

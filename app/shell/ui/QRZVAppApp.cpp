@@ -288,7 +288,13 @@ void CQRZVAppApp::Listen()
     if (!m_pInstance || !m_pInstance->HoldsLock())
         return;
     CMainFrame* frame = m_pFrame.get();
-    if (!m_pInstance->Listen([frame](const std::string& path) { frame->OnHandOver(path); }))
+    // A file this window cannot take now is refused as busy before the
+    // answer goes out, so that the second start tells the user.
+    if (!m_pInstance->Listen([frame](const std::string& path) { frame->OnHandOver(path); },
+                             [frame](const std::string& path) {
+                                 return frame->CanTakeHandOver(path) ? HANDOVER_ACCEPTED
+                                                                     : HANDOVER_REFUSED_BUSY;
+                             }))
     {
         fprintf(stderr, "plennix: a second start cannot reach this one: %s\n",
                 m_pInstance->GetError().c_str());
@@ -337,7 +343,14 @@ BOOL CQRZVAppApp::CheckSingleInstance()
         Say("ID_MESSAGE_INSTANCENOANSWER");
         return FALSE;
     case INSTANCE_REFUSED:
-        Say("ID_MESSAGE_HANDOVERREFUSED", {"\n" + m_strPath});
+        if (m_pInstance->GetRefusal() == HANDOVER_REFUSED_BUSY)
+        {
+            fprintf(stderr, "plennix: the running window is busy and did not take %s\n",
+                    m_strPath.c_str());
+            Say("ID_MESSAGE_HANDOVERBUSY", {"\n" + m_strPath});
+        }
+        else
+            Say("ID_MESSAGE_HANDOVERREFUSED", {"\n" + m_strPath});
         return FALSE;
     }
     return FALSE;

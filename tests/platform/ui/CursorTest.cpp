@@ -58,7 +58,10 @@ TEST(CursorTest, CursorsShapeTheWindowUnderTheMouse)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(wnd.GetWidget()->windowHandle()));
     QWidget* pClient = wnd.GetClientWidget();
 
-    // Over the client the class cursor is set through WM_SETCURSOR.
+    // Over the client the class cursor is set through WM_SETCURSOR. Qt drops
+    // a move to where the pointer already is (an earlier test may have left
+    // it there), so it comes from elsewhere.
+    QTest::mouseMove(wnd.GetWidget()->windowHandle(), QPoint(4, 4));
     QTest::mouseMove(wnd.GetWidget()->windowHandle(), QPoint(10, 10));
     ASSERT_FALSE(wnd.Only({WM_SETCURSOR}).empty());
     EXPECT_EQ(pClient->cursor().shape(), Qt::SizeHorCursor);

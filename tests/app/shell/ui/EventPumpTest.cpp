@@ -4,6 +4,8 @@
 
 #include "app/shell/ui/EventPump.h"
 
+#include "support/UiTestEnvironment.h"
+
 #include <QEventLoop>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -16,14 +18,15 @@ TEST(EventPumpTest, AQuitDuringAPipelineEndsTheLoopOnlyAfterThePipelineReturned)
     CEventPump pump;
     std::vector<std::string> log;
     QEventLoop loop;
-    // The pipeline: three steps, each pumping as the view does.
-    QTimer::singleShot(0,
+    // The pipeline: three steps, each pumping as the view does. The timers
+    // go with the loop, so that none fires in a later test.
+    QTimer::singleShot(0, &loop,
                        [&]()
                        {
                            for (int step = 0; step < 3; ++step)
                            {
                                if (step == 1)
-                                   QTimer::singleShot(0,
+                                   QTimer::singleShot(0, &loop,
                                                       [&]()
                                                       {
                                                           log.push_back("quit asked");
@@ -39,11 +42,12 @@ TEST(EventPumpTest, AQuitDuringAPipelineEndsTheLoopOnlyAfterThePipelineReturned)
                            log.push_back("pipeline returned");
                        });
     // Nothing else would end the loop; a stuck test fails here.
-    QTimer::singleShot(10000, [&]() { loop.exit(-1); });
+    QTimer::singleShot(10000, &loop, [&]() { loop.exit(-1); });
     EXPECT_EQ(loop.exec(), 7);
     EXPECT_EQ(log, (std::vector<std::string>{"step 0", "quit asked", "step 1 quit taken", "step 2",
                                              "pipeline returned"}));
     EXPECT_EQ(pump.GetQuitsPosted(), 1);
+    ClearQuitRequest();
 }
 
 TEST(EventPumpTest, PumpingDeliversWhatWaitsAndSaysWhetherItHolds)
