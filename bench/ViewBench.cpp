@@ -9,15 +9,30 @@
 // one), its time against the command line's in this run (vs_convert), its
 // own peak resident memory (the peak is reset before it starts) in MiB and
 // in decoded 24-bit pictures (pictures), and the machine's load average.
+//
+// Beside the roads, opening the book panel on the book photo as the user
+// does it: the program's own frame, display window and panel on Qt's
+// offscreen platform, Book Enhancement until the picture is painted again.
+// Its median is set against the view's detection of the same photo in this
+// run (vs_detection) and against the command line (vs_convert).
 
+#include "app/enhance/PageGeometry.h"
 #include "app/enhance/QRZVAppView.h"
+#include "app/res/FrameResources.h"
+#include "app/res/ProgramResources.h"
+#include "app/shell/FrameCommands.h"
 #include "app/shell/LayerCanvas.h"
 #include "app/shell/LayerCanvasHost.h"
 #include "app/shell/LayerSnapshotCommand.h"
+#include "app/shell/ResourceLibrary.h"
 #include "app/shell/UndoHistory.h"
+#include "app/shell/ui/QRZVAppApp.h"
 #include "engine/core/JpegReader.h"
 #include "engine/core/JpegWriter.h"
 #include "platform/parallel/WorkerPool.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/ResourceScript.h"
+#include "platform/ui/UiApplication.h"
 #include "platform/win/PictureHeap.h"
 #include "tests/support/PageScene.h"
 #include "tests/support/RunProgram.h"
@@ -27,8 +42,10 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +54,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -309,10 +327,121 @@ void BM_JpegEncode(benchmark::State& state)
     state.counters["threads"] = Platform::WorkerThreads();
 }
 
+double MedianMs(std::vector<double> times)
+{
+    if (times.empty())
+        return 0;
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// The program's window layer for one benchmark: Qt's offscreen platform
+// (nothing shows, painting still runs), the program's resources, menus and
+// resource library; all of it goes before the benchmark returns, as it goes
+// before the program's main returns.
+class CWindowLayer
+{
+public:
+    CWindowLayer()
+    {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        m_pUi = std::make_unique<CUiApplication>(m_iArgc, m_apArgv);
+        InstallProgramResources();
+        LoadResourceScript(GetFrameResourceScript());
+        LoadResourceLibrary(PLENNIX_BIN_DIR);
+        // A message box would wait for a user who is not there.
+        SetMessageBoxResponder(
+            [](const std::string& text, const std::string&, UINT)
+            {
+                fprintf(stderr, "message box: %s\n", text.c_str());
+                return IDOK;
+            });
+    }
+    ~CWindowLayer()
+    {
+        SetMessageBoxResponder(nullptr);
+        FreeResourceLibrary();
+        m_pUi.reset();
+    }
+
+private:
+    int m_iArgc = 1;
+    char m_acName[10] = "ViewBench";
+    char* m_apArgv[2] = {m_acName, nullptr};
+    std::unique_ptr<CUiApplication> m_pUi;
+};
+
+void BM_OpenBookPanel(benchmark::State& state)
+{
+    CWindowLayer windowLayer;
+    const std::string photo = BookPhoto();
+    // The profile and the instance lock stay in the run's folder.
+    const std::string home = Folder() + "/program";
+    mkdir(home.c_str(), 0700);
+    CQRZVAppApp::SOptions options;
+    options.m_kProgramFolder = PLENNIX_BIN_DIR;
+    options.m_kMachineSettings = PLENNIX_BIN_DIR "Plennix.settings";
+    options.m_kProfile = home + "/profile.settings";
+    options.m_kRuntimeFolder = home;
+    CQRZVAppApp app(options);
+    app.LoadLanguageFile(PLENNIX_BIN_DIR "language.txt");
+    if (!app.InitInstance({photo}) || !app.GetMainFrame())
+    {
+        state.SkipWithError("the program did not start");
+        return;
+    }
+    CMainFrame& frame = *app.GetMainFrame();
+    CQRZVAppView& view = *frame.GetView();
+    CUiApplication::PumpMessages();
+
+    // The view's own detection of the same photo, as it ran at the load.
+    std::vector<double> detection;
+    for (int i = 0; i < 5 && view.m_pThumbnailImage && view.m_pOriginalImage; ++i)
+    {
+        POINT points[10];
+        int outline = 0, fold = 0;
+        float skew = 0;
+        const auto start = std::chrono::steady_clock::now();
+        view.m_pGeometry->Detect(view.m_pThumbnailImage->m_kPixels);
+        view.m_pGeometry->GetDetection(view.m_pOriginalImage->m_kPixels, points, outline, fold,
+                                       skew);
+        detection.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+    }
+
+    std::vector<double> opens;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        frame.SendMessage(WM_COMMAND, ID_EDIT_QR, 0);
+        // The user sees the panel once the frame has painted.
+        CUiApplication::PumpMessages();
+        CUiApplication::PumpMessages();
+        const double ms = Milliseconds(std::chrono::steady_clock::now() - start);
+        state.SetIterationTime(ms / 1000.0);
+        opens.push_back(ms);
+        if (!frame.GetPanel() || !frame.GetPanelWnd()->IsWindowVisible())
+            state.SkipWithError("the panel did not open");
+        else
+            frame.GetPanel()->OnCancel();
+        CUiApplication::PumpMessages();
+    }
+    const double median = MedianMs(opens);
+    state.counters["median_ms"] = median;
+    state.counters["detection_ms"] = MedianMs(detection);
+    if (!detection.empty() && MedianMs(detection) > 0)
+        state.counters["vs_detection"] = median / MedianMs(detection);
+    if (g_adConvertMs[0] > 0)
+        state.counters["vs_convert"] = median / g_adConvertMs[0];
+    state.counters["load1"] = LoadAverage();
+    view.m_bModified = 0;
+    app.ExitInstance(0);
+}
+
 // The command line first, so that each road can be set against it.
 BENCHMARK(BM_ConvertCommandLine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BookRoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BoardRoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenBookPanel)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 BENCHMARK(BM_JpegDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_JpegEncode)->Unit(benchmark::kMillisecond)->UseRealTime();
 

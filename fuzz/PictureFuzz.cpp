@@ -4,17 +4,22 @@
 // animation's first frame too; any other size traps. The picture is decoded
 // twice, on one thread and split into bands on three (JPEG files in bands
 // of rows, each band skipping the rows before it): both must give the same
-// answer and the same pixels.
+// answer and the same pixels. A GIF's frames, as the image library's own
+// decoder makes them, must be the frames the walk before it found, in
+// number and size; a walk that refuses a file the decoder reads traps too.
 
 #include "app/enhance/ImageHeader.h"
 #include "engine/core/Image.h"
 #include "engine/core/MagickIO.h"
+#include "engine/core/PictureProbe.h"
 #include "engine/scene/MagickFrames.h"
 #include "platform/parallel/WorkerPool.h"
+#include "support/GifBytes.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace
@@ -61,14 +66,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const CPixelBuffer& pixels = picture.m_kPixels;
         if (!probed || pixels.m_iWidth != header.m_iWidth || pixels.m_iHeight != header.m_iHeight)
             __builtin_trap();
-        if ((int64_t)pixels.m_iWidth * pixels.m_iHeight > MAGICK_MAX_PIXELS)
+        if (!MagickPictureFits(pixels.m_iWidth, pixels.m_iHeight))
+            __builtin_trap();
+    }
+
+    if (PictureKindOf(data, size) == PICTURE_GIF)
+    {
+        std::vector<SGifFrameSize> walked;
+        const SMagickLimits& limits = MagickLimits();
+        const int walk = GifWalkFrames(data, size, limits.m_iMaxFrames, limits.m_iMaxPixels,
+                                       limits.m_iMaxFramePixels, walked);
+        std::vector<std::pair<int64_t, int64_t>> found, decoded;
+        for (const SGifFrameSize& frame : walked)
+            found.emplace_back(frame.m_iWidth, frame.m_iHeight);
+        if (walk != GIF_WALK_BEYOND && TestGif::DecodedFrames(data, size, decoded) &&
+            (walk != GIF_WALK_READ || found != decoded))
             __builtin_trap();
     }
 
     std::vector<SMagickFrame> frames;
-    if (MagickReadFramesBytes(data, size, PS_HEAP, frames))
+    const unsigned long misses = MagickFrameWalkMisses();
+    const bool framesRead = MagickReadFramesBytes(data, size, PS_HEAP, frames);
+    if (MagickFrameWalkMisses() != misses)
+        __builtin_trap();
+    if (framesRead)
     {
-        if (frames.empty() || frames.size() > (size_t)MAGICK_MAX_FRAMES || !frames[0].spkImage)
+        if (frames.empty() || frames.size() > (size_t)MagickLimits().m_iMaxFrames ||
+            !frames[0].spkImage)
             __builtin_trap();
         const CPixelBuffer& first = frames[0].spkImage->m_kPixels;
         if (!probed || first.m_iWidth != header.m_iWidth || first.m_iHeight != header.m_iHeight)

@@ -3,6 +3,9 @@
 #include <alsa/asoundlib.h>
 #include <strings.h>
 
+#include <cstdlib>
+#include <string>
+
 namespace
 {
 // Owns the handles of one card while it is asked about its devices.
@@ -54,6 +57,68 @@ void ListCardDevices(int card, snd_pcm_stream_t stream, std::vector<SWaveDevice>
         devices.push_back(std::move(entry));
     }
 }
+
+// A configured PCM of this type only stands in for a device.
+constexpr const char* STAND_IN_PCM_TYPE = "null";
+// A shown PCM bound to a card names it among its arguments; the card's
+// devices are listed from the card itself.
+constexpr const char* CARD_ARGUMENT = "CARD=";
+
+// The type of the configured PCM of this name ("null", "plug", ...); empty
+// when its definition cannot be read.
+std::string PcmType(snd_config_t* pkTop, const char* name)
+{
+    snd_config_t* pkPcm = nullptr;
+    if (snd_config_search_definition(pkTop, "pcm", name, &pkPcm) < 0)
+        return std::string();
+    std::string type;
+    snd_config_t* pkType = nullptr;
+    const char* text = nullptr;
+    if (snd_config_search(pkPcm, "type", &pkType) >= 0 &&
+        snd_config_get_string(pkType, &text) >= 0 && text)
+        type = text;
+    snd_config_delete(pkPcm);
+    return type;
+}
+
+// One text of a hint (malloc by ALSA), as a string; empty when missing.
+std::string HintText(const void* pHint, const char* id)
+{
+    char* text = snd_device_name_get_hint(pHint, id);
+    std::string result = text ? text : "";
+    free(text);
+    return result;
+}
+
+void ListConfiguredDevices(snd_pcm_stream_t stream, std::vector<SWaveDevice>& devices)
+{
+    snd_config_t* pkTop = nullptr;
+    if (snd_config_update_ref(&pkTop) < 0)
+        return;
+    void** ppHints = nullptr;
+    if (snd_device_name_hint(-1, "pcm", &ppHints) >= 0 && ppHints)
+    {
+        const char* wanted = stream == SND_PCM_STREAM_CAPTURE ? "Input" : "Output";
+        for (void** ppHint = ppHints; *ppHint; ++ppHint)
+        {
+            const std::string name = HintText(*ppHint, "NAME");
+            if (name.empty() || name.find(CARD_ARGUMENT) != std::string::npos)
+                continue;
+            // No direction named: it has both.
+            const std::string direction = HintText(*ppHint, "IOID");
+            if (!direction.empty() && direction != wanted)
+                continue;
+            std::string description = HintText(*ppHint, "DESC");
+            description = description.substr(0, description.find('\n'));
+            SWaveDevice entry;
+            entry.strName = description.empty() ? name : description;
+            entry.bReal = PcmType(pkTop, name.c_str()) != STAND_IN_PCM_TYPE;
+            devices.push_back(std::move(entry));
+        }
+        snd_device_name_free_hint(ppHints);
+    }
+    snd_config_unref(pkTop);
+}
 } // namespace
 
 bool CAlsaWaveDeviceSource::IsRealDriver(const char* driver)
@@ -71,5 +136,6 @@ std::vector<SWaveDevice> CAlsaWaveDeviceSource::ListDevices(WaveDirection direct
     int card = -1;
     while (snd_card_next(&card) >= 0 && card >= 0)
         ListCardDevices(card, stream, devices);
+    ListConfiguredDevices(stream, devices);
     return devices;
 }

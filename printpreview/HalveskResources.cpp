@@ -314,8 +314,3 @@ const char* HalveskFallbackText(const char* key)
     }
     return "";
 }
-
-extern "C" const SResourceTable* PlennixResourceTable()
-{
-    return &kTable;
-}

@@ -1,9 +1,10 @@
 #pragma once
 // The print-preview library's own resources: the print-preview dialog's
 // template (102) and the library's strings, as a resource table of the
-// window layer. The library exports the table as PlennixResourceTable, so
-// the program can load it as a resource module; inside, the library's own
-// build of the window layer knows it as the module GetHalveskModule answers.
+// window layer. It stays inside the library: the library's own build of the
+// window layer knows it as the module GetHalveskModule answers, which the
+// dialog makes current while it runs, whatever the program made current in
+// its build.
 
 #include "platform/ui/ResourceModule.h"
 
@@ -51,5 +52,3 @@ std::string LoadHalveskString(UINT id);
 // The English text of a message key, for a dialog that was given no
 // language table; empty for a key that is no message of the library.
 const char* HalveskFallbackText(const char* key);
-
-extern "C" __attribute__((visibility("default"))) const SResourceTable* PlennixResourceTable();

@@ -21,33 +21,17 @@ float PreviewBlurRadius(float m)
     return m >= PREVIEW_BLUR_FROM ? std::min(m / 2.0f, PREVIEW_BLUR_MAX_RADIUS) : 0.0f;
 }
 
-bool ImageToDib(const KD::CImage& image, int x, int y, int width, int height, SDib& dib)
+bool ImageToDibRows(const KD::CImage& image, int x, int y, int width, int height, BYTE* rows,
+                    size_t stride)
 {
     const CPixelBuffer& pixels = image.m_kPixels;
-    if (!PixelBufferHasPixels(&pixels) || width <= 0 || height <= 0 || x < 0 || y < 0 ||
-        (int64_t)x + width > pixels.m_iWidth || (int64_t)y + height > pixels.m_iHeight)
+    if (!rows || !PixelBufferHasPixels(&pixels) || width <= 0 || height <= 0 || x < 0 || y < 0 ||
+        (int64_t)x + width > pixels.m_iWidth || (int64_t)y + height > pixels.m_iHeight ||
+        stride < (size_t)width * 3)
         return false;
     const int format = pixels.m_iFormat;
     if (format != PF_BGR24 && format != PF_BGRA32 && format != PF_GRAY8)
         return false;
-    const size_t stride = ((size_t)width * 3 + 3) & ~(size_t)3;
-    try
-    {
-        dib.bits.assign(stride * (size_t)height, 0);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return false;
-    }
-    dib.header = BITMAPINFOHEADER();
-    dib.header.biSize = sizeof(BITMAPINFOHEADER);
-    dib.header.biWidth = width;
-    dib.header.biHeight = height; // bottom-up
-    dib.header.biPlanes = 1;
-    dib.header.biBitCount = 24;
-    dib.header.biCompression = BI_RGB;
-    dib.header.biSizeImage = (DWORD)dib.bits.size();
-
     CBlockLock lock(pixels.m_uiBlock);
     const unsigned char* src = lock.GetPointer(pixels.m_pucPixels);
     if (!src)
@@ -56,7 +40,7 @@ bool ImageToDib(const KD::CImage& image, int x, int y, int width, int height, SD
     for (int row = 0; row < height; ++row)
     {
         const unsigned char* in = src + (size_t)(y + row) * pixels.m_iStride + (size_t)x * bpp;
-        BYTE* out = dib.bits.data() + (size_t)(height - 1 - row) * stride;
+        BYTE* out = rows + (size_t)row * stride;
         if (format == PF_BGR24)
             memcpy(out, in, (size_t)width * 3);
         else
@@ -80,7 +64,9 @@ int CPageComposer::AddCell(const KD::CImage* picture, const std::string& caption
 {
     if (!picture || !picture->HasPixels())
         return -1;
-    auto copy = std::make_unique<KD::CImage>(PS_HEAP);
+    // Kept in temporary-file storage: while a page is printed the job's
+    // copy, the printer's copy and the document are on the heap already.
+    auto copy = std::make_unique<KD::CImage>(PS_TEMPFILE);
     if (!picture->CopyTo(copy.get()))
         return -1;
     copy->m_kPixels.m_iDpiX = picture->m_kPixels.m_iDpiX;
@@ -240,12 +226,31 @@ bool CPageComposer::DrawPrinterCell(CPrinterDC& printer, const KD::CImage& cell,
     const int cutY = (int)ThousandthsToDevice(m_fDpiY, place.cropY);
     const int cutW = cell.m_kPixels.m_iWidth - 2 * cutX;
     const int cutH = cell.m_kPixels.m_iHeight - 2 * cutY;
-    SDib dib;
-    if (cutW <= 0 || cutH <= 0 || !ImageToDib(cell, cutX, cutY, cutW, cutH, dib))
+    if (cutW <= 0 || cutH <= 0)
         return false;
+    // The cut picture is kept in temporary-file storage, in a bitmap's row
+    // layout (24-bit rows of whole 4-byte words, top row first), and the
+    // printer reads it from there: no heap copy of it sits beside the
+    // cell, the printer's own copy and the document.
+    KD::CImage cut(PS_TEMPFILE);
+    cut.m_kPixels.m_sAlignRows = 1;
+    if (!cut.Create(cutW, cutH, PF_BGR24))
+        return false;
+    CBlockLock lock(cut.m_kPixels.m_uiBlock);
+    BYTE* rows = lock.GetPointer(cut.m_kPixels.m_pucPixels);
+    const size_t stride = (size_t)cut.m_kPixels.m_iStride;
+    if (!ImageToDibRows(cell, cutX, cutY, cutW, cutH, rows, stride))
+        return false;
+    BITMAPINFOHEADER header = {};
+    header.biSize = sizeof(BITMAPINFOHEADER);
+    header.biWidth = cutW;
+    header.biHeight = -cutH; // top-down
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    header.biCompression = BI_RGB;
+    header.biSizeImage = (DWORD)(stride * (size_t)cutH);
     return printer.StretchDIBits((int)place.x, (int)place.y, (int)place.width, (int)place.height, 0,
-                                 0, cutW, cutH, dib.bits.data(), &dib.header, DIB_RGB_COLORS,
-                                 SRCCOPY) > 0;
+                                 0, cutW, cutH, rows, &header, DIB_RGB_COLORS, SRCCOPY) > 0;
 }
 
 bool CPageComposer::RenderPage(KD::CImage* target, int resX, int resY, CPrinterDC* printer)

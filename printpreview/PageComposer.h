@@ -31,15 +31,12 @@ struct SCellPlacement
     float cropX = 0, cropY = 0;
 };
 
-// A 24-bit bottom-up device-independent bitmap of a picture's rectangle.
-struct SDib
-{
-    BITMAPINFOHEADER header = {};
-    std::vector<BYTE> bits;
-};
-// False for an empty rectangle, one outside the picture, or a format other
-// than 24-bit, 32-bit and 8-bit grey.
-bool ImageToDib(const KD::CImage& image, int x, int y, int width, int height, SDib& dib);
+// Copies a picture's rectangle into the 24-bit rows of a device-independent
+// bitmap, top row first, stride bytes apart. False for an empty rectangle,
+// one outside the picture, or a format other than 24-bit, 32-bit and 8-bit
+// grey.
+bool ImageToDibRows(const KD::CImage& image, int x, int y, int width, int height, BYTE* rows,
+                    size_t stride);
 
 class CPageComposer
 {

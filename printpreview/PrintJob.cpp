@@ -1,5 +1,6 @@
 #include "printpreview/PrintJob.h"
 
+#include "platform/win/SettingsStore.h"
 #include "printpreview/PrintUnits.h"
 
 #include <algorithm>
@@ -10,35 +11,22 @@ constexpr int MAX_GRID = 6;
 // Tenths of a millimetre per inch, for the special papers' sizes.
 constexpr int TENTHS_MM_PER_INCH = 254;
 constexpr uint32_t WHITE = 0x00FFFFFF;
-
-struct SSpecialPaper
-{
-    int code, width, height;
-};
-const SSpecialPaper s_akSpecialPapers[] = {
-    {274, 2100, 2970}, {275, 2158, 2793}, {276, 1050, 1480}, {277, 999, 1480},
-    {278, 889, 1269},  {279, 1269, 1780}, {280, 1015, 1523}, {281, 1269, 2031},
-};
 } // namespace
 
-bool GetSpecialPaper(int code, int& width, int& height)
+std::string ReadSpecialPaperMaker(CSettingsStore& machine)
 {
-    for (const SSpecialPaper& paper : s_akSpecialPapers)
-    {
-        if (paper.code == code)
-        {
-            width = paper.width;
-            height = paper.height;
-            return true;
-        }
-    }
-    return false;
+    std::string maker;
+    if (!machine.GetString(CSettingsStore::PRODUCT_KEY, SPECIAL_PAPER_MAKER_VALUE, maker))
+        maker = SPECIAL_PAPER_MAKER;
+    return maker;
 }
 
 CPrintJob::CPrintJob(std::shared_ptr<ISpooler> spooler)
     : m_spComposer(std::make_unique<CPageComposer>()),
       m_spPrinter(std::make_unique<CPrinterInfo>(std::move(spooler))), m_kPreview(PS_HEAP)
 {
+    CSettingsStore machine(CSettingsStore::GetMachinePath(), true);
+    m_strSpecialMaker = ReadSpecialPaperMaker(machine);
 }
 
 CPrintJob::~CPrintJob() = default;

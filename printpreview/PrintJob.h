@@ -6,7 +6,8 @@
 //
 // Special papers: on a printer whose driver name contains the configured
 // maker name, the paper codes 274 to 281 stand for photo papers smaller
-// than the sheet; the picture is then placed on that paper.
+// than the sheet; the picture is then placed on that paper. The maker name
+// is a machine setting, read when the job is made.
 
 #include "engine/core/Image.h"
 #include "printpreview/PageComposer.h"
@@ -16,12 +17,14 @@
 #include <string>
 #include <vector>
 
-// The maker name that switches the special papers on, by default.
-constexpr const char* SPECIAL_PAPER_MAKER = "Plennix Photo";
+class CSettingsStore;
 
-// A special paper's size in tenths of a millimetre, portrait; false for any
-// other code.
-bool GetSpecialPaper(int code, int& width, int& height);
+// The maker name that switches the special papers on: the machine setting
+// of this name under the product's key; SPECIAL_PAPER_MAKER when it is
+// missing or not a text, none when it is empty.
+constexpr const char* SPECIAL_PAPER_MAKER_VALUE = "Special Paper Maker";
+constexpr const char* SPECIAL_PAPER_MAKER = "Plennix Photo";
+std::string ReadSpecialPaperMaker(CSettingsStore& machine);
 
 class CPrintJob
 {
@@ -47,6 +50,7 @@ public:
     int GetRows() const { return m_nRows; }
     int GetPrintArea() const { return m_nPrintArea; }
     void SetSpecialPaperMaker(const std::string& maker) { m_strSpecialMaker = maker; }
+    const std::string& GetSpecialPaperMaker() const { return m_strSpecialMaker; }
 
     // The printer access object's operations.
     bool EnumPrinters(std::vector<std::string>& names, int& count);
@@ -103,7 +107,7 @@ private:
     std::vector<std::unique_ptr<KD::CImage>> m_kImages;
     std::vector<std::string> m_kCaptions;
     int m_nImageCount = 0;
-    std::string m_strSpecialMaker = SPECIAL_PAPER_MAKER;
+    std::string m_strSpecialMaker;
     EPrintError m_eLastError = PRINT_ERROR_NONE;
     std::string m_strLastError;
 };

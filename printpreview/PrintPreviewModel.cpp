@@ -129,9 +129,11 @@ void CPrintPreviewModel::FillChoices(bool bySavedNames)
     int index = 0;
     job.GetPaperSources(m_astrSources, index);
     m_bSourceEnabled = !m_astrSources.empty();
+    // With no name saved (a first print), the list shows what the printer's
+    // settings name: what the print uses when nothing is chosen.
     if (!m_bSourceEnabled)
         m_nSourceSelection = -1;
-    else if (bySavedNames)
+    else if (bySavedNames && !m_strSavedSource.empty())
         m_nSourceSelection = FindLastNoCase(m_astrSources, m_strSavedSource);
     else
         m_nSourceSelection = index < (int)m_astrSources.size() ? index : -1;
@@ -141,7 +143,7 @@ void CPrintPreviewModel::FillChoices(bool bySavedNames)
     m_bSizeEnabled = !m_astrSizes.empty();
     if (!m_bSizeEnabled)
         m_nSizeSelection = -1;
-    else if (bySavedNames)
+    else if (bySavedNames && !m_strSavedSize.empty())
         m_nSizeSelection = FindLastNoCase(m_astrSizes, m_strSavedSize);
     else
         m_nSizeSelection = index < (int)m_astrSizes.size() ? index : -1;

@@ -28,7 +28,8 @@ public:
     // the spooler does not answer (GetLastError tells which).
     bool Open(const _PRINTER_SETUP& settings, bool cropExist);
 
-    // Filling the choices: first time by the saved names; after the page
+    // Filling the choices: first time by the saved names (by what the
+    // printer's settings name where no name is saved); after the page
     // setting chose a printer, by what the printer's settings name.
     void FirstPrinterChange();
     void PrinterChange();

@@ -12,7 +12,7 @@ PACKAGES=(
   qt6-base-dev fonts-dejavu-core
   libasound2-dev
   cups cups-filters libcups2-dev libcairo2-dev poppler-utils
-  libsane-dev sane-utils libcurl4-openssl-dev
+  libsane-dev sane-utils libcurl4-openssl-dev libssl-dev
   binutils
   xvfb x11-utils
 )

@@ -42,13 +42,12 @@ void EnterBookOptions(SBookOptionState& state, int style)
 
 void OnBookShadowChanged(SBookOptionState& state, int style)
 {
-    if (style == BOOK_STYLE_CLOSED || state.m_kValues.m_iShadowReduction != BST_CHECKED)
-    {
+    const bool enabled =
+        style != BOOK_STYLE_CLOSED && state.m_kValues.m_iShadowReduction == BST_CHECKED;
+    if (!enabled)
         state.m_kValues.m_iStrengthPosition = STRENGTH_REST;
-        state.m_bStrengthEnabled = false;
-    }
-    else
-        state.m_bStrengthEnabled = true;
+    state.m_bStrengthEnabled = enabled;
+    state.m_bStrengthEndsEnabled = enabled;
 }
 
 void OnBookCropChanged(SBookOptionState& state)
@@ -80,6 +79,7 @@ void ResetBookOptions(SBookOptionState& state, int style)
         values.m_iShadowReduction = BST_CHECKED;
         values.m_iStrengthPosition = STRENGTH_REST;
         state.m_bStrengthEnabled = true;
+        state.m_bStrengthEndsEnabled = true;
         break;
     default:
         break;

@@ -11,8 +11,11 @@
 struct SBookOptionState
 {
     SBookOptionControls m_kValues;
-    // The strength slider with its title and its two end labels.
+    // The strength slider with its title.
     bool m_bStrengthEnabled = true;
+    // The slider's two end labels, "Moderate" and "Strong": they follow the
+    // slider except at Reset in the open-book style, which leaves them.
+    bool m_bStrengthEndsEnabled = true;
     // Each option's box with its label.
     bool m_bDeskewEnabled = true;
     bool m_bCropEnabled = true;
@@ -30,7 +33,9 @@ void EnterBookOptions(SBookOptionState& state, int style);
 void OnBookShadowChanged(SBookOptionState& state, int style);
 // The crop box changed: auto resize follows it, and is cleared with it.
 void OnBookCropChanged(SBookOptionState& state);
-// Reset in step 2 puts the options of the style back.
+// Reset in step 2 puts the options of the style back; in the open-book
+// style, only when they differ from the defaults, and then the slider and
+// its title are enabled while its end labels stay as they were.
 void ResetBookOptions(SBookOptionState& state, int style);
 // Cancel puts the defaults back into the boxes and the slider; what is
 // enabled stays for the next visit's layout to decide.

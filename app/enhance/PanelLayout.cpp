@@ -223,21 +223,20 @@ std::span<const UINT> GetBoardPictureIds()
     return s_auBoardPictures;
 }
 
-EBookPictureHit HitBookPicture(int step, POINT point, POINT scroll)
+EBookPictureHit HitBookPicture(int step, POINT point, int scrollY)
 {
-    // The regions scroll with the pictures: a client point is the panel
-    // point less the scroll position.
-    const int x = point.x + scroll.x;
-    const int y = point.y + scroll.y;
+    // The regions move up with the pictures: a client row is the panel row
+    // less the vertical scroll position.
+    const int y = point.y + scrollY;
     for (const SBookRegion& region : s_akBookRegions)
-        if (region.m_iStep == step && region.m_kRegion.Contains(x, y))
+        if (region.m_iStep == step && region.m_kRegion.Contains(point.x, y))
             return region.m_eHit;
     return EBookPictureHit::None;
 }
 
-bool HitBoardThickerPicture(int step, POINT point, POINT scroll)
+bool HitBoardThickerPicture(int step, POINT point, int scrollY)
 {
-    return step == 2 && BOARD_THICKER_REGION.Contains(point.x + scroll.x, point.y + scroll.y);
+    return step == 2 && BOARD_THICKER_REGION.Contains(point.x, point.y + scrollY);
 }
 
 int PanelScrollPosition(UINT code, int current, int track, int page, int limit)

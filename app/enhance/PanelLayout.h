@@ -3,7 +3,8 @@
 // hides and where Reset and Cancel go, the pictures each step paints, the
 // parts of the pictures that answer a click, and the rule of the panels' own
 // scroll bars. Positions are pixels of the unscrolled panel; a panel
-// scrolled by (sx, sy) shows the point (x, y) at (x - sx, y - sy).
+// scrolled by (sx, sy) shows the point (x, y) at (x - sx, y - sy), except
+// that the click regions follow the vertical scroll only.
 
 #include "platform/win/WinTypes.h"
 
@@ -63,10 +64,12 @@ enum class EBookPictureHit
     Crop,
     AutoResize,
 };
-// point is a client point of the panel, scroll its scroll position.
-EBookPictureHit HitBookPicture(int step, POINT point, POINT scroll);
+// point is a client point of the panel, scrollY its vertical scroll
+// position. The regions' columns are client columns: a panel scrolled
+// sideways (by the few pixels a vertical bar takes from it) keeps them.
+EBookPictureHit HitBookPicture(int step, POINT point, int scrollY);
 // The Thicker Strokes picture of the whiteboard panel's step 2.
-bool HitBoardThickerPicture(int step, POINT point, POINT scroll);
+bool HitBoardThickerPicture(int step, POINT point, int scrollY);
 
 // The panels' own scroll bars move by this much per line.
 constexpr int PANEL_SCROLL_LINE = 7;

@@ -209,7 +209,8 @@ bool CQRZVAppView::LoadImage(const std::string& path)
         m_nLoadError = LOAD_ERR_FORMAT;
         return false;
     }
-    if (header.m_iWidth * header.m_iHeight > MAX_PIXELS)
+    // Beyond the pixels or the sides every picture is held to, in every type.
+    if (!MagickPictureFits(header.m_iWidth, header.m_iHeight))
     {
         m_nLoadError = LOAD_ERR_TOO_LARGE;
         return false;

@@ -1,6 +1,7 @@
-// The program's bitmaps: PNG files of app/res/bitmaps taken in whole at build
-// time (their folder comes from the build as PLENNIX_RES_SOURCE_DIR, with a
-// trailing '/'). Adding one is one PLENNIX_BITMAP line and one table row.
+// The program's bitmaps and icons: PNG files of app/res/bitmaps taken in
+// whole at build time (their folder comes from the build as
+// PLENNIX_RES_SOURCE_DIR, with a trailing '/'). Adding one is one
+// PLENNIX_BITMAP line and one table row.
 #include "app/res/ProgramResources.h"
 #include "app/res/ResourceIds.h"
 
@@ -42,13 +43,40 @@ PLENNIX_BITMAP(plennix_bmp_toolbar_book_disabled, "toolbar_book_disabled.png")
 PLENNIX_BITMAP(plennix_bmp_toolbar_board, "toolbar_board.png")
 PLENNIX_BITMAP(plennix_bmp_toolbar_board_disabled, "toolbar_board_disabled.png")
 
+PLENNIX_BITMAP(plennix_icon_book_16, "icon_book_16.png")
+PLENNIX_BITMAP(plennix_icon_book_32, "icon_book_32.png")
+PLENNIX_BITMAP(plennix_icon_book_48, "icon_book_48.png")
+PLENNIX_BITMAP(plennix_icon_board_16, "icon_board_16.png")
+PLENNIX_BITMAP(plennix_icon_board_32, "icon_board_32.png")
+PLENNIX_BITMAP(plennix_icon_board_48, "icon_board_48.png")
+
 namespace
 {
 SBitmapResource Entry(UINT id, const BYTE* begin, const BYTE* end)
 {
     return SBitmapResource{id, begin, (size_t)(end - begin)};
 }
+
+SIconResource IconImage(UINT id, const BYTE* begin, const BYTE* end)
+{
+    return SIconResource{id, begin, (size_t)(end - begin)};
+}
 } // namespace
+
+// The main window's icons of the two modes, at 16, 32 and 48 pixels (drawn
+// by make_toolbar_bitmaps.py).
+std::span<const SIconResource> ProgramIcons()
+{
+    static const SIconResource icons[] = {
+        IconImage(IDI_BOOK_ICON, plennix_icon_book_16, plennix_icon_book_16_end),
+        IconImage(IDI_BOOK_ICON, plennix_icon_book_32, plennix_icon_book_32_end),
+        IconImage(IDI_BOOK_ICON, plennix_icon_book_48, plennix_icon_book_48_end),
+        IconImage(IDI_BOARD_ICON, plennix_icon_board_16, plennix_icon_board_16_end),
+        IconImage(IDI_BOARD_ICON, plennix_icon_board_32, plennix_icon_board_32_end),
+        IconImage(IDI_BOARD_ICON, plennix_icon_board_48, plennix_icon_board_48_end),
+    };
+    return icons;
+}
 
 std::span<const SBitmapResource> ProgramBitmaps()
 {

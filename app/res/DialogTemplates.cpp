@@ -684,7 +684,7 @@ const SDialogTemplate kScan = {
 };
 
 // The JPEG-quality dialog: a slider from 0 to 100 with the position beside
-// it, its two ends named below it.
+// it, where a number may also be typed, its two ends named below it.
 const SDialogItemTemplate kJpegQualityItems[] = {
     {.nId = IDOK,
      .kind = DialogItemKind::Button,
@@ -726,7 +726,7 @@ const SDialogItemTemplate kJpegQualityItems[] = {
      .y = 17,
      .cx = 26,
      .cy = 12,
-     .dwStyle = SHOWN | WS_BORDER | ES_READONLY | ES_CENTER},
+     .dwStyle = TAB | WS_BORDER | ES_NUMBER | ES_CENTER},
     {.nId = IDC_STATIC_BEST_COMPRESSION,
      .kind = DialogItemKind::Static,
      .x = 14,

@@ -32,6 +32,8 @@ const SResourceTable& GetProgramResourceTable()
         t.nBitmaps = (UINT)ProgramBitmaps().size();
         t.pStrings = ProgramStrings().data();
         t.nStrings = (UINT)ProgramStrings().size();
+        t.pIcons = ProgramIcons().data();
+        t.nIcons = (UINT)ProgramIcons().size();
         return t;
     }();
     return table;

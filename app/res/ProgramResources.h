@@ -1,7 +1,7 @@
 #pragma once
 // The program's own resources, built into it: dialog templates
-// (DialogTemplates.cpp), bitmaps (Bitmaps.cpp, PNG files drawn by
-// make_bitmaps.py) and strings. InstallProgramResources registers them as the
+// (DialogTemplates.cpp), bitmaps and icons (Bitmaps.cpp, PNG files drawn by
+// the make_*.py scripts) and strings. InstallProgramResources registers them as the
 // program's module (the instance handle) at start-up.
 
 #include "platform/ui/ResourceModule.h"
@@ -17,6 +17,7 @@ HINSTANCE InstallProgramResources();
 std::span<const SDialogTemplate* const> ProgramDialogTemplates();
 std::span<const SBitmapResource> ProgramBitmaps();
 std::span<const SStringResource> ProgramStrings();
+std::span<const SIconResource> ProgramIcons();
 
 // The operation panels' form templates (PanelTemplates.cpp).
 const SDialogTemplate& BookPanelTemplate();

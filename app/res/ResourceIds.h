@@ -148,3 +148,8 @@ constexpr UINT IDB_TOOLBAR_BOOK_24 = 147;
 constexpr UINT IDB_TOOLBAR_BOOK_24_DISABLED = 151;
 constexpr UINT IDB_TOOLBAR_BOARD_24 = 149;
 constexpr UINT IDB_TOOLBAR_BOARD_24_DISABLED = 155;
+
+// The main window's icons, the window class's of each mode (icon resources,
+// apart from the bitmaps' ids).
+constexpr UINT IDI_BOARD_ICON = 181;
+constexpr UINT IDI_BOOK_ICON = 182;

@@ -52,14 +52,21 @@ class Canvas:
             self.put(round(x0 + (x1 - x0) * i / steps), round(y0 + (y1 - y0) * i / steps), colour)
 
 
-def write_png(path, canvas):
-    raw = b"".join(b"\x00" + bytes(c for p in row for c in p) for row in canvas.pixels)
+def write_png(path, canvas, transparent=None):
+    """RGB rows; with transparent given, RGBA rows where that colour is clear."""
+    if transparent is None:
+        rows = canvas.pixels
+    else:
+        rows = [[(0, 0, 0, 0) if p == transparent else tuple(p) + (255,) for p in row]
+                for row in canvas.pixels]
+    raw = b"".join(b"\x00" + bytes(c for p in row for c in p) for row in rows)
 
     def chunk(kind, data):
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
-    header = struct.pack(">IIBBBBB", canvas.width, canvas.height, 8, 2, 0, 0, 0)
+    colour_type = 2 if transparent is None else 6
+    header = struct.pack(">IIBBBBB", canvas.width, canvas.height, 8, colour_type, 0, 0, 0)
     with open(path, "wb") as f:
         f.write(b"\x89PNG\r\n\x1a\n")
         f.write(chunk(b"IHDR", header))

@@ -4,6 +4,8 @@ the strip of sixteen 24 by 24 button pictures and its disabled twin (PNG,
 bitmaps 147/151 book and 149/155 whiteboard, background in the mask colour
 224, 223, 227), and the toolbar resources' own 16 by 15 strips (bitmaps 131
 book and 130 whiteboard) as 4-bit BMP files in the standard 16 colours.
+Also the main window's icons in the same style: icon 182 book and 181
+whiteboard, each at 16, 32 and 48 pixels (PNG with a clear background).
 Standard library only; run it again after changing a picture and commit the
 files with it."""
 
@@ -274,8 +276,70 @@ def write_bmp4(path, indices):
         f.write(header + info + table + pixels)
 
 
+# The window icons: drawn on a 48-unit grid and scaled to each size, with
+# strokes at least a pixel wide.
+ICON_SIZES = (16, 32, 48)
+ICON_GRID = 48
+
+
+def scaled(s):
+    def u(v):
+        return round(v * s / ICON_GRID)
+    return u
+
+
+def thick_line(c, x0, y0, x1, y1, width, colour):
+    for d in range(width):
+        c.line(x0, y0 + d, x1, y1 + d, colour)
+
+
+def book_icon(s):
+    """An open book: two pages of text over a blue cover, the spine between."""
+    c = Canvas(s, s, MASK)
+    u = scaled(s)
+    c.rect(u(2), u(12), u(46), u(43), BLUE)
+    c.rect(u(5), u(8), u(24), u(40), PAPER)
+    c.rect(u(24), u(8), u(43), u(40), PAPER)
+    c.frame(u(5), u(8), u(24) + 1, u(40), DARK)
+    c.frame(u(24), u(8), u(43), u(40), DARK)
+    for y in range(14, 36, 5 if s > 16 else 7):
+        c.rect(u(9), u(y), u(21), u(y) + max(1, u(2)), LIGHT_BLUE)
+        c.rect(u(27), u(y), u(40), u(y) + max(1, u(2)), LIGHT_BLUE)
+    c.rect(u(23), u(6), u(25) + (1 if s < 32 else 0), u(42), BLUE)
+    return c
+
+
+def board_icon(s):
+    """A whiteboard on its stand with three coloured strokes; its frame and
+    legs are grey within a dark edge, so that it shows on light and dark
+    panels alike."""
+    c = Canvas(s, s, MASK)
+    u = scaled(s)
+    width = max(1, u(2))
+    for dx in (-1, width):
+        thick_line(c, u(15) + dx, u(33), u(8) + dx, u(46), 1, DARK)
+        thick_line(c, u(33) + dx, u(33), u(40) + dx, u(46), 1, DARK)
+    thick_line(c, u(15), u(33), u(8), u(46), 1, GREY)
+    thick_line(c, u(33), u(33), u(40), u(46), 1, GREY)
+    for d in range(1, width):
+        thick_line(c, u(15) + d, u(33), u(8) + d, u(46), 1, GREY)
+        thick_line(c, u(33) + d, u(33), u(40) + d, u(46), 1, GREY)
+    c.rect(u(2), u(4), u(46), u(35), DARK)
+    c.rect(u(2) + 1, u(4) + 1, u(46) - 1, u(35) - 1, GREY)
+    inset = 1 + width
+    c.rect(u(2) + inset, u(4) + inset, u(46) - inset, u(35) - inset, PAPER)
+    thick_line(c, u(9), u(12), u(30), u(12), width, BLUE)
+    thick_line(c, u(9), u(19), u(38), u(19), width, RED)
+    thick_line(c, u(9), u(26), u(22), u(26), width, GREEN)
+    return c
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
+    for name, number, draw in (("book", 182, book_icon), ("board", 181, board_icon)):
+        for size in ICON_SIZES:
+            write_png(os.path.join(OUT, "icon_%s_%d.png" % (name, size)), draw(size), MASK)
+        print("wrote the %s icon (resource %d)" % (name, number))
     for whiteboard, name, number in ((False, "book", 131), (True, "board", 130)):
         normal = strip(whiteboard)
         write_png(os.path.join(OUT, "toolbar_%s.png" % name), normal)

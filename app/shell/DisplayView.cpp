@@ -281,7 +281,6 @@ bool CDisplayView::UpdateView(bool full)
     const int w = m_kImageRect.right - m_kImageRect.left;
     const int h = m_kImageRect.bottom - m_kImageRect.top;
     const POINT pos = {m_akScroll[BAR_HORZ].nPos, m_akScroll[BAR_VERT].nPos};
-    const RECT visible = {pos.x, pos.y, pos.x + w, pos.y + h};
 
     bool done = true;
     const bool canMove = m_bRendered && w == m_iRenderedWidth && h == m_iRenderedHeight;
@@ -289,10 +288,14 @@ bool CDisplayView::UpdateView(bool full)
     const int dy = m_kRenderedPos.y - pos.y;
     if (full || !canMove || std::abs(dx) >= w || std::abs(dy) >= h)
     {
-        if (w > 0 && h > 0)
-            done = RenderLocked(visible);
+        // Left for the next reader of the bitmap, so that the updates of one
+        // command (a new picture, a new zoom, a new window size) cost one
+        // render between them.
+        m_bRenderPending = w > 0 && h > 0;
     }
-    else if (dx != 0 || dy != 0)
+    // With a render still to come nothing valid lies in the bitmap to move:
+    // that render draws the new position whole.
+    else if (!m_bRenderPending && (dx != 0 || dy != 0))
     {
         // Pixel (tx, ty) takes what (tx - dx, ty - dy) showed; rows are copied
         // in the order that never overwrites a row still to be read.
@@ -333,10 +336,42 @@ bool CDisplayView::RenderRect(const RECT* rect)
     std::lock_guard<std::recursive_mutex> lock(m_kImageLock);
     if (!PixelBufferHasPixels(&m_kBitmap))
         return false;
+    if (!rect)
+    {
+        // The whole visible part: as a full update, left for the reader.
+        const RECT visible = VisibleCanvasRect();
+        m_bRenderPending = visible.left < visible.right && visible.top < visible.bottom;
+        return true;
+    }
+    // The render still to come covers any part.
+    if (m_bRenderPending)
+        return true;
+    return RenderLocked(Intersect(*rect, VisibleCanvasRect()));
+}
+
+CPixelBuffer* CDisplayView::GetImageBitmap()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_kImageLock);
+    RenderPending();
+    return &m_kBitmap;
+}
+
+bool CDisplayView::RenderPending()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_kImageLock);
+    if (!m_bRenderPending)
+        return true;
+    m_bRenderPending = false;
+    if (!PixelBufferHasPixels(&m_kBitmap))
+        return false;
+    return RenderLocked(VisibleCanvasRect());
+}
+
+RECT CDisplayView::VisibleCanvasRect() const
+{
     const POINT pos = {m_akScroll[BAR_HORZ].nPos, m_akScroll[BAR_VERT].nPos};
-    const RECT visible = {pos.x, pos.y, pos.x + (m_kImageRect.right - m_kImageRect.left),
-                          pos.y + (m_kImageRect.bottom - m_kImageRect.top)};
-    return RenderLocked(rect ? Intersect(*rect, visible) : visible);
+    return RECT{pos.x, pos.y, pos.x + (m_kImageRect.right - m_kImageRect.left),
+                pos.y + (m_kImageRect.bottom - m_kImageRect.top)};
 }
 
 bool CDisplayView::RenderLocked(const RECT& rect)

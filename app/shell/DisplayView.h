@@ -5,6 +5,11 @@
 // of the zoomed canvas. Scrolling moves the bitmap's pixels and renders only
 // the strips that come into view.
 //
+// A render of the whole visible part waits until the bitmap is read (the
+// window's paint), so that several updates in a row (a new picture, a new
+// zoom, a new window size) cost one render; a reader never sees a bitmap
+// older than the last update.
+//
 // Coordinates: client pixels; zoomed-canvas pixels (canvas pixel times the
 // zoom, origin at the canvas's top-left); the scroll positions are the
 // zoomed-canvas pixel shown at the image rectangle's left and top edge.
@@ -83,14 +88,19 @@ public:
     // (horizontal position - image x, vertical position - image y).
     POINT GetWindowOrigin() const;
 
-    // Renders the visible part again (full), or moves the bitmap's pixels by
-    // the change of the scroll positions since the last render and renders
-    // only the strips that came into view.
+    // Renders the visible part again (full, at the next read of the bitmap),
+    // or moves the bitmap's pixels by the change of the scroll positions
+    // since the last render and renders only the strips that came into view.
     bool UpdateView(bool full);
-    // Renders the rectangle of zoomed-canvas pixels (the whole visible part
-    // when none) into the image bitmap at the current scroll positions.
+    // Renders the rectangle of zoomed-canvas pixels into the image bitmap at
+    // the current scroll positions; the whole visible part (no rectangle) is
+    // rendered at the next read of the bitmap, as a full update.
     bool RenderRect(const RECT* rect);
-    // Rectangles (zoomed-canvas pixels) the last UpdateView rendered.
+    // The render of the whole visible part that is still to come, now; false
+    // when the canvas could not be drawn.
+    bool RenderPending();
+    bool IsRenderPending() const { return m_bRenderPending; }
+    // Rectangles (zoomed-canvas pixels) rendered since the last UpdateView.
     const std::vector<RECT>& GetLastRendered() const { return m_kLastRendered; }
 
     // The canvas takes the size; the layers are shifted by the anchor (dx,
@@ -107,12 +117,16 @@ public:
 
     // The image bitmap: 24-bit top-down rows padded to 4 bytes, of the
     // window's outer size; its top-left part of the image rectangle's size
-    // holds the rendered canvas. Hold the lock while reading it.
-    CPixelBuffer* GetImageBitmap() { return &m_kBitmap; }
+    // holds the rendered canvas, the pending render done first. Hold the
+    // lock while reading it.
+    CPixelBuffer* GetImageBitmap();
     std::recursive_mutex& GetImageLock() { return m_kImageLock; }
 
 private:
     bool RenderLocked(const RECT& rect);
+    // The zoomed-canvas pixels the image rectangle shows at the scroll
+    // positions.
+    RECT VisibleCanvasRect() const;
 
     CLayerCanvas m_kCanvas;
     std::array<SCROLLINFO, 2> m_akScroll;
@@ -130,6 +144,8 @@ private:
     // What the image bitmap holds: the scroll positions and size of the last
     // render, invalid until the first full one.
     bool m_bRendered = false;
+    // A full render was asked for and not yet done.
+    bool m_bRenderPending = false;
     POINT m_kRenderedPos = {0, 0};
     int m_iRenderedWidth = 0;
     int m_iRenderedHeight = 0;

@@ -38,6 +38,10 @@ constexpr UINT ID_HELP_CONTENT = 32783;
 constexpr UINT ID_APP_ZV_ABOUT = 32788;
 constexpr UINT ID_APP_QR_ABOUT = 32789;
 constexpr UINT ID_CHECK_FOR_UPDATE = 32790;
+// The framework's pane keys (F6, Shift+F6): the focus between the view and
+// the panel.
+constexpr UINT ID_NEXT_PANE = 57680;
+constexpr UINT ID_PREV_PANE = 57681;
 
 // When a command is enabled. "Loaded" is a picture loaded, "no panel" the
 // panel column hidden.
@@ -57,6 +61,7 @@ enum ECommandRule
     RULE_SELECT,         // loaded and a panel in its control-point step
     RULE_SCANNER_SOURCE, // book mode, no panel
     RULE_SCAN,           // book mode, no panel, a scanner source known
+    RULE_PANES,          // the panel shown beside the view
 };
 
 // What puts a check mark on a command.

@@ -85,6 +85,8 @@ public:
     virtual void CloseWhenIdle() = 0;
     // The framework's close: stores the placement and destroys the window.
     virtual void DestroyFrame() = 0;
+    // The keyboard focus to the splitter's next (previous) shown pane.
+    virtual void ActivateNextPane(bool previous) = 0;
 };
 
 // The frame window's wait cursor for a scope.

@@ -1,5 +1,7 @@
 #include "app/shell/ImageLayer.h"
 
+#include "platform/parallel/WorkerPool.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -122,77 +124,102 @@ bool LayerDrawScaled(CPixelBuffer* target, const POINT& origin, float zoom, cons
 
     const float startX = (float)(l - zx) * step;
     const float startY = (float)(t - zy) * step;
-    const CStepper stepperX{TruncToInt(startX), startX - (float)TruncToInt(startX)};
-    CStepper y{TruncToInt(startY), startY - (float)TruncToInt(startY)};
+    const int srcBpp = source->m_iBytesPerPixel;
+    const int maxX = source->m_iWidth - 1;
+    const int maxY = source->m_iHeight - 1;
 
-    return RunOnPixels(source, target,
-                       [&](const unsigned char* src, unsigned char* dst)
-                       {
-                           const int srcBpp = source->m_iBytesPerPixel;
-                           const int maxX = source->m_iWidth - 1;
-                           const int maxY = source->m_iHeight - 1;
-                           // Float steps may carry a sample one pixel past the edge; it reads the
-                           // edge pixel instead.
-                           auto SourceRow = [&](int row)
-                           { return src + (size_t)std::clamp(row, 0, maxY) * source->m_iStride; };
-                           auto SourcePixel = [&](const unsigned char* row, int col)
-                           { return row + (size_t)std::clamp(col, 0, maxX) * srcBpp; };
+    // Every target row steps through the same sample columns, and the
+    // samples of a row come from the same source rows whatever the column:
+    // both are stepped once here. A float step may carry a sample one pixel
+    // past the edge; it reads the edge pixel instead.
+    std::vector<int> columns((size_t)regionW * n);
+    {
+        CStepper x{TruncToInt(startX), startX - (float)TruncToInt(startX)};
+        for (int& column : columns)
+        {
+            column = std::clamp(x.iPos, 0, maxX) * srcBpp;
+            x.Advance(wholeSubStep, subFrac);
+        }
+    }
+    std::vector<int> rows((size_t)regionH * n);
+    {
+        CStepper y{TruncToInt(startY), startY - (float)TruncToInt(startY)};
+        for (int& row : rows)
+        {
+            row = std::clamp(y.iPos, 0, maxY);
+            y.Advance(wholeSubStep, subFrac);
+        }
+    }
+    // A sample at full alpha takes the source's colour whatever the target.
+    const bool opaque = alpha == 255;
 
-                           const size_t dstX = (size_t)(l - origin.x) * 3;
-                           const size_t dstY = (size_t)(t - origin.y);
-
-                           if (n == 1)
-                           {
-                               for (int ty = 0; ty < regionH; ty++)
-                               {
-                                   const unsigned char* row = SourceRow(y.iPos);
-                                   unsigned char* d = dst + (dstY + ty) * target->m_iStride + dstX;
-                                   CStepper x = stepperX;
-                                   for (int tx = 0; tx < regionW; tx++, d += 3)
-                                   {
-                                       const unsigned char* s = SourcePixel(row, x.iPos);
-                                       const int a = alpha >= 0 ? alpha : s[3];
-                                       for (int c = 0; c < 3; c++)
-                                           d[c] = (unsigned char)BlendChannel(d[c], s[c], a);
-                                       x.Advance(wholeSubStep, subFrac);
-                                   }
-                                   y.Advance(wholeSubStep, subFrac);
-                               }
-                               return true;
-                           }
-
-                           // n > 1: each sample is blended over the target pixel as it was, and the
-                           // target pixel becomes the integer average of its n x n blends.
-                           std::vector<int> sums((size_t)regionW * 3);
-                           const int samples = n * n;
-                           for (int ty = 0; ty < regionH; ty++)
-                           {
-                               unsigned char* dstRow = dst + (dstY + ty) * target->m_iStride + dstX;
-                               std::fill(sums.begin(), sums.end(), 0);
-                               for (int sy = 0; sy < n; sy++)
-                               {
-                                   const unsigned char* row = SourceRow(y.iPos);
-                                   const unsigned char* d = dstRow;
-                                   int* sum = sums.data();
-                                   CStepper x = stepperX;
-                                   for (int tx = 0; tx < regionW; tx++, d += 3, sum += 3)
-                                   {
-                                       for (int sx = 0; sx < n; sx++)
-                                       {
-                                           const unsigned char* s = SourcePixel(row, x.iPos);
-                                           const int a = alpha >= 0 ? alpha : s[3];
-                                           for (int c = 0; c < 3; c++)
-                                               sum[c] += BlendChannel(d[c], s[c], a);
-                                           x.Advance(wholeSubStep, subFrac);
-                                       }
-                                   }
-                                   y.Advance(wholeSubStep, subFrac);
-                               }
-                               for (int i = 0; i < regionW * 3; i++)
-                                   dstRow[i] = (unsigned char)(sums[i] / samples);
-                           }
-                           return true;
-                       });
+    return RunOnPixels(
+        source, target,
+        [&](const unsigned char* src, unsigned char* dst)
+        {
+            const size_t dstX = (size_t)(l - origin.x) * 3;
+            const size_t dstY = (size_t)(t - origin.y);
+            auto drawRows = [&](int first, int end)
+            {
+                // n > 1: each sample is blended over the target pixel as it
+                // was, and the target pixel becomes the integer average of
+                // its n x n blends.
+                std::vector<int> sums(n > 1 ? (size_t)regionW * 3 : 0);
+                const int samples = n * n;
+                for (int ty = first; ty < end; ty++)
+                {
+                    unsigned char* dstRow = dst + (dstY + ty) * target->m_iStride + dstX;
+                    if (n == 1)
+                    {
+                        const unsigned char* row = src + (size_t)rows[ty] * source->m_iStride;
+                        unsigned char* d = dstRow;
+                        for (int tx = 0; tx < regionW; tx++, d += 3)
+                        {
+                            const unsigned char* s = row + columns[tx];
+                            const int a = alpha >= 0 ? alpha : s[3];
+                            for (int c = 0; c < 3; c++)
+                                d[c] = (unsigned char)BlendChannel(d[c], s[c], a);
+                        }
+                        continue;
+                    }
+                    std::fill(sums.begin(), sums.end(), 0);
+                    for (int sy = 0; sy < n; sy++)
+                    {
+                        const unsigned char* row =
+                            src + (size_t)rows[(size_t)ty * n + sy] * source->m_iStride;
+                        const int* column = columns.data();
+                        int* sum = sums.data();
+                        if (opaque)
+                        {
+                            for (int tx = 0; tx < regionW; tx++, sum += 3)
+                                for (int sx = 0; sx < n; sx++)
+                                {
+                                    const unsigned char* s = row + *column++;
+                                    sum[0] += s[0];
+                                    sum[1] += s[1];
+                                    sum[2] += s[2];
+                                }
+                            continue;
+                        }
+                        const unsigned char* d = dstRow;
+                        for (int tx = 0; tx < regionW; tx++, d += 3, sum += 3)
+                            for (int sx = 0; sx < n; sx++)
+                            {
+                                const unsigned char* s = row + *column++;
+                                const int a = alpha >= 0 ? alpha : s[3];
+                                for (int c = 0; c < 3; c++)
+                                    sum[c] += BlendChannel(d[c], s[c], a);
+                            }
+                    }
+                    for (int i = 0; i < regionW * 3; i++)
+                        dstRow[i] = (unsigned char)(sums[i] / samples);
+                }
+            };
+            // Target rows are apart from each other: bands of them run on the
+            // workers.
+            Platform::ForEachBand(regionH, (int64_t)regionW * n * n * srcBpp, drawRows);
+            return true;
+        });
 }
 
 // ---------------------------------------------------------------------------

@@ -211,6 +211,8 @@ bool CMainFrameCore::IsCommandEnabled(UINT id) const
         return !m_bWhiteboard && noPanel;
     case RULE_SCAN:
         return !m_bWhiteboard && noPanel && m_bHasScannerSource;
+    case RULE_PANES:
+        return !noPanel;
     }
     return false;
 }
@@ -337,6 +339,11 @@ void CMainFrameCore::RouteCommand(UINT id)
         break;
     case ID_CHECK_FOR_UPDATE:
         OnCheckForUpdate();
+        break;
+    case ID_NEXT_PANE:
+    case ID_PREV_PANE:
+        if (m_kHosts.m_pWindow)
+            m_kHosts.m_pWindow->ActivateNextPane(id == ID_PREV_PANE);
         break;
     case ID_FILE_ACQUIRE:
         OnScanImage();

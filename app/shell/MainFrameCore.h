@@ -99,6 +99,12 @@ public:
     // peer). True when it was taken: an existing folder, or an existing file
     // that this instance is free to open.
     bool OnCopyData(const std::string& path);
+    // Whether a second start's path can be taken now, asked before it is
+    // answered: a file only while this instance is free to open one (no
+    // visit, dialog, print, pipeline or scan under way), so that the second
+    // start can tell the user instead of the file being dropped; a folder, or
+    // nothing (only bring the window up), always.
+    bool CanTakeHandOver(const std::string& path) const;
     // WM_SIZE after the framework's handling.
     void OnSize(bool restoredToNormal);
     // What the scanner's two messages do (WM_TWAIN_ENABLEUI: the menus,
@@ -112,7 +118,7 @@ public:
     // until then the two scanner commands say they are not available.
     // The window must detach it before the window's side goes.
     void AttachScanner(ITwainFrameWindow* window,
-                       CTwainSource::ManagerFactory factory = CreateSaneManager);
+                       CTwainSource::ManagerFactory factory = CreateScannerManager);
     void DetachScanner();
     // Every message of the frame, and every wake-up of the scanner, is
     // handed to the scanner first; true when it was the scanner's.
@@ -196,6 +202,9 @@ protected:
     // do nothing without a scanner object (Scan Image is disabled then).
     virtual void OnScanImage();
     virtual void OnSelectSource();
+    // A modal window of any kind (a message box, a dialog) has the input;
+    // only the window's side can know.
+    virtual bool IsModalWindowUp() const { return false; }
 
 private:
     // Command handlers.
@@ -220,6 +229,9 @@ private:
     void OnBookStyle(WPARAM style);
 
     bool IsVisitOpen() const;
+    // Nothing may open a file now: a visit, a dialog, a print, a pipeline
+    // or a scan is under way.
+    bool IsBusyForFiles() const;
     bool IsPointStep() const;
     void SaveViewPoints();
     void HandToolOff();

@@ -31,6 +31,29 @@ void CMainFrameCore::OnClose()
         m_kHosts.m_pWindow->DestroyFrame();
 }
 
+bool CMainFrameCore::IsBusyForFiles() const
+{
+    const CQRZVAppView* view = m_kHosts.m_pView;
+    const CQRZVAppDoc* document = m_kHosts.m_pDocument;
+    return IsVisitOpen() || m_bColorDialogOpen || m_bPrinting ||
+           (document && document->m_bDialogShowing) || m_bAboutOpen ||
+           (view && view->IsPipelineRunning()) || !m_bInterfaceEnabled || IsModalWindowUp();
+}
+
+namespace
+{
+bool IsFolder(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+} // namespace
+
+bool CMainFrameCore::CanTakeHandOver(const std::string& path) const
+{
+    return path.empty() || IsFolder(path) || !IsBusyForFiles();
+}
+
 bool CMainFrameCore::OnCopyData(const std::string& path)
 {
     if (path.empty())
@@ -39,12 +62,14 @@ bool CMainFrameCore::OnCopyData(const std::string& path)
     const bool exists = stat(path.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode))
     {
-        // File Open at that folder; while a panel is shown the command is
-        // refused and the next File Open starts there.
+        // File Open at that folder. While busy the folder is only kept, and
+        // the next File Open starts there: no dialog opens over another, or
+        // over a picture being worked on.
         if (m_kHosts.m_pApp)
             m_kHosts.m_pApp->SetStartFolder(path);
         BringToFront();
-        SendCommand(ID_FILE_OPEN);
+        if (!IsBusyForFiles())
+            SendCommand(ID_FILE_OPEN);
         return true;
     }
     CQRZVAppView* view = m_kHosts.m_pView;
@@ -52,9 +77,7 @@ bool CMainFrameCore::OnCopyData(const std::string& path)
     if (!view || !document)
         return false;
     const bool visit = IsVisitOpen();
-    const bool busy = visit || m_bColorDialogOpen || m_bPrinting || document->m_bDialogShowing ||
-                      m_bAboutOpen || view->IsPipelineRunning();
-    if (busy)
+    if (IsBusyForFiles())
     {
         // Only an open visit is worth telling the user about, and only once
         // while the notice shows.

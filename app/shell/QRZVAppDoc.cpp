@@ -4,13 +4,12 @@
 #include "app/shell/QRZVAppDoc.h"
 
 #include "app/enhance/QRZVAppView.h"
+#include "app/shell/DesktopFolder.h"
 #include "app/shell/FrameCommands.h"
 #include "app/shell/Localization.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cstdlib>
 
 namespace
 {
@@ -22,37 +21,6 @@ bool IsReadableFile(const std::string& path)
     struct stat st;
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
            access(path.c_str(), R_OK) == 0;
-}
-
-bool IsFolder(const std::string& path)
-{
-    struct stat st;
-    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// $XDG_DESKTOP_DIR, else ~/Desktop, else the home folder: the folder a
-// desktop user finds a scan in.
-bool FindDesktopFolder(std::string& folder)
-{
-    const char* desktop = getenv("XDG_DESKTOP_DIR");
-    if (desktop && IsFolder(desktop))
-    {
-        folder = desktop;
-        return true;
-    }
-    const char* home = getenv("HOME");
-    if (!home || !*home)
-        return false;
-    const std::string inHome = std::string(home) + "/Desktop";
-    if (IsFolder(inHome))
-    {
-        folder = inHome;
-        return true;
-    }
-    if (!IsFolder(home))
-        return false;
-    folder = home;
-    return true;
 }
 
 } // namespace
@@ -136,6 +104,10 @@ BOOL CQRZVAppDoc::OnOpenDocument(const std::string& path)
     view->m_bModified = 0;
     if (m_kHosts.m_pFrame)
     {
+        // Whatever file now is the document, it is no scan: a drop or a
+        // second start's file after a scan must not be saved the scan's way
+        // (the scan's own opening marks it again afterwards).
+        m_kHosts.m_pFrame->SetScanned(false);
         m_kHosts.m_pFrame->ResetColorSettings();
         m_kHosts.m_pFrame->ReinitialisePanel();
     }

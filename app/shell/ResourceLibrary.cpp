@@ -2,7 +2,6 @@
 
 #include "platform/win/SystemPaths.h"
 
-#include <cerrno>
 #include <cstdio>
 
 const char* const KDRESOURCE_FILE_NAME = "libKDResource.so";
@@ -17,6 +16,7 @@ void NoticeToStandardError(const std::string& text, const std::string& caption)
 ResourceNoticeProc g_pfnNotice = NoticeToStandardError;
 Platform::HMODULE g_hResourceModule = nullptr;
 const KDCursorTable* g_pkCursors = nullptr;
+std::string g_kLoadError;
 
 // Frees the library when the program ends.
 class CResourceLoader
@@ -42,8 +42,11 @@ bool LoadResourceLibrary(const std::string& folder)
         path += '/';
     path += KDRESOURCE_FILE_NAME;
 
+    // The loader's own words say what is wrong: a missing file, a damaged
+    // one, one built for another machine.
     Platform::HMODULE module = Platform::LoadModule(path);
     const KDCursorTable* table = nullptr;
+    std::string why = module ? std::string() : Platform::GetModuleError();
     if (module)
     {
         auto get =
@@ -52,6 +55,9 @@ bool LoadResourceLibrary(const std::string& folder)
         // A library of another make or version is as good as none.
         if (!table || table->version != KD_RESOURCE_VERSION || (table->count && !table->cursors))
         {
+            why = get ? path + ": no cursor table of version " +
+                            std::to_string((int)KD_RESOURCE_VERSION)
+                      : Platform::GetModuleError();
             Platform::FreeModule(module);
             module = nullptr;
             table = nullptr;
@@ -59,9 +65,11 @@ bool LoadResourceLibrary(const std::string& folder)
     }
     if (!module)
     {
-        g_pfnNotice(Platform::FormatSystemMessage(ENOENT), "Error");
+        g_kLoadError = why.empty() ? "cannot load " + path : why;
+        g_pfnNotice(g_kLoadError, "Error");
         return false;
     }
+    g_kLoadError.clear();
     g_hResourceModule = module;
     g_pkCursors = table;
     return true;
@@ -74,6 +82,11 @@ void FreeResourceLibrary()
     g_pkCursors = nullptr;
     Platform::FreeModule(g_hResourceModule);
     g_hResourceModule = nullptr;
+}
+
+std::string GetResourceLibraryError()
+{
+    return g_kLoadError;
 }
 
 Platform::HMODULE GetResourceModule()

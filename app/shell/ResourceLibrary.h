@@ -1,8 +1,8 @@
 #pragma once
 // The resource library KDResource beside the program: loaded once at
 // start-up from the program's folder, it supplies the cursors of the display
-// window and its tools. When it is missing the user is told and start-up goes
-// on; every cursor is then empty.
+// window and its tools. When it cannot be loaded the user is told why, once,
+// and start-up goes on; every cursor is then empty.
 
 #include "app/res/KDResource.h"
 #include "platform/win/Module.h"
@@ -20,10 +20,13 @@ typedef void (*ResourceNoticeProc)(const std::string& text, const std::string& c
 void SetResourceNotice(ResourceNoticeProc notice);
 
 // Loads folder + KDRESOURCE_FILE_NAME (the program's folder when folder is
-// empty) unless it is loaded already. On failure the notice shows the
-// system's text for "file not found" under the caption "Error".
+// empty) unless it is loaded already. On failure the notice shows why (the
+// loader's own words: missing, damaged, of another make) under the caption
+// "Error".
 bool LoadResourceLibrary(const std::string& folder = std::string());
 void FreeResourceLibrary();
+// Why the last load failed; empty after a successful one.
+std::string GetResourceLibraryError();
 
 // The loaded library, or null.
 Platform::HMODULE GetResourceModule();

@@ -16,7 +16,7 @@ class CScanCommands
 {
 public:
     explicit CScanCommands(ITwainFrame& frame,
-                           CTwainSource::ManagerFactory factory = CreateSaneManager);
+                           CTwainSource::ManagerFactory factory = CreateScannerManager);
     ~CScanCommands();
     CScanCommands(const CScanCommands&) = delete;
     CScanCommands& operator=(const CScanCommands&) = delete;

@@ -1,11 +1,19 @@
 #include "app/shell/TwainSource.h"
 
+#include "app/enhance/QRZVAppView.h"
 #include "engine/core/BlockStore.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <vector>
+
+std::unique_ptr<ITwainManager> CreateScannerManager()
+{
+    SScanLimits limits;
+    limits.m_lMaxPixels = CQRZVAppView::MAX_PIXELS;
+    return CreateSaneManager(limits);
+}
 
 CTwainSource::CTwainSource(ManagerFactory factory) : m_kFactory(std::move(factory)) {}
 
@@ -309,6 +317,10 @@ const char* CTwainSource::GetConditionTextKey(TW_UINT16 condition)
         return "ID_MESSAGE_SCAN_FORMAT";
     case TWCC_LOWMEMORY:
         return "ID_MESSAGE_SCAN_MEMORY";
+    case TWCC_TOOLARGE:
+        return "ID_MESSAGE_SCAN_TOOLARGE";
+    case TWCC_NODATA:
+        return "ID_MESSAGE_SCAN_NODATA";
     case TWCC_DEVICECANCEL:
         return "ID_MESSAGE_SCAN_DEVICECANCEL";
     default:

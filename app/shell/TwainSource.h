@@ -17,13 +17,17 @@
 #include <memory>
 #include <string>
 
+// The source manager over SANE, its scans bounded by the largest picture
+// the view opens.
+std::unique_ptr<ITwainManager> CreateScannerManager();
+
 class CTwainSource
 {
 public:
     typedef std::function<std::unique_ptr<ITwainManager>()> ManagerFactory;
 
     // The manager comes from the factory at Init; SANE's by default.
-    explicit CTwainSource(ManagerFactory factory = CreateSaneManager);
+    explicit CTwainSource(ManagerFactory factory = CreateScannerManager);
     virtual ~CTwainSource();
     CTwainSource(const CTwainSource&) = delete;
     CTwainSource& operator=(const CTwainSource&) = delete;

@@ -214,7 +214,11 @@ void CImage::Load(CStream& rkStream, CStreamLink* pkLink)
     int16_t sStorage = rkStream.ReadShort();
     if (!rkStream.IsOk())
         return;
-    // Only the two owning modes make sense for pixels read from a stream.
+    // Pixels read from a stream are the loaded image's own: a borrowed
+    // picture's record (or a storage the engine does not know) loads into
+    // heap memory, for there is no caller's memory to borrow; kept as
+    // borrowed, the rows could not be placed and the image could never be
+    // given pixels.
     m_kPixels.m_sStorage = sStorage == PS_TEMPFILE ? PS_TEMPFILE : PS_HEAP;
 
     if (m_pcFileName)

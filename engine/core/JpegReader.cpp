@@ -154,7 +154,10 @@ bool ReadHeader(SJpegReadJob* pJob, const unsigned char* pucData, size_t uiSize)
     pJob->iRowGroup = pInfo->max_v_samp_factor * DCTSIZE;
     return pJob->iRowGroup > 0;
 }
-// A decoder with our error handling, for ReadHeader.
+// A decoder with our error handling, for ReadHeader; false when libjpeg
+// could not make it (its memory ran out). Either way the job is ready for
+// jpeg_destroy_decompress. Only plain data lives in this frame: an error
+// while the decoder is made jumps back into it.
 bool StartJob(SJpegReadJob* pJob)
 {
     memset(pJob, 0, sizeof(*pJob));
@@ -162,6 +165,8 @@ bool StartJob(SJpegReadJob* pJob)
     pJob->kMgr.error_exit = OnJpegError;
     pJob->kMgr.emit_message = OnJpegMessage;
     pJob->kInfo.client_data = pJob;
+    if (setjmp(pJob->kJump))
+        return false;
     jpeg_create_decompress(&pJob->kInfo);
     return true;
 }
@@ -172,8 +177,7 @@ bool JpegDecode(const unsigned char* pucData, size_t uiSize, CPixelBuffer* pBuff
     if (!pucData || uiSize == 0 || !pBuffer)
         return false;
     SJpegReadJob kJob;
-    StartJob(&kJob);
-    bool bOk = ReadHeader(&kJob, pucData, uiSize);
+    bool bOk = StartJob(&kJob) && ReadHeader(&kJob, pucData, uiSize);
 
     bOk = bOk && !PixelBufferHasPixels(pBuffer) && kJob.kInfo.output_width > 0 &&
           kJob.kInfo.output_height > 0 && kJob.kInfo.output_width <= (JDIMENSION)INT32_MAX &&

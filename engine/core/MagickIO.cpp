@@ -9,11 +9,13 @@
 
 #include <magick/MagickCore.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -24,6 +26,9 @@
 
 namespace
 {
+// Set once, when the library starts.
+SMagickLimits g_kLimits;
+
 enum ECoder
 {
     CODER_NONE,
@@ -80,27 +85,22 @@ ECoder CoderOfPath(const char* pcPath)
     return CODER_NONE;
 }
 
-// A picture within the program's limits; each side is checked first, so the
-// product cannot overflow.
-bool DimensionsFit(int64_t iWidth, int64_t iHeight)
-{
-    return iWidth > 0 && iHeight > 0 && iWidth <= MAGICK_MAX_SIDE && iHeight <= MAGICK_MAX_SIDE &&
-           iWidth * iHeight <= MAGICK_MAX_PIXELS;
-}
-
 // The size the decoder will allocate, found as it finds it and checked
 // before it runs; a JPEG must also be whole.
 bool HeaderDimensionsFit(const unsigned char* d, size_t n)
 {
     SPictureProbe kProbe;
-    if (!ProbePicture(d, n, kProbe) || !DimensionsFit(kProbe.m_iWidth, kProbe.m_iHeight))
+    if (!ProbePicture(d, n, kProbe) || !MagickPictureFits(kProbe.m_iWidth, kProbe.m_iHeight))
         return false;
     return kProbe.m_iKind != PICTURE_JPEG || JpegRunsToEnd(d, n, kProbe.m_uiEnd);
 }
 
-// The pixel cache of the largest picture, colour indexes included.
+// A pixel of the library's picture as it reads one: its pixel and its
+// colour index.
+constexpr MagickSizeType MAGICK_CACHE_PIXEL_BYTES = sizeof(PixelPacket) + sizeof(IndexPacket);
+// The pixel cache of the largest picture.
 constexpr MagickSizeType MAGICK_MAX_CACHE_BYTES =
-    (MagickSizeType)MAGICK_MAX_PIXELS * (sizeof(PixelPacket) + sizeof(IndexPacket));
+    (MagickSizeType)MAGICK_MAX_PIXELS * MAGICK_CACHE_PIXEL_BYTES;
 
 // The library's own limits, equal to the program's, so that a picture the
 // program would refuse is refused by the decoder before it allocates its
@@ -117,6 +117,32 @@ void SetReadLimits()
     SetMagickResourceLimit(MapResource, 0);
     SetMagickResourceLimit(DiskResource, 0);
     SetMagickResourceLimit(ListLengthResource, (MagickSizeType)MAGICK_MAX_FRAMES + 1);
+}
+
+// The most the library now takes below a limit of ours: ours, or less where
+// the system's policy lowered the library's.
+int64_t HeldTo(int64_t iOurs, ResourceType eResource)
+{
+    const MagickSizeType uiLimit = GetMagickResourceLimit(eResource);
+    if (uiLimit == MagickResourceInfinity || uiLimit > (MagickSizeType)iOurs)
+        return iOurs;
+    return uiLimit > 0 ? (int64_t)uiLimit - 1 : 0;
+}
+
+// The program's limits as the library, once its limits are set, holds them:
+// sides and pixels as it takes them, a picture's pixel cache (and an
+// animation's frames together) within the memory it may use while reading.
+SMagickLimits HeldLimits()
+{
+    SMagickLimits k;
+    k.m_iMaxWidth = HeldTo(MAGICK_MAX_SIDE, WidthResource);
+    k.m_iMaxHeight = HeldTo(MAGICK_MAX_SIDE, HeightResource);
+    const int64_t iInMemory = HeldTo((int64_t)(2 * MAGICK_MAX_CACHE_BYTES), MemoryResource) /
+                              (int64_t)MAGICK_CACHE_PIXEL_BYTES;
+    k.m_iMaxPixels = std::min(HeldTo(MAGICK_MAX_PIXELS, AreaResource), iInMemory);
+    k.m_iMaxFrames = (int)HeldTo(MAGICK_MAX_FRAMES, ListLengthResource);
+    k.m_iMaxFramePixels = std::min(2 * k.m_iMaxPixels, iInMemory);
+    return k;
 }
 
 // Writing and resizing our own pictures may need a working copy beside the
@@ -281,6 +307,21 @@ bool WriteWholeFile(const char* pcPath, const void* pvData, size_t uiLength)
     return bOk;
 }
 
+// The alignment AllocatePictureMemory gives every block.
+constexpr size_t PICTURE_BLOCK_ALIGN = 64;
+
+// The library's aligned blocks (its pixel caches among them): uiSize bytes
+// on a uiAlignment boundary, from the picture heap whenever its alignment
+// will do.
+void* AllocateAligned(const size_t uiSize, const size_t uiAlignment)
+{
+    const size_t uiBytes = uiSize ? uiSize : 1;
+    if (uiAlignment <= PICTURE_BLOCK_ALIGN)
+        return Platform::AllocatePictureMemory(uiBytes, false);
+    void* pv = nullptr;
+    return posix_memalign(&pv, uiAlignment, uiBytes) == 0 ? pv : nullptr;
+}
+
 // The first frame of the file through the named coder, or only its header
 // (size, resolution, depth) when bHeaderOnly.
 Image* ReadWithLibrary(const unsigned char* pucData, size_t uiSize, ECoder eCoder, bool bHeaderOnly,
@@ -307,17 +348,26 @@ void MagickEnsureStarted()
                    {
                        // The library's copies of a picture are as large as
                        // ours, and come and go with every read and write.
-                       SetMagickAlignedMemoryMethods(
-                           [](const size_t uiCount, const size_t uiQuantum) -> void*
-                           {
-                               if (uiQuantum != 0 && uiCount > SIZE_MAX / uiQuantum)
-                                   return nullptr;
-                               return Platform::AllocatePictureMemory(uiCount * uiQuantum, false);
-                           },
-                           [](void* pv) { Platform::FreePictureMemory(pv); });
+                       SetMagickAlignedMemoryMethods(AllocateAligned, [](void* pv)
+                                                     { Platform::FreePictureMemory(pv); });
                        MagickCoreGenesis(nullptr, MagickFalse);
                        SetReadLimits();
+                       g_kLimits = HeldLimits();
                    });
+}
+
+const SMagickLimits& MagickLimits()
+{
+    MagickEnsureStarted();
+    return g_kLimits;
+}
+
+bool MagickPictureFits(int64_t iWidth, int64_t iHeight)
+{
+    // Each side first, so that the product cannot overflow.
+    const SMagickLimits& k = MagickLimits();
+    return iWidth > 0 && iHeight > 0 && iWidth <= k.m_iMaxWidth && iHeight <= k.m_iMaxHeight &&
+           iWidth * iHeight <= k.m_iMaxPixels;
 }
 
 bool MagickReadFileBytes(const char* pcPath, std::vector<unsigned char>& kData)
@@ -360,7 +410,7 @@ bool MagickReadBytes(CPixelBuffer* pBuffer, const unsigned char* pucData, size_t
         pImage = ReadWithLibrary(pucData, uiSize, eCoder, true, pException);
         bDecoded =
             pImage && pException->severity < ErrorException && pImage->matte == MagickFalse &&
-            DimensionsFit((int64_t)pImage->columns, (int64_t)pImage->rows) &&
+            MagickPictureFits((int64_t)pImage->columns, (int64_t)pImage->rows) &&
             JpegDecode(pucData, uiSize, &kRead) && (size_t)kRead.m_iWidth == pImage->columns &&
             (size_t)kRead.m_iHeight == pImage->rows;
         if (!bDecoded)
@@ -379,7 +429,7 @@ bool MagickReadBytes(CPixelBuffer* pBuffer, const unsigned char* pucData, size_t
     if (!bDecoded)
         pImage = ReadWithLibrary(pucData, uiSize, eCoder, false, pException);
     bool bOk = pImage && pException->severity < ErrorException &&
-               DimensionsFit((int64_t)pImage->columns, (int64_t)pImage->rows);
+               MagickPictureFits((int64_t)pImage->columns, (int64_t)pImage->rows);
     if (bOk)
     {
         if (!bDecoded)
@@ -421,7 +471,7 @@ _Image* MagickMakeImage(const CPixelBuffer* pBuffer)
         !PixelBufferHasPixels(pBuffer) || pBuffer->m_iWidth < 1 || pBuffer->m_iHeight < 1)
         return nullptr;
     // Beyond the limits the library would refuse the picture anyway.
-    if (!DimensionsFit(pBuffer->m_iWidth, pBuffer->m_iHeight))
+    if (!MagickPictureFits(pBuffer->m_iWidth, pBuffer->m_iHeight))
         return nullptr;
     MagickEnsureStarted();
     CBlockLock kLock(pBuffer->m_uiBlock);
@@ -459,12 +509,11 @@ bool MagickWriteFile(CPixelBuffer* pBuffer, const char* pcPath, int iQuality)
     if (!pcPath || !PixelBufferHasPixels(pBuffer))
         return false;
     const ECoder eCoder = CoderOfPath(pcPath);
-    if (eCoder == CODER_NONE)
+    // One set of limits for every type: a picture that could not be read
+    // back is not written, whichever road would write it.
+    if (eCoder == CODER_NONE || !MagickPictureFits(pBuffer->m_iWidth, pBuffer->m_iHeight))
         return false;
-    // A picture past the program's limits stays refused, as the library's
-    // path refuses it.
-    if (eCoder == CODER_JPEG && DimensionsFit(pBuffer->m_iWidth, pBuffer->m_iHeight) &&
-        JpegWriterCovers(pBuffer, iQuality))
+    if (eCoder == CODER_JPEG && JpegWriterCovers(pBuffer, iQuality))
     {
         // The same bytes as the library's coder, from our rows directly.
         std::vector<unsigned char> kBytes;
@@ -506,9 +555,8 @@ bool MagickWriteFile(CPixelBuffer* pBuffer, const char* pcPath, int iQuality)
 
 bool MagickZoom(CPixelBuffer* pSource, int iWidth, int iHeight, CPixelBuffer* pTarget)
 {
-    if (!pTarget || pTarget == pSource || iWidth < 1 || iHeight < 1)
+    if (!pTarget || pTarget == pSource || !MagickPictureFits(iWidth, iHeight))
         return false;
-    MagickEnsureStarted();
     CSpillAllowance kSpill;
     Image* pImage = MagickMakeImage(pSource);
     if (!pImage)

@@ -1,5 +1,6 @@
 #include "engine/core/PictureProbe.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -160,7 +161,8 @@ bool ProbeGif(const unsigned char* d, size_t n, SPictureProbe& rkProbe)
 {
     size_t p = GifFirstBlock(d, n);
     int64_t iWidth = 0, iHeight = 0;
-    if (p == 0 || !GifNextDescriptor(d, n, p, iWidth, iHeight) || iWidth == 0 || iHeight == 0)
+    if (p == 0 || GifNextDescriptor(d, n, p, iWidth, iHeight) != GIF_BLOCK_IMAGE || iWidth == 0 ||
+        iHeight == 0)
         return false;
     rkProbe.m_iWidth = iWidth;
     rkProbe.m_iHeight = iHeight;
@@ -268,18 +270,19 @@ void GifSkipSubBlocks(const unsigned char* d, size_t n, size_t& rp)
     }
 }
 
-bool GifNextDescriptor(const unsigned char* d, size_t n, size_t& rp, int64_t& riWidth,
-                       int64_t& riHeight)
+int GifNextDescriptor(const unsigned char* d, size_t n, size_t& rp, int64_t& riWidth,
+                      int64_t& riHeight)
 {
     while (rp < n)
     {
         int c = d[rp++];
         if (c == 0x3B)
-            return false;
+            return GIF_BLOCK_END;
         if (c == 0x21)
         {
+            // An extension without its label is an error to the reader.
             if (rp >= n)
-                return false;
+                return GIF_BLOCK_BROKEN;
             c = d[rp++];
             // The reader takes an application extension's first sub-block
             // whatever its length, even the empty one, then skips
@@ -295,8 +298,10 @@ bool GifNextDescriptor(const unsigned char* d, size_t n, size_t& rp, int64_t& ri
         }
         if (c != 0x2C)
             continue;
+        // A descriptor or colour table cut short reads as a size of 0 or a
+        // table the data cannot fill: the reader refuses the file.
         if (rp + 9 > n)
-            return false;
+            return GIF_BLOCK_BROKEN;
         riWidth = Le16(d + rp + 4);
         riHeight = Le16(d + rp + 6);
         const unsigned char ucFlags = d[rp + 8];
@@ -305,10 +310,192 @@ bool GifNextDescriptor(const unsigned char* d, size_t n, size_t& rp, int64_t& ri
         {
             const size_t uiTable = (size_t)3 << ((ucFlags & 7) + 1);
             if (uiTable > n - rp)
-                return false;
+                return GIF_BLOCK_BROKEN;
             rp += uiTable;
         }
-        return true;
+        return GIF_BLOCK_IMAGE;
     }
-    return false;
+    return GIF_BLOCK_END;
+}
+
+namespace
+{
+// Codes of at most this many bits, so at most GIF_CODES of them.
+constexpr int GIF_MAX_CODE_BITS = 12;
+constexpr size_t GIF_CODES = (size_t)1 << GIF_MAX_CODE_BITS;
+
+// The image data's codes as the reader's decoder takes them: it reads a
+// sub-block only when the next code needs bits beyond those it holds, and
+// keeps the last two bytes of the one before. An empty, cut or missing
+// sub-block ends its input.
+class CGifCodes
+{
+public:
+    CGifCodes(const unsigned char* d, size_t n, size_t uiPos) : m_d(d), m_n(n), m_uiPos(uiPos) {}
+
+    // The next code of iBits bits, lowest bit first; -1 when the input ends
+    // first.
+    int Next(int iBits)
+    {
+        while (m_uiBit + (size_t)iBits > 8 * m_uiCount && !m_bEnd)
+        {
+            m_aucBytes[0] = m_aucBytes[m_uiCount - 2];
+            m_aucBytes[1] = m_aucBytes[m_uiCount - 1];
+            m_uiBit -= 8 * (m_uiCount - 2);
+            m_uiCount = 2;
+            size_t uiRead = 0;
+            if (m_uiPos < m_n)
+            {
+                const size_t uiLength = m_d[m_uiPos++];
+                const size_t uiThere = uiLength < m_n - m_uiPos ? uiLength : m_n - m_uiPos;
+                memcpy(m_aucBytes + 2, m_d + m_uiPos, uiThere);
+                m_uiPos += uiThere;
+                if (uiThere == uiLength)
+                    uiRead = uiLength;
+            }
+            if (uiRead > 0)
+                m_uiCount += uiRead;
+            else
+                m_bEnd = true;
+        }
+        if (m_uiBit + (size_t)iBits > 8 * m_uiCount)
+            return -1;
+        int iCode = 0;
+        for (int i = 0; i < iBits; i++, m_uiBit++)
+            iCode |= ((m_aucBytes[m_uiBit / 8] >> (m_uiBit % 8)) & 1) << i;
+        return iCode;
+    }
+
+    // Where the reader's block loop takes up again.
+    size_t Position() const { return m_uiPos; }
+
+private:
+    const unsigned char* m_d;
+    size_t m_n;
+    size_t m_uiPos;
+    unsigned char m_aucBytes[2 + 255] = {};
+    size_t m_uiCount = 2;
+    size_t m_uiBit = 16;
+    bool m_bEnd = false;
+};
+
+// Walks one frame's image data from its code size on, as the reader's LZW
+// decoder reads it for iPixels pixels: each code stands for a string of
+// values, counted along the prefix table and handed out one pixel at a
+// time; the values left when the frame is full are dropped, and so is the
+// rest of the data, which the block loop reads next. rkPrefix is the
+// decoder's prefix table, GIF_CODES entries. False where the decoder fails:
+// a code size above 12, or data that ends before the pixels do.
+bool WalkImageData(const unsigned char* d, size_t n, size_t& rp, int64_t iPixels,
+                   std::vector<uint16_t>& rkPrefix)
+{
+    if (rp >= n || d[rp] > GIF_MAX_CODE_BITS)
+        return false;
+    const int iDataSize = d[rp++];
+    const size_t uiMaxValue = ((size_t)1 << iDataSize) - 1;
+    const size_t uiClear = uiMaxValue + 1, uiEnd = uiMaxValue + 2;
+    std::fill(rkPrefix.begin(), rkPrefix.end(), 0);
+    CGifCodes kCodes(d, n, rp);
+    int iBits = 0;
+    size_t uiLimit = 0, uiSlot = 0, uiLast = 0;
+    bool bFirst = true;
+    auto Reset = [&]
+    {
+        iBits = iDataSize + 1;
+        uiLimit = (size_t)1 << iBits;
+        uiSlot = uiMaxValue + 3;
+        bFirst = true;
+    };
+    Reset();
+    int64_t iLeft = iPixels;
+    size_t uiStacked = 0; // values of the last code not yet handed out
+    while (iLeft > 0)
+    {
+        if (uiStacked > 0)
+        {
+            const size_t uiTaken = (int64_t)uiStacked < iLeft ? uiStacked : (size_t)iLeft;
+            uiStacked -= uiTaken;
+            iLeft -= (int64_t)uiTaken;
+            continue;
+        }
+        if (bFirst)
+        {
+            // The first code after a start or a clear is a value of its own.
+            bFirst = false;
+            int iCode;
+            do
+                iCode = kCodes.Next(iBits);
+            while (iCode >= 0 && (size_t)iCode == uiClear);
+            if (iCode < 0)
+                return false;
+            uiLast = (size_t)iCode;
+            iLeft--;
+            continue;
+        }
+        const int iCode = kCodes.Next(iBits);
+        if (iCode < 0 || (size_t)iCode == uiEnd)
+            return false;
+        if ((size_t)iCode == uiClear)
+        {
+            Reset();
+            continue;
+        }
+        // A code not yet in the table stands for the last code's string and
+        // one value more.
+        size_t uiValues = 1, uiValue = (size_t)iCode;
+        if ((size_t)iCode >= uiSlot)
+        {
+            uiValues++;
+            uiValue = uiLast;
+        }
+        for (size_t uiSteps = 0; uiValue > uiMaxValue; uiSteps++)
+        {
+            // A prefix chain too long (a loop) is an error to the decoder.
+            if (uiSteps >= GIF_CODES + 1 || uiValue >= GIF_CODES)
+                return false;
+            uiValues++;
+            uiValue = rkPrefix[uiValue];
+        }
+        if (uiSlot < GIF_CODES)
+        {
+            rkPrefix[uiSlot++] = (uint16_t)uiLast;
+            if (uiSlot >= uiLimit && iBits < GIF_MAX_CODE_BITS)
+                uiLimit = (size_t)1 << ++iBits;
+        }
+        uiLast = (size_t)iCode;
+        uiStacked = uiValues - 1;
+        iLeft--;
+    }
+    rp = kCodes.Position();
+    return true;
+}
+} // namespace
+
+int GifWalkFrames(const unsigned char* d, size_t n, int iMaxFrames, int64_t iMaxPixels,
+                  int64_t iMaxTotal, std::vector<SGifFrameSize>& rkFrames)
+{
+    rkFrames.clear();
+    size_t p = GifFirstBlock(d, n);
+    if (p == 0)
+        return GIF_WALK_REFUSED;
+    std::vector<uint16_t> kPrefix(GIF_CODES);
+    int64_t iTotal = 0;
+    for (;;)
+    {
+        int64_t iWidth = 0, iHeight = 0;
+        const int iBlock = GifNextDescriptor(d, n, p, iWidth, iHeight);
+        if (iBlock == GIF_BLOCK_END)
+            break;
+        if (iBlock == GIF_BLOCK_BROKEN || iWidth == 0 || iHeight == 0)
+            return GIF_WALK_REFUSED;
+        const int64_t iPixels = iWidth * iHeight;
+        if ((int64_t)rkFrames.size() >= iMaxFrames || iPixels > iMaxPixels ||
+            iPixels > iMaxTotal - iTotal)
+            return GIF_WALK_BEYOND;
+        rkFrames.push_back(SGifFrameSize{iWidth, iHeight});
+        iTotal += iPixels;
+        if (!WalkImageData(d, n, p, iPixels, kPrefix))
+            return GIF_WALK_REFUSED;
+    }
+    return rkFrames.empty() ? GIF_WALK_REFUSED : GIF_WALK_READ;
 }

@@ -8,7 +8,9 @@
 //         or arithmetic) gives the size.
 //   GIF   blocks as ImageMagick's reader takes them: stray bytes are passed
 //         over, extensions are skipped by their sub-blocks, and an extension
-//         labelled ',' is followed by an image descriptor.
+//         labelled ',' is followed by an image descriptor; a frame's image
+//         data is read as its LZW decoder reads it, only as far as the
+//         frame's pixels need, and the blocks go on from there.
 //   BMP   the width and height of the info header, signed as the reader takes
 //         them (16 bits in the 12-byte header, 32 bits otherwise).
 // The kind comes from the bytes, never from a name. Every walk is bounded by
@@ -16,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 enum EPictureKind
 {
@@ -46,14 +49,44 @@ bool ProbePicture(const unsigned char* pucData, size_t uiSize, SPictureProbe& rk
 // end-of-image marker as the decoder would read them, scans included.
 bool JpegRunsToEnd(const unsigned char* pucData, size_t uiSize, size_t uiFrom);
 
+// GIF: what the reader's block loop finds next.
+enum EGifBlock
+{
+    GIF_BLOCK_IMAGE = 0,  // an image descriptor and its colour table
+    GIF_BLOCK_END = 1,    // the trailer or the end of the data
+    GIF_BLOCK_BROKEN = 2, // a block cut short, which the reader refuses
+};
 // GIF: the next image descriptor from rkPos on, as the reader's block loop
 // finds it; rkPos moves past the descriptor and its local colour table.
-// False at the trailer, at the end of the data, or for a cut-off descriptor.
-bool GifNextDescriptor(const unsigned char* pucData, size_t uiSize, size_t& rkPos, int64_t& riWidth,
-                       int64_t& riHeight);
+int GifNextDescriptor(const unsigned char* pucData, size_t uiSize, size_t& rkPos, int64_t& riWidth,
+                      int64_t& riHeight);
 // GIF: past the sub-blocks that start at rkPos (up to and past the empty
 // one, or to the end of the data).
 void GifSkipSubBlocks(const unsigned char* pucData, size_t uiSize, size_t& rkPos);
 // GIF: where the blocks start, past the screen descriptor and the global
 // colour table; 0 when the data is too short for them.
 size_t GifFirstBlock(const unsigned char* pucData, size_t uiSize);
+
+struct SGifFrameSize
+{
+    int64_t m_iWidth;
+    int64_t m_iHeight;
+};
+
+enum EGifWalk
+{
+    GIF_WALK_READ = 0,    // the frames the reader makes, resources allowing
+    GIF_WALK_REFUSED = 1, // the reader refuses the file
+    GIF_WALK_BEYOND = 2,  // the walk stopped at a limit
+};
+// GIF: every frame the reader makes of the bytes, in order, found as it
+// finds them: its block loop, and each frame's image data read as its LZW
+// decoder reads it, code by code and only as far as the frame's pixels
+// need, so that the loop may take up again inside the frame's sub-blocks.
+// REFUSED where the reader fails (a block cut short, a frame of no pixels,
+// a code size above 12, data that ends before a frame is full, no frame);
+// BEYOND, with the frames before it, at a frame of more than iMaxPixels
+// pixels, beyond iMaxFrames frames or iMaxTotal pixels in all, so that the
+// walk's own work stays within what the reader may do.
+int GifWalkFrames(const unsigned char* pucData, size_t uiSize, int iMaxFrames, int64_t iMaxPixels,
+                  int64_t iMaxTotal, std::vector<SGifFrameSize>& rkFrames);

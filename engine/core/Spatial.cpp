@@ -39,10 +39,14 @@ CObject* CSpatial::DeepCopy(CCopyMap& rkMap) const
     CSpatial* pkSpatial = KdDynamicCast<CSpatial>(pkCopy);
     if (!pkSpatial)
         return pkCopy;
-    // Reverse order: SetRenderState puts new kinds at the head.
-    for (auto it = m_kRenderStates.rbegin(); it != m_kRenderStates.rend(); ++it)
+    // Each state's copy is set on the copy in list order: as SetRenderState
+    // puts a new kind at the head, the copy's list runs the other way, and
+    // of two states of one kind (a stream can leave them) the later one's
+    // copy stays. Each kind's states are pushed on a stack of their own, so
+    // the copy draws as the original does.
+    for (const SmartPointer<CRenderState>& rspkState : m_kRenderStates)
     {
-        CObject* pkState = (*it)->DeepCopy(rkMap);
+        CObject* pkState = rspkState->DeepCopy(rkMap);
         CRenderState* pkRenderState = KdDynamicCast<CRenderState>(pkState);
         if (pkRenderState)
             pkSpatial->SetRenderState(pkRenderState);

@@ -5,6 +5,7 @@
 
 #include <magick/MagickCore.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -14,36 +15,21 @@
 
 namespace
 {
-bool FrameFits(long long iWidth, long long iHeight)
-{
-    return iWidth > 0 && iHeight > 0 && iWidth <= MAGICK_MAX_SIDE && iHeight <= MAGICK_MAX_SIDE &&
-           iWidth * iHeight <= MAGICK_MAX_PIXELS;
-}
+std::atomic<unsigned long> g_uiWalkMisses{0};
 
-// Walks the GIF's blocks as the reader does: every image descriptor must
-// announce a size that fits, their number must stay within the limit, and
-// so must their pixels together. The image library's own limits, set at
-// start-up, hold whatever the walk cannot see.
-bool GifWithinLimits(const unsigned char* d, size_t n)
+// The frames the reader will make, walked as it walks the blocks, each
+// within the limits and their number and pixels together too. The image
+// library's own limits, set at start-up, hold whatever the walk cannot see.
+bool GifWithinLimits(const unsigned char* d, size_t n, std::vector<SGifFrameSize>& rkFrames)
 {
-    size_t p = GifFirstBlock(d, n);
-    if (p == 0)
+    const SMagickLimits& rkLimits = MagickLimits();
+    if (GifWalkFrames(d, n, rkLimits.m_iMaxFrames, rkLimits.m_iMaxPixels,
+                      rkLimits.m_iMaxFramePixels, rkFrames) != GIF_WALK_READ)
         return false;
-    int iFrames = 0;
-    long long iPixels = 0;
-    int64_t iWidth = 0, iHeight = 0;
-    while (GifNextDescriptor(d, n, p, iWidth, iHeight))
-    {
-        if (!FrameFits(iWidth, iHeight) || ++iFrames > MAGICK_MAX_FRAMES)
+    for (const SGifFrameSize& rkFrame : rkFrames)
+        if (!MagickPictureFits(rkFrame.m_iWidth, rkFrame.m_iHeight))
             return false;
-        iPixels += iWidth * iHeight;
-        if (iPixels > MAGICK_MAX_FRAME_PIXELS)
-            return false;
-        if (p < n)
-            p++; // LZW minimum code size
-        GifSkipSubBlocks(d, n, p);
-    }
-    return iFrames > 0;
+    return true;
 }
 
 bool ExportFrame(Image* pImage, CPixelBuffer* pBuffer, ExceptionInfo* pException)
@@ -91,10 +77,10 @@ bool ReadGifFrames(const unsigned char* pucData, size_t uiSize, int iStorage,
     Image* pList = BlobToImage(pInfo, pucData, uiSize, pException);
     DestroyImageInfo(pInfo);
     bool bOk = pList != nullptr && pException->severity < ErrorException &&
-               GetImageListLength(pList) <= (size_t)MAGICK_MAX_FRAMES;
+               GetImageListLength(pList) <= (size_t)MagickLimits().m_iMaxFrames;
     for (Image* pFrame = pList; bOk && pFrame; pFrame = GetNextImageInList(pFrame))
     {
-        if (!FrameFits((long long)pFrame->columns, (long long)pFrame->rows))
+        if (!MagickPictureFits((int64_t)pFrame->columns, (int64_t)pFrame->rows))
         {
             bOk = false;
             break;
@@ -167,10 +153,28 @@ bool MagickReadFramesBytes(const unsigned char* pucData, size_t uiSize, int iSto
         rkFrames.push_back(kFrame);
         return true;
     }
-    if (!GifWithinLimits(pucData, uiSize) || !ReadGifFrames(pucData, uiSize, iStorage, rkFrames))
+    std::vector<SGifFrameSize> kWalked;
+    if (!GifWithinLimits(pucData, uiSize, kWalked) ||
+        !ReadGifFrames(pucData, uiSize, iStorage, rkFrames))
     {
         rkFrames.clear();
         return false;
     }
+    // The frames must be those the walk checked, every one of them.
+    bool bSame = rkFrames.size() == kWalked.size();
+    for (size_t i = 0; bSame && i < rkFrames.size(); i++)
+        bSame = rkFrames[i].spkImage->m_kPixels.m_iWidth == kWalked[i].m_iWidth &&
+                rkFrames[i].spkImage->m_kPixels.m_iHeight == kWalked[i].m_iHeight;
+    if (!bSame)
+    {
+        g_uiWalkMisses++;
+        rkFrames.clear();
+        return false;
+    }
     return !rkFrames.empty();
+}
+
+unsigned long MagickFrameWalkMisses()
+{
+    return g_uiWalkMisses.load();
 }

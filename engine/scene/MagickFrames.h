@@ -21,17 +21,19 @@ struct SMagickFrame
     unsigned char aucColour[3] = {0, 0, 0}; // background colour, R G B
 };
 
-// Most pixels all frames together may have: what the image library's memory
-// limit holds (two pictures of the largest size).
-constexpr long long MAGICK_MAX_FRAME_PIXELS = 2 * MAGICK_MAX_PIXELS;
-
 // The file's frames, each a new image with the given storage: PF_BGRA32 when
 // the frame has alpha, else PF_BGR24, with its resolution in dpi. False (no
-// frames) for anything unreadable or beyond the limits.
+// frames) for anything unreadable or beyond MagickLimits() (each frame, and
+// their number and pixels together).
 bool MagickReadFrames(const char* pcPath, int iStorage, std::vector<SMagickFrame>& rkFrames);
 // The same from a file's bytes already in memory.
 bool MagickReadFramesBytes(const unsigned char* pucData, size_t uiSize, int iStorage,
                            std::vector<SMagickFrame>& rkFrames);
+
+// Animations whose frames the decoder made other than the walk before it
+// found them (and which were refused for it), so that a test can see that
+// the two agree.
+unsigned long MagickFrameWalkMisses();
 
 // Dots per inch from a resolution and its unit: per centimetre x 2.54 + 0.5,
 // undefined units 300, per inch unchanged; truncated.

@@ -85,10 +85,11 @@ size_t CollectBody(char* pcData, size_t uiSize, size_t uiCount, void* pvFetch)
     return uiBytes;
 }
 
-// One request, no redirects followed. KD_UP_TO_DATE when an answer came
-// (any status), else the error.
-int Fetch(const std::string& kUrl, long lConnectMs, long lTotalMs, const std::atomic<bool>* pbAbort,
-          SFetch& rkFetch, std::string& rkDetail)
+// One request, no redirects followed, over https (or plain http when
+// bPlainAllowed). KD_UP_TO_DATE when an answer came (any status), else the
+// error.
+int Fetch(const std::string& kUrl, bool bPlainAllowed, long lConnectMs, long lTotalMs,
+          const SKDOptions& kOptions, SFetch& rkFetch, std::string& rkDetail)
 {
     CURL* pkCurl = curl_easy_init();
     if (!pkCurl)
@@ -97,10 +98,14 @@ int Fetch(const std::string& kUrl, long lConnectMs, long lTotalMs, const std::at
     curl_easy_setopt(pkCurl, CURLOPT_URL, kUrl.c_str());
     curl_easy_setopt(pkCurl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(pkCurl, CURLOPT_HTTPGET, 1L);
+    // Redirects are judged and followed by KDCheckUpdate, never by libcurl.
     curl_easy_setopt(pkCurl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(pkCurl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(pkCurl, CURLOPT_PROTOCOLS_STR, bPlainAllowed ? "http,https" : "https");
+    curl_easy_setopt(pkCurl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     curl_easy_setopt(pkCurl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(pkCurl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!kOptions.m_kCaFile.empty())
+        curl_easy_setopt(pkCurl, CURLOPT_CAINFO, kOptions.m_kCaFile.c_str());
     curl_easy_setopt(pkCurl, CURLOPT_CONNECTTIMEOUT_MS,
                      lConnectMs < lTotalMs ? lConnectMs : lTotalMs);
     curl_easy_setopt(pkCurl, CURLOPT_TIMEOUT_MS, lTotalMs);
@@ -109,10 +114,10 @@ int Fetch(const std::string& kUrl, long lConnectMs, long lTotalMs, const std::at
     curl_easy_setopt(pkCurl, CURLOPT_WRITEDATA, &rkFetch);
     curl_easy_setopt(pkCurl, CURLOPT_ERRORBUFFER, acError);
     curl_easy_setopt(pkCurl, CURLOPT_USERAGENT, "Plennix-Kestrup/1");
-    if (pbAbort)
+    if (kOptions.m_pbAbort)
     {
         curl_easy_setopt(pkCurl, CURLOPT_XFERINFOFUNCTION, CheckAbort);
-        curl_easy_setopt(pkCurl, CURLOPT_XFERINFODATA, (void*)pbAbort);
+        curl_easy_setopt(pkCurl, CURLOPT_XFERINFODATA, (void*)kOptions.m_pbAbort);
         curl_easy_setopt(pkCurl, CURLOPT_NOPROGRESS, 0L);
     }
     // This machine is never reached through a proxy.
@@ -182,7 +187,7 @@ int KDByCheckUpdate(const char* pcUrl, int iMode, UPDATE_RECORD* pkRecord)
     return KDCheckUpdate(pcUrl, iMode, pkRecord, SKDOptions(), nullptr);
 }
 
-bool KDIsAllowedAddress(const char* pcUrl)
+bool KDIsAllowedAddress(const char* pcUrl, bool bAllowLoopbackHttp)
 {
     if (!pcUrl || strlen(pcUrl) > UPDATE_MAX_ADDRESS)
         return false;
@@ -196,7 +201,8 @@ bool KDIsAllowedAddress(const char* pcUrl)
         bool bCredentials =
             !UrlPart(pkUrl, CURLUPART_USER).empty() || !UrlPart(pkUrl, CURLUPART_PASSWORD).empty();
         bAllowed = !kHost.empty() && !bCredentials &&
-                   (kScheme == "https" || (kScheme == "http" && IsLoopbackHost(kHost)));
+                   (kScheme == "https" ||
+                    (bAllowLoopbackHttp && kScheme == "http" && IsLoopbackHost(kHost)));
     }
     curl_url_cleanup(pkUrl);
     return bAllowed;
@@ -228,7 +234,7 @@ int KDCheckUpdate(const char* pcUrl, int iMode, const UPDATE_RECORD* pkRecord,
         !ParseVersion(rkResult.m_kInstalled, kInstalled))
         return Finish(KD_ERR_BUILD);
 
-    if (!KDIsAllowedAddress(pcUrl))
+    if (!KDIsAllowedAddress(pcUrl, kOptions.m_bAllowLoopbackHttp))
         return Finish(KD_ERR_ADDRESS);
     std::string kUrl = RequestAddress(pcUrl, pkRecord->pszProductCode);
     if (kUrl.empty())
@@ -245,15 +251,18 @@ int KDCheckUpdate(const char* pcUrl, int iMode, const UPDATE_RECORD* pkRecord,
             return Finish(KD_ERR_TIMEOUT);
         SFetch kFetch;
         kFetch.m_uiMax = kOptions.m_uiMaxReply;
-        int iFetched = Fetch(kUrl, kOptions.m_lConnectTimeoutMs, lLeft, kOptions.m_pbAbort, kFetch,
-                             rkResult.m_kDetail);
+        // The allowance for a local test server covers the first address
+        // only: a redirect to plain http is refused like any other.
+        int iFetched =
+            Fetch(kUrl, iHop == 0 && kOptions.m_bAllowLoopbackHttp, kOptions.m_lConnectTimeoutMs,
+                  lLeft, kOptions, kFetch, rkResult.m_kDetail);
         if (iFetched != KD_UP_TO_DATE)
             return Finish(iFetched);
         if (IsRedirect(kFetch.m_lStatus))
         {
             rkResult.m_kDetail = kFetch.m_kRedirect;
             if (iHop >= kOptions.m_iMaxRedirects || kFetch.m_kRedirect.empty() ||
-                !KDIsAllowedAddress(kFetch.m_kRedirect.c_str()))
+                !KDIsAllowedAddress(kFetch.m_kRedirect.c_str(), false))
                 return Finish(KD_ERR_REDIRECT);
             kUrl = kFetch.m_kRedirect;
             continue;

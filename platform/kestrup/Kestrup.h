@@ -6,10 +6,10 @@
 // downloaded but that reply, nothing is run, nothing is shown: the caller
 // turns the result into its own message.
 //
-// The address must be https (plain http only to this machine's loopback, for
-// tests); certificates are checked; redirects are followed by hand, at most
-// a few, each to an address that passes the same rule; connect and total
-// times and the reply's size are bounded.
+// The address must be https; certificates are checked; redirects are
+// followed by hand, at most a few, each to another https address; connect
+// and total times and the reply's size are bounded. Tests may let the first
+// address (never a redirect) be plain http to this machine's loopback.
 
 #include <atomic>
 #include <cstddef>
@@ -63,6 +63,12 @@ struct SKDOptions
     KDSettingReader m_kReadSetting; // empty: the reader set for the process
     // When set, the check stops soon after it turns true (KD_ERR_NETWORK).
     const std::atomic<bool>* m_pbAbort = nullptr;
+    // For tests: the first address may also be plain http to the loopback
+    // (a local server); redirects must still go to https.
+    bool m_bAllowLoopbackHttp = false;
+    // For tests: the certificates to trust (a PEM file) in place of the
+    // system's; empty for the system's.
+    std::string m_kCaFile;
 };
 
 struct SKDResult
@@ -78,6 +84,7 @@ struct SKDResult
 int KDCheckUpdate(const char* pcUrl, int iMode, const UPDATE_RECORD* pkRecord,
                   const SKDOptions& kOptions, SKDResult* pkResult);
 
-// Whether the check may use the address: https, or http to the loopback;
-// no user name or password in it; at most the length of the address buffer.
-bool KDIsAllowedAddress(const char* pcUrl);
+// Whether the check may use the address: https (or, when bAllowLoopbackHttp
+// is set, plain http to the loopback); no user name or password in it; at
+// most the length of the address buffer.
+bool KDIsAllowedAddress(const char* pcUrl, bool bAllowLoopbackHttp = false);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 namespace
 {
@@ -57,6 +58,8 @@ bool IsCarriedOption(const std::string& strName)
                                                "media-source",
                                                "media-col",
                                                "orientation-requested",
+                                               "PageSize",
+                                               "PageRegion",
                                                "printer-resolution",
                                                "device-uri",
                                                "job-sheets",
@@ -145,6 +148,7 @@ std::string SourceName(const std::string& strKeyword)
 void ReadCaps(cups_dest_t* pDest, cups_dinfo_t* pInfo, SPrinterCaps& kCaps)
 {
     kCaps = SPrinterCaps();
+    std::vector<SPaperSize> kListed;
     const int iMedia =
         cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, pDest, pInfo, CUPS_MEDIA_FLAGS_DEFAULT);
     for (int i = 0; i < iMedia; ++i)
@@ -153,26 +157,16 @@ void ReadCaps(cups_dest_t* pDest, cups_dinfo_t* pInfo, SPrinterCaps& kCaps)
         if (!cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, pDest, pInfo, i, CUPS_MEDIA_FLAGS_DEFAULT,
                                      &kSize))
             continue;
-        const std::string strMedia = kSize.media;
-        if (kSize.width <= 0 || kSize.length <= 0 || strMedia.compare(0, 7, "custom_") == 0)
-            continue;
-        if (std::any_of(kCaps.kPapers.begin(), kCaps.kPapers.end(),
-                        [&](const SPaperSize& k) { return k.strMedia == strMedia; }))
-            continue;
         SPaperSize kPaper;
-        kPaper.strMedia = strMedia;
+        kPaper.strMedia = kSize.media;
         kPaper.kSize100 = {kSize.width, kSize.length};
-        kPaper.kSize = {(kSize.width + 5) / 10, (kSize.length + 5) / 10};
         kPaper.kMargins100 = {kSize.left, kSize.top, kSize.right, kSize.bottom};
-        const pwg_media_t* pPwg = pwgMediaForPWG(kSize.media);
-        const char* pcLocal = cupsLocalizeDestMedia(CUPS_HTTP_DEFAULT, pDest, pInfo,
-                                                    CUPS_MEDIA_FLAGS_DEFAULT, &kSize);
-        kPaper.strName = pPwg && pPwg->ppd ? pPwg->ppd : pcLocal ? pcLocal : strMedia;
-        kPaper.wId = CupsPaperCode(strMedia);
-        if (kPaper.wId == 0)
-            kPaper.wId = (WORD)(FIRST_OWN_PAPER_CODE + kCaps.kPapers.size());
-        kCaps.kPapers.push_back(kPaper);
+        if (const char* pcLocal = cupsLocalizeDestMedia(CUPS_HTTP_DEFAULT, pDest, pInfo,
+                                                        CUPS_MEDIA_FLAGS_DEFAULT, &kSize))
+            kPaper.strName = pcLocal;
+        kListed.push_back(kPaper);
     }
+    kCaps.kPapers = CupsArrangePapers(kListed);
 
     if (ipp_attribute_t* pSources =
             cupsFindDestSupported(CUPS_HTTP_DEFAULT, pDest, pInfo, "media-source"))
@@ -331,6 +325,184 @@ WORD CupsSourceCode(const std::string& strKeyword)
 
 namespace
 {
+// The scheduler's mark of a paper's borderless variant in its name, and a
+// PPD's in its size names.
+constexpr const char* BORDERLESS_MEDIA_SUFFIX = "_borderless";
+const char* const BORDERLESS_PPD_SUFFIXES[] = {".Borderless", ".FullBleed"};
+constexpr const char* BORDERLESS_NAME_SUFFIX = " Borderless";
+
+bool HasNoMargins(const SPaperSize& kPaper)
+{
+    const RECT& k = kPaper.kMargins100;
+    return k.left == 0 && k.top == 0 && k.right == 0 && k.bottom == 0;
+}
+
+bool EndsWith(const std::string& str, const std::string& strSuffix, bool bIgnoreCase)
+{
+    if (str.size() < strSuffix.size())
+        return false;
+    const char* pcTail = str.c_str() + str.size() - strSuffix.size();
+    return bIgnoreCase ? strcasecmp(pcTail, strSuffix.c_str()) == 0 : strSuffix == pcTail;
+}
+
+// The scheduler's name of the paper without the borderless mark.
+std::string BaseMedia(const std::string& strMedia)
+{
+    return EndsWith(strMedia, BORDERLESS_MEDIA_SUFFIX, false)
+               ? strMedia.substr(0, strMedia.size() - strlen(BORDERLESS_MEDIA_SUFFIX))
+               : strMedia;
+}
+
+bool IsBorderlessVariant(const std::vector<SPaperSize>& kPapers, const SPaperSize& kPaper)
+{
+    if (!HasNoMargins(kPaper))
+        return false;
+    if (EndsWith(kPaper.strMedia, BORDERLESS_MEDIA_SUFFIX, false))
+        return true;
+    return std::any_of(kPapers.begin(), kPapers.end(),
+                       [&](const SPaperSize& k)
+                       { return k.strMedia == kPaper.strMedia && !HasNoMargins(k); });
+}
+
+// One name of a user's choice. A plain name means the paper with borders
+// (or the only one); a name with the borderless mark one without borders.
+const SPaperSize* FindOnePaper(const SPrinterCaps& kCaps, const std::string& strChoice)
+{
+    std::string strBase = strChoice;
+    bool bBorderless = false;
+    for (const char* pcSuffix : BORDERLESS_PPD_SUFFIXES)
+    {
+        if (!bBorderless && EndsWith(strChoice, pcSuffix, true))
+        {
+            strBase = strChoice.substr(0, strChoice.size() - strlen(pcSuffix));
+            bBorderless = true;
+        }
+    }
+    if (!bBorderless && EndsWith(strChoice, BORDERLESS_MEDIA_SUFFIX, false))
+    {
+        strBase = BaseMedia(strChoice);
+        bBorderless = true;
+    }
+    // The scheduler's name: the choice itself, or that of a PPD or an older
+    // IPP name.
+    std::vector<std::string> kNames = {strBase};
+    if (const pwg_media_t* pPwg = pwgMediaForPPD(strBase.c_str()))
+        kNames.push_back(pPwg->pwg);
+    if (const pwg_media_t* pPwg = pwgMediaForLegacy(strBase.c_str()))
+        kNames.push_back(pPwg->pwg);
+    for (const std::string& strName : kNames)
+    {
+        for (const SPaperSize& kPaper : kCaps.kPapers)
+        {
+            const bool bFits =
+                bBorderless ? HasNoMargins(kPaper) : !IsBorderlessVariant(kCaps.kPapers, kPaper);
+            if (BaseMedia(kPaper.strMedia) == strName && bFits)
+                return &kPaper;
+        }
+    }
+    for (const SPaperSize& kPaper : kCaps.kPapers)
+    {
+        if (strcasecmp(kPaper.strName.c_str(), strChoice.c_str()) == 0)
+            return &kPaper;
+    }
+    return nullptr;
+}
+} // namespace
+
+std::vector<SPaperSize> CupsArrangePapers(const std::vector<SPaperSize>& kListed)
+{
+    std::vector<SPaperSize> kPapers;
+    for (const SPaperSize& kListedPaper : kListed)
+    {
+        const std::string& strMedia = kListedPaper.strMedia;
+        if (strMedia.empty() || kListedPaper.kSize100.x <= 0 || kListedPaper.kSize100.y <= 0 ||
+            strMedia.compare(0, 7, "custom_") == 0)
+            continue;
+        // The same paper again, with borders or without as before: the
+        // first stays.
+        const bool bNoMargins = HasNoMargins(kListedPaper);
+        if (std::any_of(kPapers.begin(), kPapers.end(),
+                        [&](const SPaperSize& k)
+                        { return k.strMedia == strMedia && HasNoMargins(k) == bNoMargins; }))
+            continue;
+        SPaperSize kPaper = kListedPaper;
+        kPaper.kSize = {(kPaper.kSize100.x + 5) / 10, (kPaper.kSize100.y + 5) / 10};
+        kPapers.push_back(kPaper);
+    }
+
+    // Names and codes once every paper is known, so that the one with
+    // borders is the plain paper in whichever order the printer lists them.
+    for (size_t i = 0; i < kPapers.size(); ++i)
+    {
+        SPaperSize& kPaper = kPapers[i];
+        const bool bVariant = IsBorderlessVariant(kPapers, kPaper);
+        const std::string strBase = BaseMedia(kPaper.strMedia);
+        const pwg_media_t* pPwg = pwgMediaForPWG(strBase.c_str());
+        std::string strName = pPwg && pPwg->ppd         ? std::string(pPwg->ppd)
+                              : !kPaper.strName.empty() ? kPaper.strName
+                                                        : strBase;
+        if (bVariant)
+            strName += BORDERLESS_NAME_SUFFIX;
+        kPaper.strName = strName;
+
+        WORD wId = bVariant ? SpecialPaperCode(kPaper.kSize100.x, kPaper.kSize100.y)
+                            : CupsPaperCode(kPaper.strMedia);
+        if (std::any_of(kPapers.begin(), kPapers.begin() + (long)i,
+                        [&](const SPaperSize& k) { return k.wId == wId; }))
+            wId = 0;
+        kPaper.wId = wId != 0 ? wId : (WORD)(FIRST_OWN_PAPER_CODE + i);
+    }
+    return kPapers;
+}
+
+bool CupsIsBorderlessVariant(const SPrinterCaps& kCaps, const SPaperSize& kPaper)
+{
+    return IsBorderlessVariant(kCaps.kPapers, kPaper);
+}
+
+const SPaperSize* CupsFindPaper(const SPrinterCaps& kCaps, const std::string& strChoice)
+{
+    size_t uiAt = 0;
+    while (uiAt <= strChoice.size())
+    {
+        size_t uiEnd = strChoice.find(',', uiAt);
+        if (uiEnd == std::string::npos)
+            uiEnd = strChoice.size();
+        std::string strName = strChoice.substr(uiAt, uiEnd - uiAt);
+        strName.erase(0, strName.find_first_not_of(" \t"));
+        strName.erase(strName.find_last_not_of(" \t") + 1);
+        if (!strName.empty())
+        {
+            if (const SPaperSize* pPaper = FindOnePaper(kCaps, strName))
+                return pPaper;
+        }
+        uiAt = uiEnd + 1;
+    }
+    return nullptr;
+}
+
+DevModeOptions CupsPaperOptions(const SPrinterCaps& kCaps, const SPaperSize& kPaper,
+                                const SPaperSource* pSource)
+{
+    DevModeOptions kOptions;
+    std::string strMembers;
+    if (CupsIsBorderlessVariant(kCaps, kPaper))
+        strMembers = "media-size={x-dimension=" + std::to_string(kPaper.kSize100.x) +
+                     " y-dimension=" + std::to_string(kPaper.kSize100.y) +
+                     "} media-bottom-margin=0 media-left-margin=0 media-right-margin=0 "
+                     "media-top-margin=0";
+    else
+        kOptions.emplace_back("media", kPaper.strMedia);
+    // A PPD queue turns the tray into its own tray option.
+    if (pSource)
+        strMembers += (strMembers.empty() ? "" : " ") + ("media-source=" + pSource->strKeyword);
+    if (!strMembers.empty())
+        kOptions.emplace_back("media-col", "{" + strMembers + "}");
+    return kOptions;
+}
+
+namespace
+{
 // The printer by its listed name ("queue" or "queue/instance"), with the
 // scheduler's description of it; null with the reason set otherwise.
 std::unique_ptr<SDest> OpenDest(const std::string& strName, EPrintError& eError,
@@ -351,6 +523,32 @@ std::unique_ptr<SDest> OpenDest(const std::string& strName, EPrintError& eError,
         return nullptr;
     }
     return pDest;
+}
+
+// The paper a printer starts with: the user's own choice (lpoptions), else
+// the queue's default, else the first with borders, else the first.
+const SPaperSize* DefaultPaper(cups_dest_t* pDest, cups_dinfo_t* pInfo, const SPrinterCaps& kCaps)
+{
+    for (const char* pcOption : {"media", "PageSize"})
+    {
+        const char* pcChoice = cupsGetOption(pcOption, pDest->num_options, pDest->options);
+        if (const SPaperSize* pPaper = pcChoice ? CupsFindPaper(kCaps, pcChoice) : nullptr)
+            return pPaper;
+    }
+    // cupsGetDestMediaDefault would answer Letter for a queue that has no
+    // media option of the user's, whatever the queue's own default.
+    if (ipp_attribute_t* pAttr = cupsFindDestDefault(CUPS_HTTP_DEFAULT, pDest, pInfo, "media"))
+    {
+        const char* pcDefault = ippGetString(pAttr, 0, nullptr);
+        if (const SPaperSize* pPaper = pcDefault ? CupsFindPaper(kCaps, pcDefault) : nullptr)
+            return pPaper;
+    }
+    for (const SPaperSize& kPaper : kCaps.kPapers)
+    {
+        if (!CupsIsBorderlessVariant(kCaps, kPaper))
+            return &kPaper;
+    }
+    return kCaps.kPapers.empty() ? nullptr : &kCaps.kPapers.front();
 }
 } // namespace
 
@@ -439,19 +637,7 @@ bool CCupsSpooler::GetPrinter(const std::string& strName, PRINTER_INFO_2& kInfo)
         return false;
     }
 
-    // Paper: the printer's default, else its first.
-    const SPaperSize* pPaper = kCaps.kPapers.empty() ? nullptr : &kCaps.kPapers.front();
-    cups_size_t kDefault;
-    if (cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, pD, pDest->pInfo, CUPS_MEDIA_FLAGS_DEFAULT,
-                                &kDefault))
-    {
-        for (const SPaperSize& kPaper : kCaps.kPapers)
-        {
-            if (kPaper.strMedia == kDefault.media)
-                pPaper = &kPaper;
-        }
-    }
-    if (pPaper)
+    if (const SPaperSize* pPaper = DefaultPaper(pD, pDest->pInfo, kCaps))
         DevModeSetPaper(pDevMode, *pPaper);
 
     // Tray: the printer's default, else the automatic one, else the first.
@@ -535,20 +721,7 @@ std::unique_ptr<CPrinterDC> CCupsSpooler::CreateDC(const std::string& strName,
     ReadCaps(pDest->pDest, pDest->pInfo, kCaps);
     const SPaperSize* pPaper = FindPaper(kCaps, pDevMode);
     if (!pPaper)
-    {
-        cups_size_t kDefault;
-        if (cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, pDest->pDest, pDest->pInfo,
-                                    CUPS_MEDIA_FLAGS_DEFAULT, &kDefault))
-        {
-            for (const SPaperSize& kPaper : kCaps.kPapers)
-            {
-                if (kPaper.strMedia == kDefault.media)
-                    pPaper = &kPaper;
-            }
-        }
-    }
-    if (!pPaper && !kCaps.kPapers.empty())
-        pPaper = &kCaps.kPapers.front();
+        pPaper = DefaultPaper(pDest->pDest, pDest->pInfo, kCaps);
     if (!pPaper)
     {
         SetError(PRINT_ERROR_NO_PAPER_SIZE, "the printer lists no paper size");
@@ -566,13 +739,9 @@ std::unique_ptr<CPrinterDC> CCupsSpooler::CreateDC(const std::string& strName,
     int iCopies = pDevMode && (pDevMode->dmFields & DM_COPIES) ? pDevMode->dmCopies : 1;
     iCopies = std::clamp(iCopies, kCaps.iMinCopies, kCaps.iMaxCopies);
     iOptions = cupsAddIntegerOption("copies", iCopies, iOptions, &pOptions);
-    iOptions = cupsAddOption("media", pPaper->strMedia.c_str(), iOptions, &pOptions);
-    // The tray is a member of the media collection; a PPD queue turns it
-    // into its own tray option.
-    if (const SPaperSource* pSource = FindSource(kCaps, pDevMode))
-        iOptions =
-            cupsAddOption("media-col", ("{media-source=" + pSource->strKeyword + "}").c_str(),
-                          iOptions, &pOptions);
+    for (const auto& [strOption, strValue] :
+         CupsPaperOptions(kCaps, *pPaper, FindSource(kCaps, pDevMode)))
+        iOptions = cupsAddOption(strOption.c_str(), strValue.c_str(), iOptions, &pOptions);
 
     ClearError();
     return std::make_unique<CPdfPrinterDC>(

@@ -19,8 +19,9 @@ SPageMetrics ComputePageMetrics(int iWidth, int iLength, int iLeft, int iTop, in
 {
     if (bLandscape)
     {
-        // The sheet turned a quarter anticlockwise: its left edge is now at the
-        // bottom and its top edge at the left.
+        // The sheet turned a quarter clockwise: its left edge is now at the
+        // top, its top edge at the right, its right edge at the bottom and
+        // its bottom edge at the left.
         const int iOldLeft = iLeft, iOldTop = iTop, iOldRight = iRight, iOldBottom = iBottom;
         std::swap(iWidth, iLength);
         iLeft = iOldBottom;

@@ -84,8 +84,8 @@ struct SPageMetrics
 
 // The metrics of a sheet of width by length (hundredths of a millimetre, as
 // the scheduler gives them, portrait) with its margins, at the resolution;
-// landscape turns the sheet a quarter and its margins with it (the left
-// margin becomes the bottom one).
+// landscape turns the sheet a quarter clockwise and its margins with it (the
+// left margin becomes the top one, the top one the right one).
 SPageMetrics ComputePageMetrics(int iWidth, int iLength, int iLeft, int iTop, int iRight,
                                 int iBottom, int iDpiX, int iDpiY, bool bLandscape);
 

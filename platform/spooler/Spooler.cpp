@@ -1,11 +1,49 @@
 #include "platform/spooler/Spooler.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace
 {
 constexpr int FALLBACK_DPI = 300;
+// How far a paper's size may be from a special paper's, in hundredths of a
+// millimetre: the table rounds inch sizes to tenths.
+constexpr int SPECIAL_PAPER_TOLERANCE = 50;
+
+struct SSpecialPaper
+{
+    int iCode, iWidth, iHeight;
+};
+const SSpecialPaper s_akSpecialPapers[] = {
+    {274, 2100, 2970}, {275, 2158, 2793}, {276, 1050, 1480}, {277, 999, 1480},
+    {278, 889, 1269},  {279, 1269, 1780}, {280, 1015, 1523}, {281, 1269, 2031},
+};
 } // namespace
+
+bool GetSpecialPaper(int iCode, int& iWidth, int& iHeight)
+{
+    for (const SSpecialPaper& kPaper : s_akSpecialPapers)
+    {
+        if (kPaper.iCode == iCode)
+        {
+            iWidth = kPaper.iWidth;
+            iHeight = kPaper.iHeight;
+            return true;
+        }
+    }
+    return false;
+}
+
+WORD SpecialPaperCode(int iWidth100, int iLength100)
+{
+    for (const SSpecialPaper& kPaper : s_akSpecialPapers)
+    {
+        if (std::abs(kPaper.iWidth * 10 - iWidth100) <= SPECIAL_PAPER_TOLERANCE &&
+            std::abs(kPaper.iHeight * 10 - iLength100) <= SPECIAL_PAPER_TOLERANCE)
+            return (WORD)kPaper.iCode;
+    }
+    return 0;
+}
 
 const SPaperSize* FindPaper(const SPrinterCaps& kCaps, const DEVMODE* pDevMode)
 {

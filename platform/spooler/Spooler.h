@@ -117,6 +117,15 @@ const SPaperSource* FindSource(const SPrinterCaps& kCaps, const DEVMODE* pDevMod
 // (300 dots per inch for a printer that lists none).
 SPageMetrics MetricsForPaper(const SPaperSize& kPaper, const SPrinterCaps& kCaps,
                              const DEVMODE* pDevMode);
+// Special papers: photo papers smaller than a sheet, which the printers of
+// one maker name by the codes 274 to 281 (the print-preview library places
+// a picture on them). Size in tenths of a millimetre, portrait; false for
+// any other code.
+bool GetSpecialPaper(int iCode, int& iWidth, int& iHeight);
+// The special paper of a portrait size in hundredths of a millimetre, to
+// within half a millimetre each way; 0 for none.
+WORD SpecialPaperCode(int iWidth100, int iLength100);
+
 // Fills the device mode's paper, tray and resolution from the given choices.
 void DevModeSetPaper(DEVMODE* pDevMode, const SPaperSize& kPaper);
 void DevModeSetSource(DEVMODE* pDevMode, const SPaperSource& kSource);

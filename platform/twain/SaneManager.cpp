@@ -22,12 +22,15 @@ struct CSaneManager::SWake
     }
 };
 
-std::unique_ptr<ITwainManager> CreateSaneManager()
+std::unique_ptr<ITwainManager> CreateSaneManager(const SScanLimits& kLimits)
 {
-    return std::make_unique<CSaneManager>();
+    return std::make_unique<CSaneManager>(kLimits);
 }
 
-CSaneManager::CSaneManager() : m_spWake(std::make_shared<SWake>()) {}
+CSaneManager::CSaneManager(const SScanLimits& kLimits)
+    : m_kLimits(kLimits), m_spWake(std::make_shared<SWake>())
+{
+}
 
 CSaneManager::~CSaneManager()
 {
@@ -149,7 +152,7 @@ TW_UINT16 CSaneManager::OpenSource(STwIdentity& kSource)
     TW_UINT16 usCondition = TWCC_SUCCESS;
     std::shared_ptr<SWake> spWake = m_spWake;
     m_spSource = CSaneSource::Open(
-        FindDevice(kSource.m_kDeviceName), [spWake] { spWake->Post(); }, usCondition);
+        FindDevice(kSource.m_kDeviceName), [spWake] { spWake->Post(); }, m_kLimits, usCondition);
     if (!m_spSource)
     {
         // The device may have gone: the next ask finds the list as it is.

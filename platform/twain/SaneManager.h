@@ -14,7 +14,8 @@
 class CSaneManager : public ITwainManager
 {
 public:
-    CSaneManager();
+    // Every scan is bounded by kLimits.
+    explicit CSaneManager(const SScanLimits& kLimits);
     ~CSaneManager() override;
     CSaneManager(const CSaneManager&) = delete;
     CSaneManager& operator=(const CSaneManager&) = delete;
@@ -46,6 +47,7 @@ private:
     SScanDevice FindDevice(const std::string& kName) const;
     void FillIdentity(const SScanDevice& kDevice, uint32_t uiId, STwIdentity& rkSource) const;
 
+    SScanLimits m_kLimits;
     ITwainWindow* m_pkOwner = nullptr;
     CSaneSession* m_pkSession = nullptr;
     std::shared_ptr<SWake> m_spWake;

@@ -23,9 +23,9 @@ CSaneSession* CSaneSession::Get()
             delete pkSession;
             return nullptr;
         }
-        // A look-up still running at exit is waited for, so that it never
-        // runs into the library being unloaded.
-        atexit([] { s_pkSession->JoinLookup(); });
+        // The library is never shut down, so a look-up still running at
+        // exit may run on while the process ends.
+        atexit([] { s_pkSession->EndLookupAtExit(); });
         return pkSession;
     }();
     return s_pkSession;
@@ -87,6 +87,19 @@ void CSaneSession::WaitForLookup()
 {
     std::unique_lock<std::mutex> kGuard(m_kStateLock);
     m_kLookupDone.wait(kGuard, [this] { return !m_bLookingUp; });
+}
+
+void CSaneSession::EndLookupAtExit()
+{
+    {
+        std::unique_lock<std::mutex> kGuard(m_kStateLock);
+        // A backend probing the network takes seconds, and nothing waits
+        // for its answer any more: the closed program must not stay behind
+        // for it. The thread ends with the process.
+        if (!m_kLookupDone.wait_for(kGuard, EXIT_LOOKUP_GRACE, [this] { return !m_bLookingUp; }))
+            return;
+    }
+    JoinLookup();
 }
 
 void CSaneSession::JoinLookup()

@@ -4,10 +4,12 @@
 // shut down under it). Backends need not be re-entrant, so every SANE call
 // except sane_read and sane_cancel is made under one lock; a scan's reads
 // run unlocked on their own worker, sane_cancel may come from any thread.
-// The device list is looked up on a background thread and kept.
+// The device list is looked up on a background thread and kept; a look-up
+// still running when the process ends does not hold the process.
 
 #include "platform/twain/ScanDeviceList.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -40,9 +42,15 @@ public:
     void RemoveListener(int iId);
 
 private:
+    // How long a look-up about to finish is given at exit.
+    static constexpr std::chrono::milliseconds EXIT_LOOKUP_GRACE{100};
+
     CSaneSession() = default;
     bool Start();
     void LookUp();
+    // At exit: the look-up is joined when it ends within the grace, else
+    // left to end with the process.
+    void EndLookupAtExit();
     void JoinLookup();
 
     std::mutex m_kCallLock;

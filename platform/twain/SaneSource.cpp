@@ -1,6 +1,7 @@
 #include "platform/twain/SaneSource.h"
 
 #include "platform/twain/SaneSession.h"
+#include "platform/twain/ScanReader.h"
 
 #include <sane/sane.h>
 #include <sane/saneopts.h>
@@ -21,9 +22,8 @@ struct SSaneRead
 {
     SANE_Handle m_pHandle = nullptr;
     int m_iDpi = 0;
-    std::atomic<bool> m_bCancel{false};
-    std::atomic<int64_t> m_lRead{0};
-    std::atomic<int64_t> m_lExpected{-1};
+    SScanLimits m_kLimits;
+    SScanProgress m_kProgress;
 
     std::mutex m_kLock;
     std::condition_variable m_kEnded;
@@ -41,7 +41,6 @@ struct SSaneRead
 
 namespace
 {
-constexpr SANE_Int READ_CHUNK = 64 * 1024;
 // How long closing waits for a scan to stop, first by itself and then after
 // cancelling under a read that hangs, before it leaves the device to its
 // worker, so that the window is never held for long by a device that hangs.
@@ -91,47 +90,62 @@ bool IsUsable(const SANE_Option_Descriptor* pkDesc)
     return pkDesc && SANE_OPTION_IS_ACTIVE(pkDesc->cap) && SANE_OPTION_IS_SETTABLE(pkDesc->cap);
 }
 
-// Reads one frame's bytes to its end. A known height bounds the bytes; an
-// unknown one is bounded by the largest bitmap.
-TW_UINT16 ReadFrame(SSaneRead& rkRead, SScanFrame& rkFrame)
+// The open device as the reading of a scan sees it. Every call but
+// sane_read is made under the session's lock.
+class CSaneScanDevice : public IScanDevice
 {
-    size_t uiExpected = ScanFrameExpectedBytes(rkFrame);
-    size_t uiLimit = uiExpected ? uiExpected : SCAN_MAX_DIB_BYTES;
-    if (uiExpected > SCAN_MAX_DIB_BYTES)
-        return TWCC_LOWMEMORY;
-    std::vector<SANE_Byte> kChunk(READ_CHUNK);
-    try
+public:
+    CSaneScanDevice(SANE_Handle pHandle, CSaneSession& rkSession)
+        : m_pHandle(pHandle), m_rkSession(rkSession)
     {
-        rkFrame.m_kData.reserve(uiExpected);
-        for (;;)
+    }
+
+    TW_UINT16 StartFrame(SScanFrame& rkFrame, bool& rbLast) override
+    {
+        if (m_bStarted)
+            std::this_thread::sleep_for(SETTLE_BEFORE_CANCEL);
+        m_bStarted = true;
+        SANE_Parameters kParams{};
         {
-            if (rkRead.m_bCancel)
-                return TWCC_SUCCESS;
-            SANE_Int iLength = 0;
-            SANE_Status eStatus = sane_read(rkRead.m_pHandle, kChunk.data(), READ_CHUNK, &iLength);
-            if (eStatus == SANE_STATUS_EOF)
-                return TWCC_SUCCESS;
+            std::unique_lock<std::mutex> kCalls = m_rkSession.LockCalls();
+            SANE_Status eStatus = sane_start(m_pHandle);
+            if (eStatus == SANE_STATUS_GOOD)
+                eStatus = sane_get_parameters(m_pHandle, &kParams);
             if (eStatus != SANE_STATUS_GOOD)
                 return ConditionOf(eStatus);
-            if (iLength < 0 || iLength > READ_CHUNK)
-                return TWCC_BADFRAME;
-            if (rkFrame.m_kData.size() + (size_t)iLength > uiLimit)
-                return uiExpected ? TWCC_BADFRAME : TWCC_LOWMEMORY;
-            if (iLength == 0)
-            {
-                // A blocking read should not come back empty; do not spin.
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                continue;
-            }
-            rkFrame.m_kData.insert(rkFrame.m_kData.end(), kChunk.begin(), kChunk.begin() + iLength);
-            rkRead.m_lRead += iLength;
         }
+        rkFrame.m_iFormat = (int)kParams.format;
+        rkFrame.m_iBytesPerLine = kParams.bytes_per_line;
+        rkFrame.m_iPixelsPerLine = kParams.pixels_per_line;
+        rkFrame.m_iLines = kParams.lines;
+        rkFrame.m_iDepth = kParams.depth;
+        rbLast = kParams.last_frame != SANE_FALSE;
+        return TWCC_SUCCESS;
     }
-    catch (const std::bad_alloc&)
+
+    ERead Read(uint8_t* pucBuffer, size_t uiMax, size_t& ruiLength,
+               TW_UINT16& rusCondition) override
     {
-        return TWCC_LOWMEMORY;
+        SANE_Int iLength = 0;
+        const SANE_Status eStatus =
+            sane_read(m_pHandle, pucBuffer, (SANE_Int)std::min<size_t>(uiMax, INT32_MAX), &iLength);
+        if (eStatus == SANE_STATUS_EOF)
+            return READ_END;
+        if (eStatus != SANE_STATUS_GOOD || iLength < 0)
+        {
+            rusCondition =
+                eStatus != SANE_STATUS_GOOD ? ConditionOf(eStatus) : (TW_UINT16)TWCC_BADFRAME;
+            return READ_FAILED;
+        }
+        ruiLength = (size_t)iLength;
+        return READ_DATA;
     }
-}
+
+private:
+    SANE_Handle m_pHandle;
+    CSaneSession& m_rkSession;
+    bool m_bStarted = false;
+};
 
 // The scan itself, on its worker: every frame until the last one, then the
 // conversion into a bitmap.
@@ -140,59 +154,22 @@ void RunScan(std::shared_ptr<SSaneRead> spRead)
     SSaneRead& rkRead = *spRead;
     CSaneSession* pkSession = CSaneSession::Get();
     std::vector<SScanFrame> kFrames;
-    TW_UINT16 usCondition = TWCC_SUCCESS;
-    bool bLast = false;
-    while (!bLast && usCondition == TWCC_SUCCESS && !rkRead.m_bCancel)
-    {
-        // A single-pass scanner sends one frame; a three-pass one three.
-        if (kFrames.size() == 3)
-        {
-            usCondition = TWCC_BADFRAME;
-            break;
-        }
-        SANE_Parameters kParams{};
-        if (!kFrames.empty())
-            std::this_thread::sleep_for(SETTLE_BEFORE_CANCEL);
-        {
-            std::unique_lock<std::mutex> kCalls = pkSession->LockCalls();
-            SANE_Status eStatus = sane_start(rkRead.m_pHandle);
-            if (eStatus == SANE_STATUS_GOOD)
-                eStatus = sane_get_parameters(rkRead.m_pHandle, &kParams);
-            if (eStatus != SANE_STATUS_GOOD)
-            {
-                usCondition = ConditionOf(eStatus);
-                break;
-            }
-        }
-        SScanFrame kFrame;
-        kFrame.m_iFormat = (int)kParams.format;
-        kFrame.m_iBytesPerLine = kParams.bytes_per_line;
-        kFrame.m_iPixelsPerLine = kParams.pixels_per_line;
-        kFrame.m_iLines = kParams.lines;
-        kFrame.m_iDepth = kParams.depth;
-        bLast = kParams.last_frame != SANE_FALSE;
-        usCondition = CheckScanFrameFormat(kFrame);
-        if (usCondition != TWCC_SUCCESS)
-            break;
-        if (kFrames.empty())
-        {
-            std::vector<SScanFrame> kFirst(1, kFrame);
-            std::lock_guard<std::mutex> kGuard(rkRead.m_kLock);
-            DescribeScanFrames(kFirst, rkRead.m_iDpi, rkRead.m_kInfo);
-            rkRead.m_bHasInfo = true;
-            size_t uiBytes = ScanFrameExpectedBytes(kFrame);
-            int iPasses = kFrame.m_iFormat >= SCAN_FRAME_RED ? 3 : 1;
-            rkRead.m_lExpected = uiBytes ? (int64_t)uiBytes * iPasses : -1;
-        }
-        usCondition = ReadFrame(rkRead, kFrame);
-        kFrames.push_back(std::move(kFrame));
-    }
+    CSaneScanDevice kDevice(rkRead.m_pHandle, *pkSession);
+    TW_UINT16 usCondition =
+        ReadScanFrames(kDevice, rkRead.m_kLimits, rkRead.m_kProgress, kFrames,
+                       [&rkRead](const SScanFrame& kFirst)
+                       {
+                           std::vector<SScanFrame> kOne(1, kFirst);
+                           std::lock_guard<std::mutex> kGuard(rkRead.m_kLock);
+                           DescribeScanFrames(kOne, rkRead.m_iDpi, rkRead.m_kInfo);
+                           rkRead.m_bHasInfo = true;
+                       });
     std::this_thread::sleep_for(SETTLE_BEFORE_CANCEL);
     {
         std::unique_lock<std::mutex> kCalls = pkSession->LockCalls();
         sane_cancel(rkRead.m_pHandle);
     }
-    bool bCancelled = rkRead.m_bCancel;
+    bool bCancelled = rkRead.m_kProgress.m_bCancel;
     // The user's own stop reads as a cancel, whatever the device said.
     if (bCancelled)
         usCondition = TWCC_SUCCESS;
@@ -233,7 +210,7 @@ void RunScan(std::shared_ptr<SSaneRead> spRead)
 
 std::unique_ptr<CSaneSource> CSaneSource::Open(const SScanDevice& kDevice,
                                                std::function<void()> kOnEvent,
-                                               TW_UINT16& rusCondition)
+                                               const SScanLimits& kLimits, TW_UINT16& rusCondition)
 {
     CSaneSession* pkSession = CSaneSession::Get();
     if (!pkSession)
@@ -256,6 +233,7 @@ std::unique_ptr<CSaneSource> CSaneSource::Open(const SScanDevice& kDevice,
     spSource->m_pHandle = pHandle;
     spSource->m_kDevice = kDevice;
     spSource->m_kOnEvent = std::move(kOnEvent);
+    spSource->m_kLimits = kLimits;
     rusCondition = TWCC_SUCCESS;
     return spSource;
 }
@@ -503,6 +481,7 @@ bool CSaneSource::Scan()
     auto spRead = std::make_shared<SSaneRead>();
     spRead->m_pHandle = m_pHandle;
     spRead->m_iDpi = iDpi;
+    spRead->m_kLimits = m_kLimits;
     spRead->m_kOnEnd = m_kOnEvent;
     m_spRead = spRead;
     m_bTaken = false;
@@ -515,7 +494,7 @@ void CSaneSource::Cancel()
     if (IsScanning())
     {
         // The worker stops after the read under way and cancels the scan.
-        m_spRead->m_bCancel = true;
+        m_spRead->m_kProgress.m_bCancel = true;
         return;
     }
     m_bCloseRequested = true;
@@ -535,10 +514,10 @@ int CSaneSource::GetProgress() const
 {
     if (!m_spRead)
         return 0;
-    int64_t lExpected = m_spRead->m_lExpected;
+    int64_t lExpected = m_spRead->m_kProgress.m_lExpected;
     if (lExpected <= 0)
         return -1;
-    return (int)std::min<int64_t>(100, m_spRead->m_lRead * 100 / lExpected);
+    return (int)std::min<int64_t>(100, m_spRead->m_kProgress.m_lRead * 100 / lExpected);
 }
 
 bool CSaneSource::HasEnded() const
@@ -625,7 +604,7 @@ void CSaneSource::Close()
         spRead->m_kOnEnd = nullptr;
         if (!spRead->m_bEnded)
         {
-            spRead->m_bCancel = true;
+            spRead->m_kProgress.m_bCancel = true;
             spRead->m_kEnded.wait_for(kGuard, STOP_WAIT, [&] { return spRead->m_bEnded; });
         }
         if (!spRead->m_bEnded)

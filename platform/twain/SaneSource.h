@@ -6,6 +6,7 @@
 
 #include "platform/twain/ScanDeviceList.h"
 #include "platform/twain/ScanFrames.h"
+#include "platform/twain/ScanReader.h"
 #include "platform/twain/ScanSource.h"
 #include "platform/twain/TwainTypes.h"
 
@@ -22,10 +23,11 @@ class CSaneSource : public IScanSource
 public:
     // Opens the device by name. kOnEvent is called from the worker when a
     // scan ended and from the window's thread for a close request; it must
-    // only post a wake-up. Null with the condition when the device cannot
-    // be opened.
-    static std::unique_ptr<CSaneSource>
-    Open(const SScanDevice& kDevice, std::function<void()> kOnEvent, TW_UINT16& rusCondition);
+    // only post a wake-up. Its scans are bounded by kLimits. Null with the
+    // condition when the device cannot be opened.
+    static std::unique_ptr<CSaneSource> Open(const SScanDevice& kDevice,
+                                             std::function<void()> kOnEvent,
+                                             const SScanLimits& kLimits, TW_UINT16& rusCondition);
     ~CSaneSource() override;
     CSaneSource(const CSaneSource&) = delete;
     CSaneSource& operator=(const CSaneSource&) = delete;
@@ -78,6 +80,7 @@ private:
     void* m_pHandle = nullptr;
     SScanDevice m_kDevice;
     std::function<void()> m_kOnEvent;
+    SScanLimits m_kLimits;
     std::shared_ptr<SSaneRead> m_spRead;
     std::thread m_kWorker;
     std::vector<std::string> m_kScanModes;

@@ -3,6 +3,7 @@
 // operation in place of one entry point with untyped data. Each answers a
 // return code (TWRC_*); after a failure GetStatus tells the condition.
 
+#include "platform/twain/ScanReader.h"
 #include "platform/twain/TwainTypes.h"
 
 #include <cstdint>
@@ -49,5 +50,6 @@ public:
     virtual bool TakeSourcesChanged() = 0;
 };
 
-// The manager over SANE.
-std::unique_ptr<ITwainManager> CreateSaneManager();
+// The manager over SANE, its scans bounded by kLimits (the caller knows the
+// largest picture the program takes).
+std::unique_ptr<ITwainManager> CreateSaneManager(const SScanLimits& kLimits);

@@ -30,20 +30,22 @@ constexpr TW_UINT16 MSG_CLOSEDSOK = 0x0103;
 enum ETwainCondition : TW_UINT16
 {
     TWCC_SUCCESS = 0,
-    TWCC_BUMMER,      // a failure with no better name
-    TWCC_LOWMEMORY,   // the picture does not fit in memory or in a bitmap
-    TWCC_NODS,        // no such scanner, or it went away
-    TWCC_SEQERROR,    // a call out of order
-    TWCC_BADVALUE,    // an argument the call does not take
-    TWCC_BUSY,        // the scanner is in use
-    TWCC_DENIED,      // the scanner may not be used by this user
-    TWCC_PAPERJAM,    // the feeder jammed
-    TWCC_NOMEDIA,     // the feeder is empty
-    TWCC_COVEROPEN,   // the cover is open
-    TWCC_IOERROR,     // the connection failed during the scan
-    TWCC_SHORTFRAME,  // fewer lines or bytes arrived than were announced
-    TWCC_BADFRAME,    // frames of a kind or size that cannot become a bitmap
-    TWCC_DEVICECANCEL // the scan was cancelled at the scanner, not by us
+    TWCC_BUMMER,       // a failure with no better name
+    TWCC_LOWMEMORY,    // the picture does not fit in memory or in a bitmap
+    TWCC_NODS,         // no such scanner, or it went away
+    TWCC_SEQERROR,     // a call out of order
+    TWCC_BADVALUE,     // an argument the call does not take
+    TWCC_BUSY,         // the scanner is in use
+    TWCC_DENIED,       // the scanner may not be used by this user
+    TWCC_PAPERJAM,     // the feeder jammed
+    TWCC_NOMEDIA,      // the feeder is empty
+    TWCC_COVEROPEN,    // the cover is open
+    TWCC_IOERROR,      // the connection failed during the scan
+    TWCC_SHORTFRAME,   // fewer lines or bytes arrived than were announced
+    TWCC_BADFRAME,     // frames of a kind or size that cannot become a bitmap
+    TWCC_DEVICECANCEL, // the scan was cancelled at the scanner, not by us
+    TWCC_TOOLARGE,     // the picture is larger than the program takes
+    TWCC_NODATA        // the scanner sent nothing for too long
 };
 
 // Pixel types of the image information.

@@ -207,6 +207,11 @@ LRESULT CFormView::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_INITIALUPDATE:
         OnInitialUpdate();
         return 0;
+    case WM_SETFOCUS:
+        // As MFC's form views: the form itself takes no keys, so the focus
+        // goes on to its first control that takes it.
+        GotoDlgCtrl(GetNextDlgTabItem(nullptr, FALSE));
+        return 0;
     case WM_MOUSEWHEEL:
     {
         if (!(GetStyle() & WS_VSCROLL) || GetScrollLimit(SB_VERT) <= 0)

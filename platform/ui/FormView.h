@@ -19,6 +19,8 @@
 // - WM_INITIALUPDATE, which the frame sends after creation and after each new
 //   document, runs OnInitialUpdate (default: data exchange into the
 //   controls).
+// - The focus given to the form goes on to its first control that takes it
+//   (a tab stop, visible and enabled).
 
 #include "platform/ui/DialogWnd.h"
 

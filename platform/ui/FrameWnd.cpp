@@ -9,51 +9,6 @@
 
 #include <algorithm>
 
-namespace
-{
-// A placement rectangle beyond this is damaged, not a window.
-constexpr LONG MAX_PLACEMENT_COORD = 32767;
-
-bool IsUsableRect(const RECT& rc)
-{
-    const LONG kValues[] = {rc.left, rc.top, rc.right, rc.bottom};
-    for (LONG v : kValues)
-    {
-        if (v < -MAX_PLACEMENT_COORD || v > MAX_PLACEMENT_COORD)
-            return false;
-    }
-    return rc.right > rc.left && rc.bottom > rc.top;
-}
-
-// Keeps a window reachable: a rectangle that no screen shows is moved (and
-// shrunk when it must be) onto the screen nearest to it.
-QRect OntoScreen(const QRect& rect)
-{
-    const QList<QScreen*> kScreens = QGuiApplication::screens();
-    if (kScreens.isEmpty())
-        return rect;
-    QScreen* pNearest = kScreens.front();
-    long long nBest = -1;
-    for (QScreen* pScreen : kScreens)
-    {
-        const QRect rcArea = pScreen->availableGeometry();
-        if (rcArea.intersects(rect))
-            return rect;
-        const QPoint ptDelta = rcArea.center() - rect.center();
-        const long long nDistance =
-            (long long)ptDelta.x() * ptDelta.x() + (long long)ptDelta.y() * ptDelta.y();
-        if (nBest < 0 || nDistance < nBest)
-        {
-            nBest = nDistance;
-            pNearest = pScreen;
-        }
-    }
-    const QRect rcArea = pNearest->availableGeometry();
-    QRect rcMoved(rcArea.topLeft(), rect.size().boundedTo(rcArea.size()));
-    return rcMoved;
-}
-} // namespace
-
 CFrameWnd::CFrameWnd() = default;
 
 CFrameWnd::~CFrameWnd()
@@ -272,11 +227,23 @@ BOOL CFrameWnd::GetWindowPlacement(WINDOWPLACEMENT* pPlacement) const
 BOOL CFrameWnd::SetWindowPlacement(const WINDOWPLACEMENT* pPlacement)
 {
     if (pPlacement == nullptr || m_pWidget == nullptr ||
-        pPlacement->length != WINDOWPLACEMENT_BYTES || !IsUsableRect(pPlacement->rcNormalPosition))
+        pPlacement->length != WINDOWPLACEMENT_BYTES)
         return FALSE;
-    const RECT& rc = pPlacement->rcNormalPosition;
-    const QRect rcNormal =
-        OntoScreen(QRect(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top));
+    // Bounded by the screens as they are now: a window larger than its
+    // screen would be as large to paint, and one off every screen lost.
+    std::vector<RECT> vecAreas;
+    for (QScreen* pScreen : QGuiApplication::screens())
+    {
+        const QRect rcArea = pScreen->availableGeometry();
+        vecAreas.push_back({rcArea.left(), rcArea.top(), rcArea.left() + rcArea.width(),
+                            rcArea.top() + rcArea.height()});
+    }
+    const QSize kMin = m_pWidget->minimumSize();
+    RECT rc;
+    if (!FitPlacementRect(pPlacement->rcNormalPosition, vecAreas, SIZE{kMin.width(), kMin.height()},
+                          rc))
+        return FALSE;
+    const QRect rcNormal(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
     Qt::WindowStates kState = Qt::WindowNoState;
     switch (pPlacement->showCmd)
     {

@@ -93,9 +93,11 @@ public:
     void SetUpdateHandler(UINT nID, UpdateHandler fnHandler);
 
     // Placement. Set refuses a record whose length is not 44 or whose
-    // rectangle is empty or beyond 16-bit coordinates; a rectangle off every
-    // screen is moved onto the nearest one. The visibility does not change:
-    // a hidden frame takes the state when it is shown.
+    // rectangle is empty or beyond 16-bit coordinates; the rectangle is
+    // fitted to the screens (FitPlacementRect: shrunk and moved into the
+    // available area), and refused when that area cannot hold the frame's
+    // minimum size. The visibility does not change: a hidden frame takes the
+    // state when it is shown.
     BOOL GetWindowPlacement(WINDOWPLACEMENT* pPlacement) const;
     BOOL SetWindowPlacement(const WINDOWPLACEMENT* pPlacement);
     BOOL IsIconic() const;

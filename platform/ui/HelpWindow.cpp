@@ -3,17 +3,26 @@
 #include "platform/ui/QtBridge.h"
 #include "platform/ui/Wnd.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -22,6 +31,8 @@ constexpr int HELP_HEIGHT = 580;
 constexpr const char* HELP_CAPTION = "Help";
 constexpr const char* REFUSED_NOTE = "This link leads outside the help pages and was not opened: ";
 constexpr const char* MISSING_NOTE = "This help page is missing: ";
+// Far above any help page or picture of ours.
+constexpr qint64 HELP_FILE_LIMIT = 16 * 1024 * 1024;
 
 std::unique_ptr<CHelpWindow> s_spHelp;
 
@@ -44,7 +55,62 @@ bool IsInside(const QString& rkPath, const QString& rkFolder)
     return !rkPath.isEmpty() && rkPath.startsWith(rkFolder + "/");
 }
 
-// A browser that loads pictures and style sheets only from the folder.
+// The bytes of a help file: a regular file whose real path (links
+// resolved) lies inside the folder, of at most HELP_FILE_LIMIT bytes. A
+// FIFO or device is never opened (and, should one take a file's place
+// meanwhile, the open does not wait and the check on the descriptor
+// refuses it). False when it is refused.
+bool ReadHelpFile(const QString& rkPath, const QString& rkFolder, QByteArray& rkBytes)
+{
+    rkBytes.clear();
+    const QString kReal = CanonicalFile(rkPath);
+    if (!IsInside(kReal, rkFolder))
+        return false;
+    const int iFd =
+        open(QFile::encodeName(kReal).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (iFd < 0)
+        return false;
+    struct stat kStat;
+    bool bRead = fstat(iFd, &kStat) == 0 && S_ISREG(kStat.st_mode) && kStat.st_size >= 0 &&
+                 kStat.st_size <= HELP_FILE_LIMIT;
+    // Read to the end, but never past the limit: the size may have changed
+    // since fstat.
+    char acBuffer[65536];
+    while (bRead)
+    {
+        const ssize_t iCount = read(iFd, acBuffer, sizeof(acBuffer));
+        if (iCount < 0 && errno == EINTR)
+            continue;
+        if (iCount <= 0)
+        {
+            bRead = iCount == 0;
+            break;
+        }
+        if (rkBytes.size() + iCount > HELP_FILE_LIMIT)
+            bRead = false;
+        else
+            rkBytes.append(acBuffer, iCount);
+    }
+    close(iFd);
+    if (!bRead)
+        rkBytes.clear();
+    return bRead;
+}
+
+// What a refused resource is answered with. Qt reads a resource itself,
+// by its bare name, whenever the answer is missing or a picture that does
+// not decode; these answers count as loaded and show nothing.
+QVariant RefusedResource(int nType)
+{
+    if (nType != QTextDocument::ImageResource)
+        return QByteArray();
+    QImage kNothing(1, 1, QImage::Format_ARGB32);
+    kNothing.fill(Qt::transparent);
+    return kNothing;
+}
+
+// A browser that loads pages, pictures and style sheets only from the
+// folder, reading them itself.
 class CHelpBrowser : public QTextBrowser
 {
 public:
@@ -54,10 +120,15 @@ public:
     QVariant loadResource(int nType, const QUrl& rkUrl) override
     {
         const QUrl kResolved = source().resolved(rkUrl);
-        if (!kResolved.isLocalFile() ||
-            !IsInside(CanonicalFile(kResolved.toLocalFile()), m_strFolder))
-            return QVariant();
-        return QTextBrowser::loadResource(nType, kResolved);
+        QByteArray kBytes;
+        if (!kResolved.isLocalFile() || !ReadHelpFile(kResolved.toLocalFile(), m_strFolder, kBytes))
+            return RefusedResource(nType);
+        if (nType != QTextDocument::ImageResource)
+            return kBytes;
+        // Decoded here, so that a picture that does not decode is refused
+        // rather than looked for again by Qt.
+        const QImage kImage = QImage::fromData(kBytes);
+        return kImage.isNull() ? RefusedResource(nType) : QVariant(kImage);
     }
 };
 } // namespace

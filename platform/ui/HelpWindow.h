@@ -7,7 +7,9 @@
 // Links are followed only to pages inside the folder (or below it): a web
 // address, a mail address, a file elsewhere or a page that is not there is
 // refused with a note under the page, and nothing is ever handed to
-// another program. Pictures of a page load only from inside the folder.
+// another program. Pages, pictures and style sheets are read only from
+// regular files inside the folder (links resolved, size bounded); anything
+// else a page names is shown as nothing.
 
 #include <memory>
 #include <string>

@@ -3,10 +3,12 @@
 // vocabulary and Qt. Nothing outside platform/ui includes this header.
 
 #include "platform/ui/Cursor.h"
+#include "platform/ui/Icon.h"
 #include "platform/ui/Messages.h"
 
 #include <QCursor>
 #include <QFont>
+#include <QIcon>
 #include <QString>
 #include <Qt>
 
@@ -28,6 +30,10 @@ std::string FromQString(const QString& str);
 
 // The Qt shape of a cursor; a null cursor is the blank one.
 QCursor ToQCursor(HCURSOR hCursor);
+// The Qt icon of an icon; a null icon is an empty one.
+QIcon ToQIcon(HICON hIcon);
+// Drops the Qt objects behind the icons before the application goes.
+void ReleaseQtIcons();
 // The widget whose pointer SetCursor shapes.
 void SetCursorTarget(QWidget* pWidget);
 QWidget* GetCursorTarget();

@@ -48,7 +48,8 @@ bool TableFits(const SResourceTable* pTable)
         return false;
     return (pTable->nDialogs == 0 || pTable->ppDialogs != nullptr) &&
            (pTable->nBitmaps == 0 || pTable->pBitmaps != nullptr) &&
-           (pTable->nStrings == 0 || pTable->pStrings != nullptr);
+           (pTable->nStrings == 0 || pTable->pStrings != nullptr) &&
+           (pTable->nIcons == 0 || pTable->pIcons != nullptr);
 }
 
 void Fail(const std::string& strText)
@@ -65,6 +66,8 @@ bool Holds(HINSTANCE hModule, UINT nId, UINT nType)
         return FindDialogTemplate(hModule, nId) != nullptr;
     case RT_BITMAP:
         return FindBitmapResource(hModule, nId) != nullptr;
+    case RT_GROUP_ICON:
+        return !FindIconResources(hModule, nId).empty();
     case RT_STRING:
     {
         std::string str;
@@ -202,6 +205,21 @@ const SBitmapResource* FindBitmapResource(HINSTANCE hModule, UINT nId)
             return &rkBitmap;
     }
     return nullptr;
+}
+
+std::vector<const SIconResource*> FindIconResources(HINSTANCE hModule, UINT nId)
+{
+    std::vector<const SIconResource*> vecImages;
+    if (!IsKnown(hModule))
+        return vecImages;
+    const SResourceTable* pTable = hModule->pTable;
+    for (UINT i = 0; i < pTable->nIcons; ++i)
+    {
+        const SIconResource& rkImage = pTable->pIcons[i];
+        if (rkImage.nId == nId && rkImage.pData != nullptr && rkImage.nSize > 0)
+            vecImages.push_back(&rkImage);
+    }
+    return vecImages;
 }
 
 BOOL LoadResourceString(HINSTANCE hModule, UINT nId, std::string& str)

@@ -1,6 +1,7 @@
 #pragma once
 // Resource modules, the HINSTANCE of this layer. A module is a table of
-// resources: dialog templates, bitmaps (BMP or PNG file bytes) and strings,
+// resources: dialog templates, bitmaps (BMP or PNG file bytes), icons (PNG
+// images, one per size) and strings,
 // each under its numeric id. The program's own table is built into it and
 // registered at start-up as the instance handle; a shared library beside the
 // program (the print-preview library, a template library) carries a table of
@@ -16,8 +17,18 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 struct SBitmapResource
+{
+    UINT nId = 0;
+    const BYTE* pData = nullptr;
+    size_t nSize = 0;
+};
+
+// One image of an icon: PNG file bytes, clear where the icon is. The images
+// under one id are the icon's sizes.
+struct SIconResource
 {
     UINT nId = 0;
     const BYTE* pData = nullptr;
@@ -30,7 +41,7 @@ struct SStringResource
     const char* pszText = nullptr;
 };
 
-constexpr UINT RESOURCE_TABLE_VERSION = 1;
+constexpr UINT RESOURCE_TABLE_VERSION = 2;
 
 // Every pointer may be null with its count 0. The data must outlive the
 // module (static data of the program or of the library).
@@ -43,6 +54,8 @@ struct SResourceTable
     UINT nBitmaps = 0;
     const SStringResource* pStrings = nullptr;
     UINT nStrings = 0;
+    const SIconResource* pIcons = nullptr;
+    UINT nIcons = 0;
 };
 
 // What a library exports: extern "C" const SResourceTable* <symbol>(void).
@@ -53,6 +66,7 @@ constexpr const char* RESOURCE_TABLE_SYMBOL = "PlennixResourceTable";
 constexpr UINT RT_BITMAP = 2;
 constexpr UINT RT_DIALOG = 5;
 constexpr UINT RT_STRING = 6;
+constexpr UINT RT_GROUP_ICON = 14;
 
 struct SResourceModule;
 typedef SResourceModule* HINSTANCE;
@@ -82,6 +96,8 @@ HINSTANCE AfxFindResourceHandle(UINT nId, UINT nType);
 // Lookups in one module; null (or FALSE) when it lacks the resource.
 const SDialogTemplate* FindDialogTemplate(HINSTANCE hModule, UINT nId);
 const SBitmapResource* FindBitmapResource(HINSTANCE hModule, UINT nId);
+// The images of an icon, in the table's order; empty when there are none.
+std::vector<const SIconResource*> FindIconResources(HINSTANCE hModule, UINT nId);
 BOOL LoadResourceString(HINSTANCE hModule, UINT nId, std::string& str);
 // A string from the current module or the instance handle.
 BOOL AfxLoadString(UINT nId, std::string& str);

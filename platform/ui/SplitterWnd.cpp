@@ -83,6 +83,48 @@ BOOL CSplitterWnd::IsColumnShown(int col) const
     return col >= 0 && col < GetColumnCount() && m_vecCols[(size_t)col].bShown;
 }
 
+std::vector<CWnd*> CSplitterWnd::ShownPanes() const
+{
+    std::vector<CWnd*> vecPanes;
+    for (int row = 0; row < GetRowCount(); ++row)
+        for (int col = 0; col < GetColumnCount(); ++col)
+            if (IsColumnShown(col))
+                if (CWnd* pPane = GetPane(row, col))
+                    vecPanes.push_back(pPane);
+    return vecPanes;
+}
+
+CWnd* CSplitterWnd::GetActivePane() const
+{
+    for (CWnd* pWnd = CWnd::GetFocus(); pWnd != nullptr; pWnd = pWnd->GetParent())
+        if (pWnd->GetParent() == this)
+            return pWnd;
+    return nullptr;
+}
+
+BOOL CSplitterWnd::CanActivateNext(BOOL) const
+{
+    return ShownPanes().size() > 1 ? TRUE : FALSE;
+}
+
+void CSplitterWnd::ActivateNext(BOOL bPrev)
+{
+    const std::vector<CWnd*> vecPanes = ShownPanes();
+    if (vecPanes.size() < 2)
+        return;
+    const size_t nCount = vecPanes.size();
+    auto it = std::find(vecPanes.begin(), vecPanes.end(), GetActivePane());
+    size_t nNext;
+    if (it == vecPanes.end())
+        nNext = bPrev ? nCount - 1 : 0;
+    else
+    {
+        const size_t nAt = (size_t)(it - vecPanes.begin());
+        nNext = bPrev ? (nAt + nCount - 1) % nCount : (nAt + 1) % nCount;
+    }
+    vecPanes[nNext]->SetFocus();
+}
+
 void CSplitterWnd::SetScaleToFitSize(int row, int col, SIZE sizeTotal)
 {
     if (row < 0 || col < 0 || row >= GetRowCount() || col >= GetColumnCount())

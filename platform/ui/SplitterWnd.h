@@ -79,6 +79,15 @@ public:
     void ShowColumn(int col, BOOL bShow);
     BOOL IsColumnShown(int col) const;
 
+    // The pane holding the keyboard focus (the focus may be in one of its
+    // children); null when the focus is elsewhere.
+    CWnd* GetActivePane() const;
+    // The next (previous) pane in row order, skipping hidden columns and
+    // wrapping around, takes the focus, as the next and previous pane
+    // commands do; from outside the panes the first (last) one does.
+    BOOL CanActivateNext(BOOL bPrev = FALSE) const;
+    void ActivateNext(BOOL bPrev = FALSE);
+
     // Tells the pane its scale-to-fit size (when it is an IScaleToFitPane)
     // and keeps it; {0, 0} before any.
     void SetScaleToFitSize(int row, int col, SIZE sizeTotal);
@@ -129,6 +138,8 @@ private:
     };
 
     static void LayoutAxis(std::vector<SRowColInfo>& vecInfo, int nTotal, int nGap);
+    // The panes of the shown columns, in row order.
+    std::vector<CWnd*> ShownPanes() const;
     static int HitTestAxis(const std::vector<SRowColInfo>& vecInfo, int nAt, int nGap, int nZone);
     void OnPaint();
     bool OnButtonDown(POINT point);

@@ -57,6 +57,7 @@ CUiApplication::~CUiApplication()
     m_pInputFilter.reset();
     CDC::SetDrawTextHook(nullptr);
     ReleaseQtCursors();
+    ReleaseQtIcons();
     CInputState::Reset();
     m_pApp.reset();
 }

@@ -4,6 +4,10 @@
 // its normal rectangle. The record goes to and from the user's settings as
 // those 44 bytes (eleven 32-bit little-endian values); anything of another
 // size, or whose length field is not 44, is not a placement.
+//
+// The record comes from a file anyone may have changed, and the screens may
+// have changed since it was written, so a restored rectangle is fitted to
+// the screens as they are now (FitPlacementRect).
 
 #include "platform/ui/Messages.h"
 
@@ -30,3 +34,12 @@ std::vector<BYTE> WindowPlacementToBytes(const WINDOWPLACEMENT& rkPlacement);
 // False, leaving placement alone, unless nSize is 44 and the length field
 // says 44.
 bool WindowPlacementFromBytes(const BYTE* pBytes, size_t nSize, WINDOWPLACEMENT& rkPlacement);
+
+// Where a restored normal rectangle goes among the screens' available areas:
+// into the area it overlaps most (the nearest when it overlaps none), shrunk
+// to that area's size where it is larger and moved inside it. False, rcFitted
+// untouched, for a damaged rectangle (empty, or corners beyond 16 bits) and
+// for one that cannot fit: the area is smaller than the window's minimum
+// size, or there is no area.
+bool FitPlacementRect(const RECT& rcNormal, const std::vector<RECT>& vecAreas, SIZE kMinSize,
+                      RECT& rcFitted);

@@ -8,6 +8,7 @@
 #include "platform/ui/TimerTable.h"
 #include "platform/ui/WndClass.h"
 #include "platform/ui/WndWidget.h"
+#include "platform/win/PictureHeap.h"
 
 #include <QApplication>
 #include <QSignalBlocker>
@@ -97,8 +98,12 @@ BOOL CWnd::Create(const char* pszClassName, const std::string& strWindowName, DW
     if (bChild)
         m_pWidget->hide();
     m_pWidget->setGeometry(ToQRect(rect));
+    m_hIcon = nullptr;
     if (!bChild)
+    {
         m_pWidget->setWindowTitle(ToQString(strWindowName));
+        SetIcon(kCls.hIcon);
+    }
 
     m_bars[SB_HORZ] = SScrollBarSlot();
     m_bars[SB_VERT] = SScrollBarSlot();
@@ -528,6 +533,15 @@ CWnd* CWnd::SetFocus()
     return pPrevious;
 }
 
+HICON CWnd::SetIcon(HICON hIcon, BOOL)
+{
+    const HICON hBefore = m_hIcon;
+    m_hIcon = hIcon;
+    if (m_pWidget != nullptr && m_pWidget->isWindow())
+        m_pWidget->setWindowIcon(ToQIcon(hIcon));
+    return hBefore;
+}
+
 CWnd* CWnd::GetFocus()
 {
     return s_pFocus;
@@ -848,6 +862,11 @@ void CWnd::LayoutClient()
     --m_nLayoutDepth;
 }
 
+void CWnd::SPaintBufferFree::operator()(BYTE* pBuffer) const
+{
+    Platform::FreePictureMemory(pBuffer);
+}
+
 void CWnd::EnsurePaintBuffer()
 {
     if (m_pClient == nullptr)
@@ -855,17 +874,33 @@ void CWnd::EnsurePaintBuffer()
     const int nWidth = m_pClient->width();
     const int nHeight = m_pClient->height();
     // An empty client keeps the last buffer.
-    if (nWidth < 1 || nHeight < 1 || (nWidth == m_nPaintWidth && nHeight == m_nPaintHeight))
+    if (nWidth < 1 || nHeight < 1 ||
+        (m_pPaint && nWidth == m_nPaintWidth && nHeight == m_nPaintHeight))
         return;
     const int nStride = (nWidth * 3 + 3) & ~3;
-    std::vector<BYTE> vecNew((size_t)nStride * (size_t)nHeight, 0);
+    // A window far larger than memory allows (a damaged placement, a huge
+    // screen) must not end the program: without a buffer nothing is painted
+    // until a size that fits, and the old buffer goes, as it no longer
+    // matches the window.
+    std::unique_ptr<BYTE[], SPaintBufferFree> pNew(
+        (BYTE*)Platform::AllocatePictureMemory((size_t)nStride * (size_t)nHeight, true));
+    if (!pNew)
+    {
+        m_pPaint.reset();
+        m_nPaintWidth = m_nPaintHeight = m_nPaintStride = 0;
+        m_bErasePending = true;
+        return;
+    }
     // What was on the screen stays where it was; the rest needs erasing.
-    const int nCopyRows = std::min(nHeight, m_nPaintHeight);
-    const size_t nCopyBytes = (size_t)std::min(nWidth, m_nPaintWidth) * 3;
-    for (int y = 0; y < nCopyRows; ++y)
-        std::memcpy(&vecNew[(size_t)y * nStride], &m_vecPaint[(size_t)y * m_nPaintStride],
-                    nCopyBytes);
-    m_vecPaint.swap(vecNew);
+    if (m_pPaint)
+    {
+        const int nCopyRows = std::min(nHeight, m_nPaintHeight);
+        const size_t nCopyBytes = (size_t)std::min(nWidth, m_nPaintWidth) * 3;
+        for (int y = 0; y < nCopyRows; ++y)
+            std::memcpy(&pNew[(size_t)y * nStride], &m_pPaint[(size_t)y * m_nPaintStride],
+                        nCopyBytes);
+    }
+    m_pPaint = std::move(pNew);
     m_nPaintWidth = nWidth;
     m_nPaintHeight = nHeight;
     m_nPaintStride = nStride;
@@ -875,9 +910,9 @@ void CWnd::EnsurePaintBuffer()
 bool CWnd::AttachPaintBuffer(CTextDC& dc)
 {
     EnsurePaintBuffer();
-    if (m_vecPaint.empty())
+    if (!m_pPaint)
         return false;
-    return dc.Attach(m_vecPaint.data(), m_nPaintWidth, m_nPaintHeight, m_nPaintStride, 24) != FALSE;
+    return dc.Attach(m_pPaint.get(), m_nPaintWidth, m_nPaintHeight, m_nPaintStride, 24) != FALSE;
 }
 
 void CWnd::FillPaintBuffer(COLORREF kColor)
@@ -885,7 +920,7 @@ void CWnd::FillPaintBuffer(COLORREF kColor)
     EnsurePaintBuffer();
     for (int y = 0; y < m_nPaintHeight; ++y)
     {
-        BYTE* pRow = &m_vecPaint[(size_t)y * m_nPaintStride];
+        BYTE* pRow = &m_pPaint[(size_t)y * m_nPaintStride];
         for (int x = 0; x < m_nPaintWidth; ++x)
         {
             pRow[x * 3] = GetBValue(kColor);

@@ -33,6 +33,7 @@
 
 #include "platform/ui/ClickTracker.h"
 #include "platform/ui/Cursor.h"
+#include "platform/ui/Icon.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/ScrollInfo.h"
 
@@ -161,6 +162,11 @@ public:
     // WM_SETFONT: the window does not own the font.
     void SetFont(CFont* pFont, BOOL bRedraw = TRUE);
     CFont* GetFont() const { return m_pFont; }
+    // A top-level window's icon (its class's icon until set); one icon
+    // serves both Win32 sizes, its images are the sizes. Answers the icon
+    // before.
+    HICON SetIcon(HICON hIcon, BOOL bBigIcon = TRUE);
+    HICON GetIcon(BOOL bBigIcon = TRUE) const { return m_hIcon; }
 
     // Painting.
     void Invalidate(BOOL bErase = TRUE);
@@ -238,6 +244,7 @@ private:
     std::string m_strClassName;
     UINT m_uClassStyle = 0;
     HCURSOR m_hClassCursor = nullptr;
+    HICON m_hIcon = nullptr;
     bool m_bHasBackground = false;
     COLORREF m_kBackground = 0;
     std::string m_strText;
@@ -248,8 +255,13 @@ private:
     std::unique_ptr<CTimerTable> m_pTimers;
     CClickTracker m_clicks;
 
-    // Paint buffer: 24-bit top-down rows, 4-byte aligned, of the client size.
-    std::vector<BYTE> m_vecPaint;
+    // Paint buffer: 24-bit top-down rows, 4-byte aligned, of the client size;
+    // null while a buffer of that size cannot be had (painting is skipped).
+    struct SPaintBufferFree
+    {
+        void operator()(BYTE* pBuffer) const;
+    };
+    std::unique_ptr<BYTE[], SPaintBufferFree> m_pPaint;
     int m_nPaintWidth = 0;
     int m_nPaintHeight = 0;
     int m_nPaintStride = 0;

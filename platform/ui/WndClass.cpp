@@ -22,7 +22,7 @@ std::map<std::string, WNDCLASSINFO>& Classes()
 } // namespace
 
 BOOL RegisterWndClass(const char* pszName, UINT nClassStyle, HCURSOR hCursor,
-                      const COLORREF* pBackground)
+                      const COLORREF* pBackground, HICON hIcon)
 {
     if (pszName == nullptr || *pszName == '\0')
         return FALSE;
@@ -35,6 +35,7 @@ BOOL RegisterWndClass(const char* pszName, UINT nClassStyle, HCURSOR hCursor,
     kInfo.hCursor = hCursor;
     kInfo.bHasBackground = pBackground != nullptr;
     kInfo.kBackground = pBackground ? *pBackground : 0;
+    kInfo.hIcon = hIcon;
     mapClasses[kInfo.strName] = kInfo;
     return TRUE;
 }

@@ -1,9 +1,11 @@
 #pragma once
 // Window classes: a name with the class styles (CS_DBLCLKS, CS_OWNDC, ...),
-// the cursor shown over the client area and an optional background colour
-// that default erasing paints. A window is created in a class by name.
+// the cursor shown over the client area, an optional background colour
+// that default erasing paints, and the icon of its top-level windows. A
+// window is created in a class by name.
 
 #include "platform/ui/Cursor.h"
+#include "platform/ui/Icon.h"
 #include "platform/ui/Messages.h"
 
 #include <string>
@@ -15,6 +17,7 @@ struct WNDCLASSINFO
     HCURSOR hCursor = nullptr;
     bool bHasBackground = false;
     COLORREF kBackground = 0;
+    HICON hIcon = nullptr;
 };
 
 // The class of windows created without a class name: double clicks, redraw
@@ -23,7 +26,7 @@ constexpr const char* DEFAULT_WND_CLASS = "AfxWnd";
 
 // FALSE for an empty name or one that is taken.
 BOOL RegisterWndClass(const char* pszName, UINT nClassStyle, HCURSOR hCursor,
-                      const COLORREF* pBackground);
+                      const COLORREF* pBackground, HICON hIcon = nullptr);
 // A class for this combination under a made-up name (the same name for the
 // same combination); the name lives as long as the program.
 const char* AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor = nullptr,

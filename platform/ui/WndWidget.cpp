@@ -137,12 +137,16 @@ void CWndClient::paintEvent(QPaintEvent* pEvent)
         return;
     pOwner->m_bInPaint = false;
     pOwner->m_rcPaint = {0, 0, width(), height()};
-    if (pOwner->m_vecPaint.empty())
-        return;
-    // The one transfer of the paint: the buffer's rows are B, G, R bytes.
-    QImage kImage(pOwner->m_vecPaint.data(), pOwner->m_nPaintWidth, pOwner->m_nPaintHeight,
-                  pOwner->m_nPaintStride, QImage::Format_BGR888);
     QPainter kPainter(this);
+    if (!pOwner->m_pPaint)
+    {
+        // No buffer could be had for this size: a plain area, not garbage.
+        kPainter.fillRect(rcArea, palette().color(QPalette::Window));
+        return;
+    }
+    // The one transfer of the paint: the buffer's rows are B, G, R bytes.
+    QImage kImage(pOwner->m_pPaint.get(), pOwner->m_nPaintWidth, pOwner->m_nPaintHeight,
+                  pOwner->m_nPaintStride, QImage::Format_BGR888);
     kPainter.drawImage(QPoint(0, 0), kImage);
 }
 

@@ -22,6 +22,9 @@ constexpr char HANDOVER_REFUSED_USER = 'U';   // the peer is another user
 constexpr char HANDOVER_REFUSED_LENGTH = 'L'; // over HANDOVER_MAX_PATH_BYTES
 constexpr char HANDOVER_REFUSED_PATH = 'N';   // no such file or folder
 constexpr char HANDOVER_REFUSED_FORMAT = 'B'; // not a message of ours
+// The running instance cannot take a file now (a dialog of it is up, or it
+// is in the middle of work); the second start tells the user so.
+constexpr char HANDOVER_REFUSED_BUSY = 'Y';
 
 std::string EncodeHandOver(const std::string& kPath);
 

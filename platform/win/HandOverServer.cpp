@@ -146,7 +146,10 @@ bool CHandOverServer::ReadFrom(SConnection& rkConnection, std::vector<std::strin
         case CHandOverReader::COMPLETE:
         {
             const std::string& kPath = rkConnection.m_kReader.GetPath();
-            Answer(rkConnection.m_fd, CheckHandOverPath(kPath), kPath, rkReady);
+            char cAnswer = CheckHandOverPath(kPath);
+            if (cAnswer == HANDOVER_ACCEPTED && m_fnJudge)
+                cAnswer = m_fnJudge(kPath);
+            Answer(rkConnection.m_fd, cAnswer, kPath, rkReady);
             return true;
         }
         case CHandOverReader::TOO_LONG:

@@ -11,6 +11,9 @@
 // The answer goes out before the receiver runs, so the second start is not
 // kept waiting by a dialog the receiver opens; a request whose sender is gone
 // by then (it gave up waiting) is dropped, as the sender has reported it.
+// Whether the receiver can take a path now is asked of the judge before the
+// answer goes out, so that a path it cannot take is refused (busy) rather
+// than accepted and then dropped.
 
 #include "platform/win/HandOverMessage.h"
 
@@ -26,6 +29,10 @@ class CHandOverServer
 public:
     // kPath is empty for a request only to bring the window forward.
     using ReceiveFn = std::function<void(const std::string& kPath)>;
+    // The answer for a path that passed the server's own checks:
+    // HANDOVER_ACCEPTED, or the refusal to send (HANDOVER_REFUSED_BUSY). It
+    // runs while the server reads and must not open a dialog or wait.
+    using JudgeFn = std::function<char(const std::string& kPath)>;
     // Finds the user id of the peer on a connected socket; false when it
     // cannot be known (the connection is then refused).
     using PeerUidFn = std::function<bool(int fd, uid_t& ruid)>;
@@ -50,6 +57,8 @@ public:
     bool IsListening() const { return m_nListenFd >= 0; }
 
     void SetReceiver(ReceiveFn fnReceive) { m_fnReceive = std::move(fnReceive); }
+    // Without a judge every path that passed the checks is accepted.
+    void SetJudge(JudgeFn fnJudge) { m_fnJudge = std::move(fnJudge); }
     // Tests present another user through this; the default asks the kernel
     // (SO_PEERCRED).
     void SetPeerUid(PeerUidFn fnPeerUid) { m_fnPeerUid = std::move(fnPeerUid); }
@@ -86,6 +95,7 @@ private:
     ino_t m_nSocketInode = 0;
     std::vector<std::unique_ptr<SConnection>> m_kPending;
     ReceiveFn m_fnReceive;
+    JudgeFn m_fnJudge;
     PeerUidFn m_fnPeerUid;
     int m_nAccepted = 0;
     int m_nRefused = 0;

@@ -3,9 +3,14 @@
 // recent first, a file opened again moves to the top, the oldest falls off
 // the end. Paths are stored absolute and compared exactly (file names on
 // Linux are case-sensitive).
+//
+// The two modes share the list and each writes it when it ends, so the list
+// remembers what this run changed (files opened, entries dropped) and the
+// write applies those changes to the list as the profile holds it then.
 
 #include "platform/win/WinTypes.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,16 +37,30 @@ public:
     const std::string& operator[](int nIndex) const;
 
     // Replaces the list with the profile's entries; empty, relative and
-    // repeated entries are skipped.
+    // repeated entries are skipped. Forgets this run's changes.
     void ReadList(CSettingsStore& rkProfile);
-    // Replaces the profile's section with the list in one write.
-    LONG WriteList(CSettingsStore& rkProfile) const;
+    // In one write under the profile's lock: reads the profile's list again,
+    // applies this run's changes in their order and stores the result, which
+    // becomes this list. Nothing is written when nothing changed; on failure
+    // the list and its changes stay as they were.
+    LONG WriteList(CSettingsStore& rkProfile);
 
 private:
+    struct SChange
+    {
+        bool m_bAdded; // else removed
+        std::string m_kPath;
+    };
+
     std::string EntryName(int nIndex) const;
+    // The entries that fnGet finds, skipping what ReadList skips.
+    std::vector<std::string>
+    ReadEntries(const std::function<bool(const std::string&, std::string&)>& fnGet) const;
+    static void Apply(std::vector<std::string>& rkNames, const SChange& rkChange, int nSize);
 
     std::string m_kSection;
     std::string m_kEntryFormat;
     int m_nSize;
     std::vector<std::string> m_kNames;
+    std::vector<SChange> m_kChanges;
 };

@@ -279,11 +279,13 @@ std::string CSettingsFile::Format() const
 LONG CSettingsFile::Load(const std::string& kPath)
 {
     Clear();
-    int fd = open(kPath.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK a FIFO in the file's place would hold the open
+    // until a writer came; it is refused below like any other non-file.
+    int fd = open(kPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return Platform::ErrorFromErrno(errno, ERROR_READ_FAULT);
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > (off_t)MAX_FILE_BYTES)
     {
         close(fd);
         return ERROR_INVALID_DATA;
@@ -317,15 +319,47 @@ LONG CSettingsFile::Load(const std::string& kPath)
     return nResult;
 }
 
+std::string CSettingsFile::FollowLinks(const std::string& kPath)
+{
+    std::string kFollowed = kPath;
+    for (int nHops = 0; nHops < MAX_LINK_HOPS; ++nHops)
+    {
+        struct stat st;
+        if (lstat(kFollowed.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return kFollowed;
+        char acTarget[4096];
+        ssize_t n = readlink(kFollowed.c_str(), acTarget, sizeof(acTarget));
+        if (n <= 0 || (size_t)n >= sizeof(acTarget))
+            return std::string();
+        std::string kTarget(acTarget, (size_t)n);
+        // A relative target is relative to the folder that holds the link.
+        size_t nSlash = kFollowed.rfind('/');
+        if (kTarget[0] != '/' && nSlash != std::string::npos)
+            kTarget = kFollowed.substr(0, nSlash + 1) + kTarget;
+        kFollowed = kTarget;
+    }
+    return std::string();
+}
+
 LONG CSettingsFile::Save(const std::string& kPath) const
 {
+    // Through a link the file it names is replaced, in that file's folder;
+    // replacing the link itself would leave its file behind for ever.
+    const std::string kFile = FollowLinks(kPath);
+    if (kFile.empty())
+        return ERROR_PATH_NOT_FOUND;
     std::string kText = Format();
-    std::string kTemp = kPath + ".XXXXXX";
+    std::string kTemp = kFile + ".XXXXXX";
     int fd = mkostemp(kTemp.data(), O_CLOEXEC);
     if (fd < 0)
         return Platform::ErrorFromErrno(errno, ERROR_WRITE_FAULT);
 
     LONG nResult = ERROR_SUCCESS;
+    // The new file keeps the old one's permissions (mkostemp makes 0600).
+    struct stat stOld;
+    if (stat(kFile.c_str(), &stOld) == 0 && S_ISREG(stOld.st_mode) &&
+        fchmod(fd, stOld.st_mode & 07777) != 0)
+        nResult = Platform::ErrorFromErrno(errno, ERROR_WRITE_FAULT);
     size_t nDone = 0;
     while (nDone < kText.size())
     {
@@ -345,7 +379,7 @@ LONG CSettingsFile::Save(const std::string& kPath) const
         nResult = Platform::ErrorFromErrno(errno, ERROR_WRITE_FAULT);
     if (close(fd) != 0 && nResult == ERROR_SUCCESS)
         nResult = Platform::ErrorFromErrno(errno, ERROR_WRITE_FAULT);
-    if (nResult == ERROR_SUCCESS && rename(kTemp.c_str(), kPath.c_str()) != 0)
+    if (nResult == ERROR_SUCCESS && rename(kTemp.c_str(), kFile.c_str()) != 0)
         nResult = Platform::ErrorFromErrno(errno, ERROR_WRITE_FAULT);
     if (nResult != ERROR_SUCCESS)
     {
@@ -354,8 +388,8 @@ LONG CSettingsFile::Save(const std::string& kPath) const
     }
 
     // The rename itself lives in the folder.
-    size_t nSlash = kPath.rfind('/');
-    std::string kFolder = nSlash == std::string::npos ? "." : kPath.substr(0, nSlash + 1);
+    size_t nSlash = kFile.rfind('/');
+    std::string kFolder = nSlash == std::string::npos ? "." : kFile.substr(0, nSlash + 1);
     int dirFd = open(kFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0)
     {

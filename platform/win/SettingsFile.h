@@ -44,6 +44,8 @@ public:
     // The longest value (after decoding) that is read or written.
     static constexpr size_t MAX_VALUE_BYTES = 64 * 1024;
     static constexpr size_t MAX_NAME_BYTES = 255;
+    // Links followed before a chain counts as a loop, as the system counts.
+    static constexpr int MAX_LINK_HOPS = 40;
 
     // Replaces the contents with what text holds.
     void Parse(const std::string& kText);
@@ -51,14 +53,20 @@ public:
 
     // Replaces the contents with the file at path. ERROR_FILE_NOT_FOUND
     // leaves the contents empty and is the usual answer before the first
-    // write; a file over MAX_FILE_BYTES gives ERROR_INVALID_DATA and is
-    // ignored as a whole.
+    // write; a file over MAX_FILE_BYTES or anything that is not a regular
+    // file (a FIFO, a device, a folder) gives ERROR_INVALID_DATA and is
+    // ignored as a whole. Never waits for a writer.
     LONG Load(const std::string& kPath);
     // Writes the contents to path so that the file is either the old one or
     // the new one, never a mixture: a temporary file in the same folder,
-    // flushed to disk, then renamed over path. On failure the temporary file
+    // flushed to disk, then renamed over path. A path that is a symbolic
+    // link writes the file the link names, in that file's folder; the new
+    // file keeps the old one's permissions. On failure the temporary file
     // is removed and the old file stays as it was.
     LONG Save(const std::string& kPath) const;
+    // The file path names once symbolic links are followed (it need not
+    // exist); empty for a loop or a chain longer than the system allows.
+    static std::string FollowLinks(const std::string& kPath);
 
     // Null when the section or the value is not there.
     const SSettingsValue* Find(const std::string& kSection, const std::string& kName) const;

@@ -8,14 +8,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace
 {
 // Creates every missing folder of path (up to its last '/') private to the
-// user; folders that exist are left as they are.
-LONG MakeFolders(const std::string& kPath)
+// user; folders that exist are left as they are. On failure rkFailed is the
+// folder that could not be made and errno says why.
+LONG MakeFolders(const std::string& kPath, std::string& rkFailed)
 {
     size_t nSlash = kPath.rfind('/');
     if (nSlash == std::string::npos || nSlash == 0)
@@ -25,14 +29,23 @@ LONG MakeFolders(const std::string& kPath)
     {
         if (nPos != kFolder.size() && kFolder[nPos] != '/')
             continue;
-        std::string kPart = kFolder.substr(0, nPos);
-        if (mkdir(kPart.c_str(), 0700) != 0 && errno != EEXIST)
+        rkFailed = kFolder.substr(0, nPos);
+        if (mkdir(rkFailed.c_str(), 0700) != 0 && errno != EEXIST)
             return Platform::ErrorFromErrno(errno, ERROR_PATH_NOT_FOUND);
     }
     struct stat st;
     if (stat(kFolder.c_str(), &st) != 0)
         return Platform::ErrorFromErrno(errno, ERROR_PATH_NOT_FOUND);
-    return S_ISDIR(st.st_mode) ? ERROR_SUCCESS : ERROR_PATH_NOT_FOUND;
+    if (S_ISDIR(st.st_mode))
+        return ERROR_SUCCESS;
+    errno = ENOTDIR;
+    return ERROR_PATH_NOT_FOUND;
+}
+
+std::string FolderOf(const std::string& kPath)
+{
+    size_t nSlash = kPath.rfind('/');
+    return nSlash == std::string::npos ? "." : kPath.substr(0, nSlash + 1);
 }
 
 std::string HomeFolder()
@@ -53,25 +66,44 @@ std::string WithSlash(std::string kFolder)
     return kFolder;
 }
 
-// Held for one read-modify-write of the store's file.
+// Held for one read-modify-write of the store's file. Another program may
+// hold it for as long as it likes, so it is waited for a bounded time.
 class CFileLock
 {
 public:
-    explicit CFileLock(const std::string& kPath)
+    CFileLock(const std::string& kPath, int nWaitMs)
     {
-        m_fd = open(kPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        m_fd = open(kPath.c_str(),
+                    O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
         if (m_fd < 0)
         {
             m_nResult = Platform::ErrorFromErrno(errno, ERROR_WRITE_FAULT);
             return;
         }
-        while (flock(m_fd, LOCK_EX) != 0)
+        struct stat st;
+        if (fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))
         {
-            if (errno != EINTR)
+            m_nResult = ERROR_INVALID_DATA;
+            return;
+        }
+        const auto kUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(nWaitMs);
+        while (flock(m_fd, LOCK_EX | LOCK_NB) != 0)
+        {
+            if (errno == EINTR)
+                continue;
+            if (errno != EWOULDBLOCK)
             {
                 m_nResult = ERROR_WRITE_FAULT;
                 return;
             }
+            const auto kNow = std::chrono::steady_clock::now();
+            if (kNow >= kUntil)
+            {
+                m_nResult = ERROR_LOCK_VIOLATION;
+                return;
+            }
+            std::this_thread::sleep_for(
+                std::min<std::chrono::steady_clock::duration>(kUntil - kNow, RETRY_STEP));
         }
         m_nResult = ERROR_SUCCESS;
     }
@@ -86,6 +118,8 @@ public:
     LONG GetResult() const { return m_nResult; }
 
 private:
+    static constexpr std::chrono::milliseconds RETRY_STEP{20};
+
     int m_fd = -1;
     LONG m_nResult = ERROR_WRITE_FAULT;
 };
@@ -271,24 +305,66 @@ LONG CSettingsStore::DeleteSection(const std::string& kSection)
         });
 }
 
+LONG CSettingsStore::CheckWritable(std::string* pkWhy)
+{
+    const auto fnRefuse = [pkWhy](LONG nResult, const std::string& kWhere, const char* pcWhy)
+    {
+        if (pkWhy)
+            *pkWhy = kWhere + ": " + pcWhy;
+        return nResult;
+    };
+    if (m_bReadOnly)
+        return fnRefuse(ERROR_ACCESS_DENIED, m_kPath, "read only");
+    std::string kFailed;
+    LONG nResult = MakeFolders(m_kPath, kFailed);
+    if (nResult != ERROR_SUCCESS)
+        return fnRefuse(nResult, kFailed, strerror(errno));
+    const std::string kFile = CSettingsFile::FollowLinks(m_kPath);
+    if (kFile.empty())
+        return fnRefuse(ERROR_PATH_NOT_FOUND, m_kPath, strerror(ELOOP));
+    const std::string kFolder = FolderOf(kFile);
+    if (access(kFolder.c_str(), W_OK | X_OK) != 0)
+        return fnRefuse(Platform::ErrorFromErrno(errno, ERROR_ACCESS_DENIED), kFolder,
+                        strerror(errno));
+    struct stat st;
+    if (stat(kFile.c_str(), &st) != 0)
+    {
+        if (errno == ENOENT)
+            return ERROR_SUCCESS; // the first write makes it
+        return fnRefuse(Platform::ErrorFromErrno(errno, ERROR_READ_FAULT), kFile, strerror(errno));
+    }
+    // Replacing what could not be read would lose whatever it holds.
+    if (!S_ISREG(st.st_mode))
+        return fnRefuse(ERROR_INVALID_DATA, kFile, "not a regular file");
+    // The owner's write bit is the user's say, whoever runs the program
+    // (the superuser could write it anyway).
+    if (!(st.st_mode & S_IWUSR))
+        return fnRefuse(ERROR_ACCESS_DENIED, kFile, "read only");
+    if (st.st_size > (off_t)CSettingsFile::MAX_FILE_BYTES)
+        return fnRefuse(ERROR_INVALID_DATA, kFile, "too large for a settings file");
+    int fd = open(kFile.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return fnRefuse(Platform::ErrorFromErrno(errno, ERROR_READ_FAULT), kFile, strerror(errno));
+    close(fd);
+    return ERROR_SUCCESS;
+}
+
 LONG CSettingsStore::Update(const std::function<LONG(CSettingsFile&)>& fnEdit)
 {
-    if (m_bReadOnly)
-        return ERROR_ACCESS_DENIED;
-    LONG nResult = MakeFolders(m_kPath);
+    LONG nResult = CheckWritable();
     if (nResult != ERROR_SUCCESS)
         return nResult;
-    CFileLock kLock(m_kPath + ".lock");
+    CFileLock kLock(m_kPath + ".lock", m_bLockTimedOut ? 0 : m_nLockWaitMs);
+    m_bLockTimedOut = kLock.GetResult() == ERROR_LOCK_VIOLATION;
     if (kLock.GetResult() != ERROR_SUCCESS)
         return kLock.GetResult();
 
-    // Start from the file as it is now, not as this process last saw it.
+    // Start from the file as it is now, not as this process last saw it. A
+    // file that exists but cannot be read whole is not replaced: what it
+    // holds would be lost. (Damaged lines in a readable file are dropped.)
     CSettingsFile kFile;
     nResult = kFile.Load(m_kPath);
-    // A file that exists but cannot be read is not replaced: what it holds
-    // would be lost. A damaged one is replaced by what could be read of it.
-    if (nResult != ERROR_SUCCESS && nResult != ERROR_FILE_NOT_FOUND &&
-        nResult != ERROR_INVALID_DATA)
+    if (nResult != ERROR_SUCCESS && nResult != ERROR_FILE_NOT_FOUND)
         return nResult;
     nResult = fnEdit(kFile);
     if (nResult != ERROR_SUCCESS)

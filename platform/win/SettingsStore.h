@@ -12,7 +12,10 @@
 // Every write is one read-modify-write of the whole file under a lock beside
 // it, saved atomically: two programs writing different values lose neither.
 // A damaged file or value reads as missing; a write that cannot be made
-// answers its reason and leaves the file as it was.
+// answers its reason and leaves the file as it was. What could not be read
+// (a file over the size limit, a FIFO or anything else that is not a
+// regular file) is never replaced, a file without its owner's write bit is
+// never written, and a symbolic link writes the file it names.
 
 #include "platform/win/SettingsFile.h"
 #include "platform/win/WinErrors.h"
@@ -31,6 +34,9 @@ public:
     static constexpr const char* PRODUCT_KEY = "SOFTWARE\\Tarvel\\Plennix\\1.0";
     static constexpr const char* MACHINE_FILE_NAME = "Plennix.settings";
     static constexpr const char* USER_FILE_NAME = "profile.settings";
+    // How long a write waits for another program's lock before it gives up
+    // (ERROR_LOCK_VIOLATION, the file untouched).
+    static constexpr int LOCK_WAIT_MS = 3000;
 
     // bReadOnly: the machine scope; every write answers ERROR_ACCESS_DENIED.
     CSettingsStore(std::string kPath, bool bReadOnly);
@@ -44,6 +50,13 @@ public:
 
     const std::string& GetPath() const { return m_kPath; }
     bool IsReadOnly() const { return m_bReadOnly; }
+    void SetLockWait(int nMs) { m_nLockWaitMs = nMs > 0 ? nMs : 0; }
+
+    // Whether a write could be made now, without writing anything (the
+    // missing folders are made): ERROR_SUCCESS, or the reason every write
+    // would give, with the path and a few words in rkWhy. The other
+    // program's lock is not waited for here.
+    LONG CheckWritable(std::string* pkWhy = nullptr);
 
     // The registry's string query: copies the text and a terminating zero
     // into a buffer of rdwBytes bytes. When they do not fit, ERROR_MORE_DATA
@@ -93,6 +106,10 @@ private:
 
     std::string m_kPath;
     bool m_bReadOnly;
+    int m_nLockWaitMs = LOCK_WAIT_MS;
+    // The last write found the lock held for its whole wait: the next ones
+    // try once, so that closing with several writes waits only once.
+    bool m_bLockTimedOut = false;
     CSettingsFile m_kFile;
     LONG m_nLoadResult = ERROR_FILE_NOT_FOUND;
     bool m_bLoaded = false;

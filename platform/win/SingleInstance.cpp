@@ -109,7 +109,7 @@ EInstanceRole CSingleInstance::Start(const std::string& kPath, int nWaitMs)
     }
 }
 
-bool CSingleInstance::Listen(CHandOverServer::ReceiveFn fnReceive)
+bool CSingleInstance::Listen(CHandOverServer::ReceiveFn fnReceive, CHandOverServer::JudgeFn fnJudge)
 {
     if (!HoldsLock())
     {
@@ -118,6 +118,7 @@ bool CSingleInstance::Listen(CHandOverServer::ReceiveFn fnReceive)
     }
     auto spServer = std::make_unique<CHandOverServer>();
     spServer->SetReceiver(std::move(fnReceive));
+    spServer->SetJudge(std::move(fnJudge));
     if (!spServer->Listen(GetSocketPath(), m_kError))
         return false;
     m_spServer = std::move(spServer);

@@ -55,8 +55,9 @@ public:
 
     // Once the first instance can take requests. False (GetError) when the
     // socket cannot be made; the instance runs on, only second starts cannot
-    // reach it.
-    bool Listen(CHandOverServer::ReceiveFn fnReceive);
+    // reach it. The judge (none: accept) decides whether a path can be taken
+    // now (CHandOverServer::SetJudge).
+    bool Listen(CHandOverServer::ReceiveFn fnReceive, CHandOverServer::JudgeFn fnJudge = nullptr);
     // Null until Listen succeeded.
     CHandOverServer* GetServer() { return m_spServer.get(); }
 

@@ -1,5 +1,7 @@
 #include "installer/AlsaWaveDeviceSource.h"
 
+#include "installer/AlsaTestConfig.h"
+
 #include <gtest/gtest.h>
 
 TEST(AlsaWaveDeviceSource, DummyAndLoopbackDriversAreNotReal)
@@ -17,11 +19,22 @@ TEST(AlsaWaveDeviceSource, DummyAndLoopbackDriversAreNotReal)
             << kCase.pcDriver;
 }
 
-// Whatever this machine has, every device listed carries its card's name.
+// This machine's cards, then the devices of a private configuration, named
+// by their description's first line or their name, the one that plays into
+// nothing not real, the one not shown left out.
 TEST(AlsaWaveDeviceSource, ListsNamedDevicesOfThisMachine)
 {
+    CAlsaTestConfig kConfig;
     CAlsaWaveDeviceSource kSource;
     for (WaveDirection eDirection : {WAVE_IN, WAVE_OUT})
-        for (const SWaveDevice& kDevice : kSource.ListDevices(eDirection))
-            EXPECT_FALSE(kDevice.strName.empty());
+    {
+        const std::vector<SWaveDevice> kExpected = CAlsaTestConfig::AllDevices(eDirection);
+        const std::vector<SWaveDevice> kListed = kSource.ListDevices(eDirection);
+        ASSERT_EQ(kExpected.size(), kListed.size()) << eDirection;
+        for (size_t i = 0; i < kListed.size(); ++i)
+        {
+            EXPECT_EQ(kExpected[i].strName, kListed[i].strName) << eDirection << " " << i;
+            EXPECT_EQ(kExpected[i].bReal, kListed[i].bReal) << kListed[i].strName;
+        }
+    }
 }

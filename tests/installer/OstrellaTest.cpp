@@ -1,5 +1,6 @@
 #include "installer/Ostrella.h"
 
+#include "installer/AlsaTestConfig.h"
 #include "installer/FakeWaveDeviceSource.h"
 #include "installer/TypeLibRegistry.h"
 #include "platform/win/OleResults.h"
@@ -52,25 +53,32 @@ TEST(Ostrella, DeviceExportsWithoutDeviceLeaveTheBuffer)
     EXPECT_EQ(3, kSource.iCalls);
 }
 
-// With no source set the exports ask ALSA about this machine, whatever it has.
+// With no source set the exports ask ALSA: this machine's cards, then the
+// devices of a private configuration, whose first real one is the answer on
+// a machine without a sound card.
 TEST(Ostrella, DeviceExportsAnswerFromTheSystem)
 {
-    for (int (*pfnGet)(char*) : {KDGetFirstAudioInDevice, KDGetFirstAudioOutDevice})
+    CAlsaTestConfig kConfig;
+    struct SCase
     {
+        int (*pfnGet)(char*);
+        WaveDirection eDirection;
+    } akCases[] = {{KDGetFirstAudioInDevice, WAVE_IN}, {KDGetFirstAudioOutDevice, WAVE_OUT}};
+    for (const SCase& kCase : akCases)
+    {
+        std::string strExpected;
+        for (const SWaveDevice& kDevice : CAlsaTestConfig::AllDevices(kCase.eDirection))
+        {
+            if (kDevice.bReal && strExpected.empty())
+                strExpected = kDevice.strName.substr(0, 31);
+        }
         unsigned char aucBuffer[40];
         memset(aucBuffer, GUARD, sizeof(aucBuffer));
-        int iFound = pfnGet((char*)aucBuffer);
-        ASSERT_TRUE(iFound == 0 || iFound == 1);
-        if (iFound == 0)
-        {
-            for (unsigned char uc : aucBuffer)
-                ASSERT_EQ(GUARD, uc);
-        }
-        else
-        {
-            EXPECT_EQ(0, aucBuffer[31]);
-            EXPECT_EQ(GUARD, aucBuffer[32]);
-        }
+        ASSERT_EQ(1, kCase.pfnGet((char*)aucBuffer)) << kCase.eDirection;
+        EXPECT_EQ(strExpected, std::string((char*)aucBuffer));
+        for (size_t i = strExpected.size(); i < 32; ++i)
+            ASSERT_EQ(0, aucBuffer[i]) << i;
+        EXPECT_EQ(GUARD, aucBuffer[32]);
     }
 }
 

@@ -1,8 +1,13 @@
 #include "printpreview/PageComposer.h"
 
+#include "engine/core/BlockStore.h"
 #include "support/PrintFixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
 
 using PrintFixtures::PixelAt;
 
@@ -14,6 +19,47 @@ void LetterPage(CPageComposer& composer)
     composer.SetPageSize(8500, 11000);
     composer.SetPrintableRect({250, 250, 8250, 10750});
 }
+
+// The file whose mapping holds the address in this process, empty for
+// memory of no file.
+std::string MappedFileAt(const void* address)
+{
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+    {
+        // "start-end perms offset device inode   path"
+        std::istringstream fields(line);
+        std::string range, perms, offset, device, inode, path;
+        fields >> range >> perms >> offset >> device >> inode;
+        std::getline(fields >> std::ws, path);
+        const size_t dash = range.find('-');
+        const uintptr_t start = std::stoull(range.substr(0, dash), nullptr, 16);
+        const uintptr_t end = std::stoull(range.substr(dash + 1), nullptr, 16);
+        if ((uintptr_t)address >= start && (uintptr_t)address < end)
+            return path;
+    }
+    return std::string();
+}
+
+// Writes down where the rows of the bitmap it draws are kept, and the
+// folder of the temporary-file storage at that moment.
+class CStorageWatchingDC : public CRecordingPrinterDC
+{
+public:
+    using CRecordingPrinterDC::CRecordingPrinterDC;
+    std::string m_strRowsFile;
+    std::string m_strStoreFolder;
+
+protected:
+    bool DoDrawBitmap(double x, double y, double width, double height,
+                      const SBitmapView& bitmap) override
+    {
+        m_strRowsFile = MappedFileAt(bitmap.pRow0);
+        m_strStoreFolder = BlockStoreFolder();
+        return CRecordingPrinterDC::DoDrawBitmap(x, y, width, height, bitmap);
+    }
+};
 } // namespace
 
 TEST(PageComposer, OneCellInTheThreeScalingModes)
@@ -145,7 +191,7 @@ TEST(PageComposer, PrintingStretchesTheCutPictureOntoThePrinterPage)
     metrics.iHorzRes = 800;
     metrics.iVertRes = 1050;
     auto recording = std::make_shared<SPrinterRecording>();
-    CRecordingPrinterDC dc(metrics, recording);
+    CStorageWatchingDC dc(metrics, recording);
     DOCINFO info;
     ASSERT_GT(dc.StartDoc(info), 0);
     dc.SetMapMode(MM_ANISOTROPIC);
@@ -157,23 +203,27 @@ TEST(PageComposer, PrintingStretchesTheCutPictureOntoThePrinterPage)
     LetterPage(composer);
     composer.SetDpi(100, 100);
     composer.SetImageSize(1000 * 1000 / 100, 100 * 1000 / 100); // 10 in across
-    // A picture red on its left tenth, green in between, blue on its right
-    // tenth: the cut takes both ends.
+    // A picture red on its left tenth, green in between with a yellow top
+    // row, blue on its right tenth: the cut takes both ends.
     auto picture = PrintFixtures::Picture(1000, 100, 0x00FF00, 100);
     picture->FillRect(0xFF0000, 0, 0, 100, 100);
     picture->FillRect(0x0000FF, 900, 0, 1000, 100);
+    picture->FillRect(0xFFFF00, 100, 0, 900, 1);
     ASSERT_EQ(1, composer.AddCell(picture.get(), ""));
     ASSERT_TRUE(composer.RenderPage(nullptr, 0, 0, &dc));
     ASSERT_EQ(1u, recording->kDraws.size());
     const SRecordedDraw& draw = recording->kDraws[0];
     EXPECT_EQ(800, draw.iSourceWidth); // 1 in cut off each side
     EXPECT_EQ(100, draw.iSourceHeight);
-    EXPECT_EQ(RGB(0, 255, 0), draw.crTopLeft);
+    EXPECT_EQ(RGB(255, 255, 0), draw.crTopLeft);
     EXPECT_EQ(RGB(0, 255, 0), draw.crBottomRight);
     EXPECT_DOUBLE_EQ(0, draw.dX); // the printable corner
     EXPECT_DOUBLE_EQ(800, draw.dWidth);
     EXPECT_DOUBLE_EQ(5000 / 10 - 25, draw.dY); // centred down the area
     EXPECT_EQ(1, recording->iPagesEnded);
+    // The cut picture waited for the printer in temporary-file storage.
+    ASSERT_FALSE(dc.m_strStoreFolder.empty());
+    EXPECT_EQ(0u, dc.m_strRowsFile.rfind(dc.m_strStoreFolder + "/", 0)) << dc.m_strRowsFile;
 }
 
 TEST(PageComposer, APrinterPageThatFailsAbortsTheDocument)

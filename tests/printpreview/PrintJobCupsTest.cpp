@@ -45,6 +45,65 @@ bool OpenOn(CPrintPreviewModel& model, const char* queue, const std::string& pap
 }
 } // namespace
 
+// A first print, with nothing saved: each queue's own paper is shown and
+// printed (the PDF queue's PPD says A4, the PostScript queue's Letter).
+TEST(PrintJobCups, AFirstPrintUsesTheQueuesOwnPaper)
+{
+    REQUIRE_TEST_SCHEDULER(folder);
+    struct SCase
+    {
+        const char* queue;
+        const char* paper;
+    };
+    const SCase cases[] = {{TestScheduler::PDF_QUEUE, "A4"}, {TestScheduler::PS_QUEUE, "Letter"}};
+    for (const SCase& c : cases)
+    {
+        CPrintPreviewModel model(std::make_shared<CCupsSpooler>());
+        _PRINTER_SETUP nothingSaved;
+        nothingSaved.strPrinterName = c.queue;
+        ASSERT_TRUE(model.Open(nothingSaved, false));
+        ASSERT_EQ(c.queue, model.m_strPrinter);
+        ASSERT_GE(model.m_nSizeSelection, 0) << c.queue;
+        EXPECT_EQ(c.paper, model.m_astrSizes[model.m_nSizeSelection]);
+        SSlots slots(PrintFixtures::Picture(300, 200, 0xFF0000, 100));
+        ASSERT_TRUE(model.Print(slots.slots)) << model.GetLastErrorText();
+        const int job = model.GetPrintJob().GetLastJobId();
+        ASSERT_EQ(IPP_JSTATE_COMPLETED, TestScheduler::WaitForJob(c.queue, job));
+    }
+    PdfRaster::SInfo info;
+    ASSERT_TRUE(PdfRaster::GetInfo(TestScheduler::PdfOutput(folder), info));
+    EXPECT_NEAR(595, info.width, 1);
+    EXPECT_NEAR(842, info.height, 1);
+    EXPECT_NE(std::string::npos, PdfRaster::ReadFile(TestScheduler::PsOutput(folder))
+                                     .find("%%PageBoundingBox: 0 0 612 792"));
+}
+
+// A photo printer of the configured maker: its borderless A4 is the special
+// paper 274, so the picture is placed on the whole sheet and the printer is
+// asked for its borderless paper.
+TEST(PrintJobCups, APhotoPrintersBorderlessPaperIsASpecialPaper)
+{
+    REQUIRE_TEST_SCHEDULER(folder);
+    TestScheduler::CPhotoQueue queue(folder);
+    ASSERT_TRUE(queue.IsReady()) << queue.GetError();
+    CPrintPreviewModel model(std::make_shared<CCupsSpooler>());
+    ASSERT_TRUE(OpenOn(model, TestScheduler::CPhotoQueue::NAME, "A4 Borderless"));
+    model.SetScaling(SCALING_FIT_TO_PAPER);
+    SSlots slots(PrintFixtures::Picture(300, 200, 0xFF0000, 100));
+    ASSERT_TRUE(model.Print(slots.slots)) << model.GetLastErrorText();
+    const int job = model.GetPrintJob().GetLastJobId();
+    ASSERT_EQ(IPP_JSTATE_COMPLETED,
+              TestScheduler::WaitForJob(TestScheduler::CPhotoQueue::NAME, job));
+    // 210 x 297 mm in pixels at 300 dots per inch, then in thousandths.
+    const CPageComposer& composer = model.GetPrintJob().GetComposer();
+    EXPECT_EQ(2100 * 300 / 254 * 1000 / 300, composer.GetPaperSize().cx);
+    EXPECT_EQ(2970 * 300 / 254 * 1000 / 300, composer.GetPaperSize().cy);
+    EXPECT_EQ(0, composer.GetPrintableRect().left);
+    EXPECT_EQ(0, composer.GetPrintableRect().top);
+    EXPECT_NE(std::string::npos,
+              PdfRaster::ReadFile(queue.GetOutput()).find("%PlennixPaper A4.Borderless"));
+}
+
 TEST(PrintJobCups, CopiesTwoOnA4GiveATwoPageA4Document)
 {
     REQUIRE_TEST_SCHEDULER(folder);

@@ -1,6 +1,8 @@
 #include "printpreview/PrintJob.h"
 
+#include "platform/win/SettingsStore.h"
 #include "support/PrintFixtures.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +68,46 @@ TEST(PrintJob, SpecialPaperOfTheConfiguredMakerTakesTheWholePage)
     ASSERT_TRUE(plain.Print(400, 600));
     EXPECT_EQ(0, plain.GetComposer().GetPaperSize().cx);
     EXPECT_EQ(71 * 1000 / 600, plain.GetComposer().GetPrintableRect().left); // a 3 mm margin
+}
+
+// The maker name is a machine setting: missing or not a text, the build's
+// default; empty, no printer has special papers.
+TEST(PrintJob, TheSpecialPaperMakerIsAMachineSetting)
+{
+    struct SCase
+    {
+        const char* line; // under the product's key; null: no file
+        const char* maker;
+    };
+    const SCase cases[] = {
+        {nullptr, SPECIAL_PAPER_MAKER},
+        {"Language ID=sz:1", SPECIAL_PAPER_MAKER},
+        {"Special Paper Maker=sz:Acme Photo", "Acme Photo"},
+        {"special paper maker=sz:Acme", "Acme"},
+        {"Special Paper Maker=sz:", ""},
+        {"Special Paper Maker=int:7", SPECIAL_PAPER_MAKER},
+    };
+    for (const SCase& c : cases)
+    {
+        CTempFolder folder;
+        if (c.line)
+            folder.Write("Plennix.settings",
+                         std::string("[") + CSettingsStore::PRODUCT_KEY + "]\n" + c.line + "\n");
+        CSettingsStore machine(folder / "Plennix.settings", true);
+        EXPECT_EQ(c.maker, ReadSpecialPaperMaker(machine)) << (c.line ? c.line : "no file");
+    }
+    // Beside the test program there is no machine file: the default.
+    EXPECT_EQ(SPECIAL_PAPER_MAKER, CPrintJob(PrintFixtures::Spooler({"P"})).GetSpecialPaperMaker());
+
+    // The maker's printer with the setting emptied: an ordinary paper.
+    auto spooler = SpecialPaperSpooler(600, 600, SPECIAL_PAPER_MAKER);
+    CPrintJob job(spooler);
+    job.SetSpecialPaperMaker("");
+    ASSERT_TRUE(job.SelectPrinter("Photo"));
+    auto picture = PrintFixtures::Picture(40, 60, 0xFF0000, 100);
+    job.AddImage(picture.get(), "");
+    ASSERT_TRUE(job.Print(40, 60));
+    EXPECT_EQ(0, job.GetComposer().GetPaperSize().cx);
 }
 
 // With 600 by 300 dots per inch a thousandth of an inch is as long across

@@ -3,12 +3,14 @@
 #include "printpreview/PrintPreviewDlg.h"
 
 #include "app/shell/Localization.h"
+#include "platform/spooler/CupsSpooler.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/SystemVersion.h"
 #include "printpreview/HalveskResources.h"
 #include "support/DialogDriving.h"
 #include "support/PrintFixtures.h"
 #include "support/Screenshot.h"
+#include "support/TestScheduler.h"
 #include "support/TextFit.h"
 
 #include <QComboBox>
@@ -452,6 +454,33 @@ TEST(PrintPreviewDlgWindow, JapaneseTextsTakeTheirFontByTheSystemVersion)
                   });
         SetSystemVersion50Query(previous);
     }
+}
+
+// A first print on the test scheduler's default queue: the size list shows
+// the queue's own paper, which the preview's page has the shape of.
+TEST(PrintPreviewDlgWindow, AFirstPrintShowsTheDefaultQueuesOwnPaper)
+{
+    REQUIRE_TEST_SCHEDULER(folder);
+    auto english = Language("ENGLISH");
+    auto picture =
+        PrintFixtures::RawPicture(std::string(PLENNIX_RES_SOURCE_DIR) + "start_book.raw");
+    ASSERT_NE(nullptr, picture);
+    CPrintPreviewDlg dialog(english.get(), nullptr, std::make_shared<CCupsSpooler>());
+    ASSERT_TRUE(dialog.SetImage(IMAGE_SLOT_FULL, picture.get()));
+    RunDialog(dialog,
+              [](CPrintPreviewDlg& shown)
+              {
+                  EXPECT_EQ("A4", Selected(shown, IDC_COMBO_SIZE));
+                  EXPECT_FALSE(shown.GetDlgItem(IDC_COMBO_SOURCE)->IsWindowEnabled());
+                  const CBitmap* page = shown.GetPreviewWnd().GetBitmap();
+                  ASSERT_NE(nullptr, page);
+                  // 210 x 297 mm, to within a pixel of the preview.
+                  EXPECT_NEAR(297.0 / 210.0, (double)page->GetHeight() / page->GetWidth(), 0.01);
+                  QCoreApplication::processEvents();
+                  EXPECT_FALSE(
+                      GrabScreenshot(shown.GetWidget(), "print_preview_first_print").isNull());
+                  Click(shown, IDCANCEL);
+              });
 }
 
 TEST(PrintPreviewDlgWindow, ScreenshotsOfARealPicturePortraitAndLandscape)

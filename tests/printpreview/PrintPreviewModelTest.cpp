@@ -159,7 +159,7 @@ TEST(PrintPreviewModel, SavedOrientationAndScaling)
     }
 }
 
-TEST(PrintPreviewModel, ChoicesFollowTheSavedNamesIgnoringCase)
+TEST(PrintPreviewModel, ChoicesFollowTheSavedNamesIgnoringCaseElseThePrinters)
 {
     auto spooler = PrintFixtures::Spooler({"P"});
     _PRINTER_SETUP setup = SavedSettings(*spooler, "P");
@@ -172,6 +172,35 @@ TEST(PrintPreviewModel, ChoicesFollowTheSavedNamesIgnoringCase)
     EXPECT_EQ(1, model.m_nSourceSelection);
     EXPECT_TRUE(model.m_bSizeEnabled);
     PrinterSetupRelease(setup);
+
+    // Nothing saved (a first print): the printer's own paper and tray are
+    // shown; a saved name the printer does not offer shows nothing.
+    struct SCase
+    {
+        const char* savedSize;
+        const char* savedSource;
+        int size;
+        int source;
+    };
+    const SCase cases[] = {{"", "", 1, 1}, {"Legal", "Manual", -1, -1}};
+    for (const SCase& c : cases)
+    {
+        auto own = PrintFixtures::Spooler({"Own"});
+        own->m_kPrinters[0].wPaper = DMPAPER_LETTER;
+        own->m_kPrinters[0].wSource = DMBIN_LOWER;
+        _PRINTER_SETUP saved = SavedSettings(*own, "Own");
+        saved.strPaperSize = c.savedSize;
+        saved.strPaperSource = c.savedSource;
+        CPrintPreviewModel first(own);
+        ASSERT_TRUE(first.Open(saved, false));
+        EXPECT_EQ(c.size, first.m_nSizeSelection) << '"' << c.savedSize << '"';
+        EXPECT_EQ(c.source, first.m_nSourceSelection) << '"' << c.savedSource << '"';
+        PrinterSetupRelease(saved);
+    }
+    CPrintPreviewModel fresh(PrintFixtures::Spooler({"P"}));
+    _PRINTER_SETUP nothing;
+    ASSERT_TRUE(fresh.Open(nothing, false));
+    EXPECT_EQ(0, fresh.m_nSizeSelection) << "the printer's first paper";
 
     // A printer without sizes or sources: empty, disabled, nothing chosen.
     auto bare = PrintFixtures::Spooler({"Bare"});

@@ -1,7 +1,8 @@
 // The built program as separate processes: a second start of a mode hands
 // its file to the first and ends, the other mode runs a window of its own,
 // a close request ends a first start cleanly, and without a display the
-// program says so and ends.
+// program says so and ends. A profile left damaged, as a FIFO or locked by
+// another program neither stops a start nor holds a close.
 
 #include "app/enhance/PictureFiles.h"
 #include "platform/win/RecentFileList.h"
@@ -10,6 +11,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,7 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -174,12 +178,27 @@ protected:
         env.insert(env.end(), extra.begin(), extra.end());
         return env;
     }
+    // On an X server; the system's own libraries' leaks are not ours.
+    std::vector<std::string> XEnvironment(const std::string& display) const
+    {
+        return Environment(
+            {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + m_kFolder / "run",
+             "XDG_CONFIG_HOME=" + m_kFolder / "config", "SANE_CONFIG_DIR=" PLENNIX_SANE_CONFIG_DIR,
+             "LSAN_OPTIONS=suppressions=" PLENNIX_SYSTEM_LEAKS});
+    }
     std::vector<std::string> OffscreenEnvironment() const
     {
         // SANE sees only its virtual test devices.
         return Environment({"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + m_kFolder / "run",
                             "XDG_CONFIG_HOME=" + m_kFolder / "config",
                             "SANE_CONFIG_DIR=" PLENNIX_SANE_CONFIG_DIR});
+    }
+    std::string ProfilePath() const { return m_kFolder / "config/Tarvel/Plennix/profile.settings"; }
+    // The profile's folder, made as the program makes it.
+    void MakeProfileFolder() const
+    {
+        for (const char* sub : {"config", "config/Tarvel", "config/Tarvel/Plennix"})
+            ASSERT_EQ(mkdir((m_kFolder / sub).c_str(), 0700), 0);
     }
     std::string Picture(const std::string& name)
     {
@@ -244,6 +263,14 @@ TEST_F(ProgramTest, ASecondStartHandsItsFileToTheFirstAndTheOtherModeRunsApart)
     whiteboard.Terminate();
     ASSERT_TRUE(whiteboard.WaitForEnd(END_WAIT));
     EXPECT_EQ(whiteboard.ExitCode(), 0) << whiteboard.Output();
+
+    // The whiteboard ends last: its file goes on top of the book's files,
+    // which stay.
+    recent.ReadList(profile);
+    ASSERT_EQ(recent.GetCount(), 3);
+    EXPECT_EQ(recent[0], board);
+    EXPECT_EQ(recent[1], second);
+    EXPECT_EQ(recent[2], first);
 }
 
 namespace
@@ -256,6 +283,23 @@ std::string RunTool(const std::vector<std::string>& args, const std::string& out
         return {};
     waitpid(pid, nullptr, 0);
     return ReadFile(outputPath);
+}
+
+// Reads the X server's window tree until a line matches, the run ends or
+// START_WAIT passes; answers the last tree read.
+std::string WaitForWindow(CProgramRun& run, const std::string& display, const std::regex& line,
+                          const std::string& scratch)
+{
+    std::string tree;
+    const auto until = std::chrono::steady_clock::now() + START_WAIT;
+    while (std::chrono::steady_clock::now() < until && run.IsRunning())
+    {
+        tree = RunTool({"xwininfo", "-display", display, "-root", "-tree"}, scratch);
+        if (std::regex_search(tree, line))
+            break;
+        std::this_thread::sleep_for(200ms);
+    }
+    return tree;
 }
 
 // A virtual X server of the test's own, on the first free display number.
@@ -308,28 +352,204 @@ TEST_F(ProgramTest, OnAnXServerTheWindowShowsThePhotoAndClosesCleanly)
         << "Xvfb (Debian's xvfb, installed by scripts/setup.sh) did not start: "
         << ReadFile(m_kFolder / "xvfb.txt");
     const std::string photo = Picture("shelf.bmp");
-    CProgramRun run({photo},
-                    Environment({"DISPLAY=" + display.Name(), "QT_QPA_PLATFORM=xcb",
-                                 "XDG_RUNTIME_DIR=" + m_kFolder / "run",
-                                 "XDG_CONFIG_HOME=" + m_kFolder / "config",
-                                 "SANE_CONFIG_DIR=" PLENNIX_SANE_CONFIG_DIR,
-                                 "LSAN_OPTIONS=suppressions=" PLENNIX_SYSTEM_LEAKS}),
-                    m_kFolder / "out.txt");
+    CProgramRun run({photo}, XEnvironment(display.Name()), m_kFolder / "out.txt");
     ASSERT_TRUE(run.Started());
     ASSERT_TRUE(WaitForFile(m_kSockets + "QRandZV_Qr.sock", START_WAIT)) << run.Output();
 
     // The window comes up with the photo's name in its title.
-    std::string tree;
-    const auto until = std::chrono::steady_clock::now() + START_WAIT;
-    while (std::chrono::steady_clock::now() < until && run.IsRunning())
-    {
-        tree = RunTool({"xwininfo", "-display", display.Name(), "-root", "-tree"},
-                       m_kFolder / "tree.txt");
-        if (tree.find("shelf.bmp - ") != std::string::npos)
-            break;
-        std::this_thread::sleep_for(200ms);
-    }
+    const std::string tree =
+        WaitForWindow(run, display.Name(), std::regex("shelf\\.bmp - "), m_kFolder / "tree.txt");
     EXPECT_NE(tree.find("shelf.bmp - "), std::string::npos) << tree << run.Output();
+
+    run.Terminate();
+    ASSERT_TRUE(run.WaitForEnd(END_WAIT));
+    EXPECT_EQ(run.ExitCode(), 0) << run.Output();
+}
+
+namespace
+{
+// A 44-byte window placement record (eleven 32-bit values, low byte first)
+// with the normal rectangle given.
+std::vector<BYTE> PlacementBytes(int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    const int32_t values[] = {44, 0, 1, -1, -1, -1, -1, left, top, right, bottom};
+    std::vector<BYTE> bytes;
+    for (int32_t value : values)
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back((BYTE)((uint32_t)value >> (8 * i)));
+    return bytes;
+}
+
+int32_t ValueAt(const std::vector<BYTE>& bytes, size_t index)
+{
+    uint32_t value = 0;
+    for (int i = 0; i < 4; ++i)
+        value |= (uint32_t)bytes[index * 4 + i] << (8 * i);
+    return (int32_t)value;
+}
+} // namespace
+
+// A placement damaged to the ends of the 16-bit range once made the window
+// 65534 pixels square and its paint buffer 12.9 GB, at every start. On an X
+// server of 1280 x 1024 the window comes up within the screen, and closes
+// storing a place that fits.
+TEST_F(ProgramTest, ADamagedPlacementComesUpWithinTheScreen)
+{
+    MakeProfileFolder();
+    {
+        CSettingsStore profile(ProfilePath(), false);
+        const std::vector<BYTE> damaged = PlacementBytes(-32767, -32767, 32767, 32767);
+        ASSERT_EQ(profile.WriteBinary("MainFrame", "WP", damaged.data(), damaged.size()), 0);
+    }
+    CVirtualDisplay display(m_kFolder / "xvfb.txt");
+    ASSERT_FALSE(display.Name().empty())
+        << "Xvfb did not start: " << ReadFile(m_kFolder / "xvfb.txt");
+    const std::string photo = Picture("shelf.bmp");
+    CProgramRun run({photo}, XEnvironment(display.Name()), m_kFolder / "out.txt");
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(WaitForFile(m_kSockets + "QRandZV_Qr.sock", START_WAIT)) << run.Output();
+
+    // The window's line in the tree: its title, then WxH+X+Y.
+    const std::regex windowLine("\"shelf\\.bmp - [^\\n]*\\s(\\d+)x(\\d+)\\+(-?\\d+)\\+(-?\\d+)");
+    const std::string tree = WaitForWindow(run, display.Name(), windowLine, m_kFolder / "tree.txt");
+    std::smatch found;
+    std::regex_search(tree, found, windowLine);
+    ASSERT_FALSE(found.empty()) << tree << run.Output();
+    EXPECT_LE(std::stoi(found[1]), 1280) << found[0];
+    EXPECT_LE(std::stoi(found[2]), 1024) << found[0];
+    EXPECT_TRUE(run.IsRunning()) << run.Output();
+
+    run.Terminate();
+    ASSERT_TRUE(run.WaitForEnd(END_WAIT));
+    EXPECT_EQ(run.ExitCode(), 0) << run.Output();
+    CSettingsStore profile(ProfilePath(), true);
+    std::vector<BYTE> stored;
+    ASSERT_TRUE(profile.GetBinary("MainFrame", "WP", stored));
+    ASSERT_EQ(stored.size(), 44u);
+    EXPECT_LE(ValueAt(stored, 9) - ValueAt(stored, 7), 1280);
+    EXPECT_LE(ValueAt(stored, 10) - ValueAt(stored, 8), 1024);
+}
+
+// A FIFO where the profile should be once held the start before any window
+// (the profile was opened to be read, and a FIFO's open waits for a writer).
+// The start goes on to its window, and the FIFO is left as it is.
+TEST_F(ProgramTest, AFifoInThePlaceOfTheProfileDoesNotHoldTheStart)
+{
+    MakeProfileFolder();
+    ASSERT_EQ(mkfifo(ProfilePath().c_str(), 0600), 0);
+    CProgramRun run({Picture("page.bmp")}, OffscreenEnvironment(), m_kFolder / "out.txt");
+    ASSERT_TRUE(run.Started());
+    EXPECT_TRUE(WaitForFile(m_kSockets + "QRandZV_Qr.sock", START_WAIT)) << run.Output();
+    EXPECT_TRUE(run.IsRunning()) << run.Output();
+    // (The window now shows the notice that settings cannot be saved, which
+    // nobody can answer here; the run is ended when it goes.)
+    struct stat st;
+    ASSERT_EQ(lstat(ProfilePath().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// Another program holding the profile's lock once held the window's close
+// for ever. The close waits a bounded time, ends, and the profile is as the
+// other program left it.
+TEST_F(ProgramTest, AProfileLockHeldByAnotherProgramDoesNotHoldTheClose)
+{
+    MakeProfileFolder();
+    {
+        CSettingsStore profile(ProfilePath(), false);
+        ASSERT_EQ(profile.WriteString("Recent File List", "File1", "/p/kept.jpg"), 0);
+        ASSERT_EQ(profile.WriteString("Scanner", "Source", "test:0"), 0);
+    }
+    const std::string before = ReadFile(ProfilePath());
+    const int held = open((ProfilePath() + ".lock").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+    CProgramRun run({Picture("page.bmp")}, OffscreenEnvironment(), m_kFolder / "out.txt");
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(WaitForFile(m_kSockets + "QRandZV_Qr.sock", START_WAIT)) << run.Output();
+    run.Terminate();
+    const bool ended = run.WaitForEnd(END_WAIT);
+    close(held);
+    ASSERT_TRUE(ended) << "the close waited for the lock: " << run.Output();
+    EXPECT_EQ(run.ExitCode(), 0) << run.Output();
+    EXPECT_EQ(ReadFile(ProfilePath()), before);
+}
+
+// A running window with a dialog up cannot take a file: the second start is
+// answered busy and says so, instead of ending as if the file had been
+// delivered.
+TEST_F(ProgramTest, ASecondStartWhileADialogIsUpIsToldTheWindowIsBusy)
+{
+    // A folder on the command line brings File Open up at once.
+    CProgramRun book({m_kFolder.Path()}, OffscreenEnvironment(), m_kFolder / "book.txt");
+    ASSERT_TRUE(book.Started());
+    ASSERT_TRUE(WaitForFile(m_kSockets + "QRandZV_Qr.sock", START_WAIT)) << book.Output();
+
+    const std::string photo = Picture("photo.bmp");
+    CProgramRun again({photo}, OffscreenEnvironment(), m_kFolder / "again.txt");
+    const auto until = std::chrono::steady_clock::now() + END_WAIT;
+    while (std::chrono::steady_clock::now() < until &&
+           again.Output().find("busy") == std::string::npos && again.IsRunning())
+        std::this_thread::sleep_for(50ms);
+    EXPECT_NE(again.Output().find("busy"), std::string::npos) << again.Output();
+    EXPECT_NE(again.Output().find(photo), std::string::npos) << again.Output();
+    // Its message box is up, or it has ended without claiming success.
+    if (!again.IsRunning())
+    {
+        EXPECT_NE(again.ExitCode(), 0);
+    }
+    EXPECT_TRUE(book.IsRunning());
+}
+
+// A scanner look-up that does not end (as a back end probing an unanswering
+// network can take seconds) does not keep the program alive once its window
+// has closed.
+TEST_F(ProgramTest, AScannerLookUpUnderWayDoesNotHoldTheClosedProgram)
+{
+    const std::string config = m_kFolder / "sane";
+    ASSERT_EQ(mkdir(config.c_str(), 0700), 0);
+    std::ofstream(config + "/dll.conf") << "plennixstall\n";
+    const std::string mark = m_kFolder / "lookup-started";
+    std::vector<std::string> env;
+    for (const std::string& entry :
+         Environment({"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + m_kFolder / "run",
+                      "XDG_CONFIG_HOME=" + m_kFolder / "config", "SANE_CONFIG_DIR=" + config,
+                      "PLENNIX_SANE_STALL_MARK=" + mark}))
+        if (entry.compare(0, 16, "LD_LIBRARY_PATH=") != 0)
+            env.push_back(entry);
+    env.push_back("LD_LIBRARY_PATH=" PLENNIX_SANE_STALL_DIR);
+
+    CProgramRun run({Picture("page.bmp")}, env, m_kFolder / "out.txt");
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(WaitForFile(m_kSockets + "QRandZV_Qr.sock", START_WAIT)) << run.Output();
+    ASSERT_TRUE(WaitForFile(mark, START_WAIT)) << "the stalling back end was not asked";
+    run.Terminate();
+    ASSERT_TRUE(run.WaitForEnd(END_WAIT)) << "held by the look-up";
+    EXPECT_EQ(run.ExitCode(), 0) << run.Output();
+}
+
+// On an X server the window carries its icon, in the sizes a desktop
+// picks from.
+TEST_F(ProgramTest, OnAnXServerTheWindowHasItsIconInThreeSizes)
+{
+    CVirtualDisplay display(m_kFolder / "xvfb.txt");
+    ASSERT_FALSE(display.Name().empty()) << ReadFile(m_kFolder / "xvfb.txt");
+    const std::string photo = Picture("desk.bmp");
+    CProgramRun run({photo}, XEnvironment(display.Name()), m_kFolder / "out.txt");
+    ASSERT_TRUE(run.Started());
+
+    // The window's id from the tree, by the photo's name in its title.
+    const std::regex windowLine("(0x[0-9a-f]+) \"desk\\.bmp - ");
+    const std::string tree = WaitForWindow(run, display.Name(), windowLine, m_kFolder / "tree.txt");
+    std::smatch found;
+    std::regex_search(tree, found, windowLine);
+    ASSERT_FALSE(found.empty()) << tree << run.Output();
+    const std::string window = found[1];
+    const std::string icon =
+        RunTool({"xprop", "-display", display.Name(), "-id", window, "_NET_WM_ICON"},
+                m_kFolder / "icon.txt");
+    for (const char* size : {"Icon (16 x 16)", "Icon (32 x 32)", "Icon (48 x 48)"})
+        EXPECT_NE(icon.find(size), std::string::npos) << size << "\n" << icon;
 
     run.Terminate();
     ASSERT_TRUE(run.WaitForEnd(END_WAIT));

@@ -2,16 +2,19 @@
 // program does, taking its mode's lock or handing its path to the instance
 // that holds it, so that tests can run real second processes.
 //
-//   instance_probe <lock name> <path or -> [wait ms]
+//   instance_probe <lock name> <path or -> [wait ms] [busy]
 //
 // Lines on standard output: "listening" once a first instance takes
-// requests, "received <path>" for each request. A first instance ends at the
+// requests, "received <path>" for each request. A first instance started
+// with "busy" refuses every file as a busy window does (folders and empty
+// requests it takes). A first instance ends at the
 // end of its standard input. Exit codes: 0 a first instance that ended, 10
 // handed over, 11 refused (the reason on standard output), 12 not reached,
 // 13 unchecked, 2 bad use.
 #include "platform/win/SingleInstance.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -24,6 +27,7 @@ int main(int argc, char** argv)
         return 2;
     std::string kPath = std::string(argv[2]) == "-" ? "" : argv[2];
     int nWaitMs = argc > 3 ? atoi(argv[3]) : CSingleInstance::DEFAULT_WAIT_MS;
+    const bool bBusy = argc > 4 && std::string(argv[4]) == "busy";
 
     CSingleInstance kInstance(argv[1]);
     switch (kInstance.Start(kPath, nWaitMs))
@@ -47,6 +51,12 @@ int main(int argc, char** argv)
             {
                 printf("received %s\n", kReceived.c_str());
                 fflush(stdout);
+            },
+            [bBusy](const std::string& kPath)
+            {
+                struct stat st;
+                const bool bFile = stat(kPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+                return bBusy && bFile ? HANDOVER_REFUSED_BUSY : HANDOVER_ACCEPTED;
             }))
     {
         printf("cannot listen %s\n", kInstance.GetError().c_str());

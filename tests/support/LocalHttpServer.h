@@ -2,16 +2,19 @@
 // A small HTTP server on 127.0.0.1 for the update-check tests: one thread,
 // one request per connection, answers made by the test's handler. A reply
 // can also say nothing at all (the connection stays open until the server
-// stops) to stand for a service that never answers.
+// stops) to stand for a service that never answers. The connections are
+// plain unless the test gives a maker of its own (LocalTlsServer.h: https).
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -57,8 +60,25 @@ public:
     }
     typedef std::function<SReply(const std::string& target)> Handler;
 
-    explicit CLocalHttpServer(Handler handler) : m_handler(std::move(handler))
+    // One accepted connection's bytes; it closes its socket when it goes.
+    class IConnection
     {
+    public:
+        virtual ~IConnection() = default;
+        // As recv and send: the count, 0 at the end, below 0 on failure.
+        virtual ssize_t Read(char* buffer, size_t size) = 0;
+        virtual ssize_t Write(const char* data, size_t size) = 0;
+    };
+    // Takes an accepted socket (reads and writes on it time out); null,
+    // having closed it, drops it.
+    typedef std::function<std::unique_ptr<IConnection>(int fd)> ConnectionMaker;
+
+    explicit CLocalHttpServer(Handler handler, ConnectionMaker maker = nullptr,
+                              std::string scheme = "http")
+        : m_handler(std::move(handler)), m_maker(std::move(maker)), m_scheme(std::move(scheme))
+    {
+        if (!m_maker)
+            m_maker = [](int fd) { return std::unique_ptr<IConnection>(new CPlainConnection(fd)); };
         m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -76,8 +96,7 @@ public:
         m_stop = true;
         if (m_thread.joinable())
             m_thread.join();
-        for (int fd : m_held)
-            close(fd);
+        m_held.clear();
         if (m_listen >= 0)
             close(m_listen);
     }
@@ -85,7 +104,7 @@ public:
     int Port() const { return m_port; }
     std::string Url(const std::string& path) const
     {
-        return "http://127.0.0.1:" + std::to_string(m_port) + path;
+        return m_scheme + "://127.0.0.1:" + std::to_string(m_port) + path;
     }
     int Requests() const { return m_requests; }
     std::string LastTarget() const
@@ -95,6 +114,21 @@ public:
     }
 
 private:
+    class CPlainConnection : public IConnection
+    {
+    public:
+        explicit CPlainConnection(int fd) : m_fd(fd) {}
+        ~CPlainConnection() override { close(m_fd); }
+        ssize_t Read(char* buffer, size_t size) override { return recv(m_fd, buffer, size, 0); }
+        ssize_t Write(const char* data, size_t size) override
+        {
+            return send(m_fd, data, size, MSG_NOSIGNAL);
+        }
+
+    private:
+        int m_fd;
+    };
+
     static const char* Reason(int status)
     {
         switch (status)
@@ -122,14 +156,18 @@ private:
             int fd = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd < 0)
                 continue;
+            // A client that stops talking holds the server two seconds at most.
+            timeval limit{2, 0};
+            setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+            setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
+            std::unique_ptr<IConnection> connection = m_maker(fd);
+            if (!connection)
+                continue;
             std::string request;
             char buffer[1024];
             while (request.find("\r\n\r\n") == std::string::npos && request.size() < 16384)
             {
-                pollfd reading{fd, POLLIN, 0};
-                if (poll(&reading, 1, 2000) <= 0)
-                    break;
-                ssize_t n = recv(fd, buffer, sizeof(buffer), 0);
+                ssize_t n = connection->Read(buffer, sizeof(buffer));
                 if (n <= 0)
                     break;
                 request.append(buffer, (size_t)n);
@@ -147,7 +185,7 @@ private:
             SReply reply = m_handler(target);
             if (reply.silent)
             {
-                m_held.push_back(fd);
+                m_held.push_back(std::move(connection));
                 continue;
             }
             std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " +
@@ -158,22 +196,23 @@ private:
             size_t sent = 0;
             while (sent < all.size())
             {
-                ssize_t n = send(fd, all.data() + sent, all.size() - sent, MSG_NOSIGNAL);
+                ssize_t n = connection->Write(all.data() + sent, all.size() - sent);
                 if (n <= 0)
                     break;
                 sent += (size_t)n;
             }
-            close(fd);
         }
     }
 
     Handler m_handler;
+    ConnectionMaker m_maker;
+    std::string m_scheme;
     int m_listen = -1;
     int m_port = 0;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_requests{0};
-    std::vector<int> m_held;
+    std::vector<std::unique_ptr<IConnection>> m_held;
     mutable std::mutex m_lock;
     std::string m_lastTarget;
 };

@@ -1,9 +1,17 @@
 #pragma once
-// SANE's virtual test devices for the tests: the project's own SANE
-// configuration, unless the test command already set one. Called before
-// anything starts SANE in the process.
+// Scanners for the tests: SANE's virtual test devices (the project's own
+// SANE configuration, unless the test command already set one; called
+// before anything starts SANE in the process), and stub scanners of our own
+// for the reading of a scan (platform/twain/ScanReader.h).
 
+#include "platform/twain/ScanReader.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 inline void UseTestScanners()
 {
@@ -16,3 +24,63 @@ extern "C" __attribute__((used)) inline const char* __lsan_default_suppressions(
 {
     return "leak:libsane-test.so\n";
 }
+
+// A stub scanner: its frames as described, each sending its bytes (grey
+// 0x80) in chunks of at most a read's size, then ending the frame; or,
+// for a frame of a quiet scanner, then sending nothing for ever.
+class CStubScanner : public IScanDevice
+{
+public:
+    struct SFrame
+    {
+        int m_iFormat = SCAN_FRAME_GRAY;
+        int m_iBytesPerLine = 0;
+        int m_iPixelsPerLine = 0;
+        int m_iLines = -1;
+        int m_iDepth = 8;
+        int64_t m_lBytes = -1; // what it sends; -1: without end
+        bool m_bQuietAfter = false;
+    };
+    explicit CStubScanner(std::vector<SFrame> kFrames) : m_kFrames(std::move(kFrames)) {}
+
+    TW_UINT16 StartFrame(SScanFrame& rkFrame, bool& rbLast) override
+    {
+        if (m_iStarted >= (int)m_kFrames.size())
+            return TWCC_SEQERROR;
+        const SFrame& kFrame = m_kFrames[m_iStarted++];
+        rkFrame.m_iFormat = kFrame.m_iFormat;
+        rkFrame.m_iBytesPerLine = kFrame.m_iBytesPerLine;
+        rkFrame.m_iPixelsPerLine = kFrame.m_iPixelsPerLine;
+        rkFrame.m_iLines = kFrame.m_iLines;
+        rkFrame.m_iDepth = kFrame.m_iDepth;
+        rbLast = m_iStarted == (int)m_kFrames.size();
+        m_lLeft = kFrame.m_lBytes;
+        return TWCC_SUCCESS;
+    }
+
+    ERead Read(uint8_t* pucBuffer, size_t uiMax, size_t& ruiLength, TW_UINT16&) override
+    {
+        m_lReads++;
+        const SFrame& kFrame = m_kFrames[m_iStarted - 1];
+        ruiLength = 0;
+        if (m_lLeft == 0)
+            return kFrame.m_bQuietAfter ? READ_DATA : READ_END;
+        ruiLength = m_lLeft < 0 ? uiMax : (size_t)std::min<int64_t>(m_lLeft, (int64_t)uiMax);
+        memset(pucBuffer, 0x80, ruiLength);
+        if (m_lLeft > 0)
+            m_lLeft -= (int64_t)ruiLength;
+        m_lSent += (int64_t)ruiLength;
+        return READ_DATA;
+    }
+
+    // All the bytes it sent, and how often it was read.
+    int64_t Sent() const { return m_lSent; }
+    int64_t Reads() const { return m_lReads; }
+
+private:
+    std::vector<SFrame> m_kFrames;
+    int m_iStarted = 0;
+    int64_t m_lLeft = 0;
+    std::atomic<int64_t> m_lSent{0};
+    std::atomic<int64_t> m_lReads{0};
+};

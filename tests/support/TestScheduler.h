@@ -8,8 +8,12 @@
 
 #include <cups/cups.h>
 
+#include "support/RunProgram.h"
+
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -66,6 +70,43 @@ inline ipp_jstate_t WaitForJob(const char* queue, int jobId)
     }
     return IPP_JSTATE_PROCESSING;
 }
+// A photo printer the scheduler knows only while the object lives: a
+// PostScript queue whose maker's name switches the special papers on, with
+// A4 and 4x6 each with borders and without (tests/fixtures/cups). Each
+// paper's code leaves "%PlennixPaper <its name>" in what it printed.
+class CPhotoQueue
+{
+public:
+    static constexpr const char* NAME = "PlennixPhoto";
+    static constexpr const char* DRIVER = "Plennix Photo 300";
+
+    explicit CPhotoQueue(const std::string& folder) : m_strOutput(folder + "/out/photo-queue.ps")
+    {
+        std::ofstream(m_strOutput).flush();
+        m_bReady =
+            TestProgram::Run({"lpadmin", "-p", NAME, "-E", "-v", "file://" + m_strOutput, "-P",
+                              std::string(PLENNIX_TESTS_DIR) + "fixtures/cups/plennix-photo.ppd"},
+                             m_strError, true);
+    }
+    ~CPhotoQueue()
+    {
+        std::string output;
+        if (m_bReady)
+            TestProgram::Run({"lpadmin", "-x", NAME}, output, true);
+        std::remove(m_strOutput.c_str());
+    }
+    CPhotoQueue(const CPhotoQueue&) = delete;
+    CPhotoQueue& operator=(const CPhotoQueue&) = delete;
+
+    bool IsReady() const { return m_bReady; }
+    const std::string& GetError() const { return m_strError; }
+    const std::string& GetOutput() const { return m_strOutput; }
+
+private:
+    std::string m_strOutput;
+    std::string m_strError;
+    bool m_bReady = false;
+};
 } // namespace TestScheduler
 
 // Skips a test outside the test command; fails one pointed at another

@@ -32,6 +32,17 @@
 #include <string>
 #include <vector>
 
+// A test that asked the application to quit while no application loop ran
+// (a window closed as the user closes it, a pump's quit) leaves Qt holding
+// that request, and every modal loop of a later test would end at once. An
+// application loop run to its end takes the request; a test that may leave
+// one calls this at its end.
+inline void ClearQuitRequest()
+{
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+}
+
 class CUiLeakCheck : public ::testing::EmptyTestEventListener
 {
 public:
@@ -143,10 +154,7 @@ public:
         {
             left += "\n  a quit told to the application outside its exec, which ends every "
                     "later loop at once";
-            // Only the application's exec forgets it.
-            QTimer::singleShot(0, QCoreApplication::instance(),
-                               []() { QCoreApplication::exit(0); });
-            QCoreApplication::exec();
+            ClearQuitRequest();
         }
         if (!left.empty())
             ADD_FAILURE() << "the test left behind:" << left;

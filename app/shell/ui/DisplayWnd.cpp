@@ -1,19 +1,15 @@
 #include "app/shell/ui/DisplayWnd.h"
 
 #include "app/shell/LayerSnapshotCommand.h"
-#include "app/shell/ResourceLibrary.h"
 #include "app/shell/ui/ToolCursor.h"
 #include "engine/core/Image.h"
 #include "platform/gdi/MemoryDC.h"
 #include "platform/ui/InputState.h"
-#include "platform/ui/MessageBox.h"
 #include "platform/ui/PaintDC.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/WndClass.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 namespace
 {
@@ -380,8 +376,9 @@ void CDisplayWnd::OnCreate()
 {
     if (CWnd* parent = GetParent())
         parent->ModifyStyle(0, WS_CLIPCHILDREN);
-    if (!GetResourceModule())
-        MessageBox(nullptr, std::strerror(ENOENT), "", MB_ICONINFORMATION);
+    // A library that could not be loaded was told once, with its reason,
+    // when the program tried it; every window telling it again says nothing
+    // new.
 }
 
 void CDisplayWnd::OnSize()

@@ -2,10 +2,19 @@
 
 #include "app/res/ResourceIds.h"
 #include "app/shell/ui/JapaneseControlFont.h"
+#include "platform/ui/ControlMessages.h"
+#include "platform/ui/Edit.h"
 #include "platform/ui/SliderCtrl.h"
 
 #include <algorithm>
+#include <charconv>
 #include <string>
+
+namespace
+{
+// "100" is the longest quality.
+constexpr UINT QUALITY_DIGITS = 3;
+} // namespace
 
 CJpegQualityDlg::CJpegQualityDlg(CWnd* parent, const SDialogTexts& texts)
     : CDialog(IDD_JPEGQUALITY, parent), m_kTexts(texts)
@@ -58,6 +67,9 @@ BOOL CJpegQualityDlg::OnInitDialog()
                          if (result)
                              *result = 0;
                      });
+    if (auto* box = dynamic_cast<CEdit*>(GetDlgItem(IDC_EDIT_JPEGQUALITY)))
+        box->SetLimitText(QUALITY_DIGITS);
+    SetCommandHandler(IDC_EDIT_JPEGQUALITY, EN_CHANGE, [this] { OnQualityTyped(); });
     ShowPosition();
     return focus;
 }
@@ -68,7 +80,31 @@ void CJpegQualityDlg::ShowPosition()
     if (!slider)
         return;
     m_nQuality = slider->GetPos();
-    SetDlgItemText(IDC_EDIT_JPEGQUALITY, std::to_string(m_nQuality));
+    // Only a different text is set, so that the caret of a user typing the
+    // same number stays where it is.
+    const std::string shown = std::to_string(m_nQuality);
+    if (GetDlgItemText(IDC_EDIT_JPEGQUALITY) == shown)
+        return;
+    m_bShowingPosition = true;
+    SetDlgItemText(IDC_EDIT_JPEGQUALITY, shown);
+    m_bShowingPosition = false;
+}
+
+void CJpegQualityDlg::OnQualityTyped()
+{
+    if (m_bShowingPosition)
+        return;
+    auto* slider = static_cast<CSliderCtrl*>(GetDlgItem(IDC_SLIDER_JPEGQUALITY));
+    const std::string text = GetDlgItemText(IDC_EDIT_JPEGQUALITY);
+    int typed = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), typed);
+    // An empty box (the user deleting to type anew) leaves the slider where
+    // it is.
+    if (!slider || error != std::errc() || end != text.data() + text.size())
+        return;
+    slider->SetPos(std::clamp(typed, MIN_QUALITY, MAX_QUALITY));
+    // At once, not at the slider's notice: Enter may follow the last key.
+    ShowPosition();
 }
 
 void CJpegQualityDlg::OnOK()

@@ -1,7 +1,9 @@
 #pragma once
 // The JPEG-quality dialog: a slider from 0 to 100 with the position shown
 // beside it. The caller sets m_nQuality before DoModal and reads it after;
-// the slider's position becomes the quality as it is shown.
+// the slider's position becomes the quality as it is shown. A number typed
+// into the box moves the slider there (within its range), so the box never
+// shows a quality other than the one the dialog gives back.
 
 #include "app/shell/UIBase.h"
 #include "app/shell/ui/DialogTexts.h"
@@ -30,8 +32,11 @@ protected:
 
 private:
     void ShowPosition();
+    void OnQualityTyped();
 
     SDialogTexts m_kTexts;
     CFont m_kFont;
     bool m_bListening = false;
+    // The box is being set from the slider, not typed into.
+    bool m_bShowingPosition = false;
 };

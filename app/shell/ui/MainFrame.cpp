@@ -19,6 +19,7 @@
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DropFiles.h"
+#include "platform/ui/Icon.h"
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/UiApplication.h"
 #include "platform/ui/WndClass.h"
@@ -46,8 +47,12 @@ bool RegisterMainFrameClass(bool whiteboardMode)
     WNDCLASSINFO info;
     if (FindWndClass(name, info))
         return true;
+    // The mode's icon from the program's resources; without it the window
+    // has none, and the program still starts.
+    const HICON icon =
+        LoadIcon(AfxGetInstanceHandle(), whiteboardMode ? IDI_BOARD_ICON : IDI_BOOK_ICON);
     return RegisterWndClass(name, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW,
-                            LoadStandardCursor(IDC_ARROW), nullptr) != FALSE;
+                            LoadStandardCursor(IDC_ARROW), nullptr, icon) != FALSE;
 }
 
 OperationPanelFactory ProgramPanelFactory()
@@ -254,7 +259,7 @@ int CMainFrame::OnCreate(CREATESTRUCT* pCreate)
         [this]() { ProcessScannerMessage(0, 0, 0); });
     AttachScanner(m_pTwainWindow.get(), m_kContext.m_kScannerFactory
                                             ? m_kContext.m_kScannerFactory
-                                            : CTwainSource::ManagerFactory(CreateSaneManager));
+                                            : CTwainSource::ManagerFactory(CreateScannerManager));
     UpdateMenuState();
     return 0;
 }

@@ -153,6 +153,7 @@ public:
     void SendClose() override;
     void CloseWhenIdle() override;
     void DestroyFrame() override;
+    void ActivateNextPane(bool previous) override;
 
     // The printer settings handed to every print and taken back.
     _PRINTER_SETUP m_kPrinterSetup;
@@ -166,6 +167,7 @@ protected:
     void OnHelpContents() override;
     void OnAbout() override;
     void OnCheckForUpdate() override;
+    bool IsModalWindowUp() const override;
 
     int OnCreate(CREATESTRUCT* pCreate) override;
     BOOL OnCreateClient(CREATESTRUCT* pCreate) override;

@@ -1,11 +1,12 @@
 // The main frame's commands: every command reaches the frame's logic, which
 // runs it only when its rule allows; the enabling pass of menus and keys
-// asks the same rules. Also the menus' texts and the hand-over of a second
-// start.
+// asks the same rules. Also the menus' texts, the hand-over of a second
+// start and the focus moved between the panes.
 
 #include "app/shell/ui/MainFrame.h"
 
 #include "app/shell/Localization.h"
+#include "platform/ui/UiApplication.h"
 
 namespace
 {
@@ -16,7 +17,7 @@ constexpr const char* POPUP_KEYS[] = {"ID_POPUP_FILE", "ID_POPUP_EDIT", "ID_POPU
 
 BOOL CMainFrame::OnCmdMsg(UINT nID, UINT nCode)
 {
-    // Commands the frame does not know (the framework's editing and pane
+    // Commands the frame does not know (the framework's editing
     // keys) were refused by the enabling pass already.
     if (!FindFrameCommand(nID))
         return CFrameWnd::OnCmdMsg(nID, nCode);
@@ -101,6 +102,11 @@ void CMainFrame::RetextToolBar()
     }
 }
 
+bool CMainFrame::IsModalWindowUp() const
+{
+    return CUiApplication::IsModalActive();
+}
+
 void CMainFrame::OnHandOver(const std::string& path)
 {
     // The second start brought the window up on the original system; here
@@ -108,4 +114,10 @@ void CMainFrame::OnHandOver(const std::string& path)
     BringToFront();
     if (!path.empty())
         OnCopyData(path);
+}
+
+void CMainFrame::ActivateNextPane(bool previous)
+{
+    if (m_kSplitter.IsWindow() && m_kSplitter.CanActivateNext(previous ? TRUE : FALSE))
+        m_kSplitter.ActivateNext(previous ? TRUE : FALSE);
 }

@@ -56,19 +56,15 @@ CPrintCommand::EResult CPrintCommand::Run(const SPictures& pictures, _PRINTER_SE
 {
     CWaitCursor wait;
     printing = 1;
-    HINSTANCE program = AfxGetInstanceHandle();
     const std::string path = m_strFolder + CHalveskModule::FILE_NAME;
 
-    // The library's code and its resources, both by its full path.
     CHalveskModule library;
-    HINSTANCE resources = nullptr;
-    if (!library.Load(path) || (resources = LoadResourceModule(path)) == nullptr)
+    if (!library.Load(path))
     {
         MessageBox(mainWnd, LOAD_FAIL_TEXT, ApplicationName(), MB_OK);
         printing = 0;
         return PRINT_LOAD_FAILED;
     }
-    AfxSetResourceHandle(resources);
 
     EResult result = PRINT_REFUSED;
     std::unique_ptr<KD::CImage> working = HeapCopy(pictures.working);
@@ -94,8 +90,6 @@ CPrintCommand::EResult CPrintCommand::Run(const SPictures& pictures, _PRINTER_SE
         }
     }
 
-    AfxSetResourceHandle(program);
-    FreeResourceModule(resources);
     library.Free();
     printing = 0;
     return result;

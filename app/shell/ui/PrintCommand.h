@@ -1,11 +1,12 @@
 #pragma once
 // The frame's Print command: loads the print-preview library by its full
-// path from the program's folder, makes it the current resource module,
-// hands its dialog heap copies of the view's working picture (slot 0) and,
-// when a print area is marked, of the print-area picture (slot 1), loads
-// the frame's printer settings record into it, runs it, and takes the
-// record back whatever the dialog answered. The program's module is the
-// resource module again afterwards.
+// path from the program's folder, hands its dialog heap copies of the
+// view's working picture (slot 0) and, when a print area is marked, of the
+// print-area picture (slot 1), loads the frame's printer settings record
+// into it, runs it, and takes the record back whatever the dialog answered.
+// The library exports the dialog alone: its template and strings are found
+// by the dialog itself in the library's own resources, so the program's
+// resource module stays current throughout.
 //
 // The record lives on between runs in the user's profile: a record without
 // confirmed settings is filled from the profile before the dialog opens,

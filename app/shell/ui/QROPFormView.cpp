@@ -169,6 +169,8 @@ SBookOptionState CQROPFormView::ReadOptionState() const
     state.m_kValues.m_iCrop = m_kCrop.GetCheck();
     state.m_kValues.m_iAutoResize = m_kAutoResize.GetCheck();
     state.m_bStrengthEnabled = m_kStrength.IsWindowEnabled() != FALSE;
+    const CWnd* moderate = GetDlgItem(IDC_BOOK_MODERATE);
+    state.m_bStrengthEndsEnabled = moderate && moderate->IsWindowEnabled() != FALSE;
     state.m_bDeskewEnabled = m_kDeskew.IsWindowEnabled() != FALSE;
     state.m_bCropEnabled = m_kCrop.IsWindowEnabled() != FALSE;
     state.m_bAutoResizeEnabled = m_kAutoResize.IsWindowEnabled() != FALSE;
@@ -183,8 +185,10 @@ void CQROPFormView::WriteOptionState(const SBookOptionState& state)
     m_kCrop.SetCheck(state.m_kValues.m_iCrop);
     m_kAutoResize.SetCheck(state.m_kValues.m_iAutoResize);
     // Each label follows its control.
-    for (int id : {IDC_BOOK_STRENGTH, IDC_BOOK_STRENGTH_TITLE, IDC_BOOK_MODERATE, IDC_BOOK_STRONG})
+    for (int id : {IDC_BOOK_STRENGTH, IDC_BOOK_STRENGTH_TITLE})
         EnableDlgItem(id, state.m_bStrengthEnabled);
+    for (int id : {IDC_BOOK_MODERATE, IDC_BOOK_STRONG})
+        EnableDlgItem(id, state.m_bStrengthEndsEnabled);
     for (int id : {IDC_BOOK_DESKEW, IDC_BOOK_DESKEW_LABEL})
         EnableDlgItem(id, state.m_bDeskewEnabled);
     for (int id : {IDC_BOOK_CROP, IDC_BOOK_CROP_LABEL})
@@ -347,7 +351,7 @@ std::vector<SPanelPicture> CQROPFormView::GetPictures() const
 
 void CQROPFormView::OnPictureClick(POINT point, bool doubleClick)
 {
-    const EBookPictureHit hit = HitBookPicture(m_nStep, point, GetPanelScroll());
+    const EBookPictureHit hit = HitBookPicture(m_nStep, point, GetPanelScroll().y);
     if (m_nStep == 1)
     {
         int style = 0;

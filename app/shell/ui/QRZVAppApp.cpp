@@ -21,7 +21,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace
 {
@@ -29,47 +28,6 @@ bool IsFolder(const std::string& path)
 {
     struct stat st;
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string FolderOf(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-}
-
-// Makes the folder and the ones above it; false with the reason.
-bool MakeFolders(const std::string& folder, std::string& why)
-{
-    std::string path;
-    size_t at = 0;
-    while (at <= folder.size())
-    {
-        size_t next = folder.find('/', at);
-        if (next == std::string::npos)
-            next = folder.size();
-        path = folder.substr(0, next);
-        if (!path.empty() && mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-        {
-            why = path + ": " + strerror(errno);
-            return false;
-        }
-        at = next + 1;
-    }
-    return true;
-}
-
-// Why the profile at path cannot be written; empty when it can.
-std::string ProfileProblem(const std::string& path)
-{
-    const std::string folder = FolderOf(path);
-    std::string why;
-    if (!MakeFolders(folder, why))
-        return why;
-    if (access(folder.c_str(), W_OK | X_OK) != 0)
-        return folder + ": " + strerror(errno);
-    if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0)
-        return path + ": " + strerror(errno);
-    return std::string();
 }
 } // namespace
 
@@ -183,7 +141,9 @@ void CQRZVAppApp::ReadProfile()
     const std::string path =
         m_kOptions.m_kProfile.empty() ? CSettingsStore::GetUserPath() : m_kOptions.m_kProfile;
     m_pProfile = std::make_unique<CSettingsStore>(path, false);
-    m_kProfileProblem = ProfileProblem(path);
+    // Told once at start; every write checks again and changes nothing then.
+    if (m_pProfile->CheckWritable(&m_kProfileProblem) == ERROR_SUCCESS)
+        m_kProfileProblem.clear();
     m_kRecentFiles.ReadList(*m_pProfile);
 }
 
@@ -328,7 +288,13 @@ void CQRZVAppApp::Listen()
     if (!m_pInstance || !m_pInstance->HoldsLock())
         return;
     CMainFrame* frame = m_pFrame.get();
-    if (!m_pInstance->Listen([frame](const std::string& path) { frame->OnHandOver(path); }))
+    // A file this window cannot take now is refused as busy before the
+    // answer goes out, so that the second start tells the user.
+    if (!m_pInstance->Listen([frame](const std::string& path) { frame->OnHandOver(path); },
+                             [frame](const std::string& path) {
+                                 return frame->CanTakeHandOver(path) ? HANDOVER_ACCEPTED
+                                                                     : HANDOVER_REFUSED_BUSY;
+                             }))
     {
         fprintf(stderr, "plennix: a second start cannot reach this one: %s\n",
                 m_pInstance->GetError().c_str());
@@ -377,7 +343,14 @@ BOOL CQRZVAppApp::CheckSingleInstance()
         Say("ID_MESSAGE_INSTANCENOANSWER");
         return FALSE;
     case INSTANCE_REFUSED:
-        Say("ID_MESSAGE_HANDOVERREFUSED", {"\n" + m_strPath});
+        if (m_pInstance->GetRefusal() == HANDOVER_REFUSED_BUSY)
+        {
+            fprintf(stderr, "plennix: the running window is busy and did not take %s\n",
+                    m_strPath.c_str());
+            Say("ID_MESSAGE_HANDOVERBUSY", {"\n" + m_strPath});
+        }
+        else
+            Say("ID_MESSAGE_HANDOVERREFUSED", {"\n" + m_strPath});
         return FALSE;
     }
     return FALSE;

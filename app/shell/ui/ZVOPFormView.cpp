@@ -255,7 +255,7 @@ std::vector<SPanelPicture> CZVOPFormView::GetPictures() const
 
 void CZVOPFormView::OnPictureClick(POINT point, bool)
 {
-    if (!HitBoardThickerPicture(m_nStep, point, GetPanelScroll()))
+    if (!HitBoardThickerPicture(m_nStep, point, GetPanelScroll().y))
         return;
     CWnd* thicker = GetDlgItem(IDC_BOARD_THICKER);
     if (!thicker || !thicker->IsWindowEnabled())

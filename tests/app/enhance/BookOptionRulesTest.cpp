@@ -4,12 +4,14 @@
 
 namespace
 {
+// The slider's end labels follow the slider unless given apart.
 SBookOptionState State(SBookOptionControls values, bool strength, bool deskew, bool crop,
-                       bool autoResize)
+                       bool autoResize, int strengthEnds = -1)
 {
     SBookOptionState state;
     state.m_kValues = values;
     state.m_bStrengthEnabled = strength;
+    state.m_bStrengthEndsEnabled = strengthEnds < 0 ? strength : strengthEnds != 0;
     state.m_bDeskewEnabled = deskew;
     state.m_bCropEnabled = crop;
     state.m_bAutoResizeEnabled = autoResize;
@@ -24,6 +26,7 @@ void ExpectState(const SBookOptionState& want, const SBookOptionState& got)
     EXPECT_EQ(want.m_kValues.m_iCrop, got.m_kValues.m_iCrop);
     EXPECT_EQ(want.m_kValues.m_iAutoResize, got.m_kValues.m_iAutoResize);
     EXPECT_EQ(want.m_bStrengthEnabled, got.m_bStrengthEnabled);
+    EXPECT_EQ(want.m_bStrengthEndsEnabled, got.m_bStrengthEndsEnabled);
     EXPECT_EQ(want.m_bDeskewEnabled, got.m_bDeskewEnabled);
     EXPECT_EQ(want.m_bCropEnabled, got.m_bCropEnabled);
     EXPECT_EQ(want.m_bAutoResizeEnabled, got.m_bAutoResizeEnabled);
@@ -43,7 +46,11 @@ TEST(BookOptionRules, ResetPutsBackWhatEachStyleOffers)
     const SBookOptionState untouched = State({1, 5, 1, 0, 0}, false, true, true, false);
     const SRow rows[] = {
         {"style 1 untouched", 1, untouched, untouched},
+        // The slider and its title come back; its end labels stay as they
+        // were.
         {"style 1 changed", 1, State({0, 5, 0, 1, 1}, false, true, true, true),
+         State({1, 5, 1, 0, 0}, true, true, true, false, 0)},
+        {"style 1 slider moved", 1, State({1, 9, 1, 0, 0}, true, true, true, false),
          State({1, 5, 1, 0, 0}, true, true, true, false)},
         {"style 2", 2, State({0, 5, 0, 1, 1}, false, true, true, true),
          State({1, 5, 1, 0, 0}, false, true, true, false)},

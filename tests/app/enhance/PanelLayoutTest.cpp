@@ -97,55 +97,54 @@ TEST(PanelLayout, BookPicturesFollowTheStepTheStyleAndWhatIsEnabled)
     EXPECT_EQ(IDB_BOARD_STEP2, GetBoardPicture(2).m_uBitmap);
 }
 
-TEST(PanelLayout, ClickRegionsAreInclusiveAndScrollWithThePictures)
+TEST(PanelLayout, ClickRegionsAreInclusiveAndMoveUpWithThePictures)
 {
     using H = EBookPictureHit;
     struct SRow
     {
         int step;
-        POINT point, scroll;
+        POINT point;
+        int scrollY;
         H hit;
     };
     const SRow rows[] = {
-        {1, {40, 215}, {0, 0}, H::StyleOpen},
-        {1, {245, 250}, {0, 0}, H::StyleOpen},
-        {1, {246, 230}, {0, 0}, H::None},
-        {1, {39, 230}, {0, 0}, H::None},
-        {1, {100, 251}, {0, 0}, H::None},
-        {1, {100, 272}, {0, 0}, H::StyleClosed},
-        {1, {100, 365}, {0, 0}, H::StyleFold},
-        {1, {100, 366}, {0, 0}, H::None},
-        {1, {245, 230 - 100}, {0, 100}, H::StyleOpen},
-        {1, {245, 230}, {0, 100}, H::StyleFold},
-        {1, {200, 230}, {46, 0}, H::None}, // scrolled sideways: panel x 246
-        {2, {100, 80}, {0, 0}, H::Shadow},
-        {2, {100, 230}, {0, 0}, H::Deskew},
-        {2, {100, 231}, {0, 0}, H::None},
-        {2, {100, 287}, {0, 0}, H::Crop},
-        {2, {50, 297}, {0, 0}, H::AutoResize},
-        {2, {49, 297}, {0, 0}, H::None},
-        {2, {100, 327 - 40}, {0, 40}, H::AutoResize},
-        {1, {100, 80}, {0, 0}, H::None},  // step 2's regions only in step 2
-        {2, {100, 240}, {0, 0}, H::None}, // and step 1's only in step 1
+        {1, {40, 215}, 0, H::StyleOpen},
+        {1, {245, 250}, 0, H::StyleOpen},
+        {1, {246, 230}, 0, H::None},
+        {1, {39, 230}, 0, H::None},
+        {1, {100, 251}, 0, H::None},
+        {1, {100, 272}, 0, H::StyleClosed},
+        {1, {100, 365}, 0, H::StyleFold},
+        {1, {100, 366}, 0, H::None},
+        {1, {245, 230 - 100}, 100, H::StyleOpen},
+        {1, {245, 230}, 100, H::StyleFold},
+        {2, {100, 80}, 0, H::Shadow},
+        {2, {100, 230}, 0, H::Deskew},
+        {2, {100, 231}, 0, H::None},
+        {2, {100, 287}, 0, H::Crop},
+        {2, {50, 297}, 0, H::AutoResize},
+        {2, {49, 297}, 0, H::None},
+        {2, {100, 327 - 40}, 40, H::AutoResize},
+        {1, {100, 80}, 0, H::None},  // step 2's regions only in step 2
+        {2, {100, 240}, 0, H::None}, // and step 1's only in step 1
     };
     for (const SRow& row : rows)
-        EXPECT_EQ(row.hit, HitBookPicture(row.step, row.point, row.scroll))
-            << row.step << ": " << row.point.x << "," << row.point.y << " scrolled "
-            << row.scroll.y;
+        EXPECT_EQ(row.hit, HitBookPicture(row.step, row.point, row.scrollY))
+            << row.step << ": " << row.point.x << "," << row.point.y << " scrolled " << row.scrollY;
 
     struct SBoardRow
     {
         int step;
-        POINT point, scroll;
+        POINT point;
+        int scrollY;
         bool hit;
     };
     const SBoardRow boardRows[] = {
-        {2, {245, 402}, {0, 0}, true},   {2, {246, 402}, {0, 0}, false},
-        {2, {40, 434}, {0, 0}, true},    {2, {40, 435}, {0, 0}, false},
-        {2, {100, 302}, {0, 100}, true}, {1, {100, 420}, {0, 0}, false},
+        {2, {245, 402}, 0, true}, {2, {246, 402}, 0, false},  {2, {40, 434}, 0, true},
+        {2, {40, 435}, 0, false}, {2, {100, 302}, 100, true}, {1, {100, 420}, 0, false},
     };
     for (const SBoardRow& row : boardRows)
-        EXPECT_EQ(row.hit, HitBoardThickerPicture(row.step, row.point, row.scroll))
+        EXPECT_EQ(row.hit, HitBoardThickerPicture(row.step, row.point, row.scrollY))
             << row.step << ": " << row.point.x << "," << row.point.y;
 }
 

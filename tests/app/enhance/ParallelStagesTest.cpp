@@ -6,6 +6,7 @@
 #include "app/enhance/BoardKernels.h"
 #include "app/enhance/PageGeometry.h"
 #include "app/enhance/PictureFiles.h"
+#include "app/shell/ImageLayer.h"
 #include "engine/core/ColorOperations.h"
 #include "engine/core/PixelBuffer.h"
 #include "engine/core/WarpQuad.h"
@@ -523,4 +524,41 @@ TEST_F(ParallelStagesTest, PageDetection)
         }
         PixelBufferDestroy(&picture);
     }
+}
+
+TEST_F(ParallelStagesTest, DisplayedLayersAtAnyZoomAndAlpha)
+{
+    // A picture drawn into the display's bitmap: enlarged, one sample per
+    // pixel, reduced with 2, 3 and 16 samples a side; opaque, blended by the
+    // layer's opacity or by each pixel's alpha; whole, from an inner point
+    // and within a rectangle.
+    struct SDraw
+    {
+        float zoom;
+        int alpha;
+        POINT origin;
+        bool inRect;
+    };
+    const SDraw draws[] = {
+        {2.0f, 255, {0, 0}, false}, {1.0f, 255, {3, 1}, false}, {0.7f, 255, {0, 0}, true},
+        {0.5f, 255, {1, 0}, false}, {0.1f, 255, {0, 0}, false}, {0.5f, 128, {0, 0}, false},
+        {0.1f, -1, {0, 0}, true},   {1.0f, -1, {0, 0}, false},
+    };
+    for (const SDraw& draw : draws)
+        ExpectSameOnAnyThreads(
+            "scaled layer",
+            [&](SSize s)
+            {
+                const int format = draw.alpha < 0 ? PF_BGRA32 : PF_BGR24;
+                CPixelBuffer source = MakePicture(s.m_iWidth, s.m_iHeight, format, false, 5);
+                CPixelBuffer target = MakePicture(53, 29, PF_BGR24, true, 9);
+                const RECT rect = {2, 1, 40, 17};
+                const bool done =
+                    LayerDrawScaled(&target, draw.origin, draw.zoom, draw.inRect ? &rect : nullptr,
+                                    &source, 0, 0, draw.alpha);
+                const std::string out = (done ? "done " : "failed ") + Bytes(target);
+                PixelBufferDestroy(&source);
+                PixelBufferDestroy(&target);
+                return out;
+            });
 }

@@ -98,6 +98,12 @@ TEST(ViewLoad, PixelLimitIsJudgedFromTheHeader)
     ASSERT_TRUE(WriteBytes(folder / "tall.bmp", BmpHeaderOnly(1, 17500001)));
     EXPECT_FALSE(rig.View().LoadImage(folder / "tall.bmp"));
     EXPECT_EQ(CQRZVAppView::LOAD_ERR_TOO_LARGE, rig.View().m_nLoadError);
+    // So is a side longer than every picture may have, though its pixels
+    // are few.
+    ASSERT_TRUE(
+        WriteBytes(folder / "wide.bmp", BmpHeaderOnly((int)MagickLimits().m_iMaxWidth + 1, 2)));
+    EXPECT_FALSE(rig.View().LoadImage(folder / "wide.bmp"));
+    EXPECT_EQ(CQRZVAppView::LOAD_ERR_TOO_LARGE, rig.View().m_nLoadError);
     // The same header with its pixels missing is a damaged file.
     ASSERT_TRUE(WriteBytes(folder / "cut.bmp", BmpHeaderOnly(64, 64)));
     EXPECT_FALSE(rig.View().LoadImage(folder / "cut.bmp"));

@@ -3,10 +3,13 @@
 #include "app/res/ResourceIds.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/ControlMessages.h"
+#include "platform/ui/Icon.h"
 
+#include <QImage>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
 
@@ -74,5 +77,33 @@ TEST(ProgramResourcesTest, EveryTemplateAndBitmapOfTheTableIsWhole)
         }
     }
     EXPECT_EQ(setDialogs.count(IDD_DEMO), 1u);
+}
+// The main window's icons: each mode's at 16, 32 and 48 pixels, drawn on a
+// clear background, and the two modes' icons tell apart.
+TEST(ProgramResourcesTest, EachModeHasItsWindowIconInThreeSizes)
+{
+    HINSTANCE hProgram = InstallProgramResources();
+    std::map<UINT, std::vector<QImage>> images;
+    for (const SIconResource& image : ProgramIcons())
+    {
+        QImage decoded;
+        ASSERT_TRUE(decoded.loadFromData(image.pData, (int)image.nSize, "PNG")) << image.nId;
+        images[image.nId].push_back(decoded.convertToFormat(QImage::Format_ARGB32));
+    }
+    for (UINT id : {IDI_BOARD_ICON, IDI_BOOK_ICON})
+    {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(GetIconSizes(LoadIcon(hProgram, id)), (std::vector<int>{16, 32, 48}));
+        for (const QImage& image : images[id])
+        {
+            EXPECT_EQ(image.width(), image.height());
+            EXPECT_EQ(qAlpha(image.pixel(0, image.height() - 1)), 0) << "a clear corner";
+            EXPECT_EQ(qAlpha(image.pixel(image.width() / 2, image.height() / 2)), 255);
+        }
+    }
+    ASSERT_EQ(images[IDI_BOARD_ICON].size(), 3u);
+    ASSERT_EQ(images[IDI_BOOK_ICON].size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NE(images[IDI_BOARD_ICON][i], images[IDI_BOOK_ICON][i]);
 }
 } // namespace

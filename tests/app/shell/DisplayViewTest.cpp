@@ -170,10 +170,13 @@ TEST(DisplayViewTest, ScrollingRendersOnlyTheNewStripsAndMatchesAFullRender)
         CFakeDisplay kScrolled(160, 120, 600, 400, c.fZoom);
         kScrolled.m_kView.ScrollBarsTo(100, 100);
         ASSERT_TRUE(kScrolled.m_kView.UpdateView(true));
+        // The window paints before the user scrolls,
+        ASSERT_TRUE(kScrolled.m_kView.RenderPending());
         const int iFromX = kScrolled.m_kView.GetScrollPos(SB_HORZ);
         const int iFromY = kScrolled.m_kView.GetScrollPos(SB_VERT);
         kScrolled.m_kView.ScrollBarsTo(c.iToX, c.iToY);
         ASSERT_TRUE(kScrolled.m_kView.UpdateView(false));
+        ASSERT_TRUE(kScrolled.m_kView.RenderPending()); // and again after it
         const auto& rkRendered = kScrolled.m_kView.GetLastRendered();
         ASSERT_EQ((int)rkRendered.size(), c.iStrips);
         const int iDx = std::abs(kScrolled.m_kView.GetScrollPos(SB_HORZ) - iFromX);
@@ -192,6 +195,50 @@ TEST(DisplayViewTest, ScrollingRendersOnlyTheNewStripsAndMatchesAFullRender)
         ASSERT_TRUE(kFull.m_kView.UpdateView(true));
         EXPECT_EQ(VisiblePixels(kScrolled.m_kView), VisiblePixels(kFull.m_kView));
     }
+}
+
+TEST(DisplayViewTest, FullRendersWaitForTheReaderAndShowTheLastState)
+{
+    // A new picture, a new zoom and a new window size in one command: one
+    // render, when the bitmap is read, of where the view ended.
+    CFakeDisplay kView(160, 120, 600, 400, 1.0f);
+    CDisplayView& rkView = kView.m_kView;
+    ASSERT_TRUE(rkView.UpdateView(true));
+    rkView.UpdateZoom(0.5f);
+    ASSERT_TRUE(rkView.UpdateView(true));
+    ASSERT_TRUE(rkView.SetWindowSize(150, 110));
+    rkView.UpdateZoom(0.5f);
+    rkView.ScrollBarsTo(40, 30);
+    ASSERT_TRUE(rkView.UpdateView(false)); // a scroll with nothing rendered to move
+    ASSERT_TRUE(rkView.RenderRect(nullptr));
+    const RECT kPart = {40, 30, 60, 50};
+    ASSERT_TRUE(rkView.RenderRect(&kPart)); // inside what is still to come
+    EXPECT_TRUE(rkView.GetLastRendered().empty());
+    EXPECT_TRUE(rkView.IsRenderPending());
+
+    const std::vector<unsigned char> kShown = VisiblePixels(rkView);
+    ASSERT_EQ(rkView.GetLastRendered().size(), 1u);
+    const RECT& rkRendered = rkView.GetLastRendered()[0];
+    EXPECT_EQ(rkRendered.left, 40);
+    EXPECT_EQ(rkRendered.top, 30);
+    EXPECT_EQ(rkRendered.right - rkRendered.left, 150);
+    EXPECT_EQ(rkRendered.bottom - rkRendered.top, 110);
+    EXPECT_FALSE(rkView.IsRenderPending());
+    // Read again: nothing more is rendered.
+    VisiblePixels(rkView);
+    EXPECT_EQ(rkView.GetLastRendered().size(), 1u);
+
+    CFakeDisplay kFresh(150, 110, 600, 400, 0.5f);
+    kFresh.m_kView.ScrollBarsTo(40, 30);
+    ASSERT_TRUE(kFresh.m_kView.UpdateView(true));
+    EXPECT_EQ(kShown, VisiblePixels(kFresh.m_kView));
+
+    // Once rendered, a part is drawn at once.
+    ASSERT_TRUE(rkView.UpdateView(false));
+    ASSERT_TRUE(rkView.RenderRect(&kPart));
+    ASSERT_EQ(rkView.GetLastRendered().size(), 1u);
+    EXPECT_EQ(rkView.GetLastRendered()[0].right, 60);
+    EXPECT_FALSE(rkView.IsRenderPending());
 }
 
 TEST(DisplayViewTest, CanvasSizeShiftsByTheAnchorAndReportsFailures)

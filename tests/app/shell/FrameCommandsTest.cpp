@@ -25,7 +25,7 @@ TEST(FrameCommandTable, IdsAreUniqueAndEveryTextIsShipped)
             EXPECT_FALSE(table.GetString(command->m_pcTextKey).empty()) << command->m_pcTextKey;
         }
     }
-    EXPECT_EQ(28u, ids.size());
+    EXPECT_EQ(30u, ids.size());
     EXPECT_EQ(nullptr, FindFrameCommand(0));
     EXPECT_EQ(nullptr, FindFrameCommand(57634));
     for (const char* key :

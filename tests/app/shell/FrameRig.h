@@ -69,6 +69,7 @@ public:
     }
     void CloseWhenIdle() override { ++m_iIdleCloses; }
     void DestroyFrame() override { ++m_iDestroyed; }
+    void ActivateNextPane(bool previous) override { m_kPaneMoves.push_back(previous); }
     // The event loop gets back control: the closes asked for then are sent.
     void RunIdle()
     {
@@ -102,6 +103,7 @@ public:
     int m_iCloseMessages = 0;
     int m_iIdleCloses = 0;
     int m_iDestroyed = 0;
+    std::vector<bool> m_kPaneMoves; // true: to the previous pane
     std::vector<std::string> m_kLog;
 };
 

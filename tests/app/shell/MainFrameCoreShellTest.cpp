@@ -100,29 +100,37 @@ TEST(FrameHandOver, FolderOpensFileOpenThereOrRemembersIt)
     SFrameRig rig(false);
     rig.Open("page.bmp");
     const std::string folder = rig.m_kFolder.Path();
-    // While the panel is shown the folder is taken, but File Open is refused.
+    // While the panel is shown the folder is taken, but File Open is not
+    // tried.
     ASSERT_TRUE(rig.m_kCore.OnCommand(ID_EDIT_QR));
+    EXPECT_TRUE(rig.m_kCore.CanTakeHandOver(folder));
     EXPECT_TRUE(rig.m_kCore.OnCopyData(folder));
     EXPECT_EQ(folder, rig.m_kApp.m_kStartFolder);
     EXPECT_TRUE(rig.m_kApp.m_bOpenAtFolder);
     EXPECT_EQ(1, rig.m_kWindow.m_iFront);
-    EXPECT_EQ(std::vector<UINT>{ID_FILE_OPEN}, rig.m_kWindow.m_kSentCommands);
-    EXPECT_EQ(std::vector<bool>{false}, rig.m_kWindow.m_kCommandResults);
+    EXPECT_TRUE(rig.m_kWindow.m_kSentCommands.empty());
     EXPECT_TRUE(rig.m_kDialogs.m_kOpenRequests.empty());
     EXPECT_TRUE(rig.m_kMessages.m_kKeys.empty());
-    // The next File Open starts there; a cancelled dialog keeps the folder.
-    // A folder handed over while a dialog of the document shows opens no
-    // second dialog inside the first.
+    // Nor while a dialog of the document or a colour dialog shows: no
+    // second dialog opens inside the first.
     rig.m_kPanel.OnCancel();
-    rig.m_kDocument.m_bDialogShowing = 1;
-    EXPECT_TRUE(rig.m_kCore.OnCopyData(folder));
-    EXPECT_EQ(std::vector<bool>({false, true}), rig.m_kWindow.m_kCommandResults);
+    for (int* busy : {&rig.m_kDocument.m_bDialogShowing, &rig.m_kCore.m_bColorDialogOpen})
+    {
+        *busy = 1;
+        EXPECT_TRUE(rig.m_kCore.OnCopyData(folder));
+        EXPECT_TRUE(rig.m_kWindow.m_kSentCommands.empty());
+        *busy = 0;
+    }
     EXPECT_TRUE(rig.m_kDialogs.m_kOpenRequests.empty());
-    rig.m_kDocument.m_bDialogShowing = 0;
+    // The next File Open starts there; a cancelled dialog keeps the folder.
     ASSERT_TRUE(rig.m_kCore.OnCommand(ID_FILE_OPEN));
     ASSERT_EQ(1u, rig.m_kDialogs.m_kOpenRequests.size());
     EXPECT_EQ(folder, rig.m_kDialogs.m_kOpenRequests[0].m_kInitialFolder);
     EXPECT_TRUE(rig.m_kApp.m_bOpenAtFolder);
+    // Free, a folder opens File Open there at once.
+    EXPECT_TRUE(rig.m_kCore.OnCopyData(folder));
+    EXPECT_EQ(std::vector<UINT>{ID_FILE_OPEN}, rig.m_kWindow.m_kSentCommands);
+    EXPECT_EQ(2u, rig.m_kDialogs.m_kOpenRequests.size());
 }
 
 TEST(FrameHandOver, FileWhileBusy)
@@ -133,9 +141,10 @@ TEST(FrameHandOver, FileWhileBusy)
         COLOR_DIALOG,
         PRINTING,
         DOCUMENT_DIALOG,
-        ABOUT
+        ABOUT,
+        SCAN
     };
-    for (int cause : {VISIT, COLOR_DIALOG, PRINTING, DOCUMENT_DIALOG, ABOUT})
+    for (int cause : {VISIT, COLOR_DIALOG, PRINTING, DOCUMENT_DIALOG, ABOUT, SCAN})
     {
         SCOPED_TRACE(cause);
         SFrameRig rig(true);
@@ -159,7 +168,14 @@ TEST(FrameHandOver, FileWhileBusy)
         case ABOUT:
             rig.m_kCore.m_bAboutOpen = 1;
             break;
+        case SCAN:
+            rig.m_kCore.SetInterfaceEnabled(false);
+            break;
         }
+        // Asked before the answer goes out: the second start is told busy.
+        EXPECT_FALSE(rig.m_kCore.CanTakeHandOver(second));
+        EXPECT_TRUE(rig.m_kCore.CanTakeHandOver(rig.m_kFolder.Path()));
+        EXPECT_TRUE(rig.m_kCore.CanTakeHandOver(""));
         // A second hand-over while the notice shows gets no notice of its own.
         int nested = 0;
         rig.m_kMessages.m_kDuring = [&]
@@ -190,6 +206,7 @@ TEST(FrameHandOver, FileWhenFree)
         rig.Open("first.bmp");
         const std::string second = rig.m_kFolder / "second.bmp";
         ASSERT_TRUE(WritePicture(second, 40, 30, Gradient()));
+        EXPECT_TRUE(rig.m_kCore.CanTakeHandOver(second));
         EXPECT_TRUE(rig.m_kCore.OnCopyData(second));
         EXPECT_EQ(second, rig.m_kDocument.m_strPathName);
         EXPECT_EQ(second, rig.m_kApp.m_kOpened.back());

@@ -101,10 +101,11 @@ TEST(FrameCommands, EnabledOverTheFrameStates)
          {false, true, true, true, true, 1, 1, 1, 1, 1, true},
          Join({ALWAYS,
                {ID_VIEW_ZOOMIN, ID_VIEW_ZOOMOUT, ID_VIEW_FITTOSCR, ID_VIEW_ACTUALSIZE,
-                ID_VIEW_HANDTOOL, ID_VIEW_SELECT}})},
+                ID_VIEW_HANDTOOL, ID_VIEW_SELECT, ID_NEXT_PANE, ID_PREV_PANE}})},
         {"whiteboard panel in its options step",
          {true, true, false, true, false, 1, 1, 0, 1, 0, false},
-         Join({ALWAYS, {ID_VIEW_ZOOMIN, ID_VIEW_ZOOMOUT, ID_VIEW_ACTUALSIZE}})},
+         Join({ALWAYS,
+               {ID_VIEW_ZOOMIN, ID_VIEW_ZOOMOUT, ID_VIEW_ACTUALSIZE, ID_NEXT_PANE, ID_PREV_PANE}})},
         {"zoom flags without a picture",
          {true, false, false, false, false, 1, 1, 1, 1, 1, false},
          Join({ALWAYS, {ID_FILE_NEW, ID_FILE_OPEN}})},
@@ -129,11 +130,26 @@ TEST(FrameCommands, EnabledOverTheFrameStates)
         for (UINT id : all)
             EXPECT_EQ(row.enabled.count(id) == 1, core.IsCommandEnabled(id)) << id;
     }
-    // Commands the frame does not know (the framework's clipboard and pane
-    // keys) do nothing.
+    // Commands the frame does not know (the framework's clipboard keys) do
+    // nothing.
     SFrameRig rig(false);
-    for (UINT id : {0u, 57634u, 57637u, 57680u, 32784u})
+    for (UINT id : {0u, 57634u, 57637u, 32784u})
         EXPECT_FALSE(rig.m_kCore.IsCommandEnabled(id)) << id;
+}
+
+// F6 and Shift+F6 move the focus between the view and the panel beside it;
+// with the view alone there is nowhere to move it.
+TEST(FrameCommands, ThePaneKeysMoveTheFocusBesideAnOpenPanel)
+{
+    SFrameRig rig(false);
+    rig.Open("page.bmp");
+    EXPECT_FALSE(rig.m_kCore.OnCommand(ID_NEXT_PANE));
+    EXPECT_FALSE(rig.m_kCore.OnCommand(ID_PREV_PANE));
+    EXPECT_TRUE(rig.m_kWindow.m_kPaneMoves.empty());
+    ASSERT_TRUE(rig.m_kCore.OnCommand(ID_EDIT_QR));
+    EXPECT_TRUE(rig.m_kCore.OnCommand(ID_NEXT_PANE));
+    EXPECT_TRUE(rig.m_kCore.OnCommand(ID_PREV_PANE));
+    EXPECT_EQ((std::vector<bool>{false, true}), rig.m_kWindow.m_kPaneMoves);
 }
 
 TEST(FrameCommands, CheckedStates)

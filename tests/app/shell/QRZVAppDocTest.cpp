@@ -8,6 +8,8 @@
 
 #include <sys/stat.h>
 
+#include <functional>
+
 namespace
 {
 
@@ -386,6 +388,51 @@ TEST(DocumentScan, CancelledOrFailedScanSaves)
         rig.m_kMessages.m_kAnswers = {IDYES};
         EXPECT_FALSE(rig.m_kDocument.OnSaveDocument(rig.m_kDocument.m_strPathName));
         EXPECT_EQ("ID_MESSAGE_FILECANNTSAVE", rig.m_kMessages.m_kKeys.back());
+    }
+}
+
+// A file that becomes the document after a scan, however it arrives, is an
+// ordinary file: its Save asks about its own path and Save As proposes it.
+TEST(DocumentScan, AFileArrivingAfterAScanIsNoScan)
+{
+    const struct
+    {
+        const char* way;
+        std::function<void(SFrameRig&, const std::string&)> arrive;
+    } rows[] = {
+        {"drop", [](SFrameRig& rig, const std::string& path) { rig.View().OnDropFiles({path}); }},
+        {"hand-over", [](SFrameRig& rig, const std::string& path)
+         { EXPECT_TRUE(rig.m_kCore.OnCopyData(path)); }},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.way);
+        SFrameRig rig(false);
+        const std::string scan = rig.m_kFolder / "scan-temp.bmp";
+        ASSERT_TRUE(WritePicture(scan, 60, 40, Gradient()));
+        rig.m_kCore.OpenScan(scan);
+        ASSERT_EQ(1, rig.m_kCore.m_bScanned);
+        const std::string photo = rig.m_kFolder / "photo.bmp";
+        ASSERT_TRUE(WritePicture(photo, 40, 30, Gradient()));
+
+        // The unsaved scan is asked about first, the scan's way; No drops it.
+        rig.m_kMessages.m_kAnswers = {IDNO};
+        row.arrive(rig, photo);
+        EXPECT_EQ(std::vector<std::string>{"ID_MESSAGE_FILETWAINSAVE"}, rig.m_kMessages.m_kKeys);
+        ASSERT_EQ(photo, rig.m_kDocument.m_strPathName);
+        EXPECT_EQ(0, rig.m_kCore.m_bScanned);
+
+        rig.m_kMessages.m_kKeys.clear();
+        rig.m_kMessages.m_kArgs.clear();
+        ASSERT_TRUE(rig.m_kCore.OnCommand(ID_EDIT_RCW));
+        rig.m_kMessages.m_kAnswers = {IDCANCEL};
+        ASSERT_TRUE(rig.m_kCore.OnCommand(ID_FILE_SAVE));
+        EXPECT_EQ(std::vector<std::string>{"ID_MESSAGE_FILESAVE"}, rig.m_kMessages.m_kKeys);
+        ASSERT_EQ(1u, rig.m_kMessages.m_kArgs.size());
+        EXPECT_EQ(std::vector<std::string>{photo}, rig.m_kMessages.m_kArgs[0]);
+        ASSERT_TRUE(rig.m_kCore.OnCommand(ID_FILE_SAVE_AS));
+        ASSERT_EQ(1u, rig.m_kDialogs.m_kSaveRequests.size());
+        EXPECT_EQ(photo, rig.m_kDialogs.m_kSaveRequests[0].m_kPath);
     }
 }
 

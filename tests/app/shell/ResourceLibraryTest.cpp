@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 namespace
@@ -99,26 +101,53 @@ TEST_F(ResourceLibrary, CursorsDifferFromEachOther)
     EXPECT_EQ(4u, images.size());
 }
 
-TEST_F(ResourceLibrary, MissingLibraryTellsTheUserAndLeavesCursorsEmpty)
-{
-    EXPECT_FALSE(LoadResourceLibrary("/no/such/folder"));
-    ASSERT_EQ(1u, g_kNotices.size());
-    EXPECT_EQ("Error", g_kNotices[0].second);
-    EXPECT_EQ(Platform::FormatSystemMessage(ENOENT), g_kNotices[0].first);
-    EXPECT_FALSE(g_kNotices[0].first.empty());
-    EXPECT_EQ(nullptr, GetResourceModule());
-    for (UINT id : kIds)
-        EXPECT_EQ(nullptr, LoadResourceCursor(id));
-}
-
-// A file of that name that is not a library takes the same path.
-TEST_F(ResourceLibrary, ABrokenLibraryIsLikeAMissingOne)
+// What cannot be loaded is told once, in the loader's own words: a missing
+// file, a damaged one and a library of another make each say what they are,
+// never "file not found" for all three.
+TEST_F(ResourceLibrary, AFailedLoadIsToldOnceWithItsRealReason)
 {
     CTempFolder temp("plennix_res");
     ASSERT_FALSE(temp.Path().empty());
-    temp.Write(KDRESOURCE_FILE_NAME, "not a library");
+    const std::string damaged = temp.Path() + "/damaged";
+    const std::string foreign = temp.Path() + "/foreign";
+    ASSERT_TRUE(std::filesystem::create_directory(damaged));
+    ASSERT_TRUE(std::filesystem::create_directory(foreign));
+    // The start of a shared object and nothing after it.
+    const std::string elfStart("\x7f"
+                               "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0",
+                               16);
+    std::ofstream(damaged + "/" + KDRESOURCE_FILE_NAME, std::ios::binary) << elfStart;
+    // A real library, but not ours: it has no cursor table.
+    std::filesystem::copy_file(PLENNIX_BIN_DIR "libQuorrel.so",
+                               foreign + "/" + KDRESOURCE_FILE_NAME);
+    const std::string notFound = Platform::FormatSystemMessage(ENOENT);
 
-    EXPECT_FALSE(LoadResourceLibrary(temp.Path()));
-    EXPECT_EQ(1u, g_kNotices.size());
-    EXPECT_EQ(nullptr, GetResourceModule());
+    struct SCase
+    {
+        std::string folder;
+        bool saysNotFound;
+    } cases[] = {
+        {temp.Path() + "/no-such-folder", true},
+        {damaged, false},
+        {foreign, false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.folder);
+        g_kNotices.clear();
+        EXPECT_FALSE(LoadResourceLibrary(c.folder));
+        ASSERT_EQ(1u, g_kNotices.size());
+        EXPECT_EQ("Error", g_kNotices[0].second);
+        const std::string& text = g_kNotices[0].first;
+        EXPECT_NE(std::string::npos, text.find(c.folder + "/" + KDRESOURCE_FILE_NAME)) << text;
+        EXPECT_EQ(c.saysNotFound, text.find(notFound) != std::string::npos) << text;
+        EXPECT_EQ(text, GetResourceLibraryError());
+        EXPECT_EQ(nullptr, GetResourceModule());
+        for (UINT id : kIds)
+            EXPECT_EQ(nullptr, LoadResourceCursor(id));
+    }
+
+    // A later good load forgets the reason.
+    EXPECT_TRUE(LoadResourceLibrary(PLENNIX_BIN_DIR));
+    EXPECT_TRUE(GetResourceLibraryError().empty());
 }

@@ -196,11 +196,11 @@ public:
     bool ShowSourceDialog(IScanSource& source) override
     {
         EXPECT_TRUE(source.SetMode("Color"));
-        EXPECT_TRUE(source.SetResolution(75));
-        // A picture that differs from place to place, so that rows and
-        // channels out of order would show.
+        EXPECT_TRUE(source.SetResolution(resolution));
         CSaneSource* device = dynamic_cast<CSaneSource*>(&source);
-        EXPECT_TRUE(device && device->SetOption("test-picture", "Color pattern"));
+        EXPECT_TRUE(device != nullptr);
+        for (const auto& option : options)
+            EXPECT_TRUE(device && device->SetOption(option.first, option.second)) << option.first;
         return source.Scan();
     }
     bool WaitForWake(int count)
@@ -209,10 +209,24 @@ public:
         return changed.wait_for(guard, std::chrono::seconds(120), [&] { return wakes >= count; });
     }
 
+    // What the dialog sets before it presses Scan: by default a picture
+    // that differs from place to place, so that rows and channels out of
+    // order would show.
+    int resolution = 75;
+    std::vector<std::pair<std::string, std::string>> options = {{"test-picture", "Color pattern"}};
     std::mutex lock;
     std::condition_variable changed;
     int wakes = 0;
 };
+
+// The scanner made with the frame, once the device list is in.
+void WaitForTheTestDevice(CScanCommands& commands)
+{
+    commands.OnCreate();
+    CSaneSession::Get()->WaitForLookup();
+    for (int i = 0; i < 3 && !commands.HasScannerSource(); i++)
+        commands.ProcessMessage(0, 0, 0);
+}
 } // namespace
 
 // A real scan: SANE's test device, our dialog, the worker, the bitmap, the
@@ -224,10 +238,7 @@ TEST(ScanCommandsSane, ScansFromTheTestDeviceIntoAPictureTheEngineReads)
     STwainScript script;
     CTestDeviceFrame frame(script);
     CScanCommands commands(frame);
-    commands.OnCreate();
-    CSaneSession::Get()->WaitForLookup();
-    for (int i = 0; i < 3 && !commands.HasScannerSource(); i++)
-        commands.ProcessMessage(0, 0, 0);
+    WaitForTheTestDevice(commands);
     ASSERT_TRUE(commands.HasScannerSource());
 
     commands.OnScanImage();
@@ -280,4 +291,41 @@ TEST(ScanCommandsSane, ScansFromTheTestDeviceIntoAPictureTheEngineReads)
 
     commands.OnDestroy();
     EXPECT_NE(0, lstat(path.c_str(), &st)); // the scan's file goes with its scanner
+}
+
+// A three-pass scanner that does not tell the height, sending a picture of
+// 5196 x 8031 pixels, more than the view opens: the scan is refused as too
+// large, as soon as its first frame passes the largest picture, and the
+// frame is given back with the reason.
+TEST(ScanCommandsSane, AScanLargerThanTheViewOpensIsRefused)
+{
+    UseTestScanners();
+    STwainScript script;
+    CTestDeviceFrame frame(script);
+    frame.resolution = 1200;
+    // The device's reader paced, so that the scan's end finds it waiting
+    // between writes, where the backend's cancel may stop it safely.
+    frame.options = {{"three-pass", "true"}, {"hand-scanner", "true"},
+                     {"read-limit", "true"}, {"read-limit-size", "65536"},
+                     {"read-delay", "true"}, {"read-delay-duration", "1000"}};
+    CScanCommands commands(frame);
+    WaitForTheTestDevice(commands);
+    ASSERT_TRUE(commands.HasScannerSource());
+
+    commands.OnScanImage();
+    ASSERT_TRUE(commands.GetScanner()->IsSourceEnabled());
+    for (int wake = 1; script.Count("ui on") == 0 && frame.WaitForWake(wake); wake++)
+        commands.ProcessMessage(0, 0, 0);
+    EXPECT_TRUE(script.Has("message ID_MESSAGE_SCAN_TOOLARGE"));
+    EXPECT_FALSE(script.Has("image ready"));
+    EXPECT_EQ(1, script.Count("ui on"));
+    commands.OnDestroy();
+
+    // The test device keeps its options for the process: it is left plain.
+    SScanDevice device{"test:0", "", "", ""};
+    TW_UINT16 condition = TWCC_BUMMER;
+    auto plain = CSaneSource::Open(device, nullptr, SScanLimits(), condition);
+    ASSERT_TRUE(plain);
+    for (const char* option : {"hand-scanner", "three-pass", "read-limit", "read-delay"})
+        EXPECT_TRUE(plain->SetOption(option, "false")) << option;
 }

@@ -360,7 +360,7 @@ TEST_F(TwainSourceTest, SelectSourceRunsTheSelectionDialog)
 TEST(TwainSourceMessages, EveryMessageHasItsTextsInEveryLanguage)
 {
     std::vector<std::string> keys = {"ID_MESSAGE_TWAIN", "ID_MESSAGE_SCAN_WRITE"};
-    for (int condition = TWCC_SUCCESS; condition <= TWCC_DEVICECANCEL + 1; condition++)
+    for (int condition = TWCC_SUCCESS; condition <= TWCC_NODATA + 1; condition++)
         keys.push_back(CTwainSource::GetConditionTextKey((TW_UINT16)condition));
     const std::string path = std::string(PLENNIX_BIN_DIR) + "language.txt";
     for (int id = 1; id <= 17; ++id)

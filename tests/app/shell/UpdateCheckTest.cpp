@@ -36,9 +36,11 @@ KDSettingReader Settings(std::map<std::string, std::string> values)
     };
 }
 
+// The service is the plain local server.
 SKDOptions Quick()
 {
     SKDOptions options;
+    options.m_bAllowLoopbackHttp = true;
     options.m_lConnectTimeoutMs = 2000;
     options.m_lTotalTimeoutMs = 3000;
     return options;
@@ -116,6 +118,15 @@ TEST(UpdateCheck, AnAddressItMayNotUseStopsTheCheck)
         EXPECT_EQ(c.args, message.args);
         EXPECT_EQ(MB_ICONEXCLAMATION, message.icon);
     }
+    // Without the tests' allowance, as the frame checks, a plain local
+    // server is not asked either.
+    CLocalHttpServer server([](const std::string&)
+                            { return CLocalHttpServer::Answer(200, "PLENNIX-UPDATE 1\n"); });
+    SKDResult plain = CheckForUpdate(
+        PRODUCT_KEY,
+        Settings({{"Product Build", "1.0"}, {"Update Address", server.Url("/chk.asp")}}));
+    EXPECT_EQ(KD_ERR_ADDRESS, plain.m_iResult);
+    EXPECT_EQ(0, server.Requests());
     std::string longKey(UPDATE_BUFFER_BYTES, 'k');
     EXPECT_EQ(KD_ERR_ARGUMENT, CheckForUpdate(longKey,
                                               [](auto&, auto&, std::string& value)

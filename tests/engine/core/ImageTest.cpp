@@ -367,6 +367,36 @@ TEST(ImageTest, WhateverLoadsSavesToAStreamThatLoadsAgain)
     }
 }
 
+TEST(ImageTest, ABorrowedPicturesRecordLoadsIntoMemoryOfItsOwn)
+{
+    // A record carries the storage of the picture it was saved from, and a
+    // borrowed picture has no caller's memory to borrow once it is loaded:
+    // its rows, raw or embedded, come back in memory the loaded image owns,
+    // which takes a new picture as any image does.
+    unsigned char aucRows[4 * 3 * 3];
+    for (size_t i = 0; i < sizeof(aucRows); i++)
+        aucRows[i] = (unsigned char)(0x70 + i % 3);
+    for (bool bRaw : {true, false})
+    {
+        SCOPED_TRACE(bRaw ? "raw" : "embedded");
+        CImage kImage;
+        PixelBufferWrap(&kImage.m_kPixels, 4, 3, PF_BGR24, 0, aucRows);
+        kImage.SetEmbedJpeg(!bRaw);
+        std::vector<uint8_t> kBytes = SaveStream(kImage);
+        CStream kReader;
+        SmartPointer<CObject> spkLoaded = kReader.LoadFromBuffer(kBytes.data(), kBytes.size());
+        CImage* pkLoaded = KdDynamicCast<CImage>(spkLoaded.Get());
+        ASSERT_NE(nullptr, pkLoaded);
+        EXPECT_EQ(PS_HEAP, pkLoaded->m_kPixels.m_sStorage);
+        ASSERT_TRUE(pkLoaded->HasPixels());
+        const std::vector<unsigned char> kLoaded = Rows(*pkLoaded);
+        ASSERT_EQ(kLoaded.size(), sizeof(aucRows));
+        for (size_t i = 0; i < kLoaded.size(); i++)
+            EXPECT_NEAR(aucRows[i], kLoaded[i], bRaw ? 0 : 2) << i;
+        EXPECT_TRUE(pkLoaded->Create(5, 5, PF_BGR24));
+    }
+}
+
 TEST(ImageTest, MalformedRawRecordsAreRefused)
 {
     CImage kImage;

@@ -1,5 +1,6 @@
 #include "engine/core/JpegReader.h"
 
+#include "engine/core/JpegMemoryHook.h"
 #include "engine/core/MagickIO.h"
 #include "platform/parallel/WorkerPool.h"
 #include "support/PixelRows.h"
@@ -256,5 +257,38 @@ TEST(JpegReaderTest, LeavesOtherKindsAndDamagedDataToImageMagick)
             EXPECT_EQ(Rows(kRead), kExpected);
         }
         PixelBufferDestroy(&kRead);
+    }
+}
+
+TEST(JpegReaderTest, ADecoderThatCannotBeMadeRefusesTheFile)
+{
+    // Whichever decoder libjpeg cannot make, the whole file's or a band's,
+    // the file is refused and the buffer left without pixels; the next read
+    // goes through.
+    const std::vector<unsigned char> kFile =
+        MakeJpeg({67, 70, JCS_RGB, 2, 2, false, 0, 1, 96, 96, 90});
+    int iWidth = 0, iHeight = 0;
+    const std::vector<unsigned char> kExpected = ThroughImageMagick(kFile, iWidth, iHeight);
+    ASSERT_FALSE(kExpected.empty());
+    for (int iThreads : {1, 3})
+    {
+        SSplit kSplit(iThreads);
+        const int iBefore = JpegMemoryManagersMade();
+        CPixelBuffer k;
+        ASSERT_TRUE(JpegDecode(kFile.data(), kFile.size(), &k));
+        PixelBufferDestroy(&k);
+        const int iDecoders = JpegMemoryManagersMade() - iBefore;
+        ASSERT_EQ(iDecoders, iThreads > 1 ? 1 + iThreads : 1);
+        for (int iNth = 1; iNth <= iDecoders; iNth++)
+        {
+            SCOPED_TRACE(::testing::Message() << "threads " << iThreads << " decoder " << iNth);
+            FailJpegMemoryManager(iNth);
+            EXPECT_FALSE(JpegDecode(kFile.data(), kFile.size(), &k));
+            EXPECT_FALSE(PixelBufferHasPixels(&k));
+            FailJpegMemoryManager(0);
+        }
+        ASSERT_TRUE(JpegDecode(kFile.data(), kFile.size(), &k));
+        EXPECT_EQ(Rows(k), kExpected);
+        PixelBufferDestroy(&k);
     }
 }

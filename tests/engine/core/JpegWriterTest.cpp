@@ -1,11 +1,10 @@
 #include "engine/core/JpegWriter.h"
 
+#include "engine/core/JpegWriterTestUtil.h"
 #include "engine/core/MagickIO.h"
-#include "platform/parallel/WorkerPool.h"
 #include "platform/win/SystemPaths.h"
 
 #include <gtest/gtest.h>
-#include <magick/MagickCore.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,72 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
-// What ImageMagick's own JPEG coder writes for the buffer, called as the
-// writer called it before our rows went to libjpeg directly.
-std::vector<unsigned char> ThroughImageMagick(const CPixelBuffer& k, int iQuality)
-{
-    std::vector<unsigned char> kBytes;
-    MagickEnsureStarted();
-    Image* pImage = MagickMakeImage(&k);
-    if (!pImage)
-        return kBytes;
-    ImageInfo* pInfo = AcquireImageInfo();
-    ExceptionInfo* pException = AcquireExceptionInfo();
-    pInfo->quality = pImage->quality = (size_t)iQuality;
-    CopyMagickString(pInfo->magick, "JPEG", MaxTextExtent);
-    CopyMagickString(pImage->magick, "JPEG", MaxTextExtent);
-    pInfo->affirm = MagickTrue;
-    size_t uiLength = 0;
-    void* pBlob = ImageToBlob(pInfo, pImage, &uiLength, pException);
-    if (pBlob && pException->severity < ErrorException)
-        kBytes.assign((unsigned char*)pBlob, (unsigned char*)pBlob + uiLength);
-    if (pBlob)
-        RelinquishMagickMemory(pBlob);
-    DestroyImageInfo(pInfo);
-    DestroyImage(pImage);
-    DestroyExceptionInfo(pException);
-    return kBytes;
-}
-
-enum EContent
-{
-    PHOTO, // texture in every channel, so that the transforms differ
-    GREY,  // every pixel grey, all 256 values
-    ALMOST // grey but for one pixel
-};
-
-// A picture of the given content; rows aligned to 4 bytes when asked.
-void Make(CPixelBuffer& k, int iWidth, int iHeight, EContent eContent, int iStorage = PS_HEAP,
-          int iAlign = 0)
-{
-    k.m_sStorage = (int16_t)iStorage;
-    k.m_sAlignRows = (int16_t)iAlign;
-    ASSERT_TRUE(PixelBufferCreate(&k, iWidth, iHeight, PF_BGR24, 0));
-    CBlockLock kLock(k.m_uiBlock);
-    unsigned char* p = kLock.GetPointer(k.m_pucPixels);
-    ASSERT_TRUE(p);
-    uint32_t uiSeed = 12345;
-    for (int y = 0; y < iHeight; y++)
-        for (int x = 0; x < iWidth; x++)
-        {
-            unsigned char* d = p + (size_t)y * k.m_iStride + 3 * (size_t)x;
-            uiSeed = uiSeed * 1103515245u + 12345u;
-            const int iNoise = (int)(uiSeed >> 24) % 40;
-            if (eContent == PHOTO)
-            {
-                d[0] = (unsigned char)(x * 7 + iNoise);
-                d[1] = (unsigned char)(y * 5 + 2 * iNoise);
-                d[2] = (unsigned char)((x * y) / 3 + iNoise);
-            }
-            else
-                d[0] = d[1] = d[2] = (unsigned char)((y * iWidth + x) * 255 / (iWidth * iHeight));
-        }
-    if (eContent == ALMOST)
-        p[(size_t)(iHeight / 2) * k.m_iStride + 3 * (size_t)(iWidth / 2)] ^= 1;
-}
-} // namespace
+using namespace JpegWriterTestUtil;
 
 TEST(JpegWriterTest, WritesWhatImageMagicksCoderWritesAtEveryQuality)
 {
@@ -136,59 +70,6 @@ TEST(JpegWriterTest, WritesWhatImageMagicksCoderWritesForEveryShapeAndContent)
     }
 }
 
-// Split into bands on several threads, the file is byte for byte the one
-// written in one pass: pictures of one MCU row more than the threads, of
-// part MCUs at the right and bottom, of one column, both samplings, grey,
-// and enough detail that codes cross the bands' byte boundaries and meet
-// 0xFF bytes there.
-TEST(JpegWriterTest, BandsOnManyThreadsWriteTheOnePassBytes)
-{
-    struct SThreads
-    {
-        ~SThreads()
-        {
-            Platform::SetWorkerThreads(0);
-            Platform::SetSplitThreshold(-1);
-        }
-    } kRestore;
-    struct
-    {
-        int iWidth, iHeight;
-        EContent eContent;
-        int iQuality;
-    } akCases[] = {
-        {17, 33, PHOTO, 75},  {17, 13, PHOTO, 90},  {1, 40, PHOTO, 50},    {67, 70, PHOTO, 89},
-        {67, 70, PHOTO, 100}, {250, 121, PHOTO, 1}, {250, 121, PHOTO, 95}, {33, 200, GREY, 90},
-        {33, 200, GREY, 60},  {40, 41, ALMOST, 85}, {301, 255, PHOTO, 92},
-    };
-    for (const auto& c : akCases)
-    {
-        CPixelBuffer k;
-        Make(k, c.iWidth, c.iHeight, c.eContent);
-        Platform::SetSplitThreshold(-1);
-        Platform::SetWorkerThreads(1);
-        std::vector<unsigned char> kOnePass;
-        const unsigned long uiBandsBefore = JpegBandEncodes();
-        ASSERT_TRUE(JpegEncode(&k, c.iQuality, kOnePass));
-        ASSERT_EQ(JpegBandEncodes(), uiBandsBefore);
-        ASSERT_EQ(kOnePass, ThroughImageMagick(k, c.iQuality));
-        Platform::SetSplitThreshold(0);
-        for (int iThreads : {2, 3, 8})
-        {
-            SCOPED_TRACE(::testing::Message()
-                         << c.iWidth << "x" << c.iHeight << " content " << c.eContent << " quality "
-                         << c.iQuality << " threads " << iThreads);
-            Platform::SetWorkerThreads(iThreads);
-            std::vector<unsigned char> kBytes;
-            const unsigned long uiBefore = JpegBandEncodes();
-            ASSERT_TRUE(JpegEncode(&k, c.iQuality, kBytes));
-            EXPECT_EQ(JpegBandEncodes(), uiBefore + 1);
-            EXPECT_EQ(kBytes, kOnePass);
-        }
-        PixelBufferDestroy(&k);
-    }
-}
-
 TEST(JpegWriterTest, CoversOnlyWhatItWasCheckedAgainst)
 {
     CPixelBuffer k;
@@ -232,19 +113,6 @@ TEST(JpegWriterTest, APictureLibjpegOrTheProgramRefusesWritesNoFile)
     std::vector<unsigned char> kBytes;
     EXPECT_FALSE(JpegEncode(&k, 90, kBytes));
     EXPECT_TRUE(kBytes.empty());
-    // The same refusal when its rows are split into bands.
-    {
-        CPixelBuffer kTall;
-        ASSERT_TRUE(PixelBufferCreate(&kTall, 70000, 40, PF_BGR24, 0x102030));
-        Platform::SetSplitThreshold(0);
-        Platform::SetWorkerThreads(4);
-        kBytes.assign(1, 1);
-        EXPECT_FALSE(JpegEncode(&kTall, 90, kBytes));
-        EXPECT_TRUE(kBytes.empty());
-        Platform::SetWorkerThreads(0);
-        Platform::SetSplitThreshold(-1);
-        PixelBufferDestroy(&kTall);
-    }
 
     std::string kDir = Platform::GetTempFolder() + "kdjpegXXXXXX";
     ASSERT_TRUE(mkdtemp(kDir.data()));

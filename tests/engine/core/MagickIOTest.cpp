@@ -1,9 +1,12 @@
 #include "engine/core/MagickIO.h"
 
 #include "engine/core/BlockStore.h"
+#include "engine/core/JpegWriter.h"
 #include "support/ByteWriter.h"
 #include "support/FifoWatch.h"
+#include "support/GifBytes.h"
 #include "support/PixelRows.h"
+#include "support/RunProgram.h"
 #include "support/SeedCorpus.h"
 #include "support/TempFolder.h"
 
@@ -13,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -476,18 +480,9 @@ std::vector<unsigned char> GifFrames(int iWidth, int iHeight, int iFrames)
 // of ours: the severity of its complaint (0 for none) and the frames.
 int DecodeDirectly(const std::vector<unsigned char>& kBytes, size_t& ruiFrames)
 {
-    MagickEnsureStarted();
-    ImageInfo* pInfo = AcquireImageInfo();
-    ExceptionInfo* pException = AcquireExceptionInfo();
-    CopyMagickString(pInfo->magick, "GIF", MaxTextExtent);
-    pInfo->affirm = MagickTrue;
-    Image* pImage = BlobToImage(pInfo, kBytes.data(), kBytes.size(), pException);
-    ruiFrames = pImage ? GetImageListLength(pImage) : 0;
-    const int iSeverity = (int)pException->severity;
-    if (pImage)
-        DestroyImageList(pImage);
-    DestroyImageInfo(pInfo);
-    DestroyExceptionInfo(pException);
+    std::vector<std::pair<int64_t, int64_t>> kFrames;
+    const int iSeverity = TestGif::DecodeWithLibrary(kBytes.data(), kBytes.size(), kFrames);
+    ruiFrames = kFrames.size();
     return iSeverity;
 }
 } // namespace
@@ -508,26 +503,162 @@ TEST_F(MagickIOTest, TheLibrarysOwnLimitsAreThePrograms)
     EXPECT_EQ(uiFrames, 0u);
 }
 
-TEST_F(MagickIOTest, PicturesOfTheLargestSizeAreStillWritten)
+namespace
 {
-    // Writing may need a second copy of the picture beside the first, which
-    // the library's memory limit may not hold: it may keep it in a file.
-    CPixelBuffer& k = m_kA;
-    ASSERT_TRUE(PixelBufferCreate(&k, 5000, 3500, PF_BGR24, 0));
-    for (int y = 0; y < k.m_iHeight; y++)
-        for (int x = 0; x < k.m_iWidth; x++)
-        {
-            unsigned char* p = k.m_pucPixels + (size_t)y * k.m_iStride + 3 * (size_t)x;
-            p[0] = (unsigned char)x;
-            p[1] = (unsigned char)y;
-            p[2] = (unsigned char)(x ^ y);
-        }
-    for (const char* pcName : {"large.gif", "large.jpg"})
+// A file of a w x h picture of the type, made without the program's writer.
+std::vector<unsigned char> FileOf(const char* pcType, int64_t iW, int64_t iH)
+{
+    if (strcmp(pcType, "bmp") == 0)
+        return MakeBmp((int32_t)iW, (int32_t)iH, 0);
+    if (strcmp(pcType, "gif") == 0)
     {
-        SCOPED_TRACE(pcName);
-        ASSERT_TRUE(MagickWriteFile(&k, Path(pcName).c_str(), 90));
-        ASSERT_TRUE(MagickReadFile(&m_kB, Path(pcName).c_str()));
-        EXPECT_EQ(m_kB.m_iWidth, 5000);
-        EXPECT_EQ(m_kB.m_iHeight, 3500);
+        std::vector<unsigned char> k = TestGif::Screen();
+        TestGif::PutDescriptor(k, (uint32_t)iW, (uint32_t)iH);
+        k.push_back(2);
+        TestGif::PutSubBlocks(k, TestGif::ZeroRunCodes(iW * iH));
+        k.push_back(0x3B);
+        return k;
     }
+    CPixelBuffer kPicture;
+    std::vector<unsigned char> k;
+    if (PixelBufferCreate(&kPicture, (int)iW, (int)iH, PF_BGR24, 0x405060))
+        JpegEncode(&kPicture, 90, k);
+    PixelBufferDestroy(&kPicture);
+    return k;
+}
+} // namespace
+
+TEST_F(MagickIOTest, EveryTypeTakesAndRefusesTheSamePictures)
+{
+    // One set of limits for every type, reading and writing, whichever road
+    // a picture takes: one at a limit is written in every type and read back,
+    // one beyond it is written in none (no file is left) and a file of it
+    // is read in none. The library, whose limits agree, writes even the
+    // largest picture, though it may need a second copy of it beside the
+    // first (a GIF's colour-indexed one) that its memory limit does not hold.
+    const SMagickLimits& kLimits = MagickLimits();
+    EXPECT_LE(kLimits.m_iMaxWidth, MAGICK_MAX_SIDE);
+    EXPECT_LE(kLimits.m_iMaxHeight, MAGICK_MAX_SIDE);
+    EXPECT_LE(kLimits.m_iMaxPixels, MAGICK_MAX_PIXELS);
+    const int64_t iW = std::min<int64_t>(kLimits.m_iMaxWidth, 5000);
+    const int64_t iH = kLimits.m_iMaxPixels / iW;
+    ASSERT_LT(iH, kLimits.m_iMaxHeight);
+    const struct
+    {
+        const char* pcWhat;
+        int64_t iWidth, iHeight;
+        bool bFits;
+    } akCases[] = {
+        {"widest", kLimits.m_iMaxWidth, 2, true},
+        {"too wide", kLimits.m_iMaxWidth + 1, 2, false},
+        {"tallest", 2, kLimits.m_iMaxHeight, true},
+        {"too tall", 2, kLimits.m_iMaxHeight + 1, false},
+        {"most pixels", iW, iH, true},
+        {"too many pixels", iW, iH + 1, false},
+    };
+    for (const auto& c : akCases)
+    {
+        EXPECT_EQ(MagickPictureFits(c.iWidth, c.iHeight), c.bFits) << c.pcWhat;
+        CPixelBuffer& k = m_kA;
+        ASSERT_TRUE(PixelBufferCreate(&k, (int)c.iWidth, (int)c.iHeight, PF_BGR24, 0));
+        for (int y = 0; y < k.m_iHeight; y++)
+        {
+            unsigned char* p = k.m_pucPixels + (size_t)y * k.m_iStride;
+            for (int x = 0; x < 3 * k.m_iWidth; x++)
+                p[x] = (unsigned char)(x * 7 + y * 3);
+        }
+        for (const char* pcType : {"bmp", "jpg", "gif"})
+        {
+            SCOPED_TRACE(::testing::Message() << c.pcWhat << " " << pcType);
+            const std::string kPath = Path("limit.") + pcType;
+            EXPECT_EQ(MagickWriteFile(&k, kPath.c_str(), 90), c.bFits);
+            if (!c.bFits)
+            {
+                struct stat kStat;
+                EXPECT_NE(stat(kPath.c_str(), &kStat), 0);
+                const std::vector<unsigned char> kFile = FileOf(pcType, c.iWidth, c.iHeight);
+                ASSERT_FALSE(kFile.empty());
+                EXPECT_FALSE(MagickReadBytes(&m_kB, kFile.data(), kFile.size()));
+                continue;
+            }
+            ASSERT_TRUE(MagickReadFile(&m_kB, kPath.c_str()));
+            EXPECT_EQ(m_kB.m_iWidth, c.iWidth);
+            EXPECT_EQ(m_kB.m_iHeight, c.iHeight);
+            unlink(kPath.c_str());
+        }
+        // Resizing to that size, through the library, likewise.
+        CPixelBuffer kSmall, kResized;
+        ASSERT_TRUE(PixelBufferCreate(&kSmall, 3, 2, PF_BGRA32, 0xFF102030));
+        EXPECT_EQ(MagickZoom(&kSmall, (int)c.iWidth, (int)c.iHeight, &kResized), c.bFits)
+            << c.pcWhat;
+        PixelBufferDestroy(&kSmall);
+        PixelBufferDestroy(&kResized);
+        PixelBufferDestroy(&k);
+    }
+}
+
+namespace
+{
+// The process's address space in KiB, as the kernel counts it.
+long AddressSpaceKb()
+{
+    FILE* f = fopen("/proc/self/status", "r");
+    if (!f)
+        return -1;
+    char acLine[256];
+    long lKb = -1;
+    while (fgets(acLine, sizeof(acLine), f))
+        if (sscanf(acLine, "VmSize: %ld", &lKb) == 1)
+            break;
+    fclose(f);
+    return lKb;
+}
+} // namespace
+
+TEST_F(MagickIOTest, TheLibrarysAlignedBlocksAreTheSizeItAsksFor)
+{
+    // The library asks for its pixel caches as a count of quanta; each
+    // block takes the bytes asked for, on the boundary it asks for.
+    MagickEnsureStarted();
+    const size_t uiBytes = (size_t)36 << 20;
+    const struct
+    {
+        size_t uiCount, uiQuantum;
+    } akCases[] = {{1, uiBytes}, {uiBytes / 8, 8}, {uiBytes, 1}};
+    for (const auto& c : akCases)
+    {
+        SCOPED_TRACE(c.uiCount);
+        const long lBefore = AddressSpaceKb();
+        void* pv = AcquireAlignedMemory(c.uiCount, c.uiQuantum);
+        const long lGrowth = AddressSpaceKb() - lBefore;
+        ASSERT_NE(pv, nullptr);
+        EXPECT_EQ((uintptr_t)pv % 64, 0u);
+        memset(pv, 0x5A, uiBytes);
+        EXPECT_GE(lGrowth, (long)(uiBytes >> 10));
+        EXPECT_LT(lGrowth, (long)(2 * uiBytes >> 10));
+        RelinquishAlignedMemory(pv);
+    }
+}
+
+TEST_F(MagickIOTest, APhotoIsReadAndWrittenWithinThreeGigabytesOfAddressSpace)
+{
+    // A 4000 x 3000 photo read from BMP and written as GIF (the coder that
+    // needs the most working copies) by a process held to 3 GiB of address
+    // space.
+    CPixelBuffer& k = m_kA;
+    ASSERT_TRUE(PixelBufferCreate(&k, 4000, 3000, PF_BGR24, 0));
+    for (int y = 0; y < k.m_iHeight; y++)
+    {
+        unsigned char* p = k.m_pucPixels + (size_t)y * k.m_iStride;
+        for (int x = 0; x < 3 * k.m_iWidth; x++)
+            p[x] = (unsigned char)(x * 7 + y * 3);
+    }
+    ASSERT_TRUE(MagickWriteFile(&k, Path("photo.bmp").c_str(), -1));
+    std::string kOutput;
+    EXPECT_TRUE(TestProgram::Run(
+        {PICTURE_UNDER_LIMIT_PATH, "3072", Path("photo.bmp"), Path("photo.gif")}, kOutput, true))
+        << kOutput;
+    ASSERT_TRUE(MagickReadFile(&m_kB, Path("photo.gif").c_str()));
+    EXPECT_EQ(m_kB.m_iWidth, 4000);
+    EXPECT_EQ(m_kB.m_iHeight, 3000);
 }

@@ -1,9 +1,13 @@
 #include "engine/core/PictureProbe.h"
 #include "support/ByteWriter.h"
+#include "support/GifBytes.h"
+#include "support/SeedCorpus.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -174,5 +178,153 @@ TEST(PictureProbe, AJpegRunsToItsEndThroughScans)
         ASSERT_TRUE(ProbePicture((const unsigned char*)kAll.data(), kAll.size(), kProbe));
         EXPECT_EQ(JpegRunsToEnd((const unsigned char*)kAll.data(), kAll.size(), kProbe.m_uiEnd),
                   c.bWhole);
+    }
+}
+
+namespace
+{
+using TestGif::PutDescriptor;
+using TestGif::PutSubBlocks;
+using TestGif::ZeroRunCodes;
+
+// A frame of the given size whose data is a run of colour 0, in sub-blocks
+// of blockSize bytes.
+void PutRunFrame(std::vector<uint8_t>& k, uint32_t uiWidth, uint32_t uiHeight, size_t uiBlock = 255)
+{
+    PutDescriptor(k, uiWidth, uiHeight);
+    k.push_back(2);
+    PutSubBlocks(k, ZeroRunCodes((int64_t)uiWidth * uiHeight), uiBlock);
+}
+
+struct SGifCase
+{
+    const char* pcWhat;
+    std::vector<uint8_t> kBytes;
+    int iWalk;
+    std::vector<std::pair<int64_t, int64_t>> kFrames;
+};
+
+std::vector<SGifCase> GifCases()
+{
+    std::vector<SGifCase> k;
+    auto Add = [&](const char* pcWhat, int iWalk, std::vector<std::pair<int64_t, int64_t>> kFrames,
+                   auto&& fnBody)
+    {
+        std::vector<uint8_t> kBytes = TestGif::Screen();
+        fnBody(kBytes);
+        k.push_back({pcWhat, kBytes, iWalk, kFrames});
+    };
+    Add("two frames", GIF_WALK_READ, {{2, 2}, {3, 1}},
+        [](std::vector<uint8_t>& b)
+        {
+            PutRunFrame(b, 2, 2);
+            PutRunFrame(b, 3, 1);
+            b.push_back(0x3B);
+        });
+    Add("codes across one-byte sub-blocks", GIF_WALK_READ, {{40, 30}},
+        [](std::vector<uint8_t>& b)
+        {
+            PutRunFrame(b, 40, 30, 1);
+            b.push_back(0x3B);
+        });
+    // The first frame's one pixel needs only the first sub-block; the
+    // decoder's block loop takes up right after it and finds a second,
+    // large frame where a walk by sub-blocks sees the first frame's data.
+    Add("a frame after the data the first one needs", GIF_WALK_READ, {{1, 1}, {4000, 4000}},
+        [](std::vector<uint8_t>& b)
+        {
+            PutDescriptor(b, 1, 1);
+            b.insert(b.end(), {2, 1, 0x44}); // clear, 0: the frame is full
+            PutRunFrame(b, 4000, 4000);
+            b.push_back(0x3B);
+        });
+    Add("data that ends before the pixels", GIF_WALK_REFUSED, {},
+        [](std::vector<uint8_t>& b)
+        {
+            PutDescriptor(b, 2, 2);
+            b.insert(b.end(), {2, 2, 0x44, 0x01, 0}); // clear, 0, end
+            b.push_back(0x3B);
+        });
+    Add("a sub-block cut short", GIF_WALK_REFUSED, {},
+        [](std::vector<uint8_t>& b)
+        {
+            PutDescriptor(b, 1, 1);
+            b.insert(b.end(), {2, 5, 0x44, 0x01});
+        });
+    Add("a code size above 12", GIF_WALK_REFUSED, {},
+        [](std::vector<uint8_t>& b)
+        {
+            PutDescriptor(b, 1, 1);
+            b.insert(b.end(), {13, 2, 0x44, 0x01, 0, 0x3B});
+        });
+    Add("a descriptor cut short", GIF_WALK_REFUSED, {},
+        [](std::vector<uint8_t>& b)
+        {
+            PutRunFrame(b, 2, 2);
+            b.insert(b.end(), {0x2C, 0, 0, 0, 0, 5, 0});
+        });
+    Add("an extension without its label", GIF_WALK_REFUSED, {},
+        [](std::vector<uint8_t>& b)
+        {
+            PutRunFrame(b, 2, 2);
+            b.push_back(0x21);
+        });
+    Add("no frame", GIF_WALK_REFUSED, {}, [](std::vector<uint8_t>& b) { b.push_back(0x3B); });
+    return k;
+}
+} // namespace
+
+TEST(PictureProbeGifWalk, FindsTheFramesTheDecoderMakes)
+{
+    for (const SGifCase& c : GifCases())
+    {
+        SCOPED_TRACE(c.pcWhat);
+        // Small ones seed the picture fuzz target, which decodes every input.
+        if (c.kBytes.size() < 4096)
+            KeepFuzzSeed("picture", c.kBytes.data(), c.kBytes.size());
+        std::vector<SGifFrameSize> kWalked;
+        EXPECT_EQ(
+            GifWalkFrames(c.kBytes.data(), c.kBytes.size(), 4096, 17500000, 35000000, kWalked),
+            c.iWalk);
+        std::vector<std::pair<int64_t, int64_t>> kSizes;
+        for (const SGifFrameSize& rk : kWalked)
+            kSizes.emplace_back(rk.m_iWidth, rk.m_iHeight);
+        if (c.iWalk == GIF_WALK_READ)
+        {
+            EXPECT_EQ(kSizes, c.kFrames);
+        }
+        // The image library's own decoder agrees, frame for frame.
+        std::vector<std::pair<int64_t, int64_t>> kDecoded;
+        EXPECT_EQ(TestGif::DecodedFrames(c.kBytes.data(), c.kBytes.size(), kDecoded),
+                  c.iWalk == GIF_WALK_READ);
+        EXPECT_EQ(kDecoded, c.kFrames);
+    }
+}
+
+TEST(PictureProbeGifWalk, StopsAtItsLimits)
+{
+    std::vector<uint8_t> k = TestGif::Screen();
+    for (int i = 0; i < 3; i++)
+        PutRunFrame(k, 4, 5);
+    k.push_back(0x3B);
+    const struct
+    {
+        int iFrames;
+        int64_t iPixels, iTotal;
+        int iWalk;
+        size_t uiFrames;
+    } akCases[] = {
+        {3, 20, 60, GIF_WALK_READ, 3},
+        {2, 20, 60, GIF_WALK_BEYOND, 2},
+        {3, 19, 60, GIF_WALK_BEYOND, 0},
+        {3, 20, 59, GIF_WALK_BEYOND, 2},
+    };
+    for (const auto& c : akCases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.iFrames << " " << c.iPixels << " " << c.iTotal);
+        std::vector<SGifFrameSize> kWalked;
+        EXPECT_EQ(GifWalkFrames(k.data(), k.size(), c.iFrames, c.iPixels, c.iTotal, kWalked),
+                  c.iWalk);
+        EXPECT_EQ(kWalked.size(), c.uiFrames);
     }
 }

@@ -252,6 +252,54 @@ TEST(RenderStateStackTest, OverflowIsIgnoredAndItsPopSkipped)
     EXPECT_EQ(kStack.GetCount(5), 0);
 }
 
+namespace
+{
+// A render state whose kind can be changed once it is attached, so that a
+// list can hold two of one kind, as a stream can leave it.
+class CKindState : public CRenderState
+{
+    KD_DECLARE_RTTI
+public:
+    explicit CKindState(int iKind) : m_iKind(iKind) {}
+    int GetStateType() const override { return m_iKind; }
+    CRenderState* Resolve(int iCount, CRenderState* const* apkEntries) override
+    {
+        return apkEntries[iCount - 1];
+    }
+    CObject* Clone() const override { return new CKindState(*this); }
+
+    int m_iKind;
+};
+KD_IMPLEMENT_RTTI(CKindState, CRenderState)
+} // namespace
+
+TEST(SpatialRenderStates, ADeepCopySetsEachStatesCopyInListOrder)
+{
+    SmartPointer<CNode> spkNode = new CNode;
+    SmartPointer<CKindState> spkFirst = new CKindState(2);
+    SmartPointer<CKindState> spkSecond = new CKindState(5);
+    spkNode->SetRenderState(spkFirst);
+    spkNode->SetRenderState(spkSecond); // the list: kind 5, kind 2
+    CCopyMap kMap;
+    SmartPointer<CObject> spkCopy = spkNode->DeepCopy(kMap);
+    CSpatial* pkCopy = KdDynamicCast<CSpatial>(spkCopy.Get());
+    ASSERT_TRUE(pkCopy);
+    // Set in list order, each new kind at the head: the other way round.
+    ASSERT_EQ(pkCopy->GetRenderStateCount(), 2);
+    EXPECT_EQ(pkCopy->GetRenderState(0), kMap.Find(spkFirst->GetObjectId()));
+    EXPECT_EQ(pkCopy->GetRenderState(1), kMap.Find(spkSecond->GetObjectId()));
+    EXPECT_NE(pkCopy->GetRenderState(0), spkFirst.Get());
+
+    // Two states of one kind: the later one's copy replaces the earlier's.
+    spkFirst->m_iKind = 5;
+    CCopyMap kSameKind;
+    SmartPointer<CObject> spkOne = spkNode->DeepCopy(kSameKind);
+    CSpatial* pkOne = KdDynamicCast<CSpatial>(spkOne.Get());
+    ASSERT_TRUE(pkOne);
+    ASSERT_EQ(pkOne->GetRenderStateCount(), 1);
+    EXPECT_EQ(pkOne->GetRenderState(0), kSameKind.Find(spkFirst->GetObjectId()));
+}
+
 TEST(SpatialStream, RenderStatesLoadBackInListOrder)
 {
     SmartPointer<CNode> spkNode = new CNode;

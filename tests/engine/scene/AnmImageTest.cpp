@@ -7,6 +7,7 @@
 #include "engine/core/StreamRoundTrip.h"
 #include "engine/scene/SceneTestUtil.h"
 #include "support/FifoWatch.h"
+#include "support/GifBytes.h"
 #include "support/SeedCorpus.h"
 
 #include <gtest/gtest.h>
@@ -392,6 +393,29 @@ TEST(AnmImageTest, AFramesDisposalIsCarriedAsTheFileGaveIt)
         EXPECT_EQ(kFrames[0].iTag, iDisposal);
         EXPECT_EQ(kFrames[0].iDelay, 10);
     }
+}
+
+TEST(AnmImageTest, TheFramesReadAreThoseTheWalkBeforeTheDecoderFound)
+{
+    // The first frame's one pixel needs only the first sub-block of its
+    // data; the decoder's block loop takes up right after it and finds a
+    // second, large frame. The walk that checks the frames before the
+    // decoder runs finds it too, and the frames read are the two it found.
+    std::vector<uint8_t> kGif = TestGif::Screen();
+    TestGif::PutDescriptor(kGif, 1, 1);
+    kGif.insert(kGif.end(), {2, 1, 0x44}); // clear, 0: the frame is full
+    TestGif::PutDescriptor(kGif, 4000, 4000);
+    kGif.push_back(2);
+    TestGif::PutSubBlocks(kGif, TestGif::ZeroRunCodes(4000 * 4000));
+    kGif.push_back(0x3B);
+    const unsigned long uiMisses = MagickFrameWalkMisses();
+    std::vector<SMagickFrame> kFrames;
+    ASSERT_TRUE(MagickReadFramesBytes(kGif.data(), kGif.size(), PS_HEAP, kFrames));
+    ASSERT_EQ(kFrames.size(), 2u);
+    EXPECT_EQ(kFrames[0].spkImage->m_kPixels.m_iWidth, 1);
+    EXPECT_EQ(kFrames[1].spkImage->m_kPixels.m_iWidth, 4000);
+    EXPECT_EQ(kFrames[1].spkImage->m_kPixels.m_iHeight, 4000);
+    EXPECT_EQ(MagickFrameWalkMisses(), uiMisses);
 }
 
 TEST(AnmImageTest, LoaderRefusesWhatItCannotReadAndTakesStillPictures)

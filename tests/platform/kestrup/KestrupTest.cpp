@@ -1,6 +1,8 @@
 #include "platform/kestrup/Kestrup.h"
 
 #include "support/LocalHttpServer.h"
+#include "support/LocalTlsServer.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +19,12 @@ std::string Reply(const std::string& version, const std::string& extra = "")
     return "PLENNIX-UPDATE 1\nproduct=KTMQ\nversion=" + version + "\n" + extra;
 }
 
-// Reads the installed build "1.0.5" under the product's key only.
+// Reads the installed build "1.0.5" under the product's key only; the
+// first address may be the plain local server.
 SKDOptions Options()
 {
     SKDOptions options;
+    options.m_bAllowLoopbackHttp = true;
     options.m_lConnectTimeoutMs = 2000;
     options.m_lTotalTimeoutMs = 3000;
     options.m_kReadSetting = [](const std::string& key, const std::string& name, std::string& value)
@@ -96,31 +100,96 @@ TEST(Kestrup, ReportsTheNewVersionAndItsPage)
     EXPECT_TRUE(result.m_kDetail.empty());
 }
 
-// Redirects are followed by hand, a few at most, each to an address the
-// check may use.
-TEST(Kestrup, FollowsOnlyAFewAllowedRedirects)
+// The service over https, with a certificate the check is told to trust.
+class KestrupHttps : public ::testing::Test
 {
-    CLocalHttpServer server(
-        [](const std::string& target)
-        {
-            if (target.rfind("/moved", 0) == 0)
-                return CLocalHttpServer::Answer(200, Reply("1.3"));
-            if (target.rfind("/loop", 0) == 0)
-                return CLocalHttpServer::Redirect(302, "/loop");
-            if (target.rfind("/away", 0) == 0)
-                return CLocalHttpServer::Redirect(301, "http://example.com/chk.asp");
-            return CLocalHttpServer::Redirect(301, "/moved");
-        });
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(m_folder.Path().empty());
+        ASSERT_TRUE(m_certificate.IsMade());
+    }
+    SKDOptions Trusting() const
+    {
+        SKDOptions options = Options();
+        options.m_bAllowLoopbackHttp = false;
+        options.m_kCaFile = m_certificate.CaFile();
+        return options;
+    }
+
+    CTempFolder m_folder{"kestrup"};
+    CTestCertificate m_certificate{m_folder / "ca.pem"};
+};
+
+// Redirects are followed by hand, a few at most, each to https.
+TEST_F(KestrupHttps, FollowsOnlyAFewRedirectsToHttps)
+{
+    CLocalHttpsServer server(m_certificate,
+                             [](const std::string& target)
+                             {
+                                 if (target.rfind("/moved", 0) == 0)
+                                     return CLocalHttpServer::Answer(200, Reply("1.3"));
+                                 if (target.rfind("/loop", 0) == 0)
+                                     return CLocalHttpServer::Redirect(302, "/loop");
+                                 if (target.rfind("/away", 0) == 0)
+                                     return CLocalHttpServer::Redirect(
+                                         301, "http://example.com/chk.asp");
+                                 return CLocalHttpServer::Redirect(301, "/moved");
+                             });
     SKDResult result;
-    EXPECT_EQ(KD_UPDATE_AVAILABLE, Check(server.Url("/chk.asp"), result));
+    EXPECT_EQ(KD_UPDATE_AVAILABLE, Check(server.Url("/chk.asp"), result, Trusting()));
     EXPECT_EQ(2, server.Requests());
 
-    EXPECT_EQ(KD_ERR_REDIRECT, Check(server.Url("/loop"), result));
+    EXPECT_EQ(KD_ERR_REDIRECT, Check(server.Url("/loop"), result, Trusting()));
     EXPECT_EQ(2 + 4, server.Requests()); // the first ask and three redirects
 
-    EXPECT_EQ(KD_ERR_REDIRECT, Check(server.Url("/away"), result));
+    EXPECT_EQ(KD_ERR_REDIRECT, Check(server.Url("/away"), result, Trusting()));
     EXPECT_EQ("http://example.com/chk.asp", result.m_kDetail);
     EXPECT_EQ(2 + 4 + 1, server.Requests());
+
+    // Without the certificate among those trusted, nothing is asked.
+    EXPECT_EQ(KD_ERR_CERTIFICATE, Check(server.Url("/chk.asp"), result, Options()));
+    EXPECT_EQ(2 + 4 + 1, server.Requests());
+}
+
+// A redirect to plain http is refused, to this machine too: the allowance
+// a test may give covers the first address alone. A local server on plain
+// http stands ready to offer a newer version; it is never asked.
+TEST_F(KestrupHttps, NeverFollowsARedirectToPlainHttp)
+{
+    CLocalHttpServer plain([](const std::string& target)
+                           { return CLocalHttpServer::Answer(200, Reply("9.0")); });
+    const std::string plainAddress = plain.Url("/chk.asp");
+    CLocalHttpsServer service(m_certificate, [&plainAddress](const std::string&)
+                              { return CLocalHttpServer::Redirect(302, plainAddress); });
+    for (bool allowPlain : {false, true})
+    {
+        SCOPED_TRACE(allowPlain ? "plain first address allowed" : "https only");
+        SKDOptions options = Trusting();
+        options.m_bAllowLoopbackHttp = allowPlain;
+        SKDResult result;
+        EXPECT_EQ(KD_ERR_REDIRECT, Check(service.Url("/chk.asp"), result, options));
+        EXPECT_EQ(plainAddress, result.m_kDetail);
+    }
+    EXPECT_EQ(2, service.Requests());
+
+    // The plain server as the first address, allowed, moving the check on
+    // within itself.
+    CLocalHttpServer moving(
+        [](const std::string& target)
+        {
+            return target.rfind("/moved", 0) == 0 ? CLocalHttpServer::Answer(200, Reply("9.0"))
+                                                  : CLocalHttpServer::Redirect(301, "/moved");
+        });
+    SKDResult result;
+    EXPECT_EQ(KD_ERR_REDIRECT, Check(moving.Url("/chk.asp"), result));
+    EXPECT_EQ(1, moving.Requests());
+
+    // Not allowed, it is not asked at all.
+    SKDOptions httpsOnly = Options();
+    httpsOnly.m_bAllowLoopbackHttp = false;
+    EXPECT_EQ(KD_ERR_ADDRESS, Check(plain.Url("/chk.asp"), result, httpsOnly));
+    EXPECT_EQ(0, plain.Requests());
 }
 
 // A service that never answers: the check gives up at its own timeout and
@@ -185,24 +254,34 @@ TEST(Kestrup, RefusesBadArguments)
     EXPECT_FALSE(KDSUCCEED(KD_ERR_BUILD));
 }
 
-TEST(Kestrup, AllowsOnlySecureOrLoopbackAddresses)
+TEST(Kestrup, AllowsOnlySecureAddressesAndForTestsTheLoopback)
 {
-    const std::pair<std::string, bool> cases[] = {
-        {"https://updates.example.com/chk.asp", true},
-        {"https://updates.example.com:8443/chk.asp", true},
-        {"http://127.0.0.1:8080/chk.asp", true},
-        {"http://localhost/chk.asp", true},
-        {"http://[::1]/chk.asp", true},
-        {"http://updates.example.com/chk.asp", false},
-        {"http://127.0.0.1.example.com/chk.asp", false},
-        {"ftp://updates.example.com/chk.asp", false},
-        {"file:///etc/passwd", false},
-        {"https://user:secret@updates.example.com/chk.asp", false},
-        {"https://updates.example.com/" + std::string(240, 'a'), false},
-        {"not an address", false},
-        {"", false},
+    struct SCase
+    {
+        std::string url;
+        bool allowed;
+        bool allowedForTests; // with plain http to the loopback allowed
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.second, KDIsAllowedAddress(c.first.c_str())) << c.first;
-    EXPECT_FALSE(KDIsAllowedAddress(nullptr));
+    const SCase cases[] = {
+        {"https://updates.example.com/chk.asp", true, true},
+        {"https://updates.example.com:8443/chk.asp", true, true},
+        {"https://127.0.0.1:8443/chk.asp", true, true},
+        {"http://127.0.0.1:8080/chk.asp", false, true},
+        {"http://localhost/chk.asp", false, true},
+        {"http://[::1]/chk.asp", false, true},
+        {"http://updates.example.com/chk.asp", false, false},
+        {"http://127.0.0.1.example.com/chk.asp", false, false},
+        {"ftp://updates.example.com/chk.asp", false, false},
+        {"file:///etc/passwd", false, false},
+        {"https://user:secret@updates.example.com/chk.asp", false, false},
+        {"https://updates.example.com/" + std::string(240, 'a'), false, false},
+        {"not an address", false, false},
+        {"", false, false},
+    };
+    for (const SCase& c : cases)
+    {
+        EXPECT_EQ(c.allowed, KDIsAllowedAddress(c.url.c_str())) << c.url;
+        EXPECT_EQ(c.allowedForTests, KDIsAllowedAddress(c.url.c_str(), true)) << c.url;
+    }
+    EXPECT_FALSE(KDIsAllowedAddress(nullptr, true));
 }

@@ -52,8 +52,8 @@ TEST(PrinterDC, MetricsOfASheetAndItsMarginsTurnWithLandscape)
     EXPECT_EQ(2479 - 150, portrait.iHorzRes);
     EXPECT_EQ(3508 - 300, portrait.iVertRes);
 
-    // Turned a quarter: the old left margin is now at the bottom and the
-    // old top one on the left.
+    // Turned a quarter clockwise: the old bottom margin is now on the left,
+    // the old left one at the top.
     const SPageMetrics landscape =
         ComputePageMetrics(20990, 29704, 100, 200, 300, 400, 300, 300, true);
     EXPECT_EQ(3508, landscape.iPhysicalWidth);

@@ -91,7 +91,7 @@ protected:
     STwIdentity app;
     STwIdentity source;
     CWindowDouble window;
-    CSaneManager manager;
+    CSaneManager manager{SScanLimits()};
 };
 } // namespace
 
@@ -274,7 +274,7 @@ TEST_F(SaneManagerTest, RefusesCallsOutOfOrder)
     EXPECT_EQ(TWCC_BADVALUE, Condition());
     EXPECT_EQ(TWRC_FAILURE, manager.GetImageInfo(info)); // no scan yet
 
-    CSaneManager other;
+    CSaneManager other{SScanLimits()};
     EXPECT_EQ(TWRC_FAILURE, other.OpenManager(app, nullptr));
     EXPECT_EQ(TWRC_FAILURE, other.GetDefaultSource(missing));
     EXPECT_EQ(TWRC_FAILURE, other.CloseManager());

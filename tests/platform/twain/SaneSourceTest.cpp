@@ -17,12 +17,13 @@ class SaneSourceTest : public ::testing::Test
 protected:
     void SetUp() override { UseTestScanners(); }
 
-    std::unique_ptr<CSaneSource> Open(const char* name = "test:0")
+    std::unique_ptr<CSaneSource> Open(const char* name = "test:0",
+                                      const SScanLimits& limits = SScanLimits())
     {
         SScanDevice device{name, "Noname", "frontend-tester", "virtual device"};
         TW_UINT16 condition = TWCC_BUMMER;
         auto source = CSaneSource::Open(
-            device, [this] { m_wake.Post(); }, condition);
+            device, [this] { m_wake.Post(); }, limits, condition);
         EXPECT_EQ(TWCC_SUCCESS, condition);
         // The test device keeps its options for the process: start alike.
         if (source)
@@ -104,7 +105,7 @@ TEST_F(SaneSourceTest, OpeningAMissingDeviceFails)
 {
     SScanDevice device{"nosuchbackend:0", "", "", ""};
     TW_UINT16 condition = TWCC_SUCCESS;
-    EXPECT_EQ(nullptr, CSaneSource::Open(device, nullptr, condition));
+    EXPECT_EQ(nullptr, CSaneSource::Open(device, nullptr, SScanLimits(), condition));
     EXPECT_EQ(TWCC_NODS, condition);
 }
 

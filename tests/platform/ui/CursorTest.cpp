@@ -59,9 +59,9 @@ TEST(CursorTest, CursorsShapeTheWindowUnderTheMouse)
     QWidget* pClient = wnd.GetClientWidget();
 
     // Over the client the class cursor is set through WM_SETCURSOR. Qt drops
-    // a move to where the pointer already is, and a test before may have left
-    // it at (10, 10): it comes from another point first.
-    QTest::mouseMove(wnd.GetWidget()->windowHandle(), QPoint(40, 30));
+    // a move to where the pointer already is (an earlier test may have left
+    // it there), so it comes from elsewhere.
+    QTest::mouseMove(wnd.GetWidget()->windowHandle(), QPoint(4, 4));
     QTest::mouseMove(wnd.GetWidget()->windowHandle(), QPoint(10, 10));
     ASSERT_FALSE(wnd.Only({WM_SETCURSOR}).empty());
     EXPECT_EQ(pClient->cursor().shape(), Qt::SizeHorCursor);

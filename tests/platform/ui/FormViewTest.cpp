@@ -152,6 +152,25 @@ TEST_F(FormViewTest, TheWheelAndInitialUpdateArriveAsMessages)
     EXPECT_EQ(m_form.GetScrollPosition().y, m_form.m_nOwnPos);
 }
 
+// The form takes no keys itself: focus given to it goes on to its first
+// control that takes it, as the pane keys need of a form in a pane.
+TEST_F(FormViewTest, TheFocusGoesOnToTheFirstControlThatTakesIt)
+{
+    m_frame.GetWidget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame.GetWidget()));
+    m_frame.SetFocus();
+    m_form.SetFocus();
+    ProcessPending();
+    EXPECT_EQ(CWnd::GetFocus(), m_form.GetDlgItem(IDC_STRENGTH));
+
+    // A disabled control is passed over.
+    m_frame.SetFocus();
+    m_form.GetDlgItem(IDC_STRENGTH)->EnableWindow(FALSE);
+    m_form.SetFocus();
+    ProcessPending();
+    EXPECT_EQ(CWnd::GetFocus(), m_form.GetDlgItem(IDC_NEXT));
+}
+
 TEST_F(FormViewTest, AMissingTemplateFailsTheForm)
 {
     CFormView missing(4711);

@@ -539,6 +539,50 @@ TEST_F(FrameWndTest, APlacementOffEveryScreenComesBackOntoOne)
     EXPECT_EQ(placed.size(), QSize(400, 300));
 }
 
+// A stored placement anyone may have damaged: corners at the ends of the
+// 16-bit range are taken down to the screen, so that the window (and what
+// it paints) is never larger than the screen. A frame whose minimum size
+// the screen cannot hold keeps its own place instead.
+TEST_F(FrameWndTest, ARestoredPlacementIsBoundedByTheScreen)
+{
+    CreateShown();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    WINDOWPLACEMENT placement;
+    placement.rcNormalPosition = {-32767, -32767, 32767, 32767};
+    ASSERT_TRUE(m_frame.SetWindowPlacement(&placement));
+    WINDOWPLACEMENT read;
+    ASSERT_TRUE(m_frame.GetWindowPlacement(&read));
+    EXPECT_EQ(std::vector<LONG>({read.rcNormalPosition.left, read.rcNormalPosition.top,
+                                 read.rcNormalPosition.right, read.rcNormalPosition.bottom}),
+              std::vector<LONG>({screen.left(), screen.top(), screen.left() + screen.width(),
+                                 screen.top() + screen.height()}));
+    RECT client;
+    m_frame.GetClientRect(&client);
+    EXPECT_LE(client.right, screen.width());
+    EXPECT_LE(client.bottom, screen.height());
+
+    CTestFrame tall;
+    tall.SetMessageHandler(WM_GETMINMAXINFO,
+                           [&](WPARAM, LPARAM lParam) -> LRESULT
+                           {
+                               reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {
+                                   screen.width() / 2, screen.height() + 100};
+                               return 0;
+                           });
+    ASSERT_TRUE(tall.Create(nullptr, "", WS_OVERLAPPEDWINDOW,
+                            MakeRect(10, 20, screen.width() / 2, screen.height() + 100), nullptr,
+                            MENU_ID));
+    RECT before;
+    tall.GetWindowRect(&before);
+    placement.rcNormalPosition = {0, 0, 300, 200};
+    EXPECT_FALSE(tall.SetWindowPlacement(&placement));
+    RECT after;
+    tall.GetWindowRect(&after);
+    EXPECT_EQ(std::vector<LONG>({after.left, after.top, after.right, after.bottom}),
+              std::vector<LONG>({before.left, before.top, before.right, before.bottom}));
+    tall.DestroyWindow();
+}
+
 TEST_F(FrameWndTest, TheFirstShowLetsTheFramePlaceItselfBeforeItIsSeen)
 {
     bool bWasVisible = true;

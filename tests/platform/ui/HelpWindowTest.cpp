@@ -1,6 +1,8 @@
 #include "platform/ui/HelpWindow.h"
 
 #include "platform/ui/Wnd.h"
+#include "support/FifoWatch.h"
+#include "support/Screenshot.h"
 
 #include <QDir>
 #include <QFile>
@@ -140,14 +142,100 @@ TEST_F(HelpWindowTest, LinksLeadingOutsideTheFolderAreRefusedWithANote)
     EXPECT_EQ(help->GetNote(), "");
 }
 
-TEST_F(HelpWindowTest, PicturesLoadOnlyFromInsideTheFolder)
+// The working folder, changed for one test and given back.
+class CWorkingFolder
 {
-    CHelpWindow* help = CHelpWindow::ShowPage(&m_kOwner, Page("index.html"));
+public:
+    explicit CWorkingFolder(const QString& folder) : m_kBefore(QDir::currentPath())
+    {
+        m_bChanged = QDir::setCurrent(folder);
+    }
+    ~CWorkingFolder() { QDir::setCurrent(m_kBefore); }
+    bool IsChanged() const { return m_bChanged; }
+
+private:
+    QString m_kBefore;
+    bool m_bChanged = false;
+};
+
+bool IsRed(QRgb pixel)
+{
+    return qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60;
+}
+bool IsBlue(QRgb pixel)
+{
+    return qBlue(pixel) > 200 && qRed(pixel) < 60 && qGreen(pixel) < 60;
+}
+int CountPixels(const QImage& image, bool (*test)(QRgb))
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += test(image.pixel(x, y)) ? 1 : 0;
+    return count;
+}
+
+// Everything a page names from outside the folder is red; the one picture
+// inside it is blue. What is refused must show as nothing: Qt must not read
+// it itself by its name (against the page's folder or the working folder),
+// and a FIFO must not hold the window.
+TEST_F(HelpWindowTest, APageShowsNothingItMayNotRead)
+{
+    const QString root = QDir(m_kRoot.path()).canonicalPath();
+    QDir dir(root);
+    ASSERT_TRUE(dir.mkpath("cwd"));
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QImage blue(8, 8, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    ASSERT_TRUE(blue.save(dir.filePath("help/blue.png")));
+    // The working folder holds red pictures under the names the page uses.
+    ASSERT_TRUE(red.save(dir.filePath("cwd/garbage.png")));
+    ASSERT_TRUE(red.save(dir.filePath("cwd/big.png")));
+    Write("outside.css", "p { color: #ff0000; font-size: 40px; font-weight: bold; }");
+    ASSERT_TRUE(QFile::link(dir.filePath("secret.png"), dir.filePath("help/away.png")));
+    Write("help/garbage.png", "not a picture");
+    // A red picture followed by more than any help file may hold.
+    {
+        QFile big(dir.filePath("help/big.png"));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(red.save(&big, "PNG"));
+        ASSERT_TRUE(big.resize(big.size() + 17 * 1024 * 1024));
+    }
+    CFifoWatch fifo(dir.filePath("help/fifo.png").toStdString());
+    ASSERT_TRUE(fifo.IsMade());
+    const QByteArray secret = dir.filePath("secret.png").toUtf8();
+    const char* const sources[] = {
+        "../secret.png",       "away.png", "fifo.png", "big.png", "garbage.png", "/etc/passwd",
+        "file:///etc/hostname"};
+    QByteArray page = "<html><head><title>Pictures</title>"
+                      "<link rel=\"stylesheet\" type=\"text/css\" "
+                      "href=\"../outside.css\"></head><body><p>MMMM</p>"
+                      "<img src=\"blue.png\" width=\"40\" height=\"40\">";
+    for (const char* source : sources)
+        page += QByteArray("<img src=\"") + source + "\" width=\"40\" height=\"40\">";
+    page += "<img src=\"file://" + secret + "\" width=\"40\" height=\"40\">";
+    page += "<img src=\"" + secret + "\" width=\"40\" height=\"40\"></body></html>";
+    Write("help/pictures.html", page);
+
+    CWorkingFolder working(dir.filePath("cwd"));
+    ASSERT_TRUE(working.IsChanged());
+    CHelpWindow* help = nullptr;
+    QImage shot;
+    EXPECT_TRUE(fifo.ReturnsWithoutWaiting(
+        [&]
+        {
+            help = CHelpWindow::ShowPage(&m_kOwner, Page("pictures.html"));
+            if (help == nullptr)
+                return;
+            shot = GrabScreenshot(help->GetWidget(), "help_refused_pictures");
+            // Nor is it followed as a page.
+            EXPECT_FALSE(help->FollowLink("fifo.png"));
+        }));
     ASSERT_NE(help, nullptr);
-    QTextBrowser* browser = help->GetBrowser();
-    EXPECT_TRUE(browser->loadResource(QTextDocument::ImageResource, QUrl("dot.png")).isValid());
-    EXPECT_FALSE(
-        browser->loadResource(QTextDocument::ImageResource, QUrl("../secret.png")).isValid());
+    EXPECT_EQ(help->GetTitle(), "Pictures");
+    EXPECT_EQ(CountPixels(shot, IsRed), 0);
+    EXPECT_GT(CountPixels(shot, IsBlue), 40 * 40 / 2);
 }
 
 TEST_F(HelpWindowTest, AMissingPageShowsNothingAndCloseAllForgetsTheWindow)

@@ -166,6 +166,50 @@ TEST_F(SplitterWndTest, AHiddenRightColumnLeavesTheWholeWidthToTheLeft)
     EXPECT_EQ(PaneEdges(m_right), (std::vector<LONG>{205, 0, 500, 300}));
 }
 
+// The pane keys: the focus goes round the shown panes, from whichever window
+// inside a pane holds it, and stays where it is with one pane shown.
+TEST_F(SplitterWndTest, TheFocusGoesRoundTheShownPanes)
+{
+    m_splitter.RecalcLayout();
+    CWnd inner;
+    ASSERT_TRUE(
+        inner.Create(nullptr, "", WS_CHILD | WS_VISIBLE, MakeRect(0, 0, 20, 20), &m_left, 7));
+    m_host.SetFocus();
+    EXPECT_EQ(m_splitter.GetActivePane(), nullptr);
+    EXPECT_TRUE(m_splitter.CanActivateNext());
+
+    // From outside the panes the first (last) one takes it.
+    m_splitter.ActivateNext();
+    EXPECT_EQ(CWnd::GetFocus(), &m_left);
+    m_host.SetFocus();
+    m_splitter.ActivateNext(TRUE);
+    EXPECT_EQ(CWnd::GetFocus(), &m_right);
+
+    const struct
+    {
+        CWnd* from;
+        BOOL previous;
+        CWnd* to;
+    } rows[] = {
+        {&m_left, FALSE, &m_right}, {&m_right, FALSE, &m_left}, {&m_left, TRUE, &m_right},
+        {&m_right, TRUE, &m_left},  {&inner, FALSE, &m_right},
+    };
+    for (const auto& row : rows)
+    {
+        row.from->SetFocus();
+        EXPECT_EQ(m_splitter.GetActivePane(), row.from == &inner ? &m_left : row.from);
+        m_splitter.ActivateNext(row.previous);
+        EXPECT_EQ(CWnd::GetFocus(), row.to);
+    }
+
+    m_splitter.ShowColumn(1, FALSE);
+    m_splitter.RecalcLayout();
+    EXPECT_FALSE(m_splitter.CanActivateNext());
+    inner.SetFocus();
+    m_splitter.ActivateNext();
+    EXPECT_EQ(CWnd::GetFocus(), &inner);
+}
+
 TEST_F(SplitterWndTest, TheBarIsDraggedUnlessPressesAreSwallowed)
 {
     m_host.ShowWindow(SW_SHOW);

@@ -141,6 +141,34 @@ TEST_F(HandOverServerTest, RefusesMissingPathsAndMalformedMessages)
     EXPECT_EQ(0, m_kServer.GetAcceptedCount());
 }
 
+// A path the receiver cannot take now is refused as busy before the answer
+// goes out: the sender learns it, and the receiver never sees it. The judge
+// sees only what passed the server's own checks.
+TEST_F(HandOverServerTest, APathTheReceiverCannotTakeNowIsAnsweredBusy)
+{
+    const std::string kFile = m_kFolder.Write("page.jpg", "x");
+    bool bBusy = true;
+    std::vector<std::string> kJudged;
+    m_kServer.SetJudge(
+        [&](const std::string& kPath)
+        {
+            kJudged.push_back(kPath);
+            return bBusy ? HANDOVER_REFUSED_BUSY : HANDOVER_ACCEPTED;
+        });
+    char cAnswer = 0;
+    EXPECT_EQ(HANDOVER_REFUSED, Send(kFile, &cAnswer));
+    EXPECT_EQ(HANDOVER_REFUSED_BUSY, cAnswer);
+    EXPECT_EQ(HANDOVER_REFUSED_BUSY, m_kServer.GetLastRefusal());
+    EXPECT_EQ(HANDOVER_REFUSED, Send(m_kFolder / "missing.jpg", &cAnswer));
+    EXPECT_EQ(HANDOVER_REFUSED_PATH, cAnswer);
+    EXPECT_TRUE(m_kReceived.empty());
+
+    bBusy = false;
+    EXPECT_EQ(HANDOVER_DELIVERED, Send(kFile));
+    EXPECT_EQ(std::vector<std::string>{kFile}, m_kReceived);
+    EXPECT_EQ((std::vector<std::string>{kFile, kFile}), kJudged);
+}
+
 // A peer of another user is refused before anything it sends is read, also
 // when its path is a good one; so is a peer whose user cannot be known.
 TEST_F(HandOverServerTest, RefusesAnotherUsersPeer)

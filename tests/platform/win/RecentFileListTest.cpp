@@ -75,20 +75,22 @@ TEST(RecentFileList, RelativePathsAreKeptFull)
 }
 
 // The list lives in the profile as File1..File4 of "Recent File List";
-// writing replaces the whole section, and reading skips entries that are
-// empty, relative or repeated.
+// writing puts this run's files above the ones the profile holds, and
+// reading skips entries that are empty, relative or repeated.
 TEST(RecentFileList, KeptInTheProfile)
 {
     CTempFolder kFolder;
     CSettingsStore kProfile(kFolder / "profile.settings", false);
-    ASSERT_EQ(ERROR_SUCCESS, kProfile.WriteString("Recent File List", "File4", "/stale"));
+    ASSERT_EQ(ERROR_SUCCESS, kProfile.WriteString("Recent File List", "File7", "/beyond"));
+    ASSERT_EQ(ERROR_SUCCESS, kProfile.WriteString("Recent File List", "File2", "/older"));
 
     CRecentFileList kList;
     for (const char* pcPath : {"/p/one.jpg", "/p/two words.jpg", "/p/three.jpg"})
         kList.Add(pcPath);
     ASSERT_EQ(ERROR_SUCCESS, kList.WriteList(kProfile));
     EXPECT_EQ("/p/three.jpg", kProfile.GetProfileString("Recent File List", "File1"));
-    EXPECT_EQ("", kProfile.GetProfileString("Recent File List", "File4"));
+    EXPECT_EQ("/older", kProfile.GetProfileString("Recent File List", "File4"));
+    EXPECT_EQ("", kProfile.GetProfileString("Recent File List", "File7"));
 
     CRecentFileList kRead;
     kRead.ReadList(kProfile);
@@ -103,8 +105,73 @@ TEST(RecentFileList, KeptInTheProfile)
     kRead.ReadList(kProfile);
     EXPECT_EQ((std::vector<std::string>{"/p/kept.jpg"}), Names(kRead));
 
-    // A profile that cannot be written reports it; the list in memory stays.
+    // A profile that cannot be written reports it; the list in memory and
+    // its change stay for a later write.
+    kList.Add("/p/four.jpg");
     CSettingsStore kMachine(kFolder / "profile.settings", true);
     EXPECT_EQ(ERROR_ACCESS_DENIED, kList.WriteList(kMachine));
-    EXPECT_EQ(3, kList.GetCount());
+    EXPECT_EQ("/p/four.jpg", kList[0]);
+    EXPECT_EQ(ERROR_SUCCESS, kList.WriteList(kProfile));
+    EXPECT_EQ("/p/four.jpg", kProfile.GetProfileString("Recent File List", "File1"));
+}
+
+// The two modes run side by side on one profile and each writes its list
+// when it ends: the last to end keeps what the other added, and an entry
+// one of them dropped (a file that would not open) stays dropped. A run
+// that changed nothing writes nothing.
+TEST(RecentFileList, TwoModesKeepEachOthersFiles)
+{
+    struct SCase
+    {
+        std::vector<std::string> m_kStored;   // in the profile when both start
+        std::vector<std::string> m_kFirst;    // "+path" opened, "-path" dropped
+        std::vector<std::string> m_kSecond;   // the mode that ends last
+        std::vector<std::string> m_kExpected; // in the profile at the end
+    };
+    const SCase akCases[] = {
+        {{}, {"+/b1"}, {"+/z1"}, {"/z1", "/b1"}},
+        {{"/old"}, {"+/b1", "+/b2"}, {"+/z1"}, {"/z1", "/b2", "/b1", "/old"}},
+        {{"/old"}, {"+/b1"}, {}, {"/b1", "/old"}},
+        {{"/a", "/gone"}, {"+/b1"}, {"-/gone"}, {"/b1", "/a"}},
+        {{"/a", "/b"}, {"+/b"}, {"+/a"}, {"/a", "/b"}},
+        {{"/1", "/2", "/3"}, {"+/b1", "+/b2"}, {"+/z1", "+/z2"}, {"/z2", "/z1", "/b2", "/b1"}},
+        {{"/a"}, {}, {}, {"/a"}},
+    };
+    for (const SCase& kCase : akCases)
+    {
+        SCOPED_TRACE(::testing::PrintToString(kCase.m_kFirst) + " then " +
+                     ::testing::PrintToString(kCase.m_kSecond));
+        CTempFolder kFolder;
+        const std::string kPath = kFolder / "profile.settings";
+        CSettingsStore kProfile(kPath, false);
+        for (size_t i = 0; i < kCase.m_kStored.size(); ++i)
+            ASSERT_EQ(ERROR_SUCCESS,
+                      kProfile.WriteString("Recent File List", "File" + std::to_string(i + 1),
+                                           kCase.m_kStored[i]));
+        CSettingsStore kFirstProfile(kPath, false), kSecondProfile(kPath, false);
+        CRecentFileList kFirst, kSecond;
+        kFirst.ReadList(kFirstProfile);
+        kSecond.ReadList(kSecondProfile);
+        for (auto [pkList, pkChanges] :
+             {std::pair{&kFirst, &kCase.m_kFirst}, std::pair{&kSecond, &kCase.m_kSecond}})
+        {
+            for (const std::string& kChange : *pkChanges)
+            {
+                if (kChange[0] == '+')
+                    pkList->Add(kChange.substr(1));
+                else
+                    for (int i = 0; i < pkList->GetCount(); ++i)
+                        if ((*pkList)[i] == kChange.substr(1))
+                            pkList->Remove(i);
+            }
+        }
+        const std::string kBefore = CTempFolder::Read(kPath);
+        ASSERT_EQ(ERROR_SUCCESS, kFirst.WriteList(kFirstProfile));
+        ASSERT_EQ(ERROR_SUCCESS, kSecond.WriteList(kSecondProfile));
+        CRecentFileList kRead;
+        kRead.ReadList(kProfile);
+        EXPECT_EQ(kCase.m_kExpected, Names(kRead));
+        if (kCase.m_kFirst.empty() && kCase.m_kSecond.empty())
+            EXPECT_EQ(kBefore, CTempFolder::Read(kPath));
+    }
 }

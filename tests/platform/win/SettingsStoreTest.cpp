@@ -2,13 +2,21 @@
 
 #include "platform/win/SystemPaths.h"
 #include "support/EnvOverride.h"
+#include "support/FifoWatch.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
 
 // Every kind of value through the profile's calls, seen by a second store on
 // the same file as another process would see it.
@@ -181,14 +189,108 @@ TEST(SettingsStore, DamagedProfileIsReadAroundAndHealedByTheNextWrite)
     memset(abPlacement, 0x5A, sizeof(abPlacement));
     EXPECT_FALSE(kStore.GetBinary("MainFrame", "WP", abPlacement, sizeof(abPlacement)));
     EXPECT_EQ(0x5A, abPlacement[0]);
+}
 
-    // A file too big to be ours is ignored as a whole, never crashes, and a
-    // write replaces it.
-    kFolder.Write("profile.settings", std::string(CSettingsFile::MAX_FILE_BYTES + 10, '['));
-    EXPECT_EQ(ERROR_INVALID_DATA, kStore.GetLoadResult());
-    EXPECT_EQ(0, kStore.GetProfileInt("MainFrame", "Other", 0));
-    EXPECT_EQ(ERROR_SUCCESS, kStore.WriteInt("MainFrame", "Other", 5));
-    EXPECT_EQ(5, kStore.GetProfileInt("MainFrame", "Other", 0));
+namespace
+{
+// A profile as the program leaves it: recent files, the printer record and
+// the scanner source.
+const std::string FULL_PROFILE = "[Recent File List]\nFile1=sz:/p/one.jpg\nFile2=sz:/p/two.jpg\n"
+                                 "[Printer]\nSetup=hex:0102030405\n"
+                                 "[Scanner]\nSource=sz:test:0\n";
+
+std::string FileType(const std::string& kPath)
+{
+    struct stat st;
+    if (lstat(kPath.c_str(), &st) != 0)
+        return "missing";
+    return S_ISREG(st.st_mode)    ? "file"
+           : S_ISLNK(st.st_mode)  ? "link"
+           : S_ISFIFO(st.st_mode) ? "fifo"
+           : S_ISDIR(st.st_mode)  ? "folder"
+                                  : "other";
+}
+
+// Every kind of write the program makes; each must answer nResult.
+void ExpectEveryWriteRefused(CSettingsStore& rkStore, LONG nResult)
+{
+    const BYTE abPlacement[44] = {44};
+    EXPECT_EQ(nResult, rkStore.WriteBinary("MainFrame", "WP", abPlacement, sizeof(abPlacement)));
+    EXPECT_EQ(nResult, rkStore.WriteString("Scanner", "Source", "other"));
+    EXPECT_EQ(nResult, rkStore.WriteInt("Settings", "Count", 1));
+    EXPECT_EQ(nResult, rkStore.DeleteSection("Recent File List"));
+}
+} // namespace
+
+// What stands where the profile should be but cannot be read as one (too
+// big, a FIFO, a folder) is never replaced: every write is refused and the
+// reason is there to tell. A FIFO is not waited for, by reads or writes.
+TEST(SettingsStore, WhatCouldNotBeReadIsNeverReplaced)
+{
+    struct SCase
+    {
+        const char* m_pcName;
+        std::function<void(const std::string&)> m_fnMake;
+        const char* m_pcType;
+        const char* m_pcWhy;
+    };
+    const SCase akCases[] = {
+        {"over the size limit",
+         [](const std::string& kPath)
+         {
+             std::ofstream(kPath) << FULL_PROFILE << "# "
+                                  << std::string(CSettingsFile::MAX_FILE_BYTES, '#') << "\n";
+         },
+         "file", "too large"},
+        {"a FIFO", nullptr, "fifo", "not a regular file"},
+        {"a folder", [](const std::string& kPath) { mkdir(kPath.c_str(), 0700); }, "folder",
+         "not a regular file"},
+    };
+    for (const SCase& kCase : akCases)
+    {
+        SCOPED_TRACE(kCase.m_pcName);
+        CTempFolder kFolder;
+        const std::string kPath = kFolder / "profile.settings";
+        if (kCase.m_fnMake)
+            kCase.m_fnMake(kPath);
+        // Makes the FIFO when nothing else is there, and lets a reader go
+        // should one wait on it.
+        CFifoWatch kWatch(kPath);
+        ASSERT_EQ(kCase.m_pcType, FileType(kPath));
+        // (Reading the FIFO here would wait as the store must not.)
+        const auto fnContents = [&]
+        { return FileType(kPath) == "file" ? CTempFolder::Read(kPath) : std::string(); };
+        const std::string kBefore = fnContents();
+        CSettingsStore kStore(kPath, false);
+        std::string kWhy;
+        EXPECT_TRUE(kWatch.ReturnsWithoutWaiting(
+            [&]
+            {
+                EXPECT_EQ(ERROR_INVALID_DATA, kStore.GetLoadResult());
+                EXPECT_EQ("none", kStore.GetProfileString("Recent File List", "File1", "none"));
+                EXPECT_EQ(ERROR_INVALID_DATA, kStore.CheckWritable(&kWhy));
+                ExpectEveryWriteRefused(kStore, ERROR_INVALID_DATA);
+            }));
+        EXPECT_EQ(kWhy.rfind(kPath + ": ", 0), 0u) << kWhy;
+        EXPECT_NE(kWhy.find(kCase.m_pcWhy), std::string::npos) << kWhy;
+        EXPECT_EQ(kCase.m_pcType, FileType(kPath));
+        EXPECT_EQ(kBefore, fnContents());
+        EXPECT_EQ(std::vector<std::string>({"profile.settings"}), kFolder.Names());
+    }
+
+    // The machine file beside the program is read the same way.
+    CTempFolder kFolder;
+    CFifoWatch kWatch(kFolder / "Plennix.settings");
+    ASSERT_TRUE(kWatch.IsMade());
+    CSettingsStore kMachine(kWatch.Path(), true);
+    EXPECT_TRUE(kWatch.ReturnsWithoutWaiting(
+        [&]
+        {
+            char acBuffer[10];
+            DWORD dwSize = sizeof(acBuffer);
+            EXPECT_EQ(ERROR_FILE_NOT_FOUND, kMachine.QueryString(CSettingsStore::PRODUCT_KEY,
+                                                                 "Language ID", acBuffer, dwSize));
+        }));
 }
 
 // A configuration folder that cannot be made: every write says so, reads
@@ -270,4 +372,127 @@ TEST(SettingsStore, MachineFileIsReadOnlyWithTheRegistryBufferRule)
     EXPECT_EQ(ERROR_ACCESS_DENIED, kMachine.DeleteSection(pcKey));
     EXPECT_EQ(kBefore, CTempFolder::Read(kPath));
     EXPECT_EQ(1, kFolder.CountEntries()); // no lock file either
+}
+
+// Another program holding the lock (here a second open of it: flock tells
+// open files apart as it tells processes apart) makes a write wait a bounded
+// time and then fail, the file as it was. The writes after it try once
+// instead of waiting again, until one gets the lock.
+TEST(SettingsStore, AHeldLockFailsTheWriteAfterABoundedWait)
+{
+    CTempFolder kFolder;
+    const std::string kPath = kFolder.Write("profile.settings", FULL_PROFILE);
+    int fdHeld = open((kPath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fdHeld, 0);
+    ASSERT_EQ(0, flock(fdHeld, LOCK_EX));
+    CSettingsStore kStore(kPath, false);
+    kStore.SetLockWait(200);
+
+    auto kWrite = std::async(std::launch::async,
+                             [&] { return kStore.WriteString("Scanner", "Source", "other"); });
+    // A write that waits without end is let go, and the test fails.
+    const bool bReturned = kWrite.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    if (!bReturned)
+    {
+        close(fdHeld);
+        fdHeld = -1;
+    }
+    ASSERT_TRUE(bReturned) << "the write waited for the lock without end";
+    EXPECT_EQ(ERROR_LOCK_VIOLATION, kWrite.get());
+    ExpectEveryWriteRefused(kStore, ERROR_LOCK_VIOLATION);
+    EXPECT_EQ(FULL_PROFILE, CTempFolder::Read(kPath));
+    EXPECT_EQ(std::vector<std::string>({"profile.settings", "profile.settings.lock"}),
+              kFolder.Names());
+
+    close(fdHeld);
+    EXPECT_EQ(ERROR_SUCCESS, kStore.WriteString("Scanner", "Source", "other"));
+    EXPECT_EQ("other", kStore.GetProfileString("Scanner", "Source"));
+    EXPECT_EQ("/p/one.jpg", kStore.GetProfileString("Recent File List", "File1"));
+}
+
+// A profile without its owner's write bit is kept as it is: nothing is
+// written to it, though it reads as usual (the superuser, who could write
+// it anyway, is held to the bit too).
+TEST(SettingsStore, AReadOnlyProfileIsNeverWritten)
+{
+    CTempFolder kFolder;
+    const std::string kPath = kFolder.Write("profile.settings", FULL_PROFILE);
+    ASSERT_EQ(0, chmod(kPath.c_str(), 0444));
+    CSettingsStore kStore(kPath, false);
+    EXPECT_EQ("test:0", kStore.GetProfileString("Scanner", "Source"));
+    std::string kWhy;
+    EXPECT_EQ(ERROR_ACCESS_DENIED, kStore.CheckWritable(&kWhy));
+    EXPECT_EQ(kPath + ": read only", kWhy);
+    ExpectEveryWriteRefused(kStore, ERROR_ACCESS_DENIED);
+
+    struct stat st;
+    ASSERT_EQ(0, stat(kPath.c_str(), &st));
+    EXPECT_EQ(0444u, st.st_mode & 07777);
+    EXPECT_EQ(FULL_PROFILE, CTempFolder::Read(kPath));
+    EXPECT_EQ(std::vector<std::string>({"profile.settings"}), kFolder.Names());
+}
+
+// A profile that is a symbolic link (into a folder of the user's own
+// settings, say) stays a link: the file it names is written, atomically in
+// that file's folder, and keeps its permissions. A loop is refused.
+TEST(SettingsStore, ASymbolicLinkWritesTheFileItNames)
+{
+    struct SCase
+    {
+        const char* m_pcName;
+        std::vector<std::pair<std::string, std::string>> m_kLinks; // link, what it names
+        bool m_bTargetExists;
+    };
+    const SCase akCases[] = {
+        {"absolute", {{"config/profile.settings", "@/kept/plennix.settings"}}, true},
+        {"relative", {{"config/profile.settings", "../kept/plennix.settings"}}, true},
+        {"a chain",
+         {{"config/middle", "../kept/plennix.settings"}, {"config/profile.settings", "middle"}},
+         true},
+        {"to a file not made yet",
+         {{"config/profile.settings", "../kept/plennix.settings"}},
+         false},
+    };
+    for (const SCase& kCase : akCases)
+    {
+        SCOPED_TRACE(kCase.m_pcName);
+        CTempFolder kFolder;
+        ASSERT_EQ(0, mkdir((kFolder / "config").c_str(), 0700));
+        ASSERT_EQ(0, mkdir((kFolder / "kept").c_str(), 0700));
+        const std::string kTarget = kFolder / "kept/plennix.settings";
+        if (kCase.m_bTargetExists)
+        {
+            kFolder.Write("kept/plennix.settings", FULL_PROFILE);
+            ASSERT_EQ(0, chmod(kTarget.c_str(), 0640));
+        }
+        for (const auto& [kLink, kNamed] : kCase.m_kLinks)
+        {
+            const std::string kText = kNamed[0] == '@' ? kFolder.Path() + kNamed.substr(1) : kNamed;
+            ASSERT_EQ(0, symlink(kText.c_str(), (kFolder / kLink).c_str()));
+        }
+        const std::string kPath = kFolder / "config/profile.settings";
+        const std::string kLinkText = std::filesystem::read_symlink(kPath).string();
+
+        CSettingsStore kStore(kPath, false);
+        EXPECT_EQ(ERROR_SUCCESS, kStore.CheckWritable());
+        EXPECT_EQ(ERROR_SUCCESS, kStore.WriteString("Scanner", "Source", "other"));
+        EXPECT_EQ("link", FileType(kPath));
+        EXPECT_EQ(kLinkText, std::filesystem::read_symlink(kPath).string());
+        CSettingsStore kDirect(kTarget, true);
+        EXPECT_EQ("other", kDirect.GetProfileString("Scanner", "Source"));
+        EXPECT_EQ(kCase.m_bTargetExists ? "/p/one.jpg" : "",
+                  kDirect.GetProfileString("Recent File List", "File1"));
+        struct stat st;
+        ASSERT_EQ(0, stat(kTarget.c_str(), &st));
+        EXPECT_EQ(kCase.m_bTargetExists ? 0640u : 0600u, st.st_mode & 07777);
+        EXPECT_EQ(std::vector<std::string>({"plennix.settings"}), kFolder.Names("kept"))
+            << "no temporary file left beside it";
+    }
+
+    CTempFolder kFolder;
+    const std::string kPath = kFolder / "profile.settings";
+    ASSERT_EQ(0, symlink("profile.settings", kPath.c_str()));
+    CSettingsStore kStore(kPath, false);
+    EXPECT_EQ(ERROR_PATH_NOT_FOUND, kStore.WriteString("Scanner", "Source", "other"));
+    EXPECT_EQ("link", FileType(kPath));
 }

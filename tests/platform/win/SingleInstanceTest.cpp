@@ -1,127 +1,28 @@
 #include "platform/win/SingleInstance.h"
 
 #include "support/EnvOverride.h"
+#include "support/InstanceProbeRun.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
 
-extern char** environ;
-
 namespace
 {
-// A hang guard only: a probe that says nothing for this long has failed.
-constexpr int PROBE_PATIENCE_MS = 30000;
-
-// One run of the stand-in program (tests/support/InstanceProbe.cpp) with
-// pipes on its standard input and output.
-class CProbe
+// The stand-in program as a start of a mode with a path ("-": none).
+class CProbe : public CInstanceProbeRun
 {
 public:
     CProbe(const std::string& kName, const std::string& kPath, int nWaitMs = 5000,
            const std::string& kFolder = "")
+        : CInstanceProbeRun({kName, kPath.empty() ? "-" : kPath, std::to_string(nWaitMs)}, kFolder)
     {
-        int aiIn[2], aiOut[2];
-        if (pipe2(aiIn, O_CLOEXEC) != 0 || pipe2(aiOut, O_CLOEXEC) != 0)
-            return;
-        posix_spawn_file_actions_t kActions;
-        posix_spawn_file_actions_init(&kActions);
-        posix_spawn_file_actions_adddup2(&kActions, aiIn[0], 0);
-        posix_spawn_file_actions_adddup2(&kActions, aiOut[1], 1);
-        if (!kFolder.empty())
-            posix_spawn_file_actions_addchdir_np(&kActions, kFolder.c_str());
-        std::string kWait = std::to_string(nWaitMs);
-        const char* apcArgs[] = {INSTANCE_PROBE_PATH, kName.c_str(),
-                                 kPath.empty() ? "-" : kPath.c_str(), kWait.c_str(), nullptr};
-        if (posix_spawn(&m_nPid, INSTANCE_PROBE_PATH, &kActions, nullptr, (char**)apcArgs,
-                        environ) != 0)
-            m_nPid = -1;
-        posix_spawn_file_actions_destroy(&kActions);
-        close(aiIn[0]);
-        close(aiOut[1]);
-        m_nIn = aiIn[1];
-        m_nOut = aiOut[0];
     }
-    ~CProbe()
-    {
-        if (m_nPid > 0 && !m_bEnded)
-        {
-            kill(m_nPid, SIGKILL);
-            waitpid(m_nPid, nullptr, 0);
-        }
-        if (m_nIn >= 0)
-            close(m_nIn);
-        if (m_nOut >= 0)
-            close(m_nOut);
-    }
-    CProbe(const CProbe&) = delete;
-    CProbe& operator=(const CProbe&) = delete;
-
-    // The next line of output without its line feed; empty at the end.
-    std::string ReadLine()
-    {
-        auto kGiveUp =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(PROBE_PATIENCE_MS);
-        for (;;)
-        {
-            size_t nEnd = m_kBuffered.find('\n');
-            if (nEnd != std::string::npos)
-            {
-                std::string kLine = m_kBuffered.substr(0, nEnd);
-                m_kBuffered.erase(0, nEnd + 1);
-                return kLine;
-            }
-            struct pollfd kPoll = {m_nOut, POLLIN, 0};
-            if (std::chrono::steady_clock::now() > kGiveUp || poll(&kPoll, 1, 100) < 0)
-                return "";
-            if (!kPoll.revents)
-                continue;
-            char acBuffer[512];
-            ssize_t n = read(m_nOut, acBuffer, sizeof(acBuffer));
-            if (n <= 0)
-                return "";
-            m_kBuffered.append(acBuffer, (size_t)n);
-        }
-    }
-
-    // Closes its input (a first instance ends then) and answers its exit
-    // code, -1 when it did not exit normally.
-    int Finish()
-    {
-        if (m_nIn >= 0)
-        {
-            close(m_nIn);
-            m_nIn = -1;
-        }
-        int nStatus = 0;
-        if (m_nPid <= 0 || waitpid(m_nPid, &nStatus, 0) != m_nPid)
-            return -1;
-        m_bEnded = true;
-        return WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
-    }
-
-    void Kill()
-    {
-        kill(m_nPid, SIGKILL);
-        waitpid(m_nPid, nullptr, 0);
-        m_bEnded = true;
-    }
-
-private:
-    pid_t m_nPid = -1;
-    int m_nIn = -1;
-    int m_nOut = -1;
-    bool m_bEnded = false;
-    std::string m_kBuffered;
 };
 
 constexpr int EXIT_HANDED_OVER = 10;

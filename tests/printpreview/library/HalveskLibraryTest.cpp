@@ -8,6 +8,7 @@
 #include "printpreview/client/HalveskModule.h"
 
 #include "platform/ui/FrameWnd.h"
+#include "platform/ui/ResourceModule.h"
 #include "platform/win/MessageBoxCodes.h"
 #include "support/DialogDriving.h"
 #include "support/PdfRaster.h"
@@ -18,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <cups/cups.h>
+
+#include <dlfcn.h>
 
 #include <set>
 #include <sstream>
@@ -75,11 +78,11 @@ TEST(HalveskLibrary, ExportsOnlyThePrintPreviewDialog)
         ASSERT_NE(std::string::npos, nameAt) << line;
         const std::string name = line.substr(nameAt + 1);
         names.insert(name);
-        const bool ours =
-            name == "PlennixResourceTable" || name.rfind("CPrintPreviewDlg::", 0) == 0 ||
-            name == "vtable for CPrintPreviewDlg" || name == "typeinfo for CPrintPreviewDlg" ||
-            name == "typeinfo name for CPrintPreviewDlg" ||
-            name.rfind("non-virtual thunk to CPrintPreviewDlg::", 0) == 0;
+        const bool ours = name.rfind("CPrintPreviewDlg::", 0) == 0 ||
+                          name == "vtable for CPrintPreviewDlg" ||
+                          name == "typeinfo for CPrintPreviewDlg" ||
+                          name == "typeinfo name for CPrintPreviewDlg" ||
+                          name.rfind("non-virtual thunk to CPrintPreviewDlg::", 0) == 0;
         EXPECT_TRUE(ours) << "exported: " << name;
     }
     for (const char* needed :
@@ -89,9 +92,16 @@ TEST(HalveskLibrary, ExportsOnlyThePrintPreviewDialog)
           "CPrintPreviewDlg::SetParameter(unsigned int, unsigned int, long)",
           "CPrintPreviewDlg::GetParameter(unsigned int, unsigned int, long)",
           "CPrintPreviewDlg::SetPrintInfo(_PRINTER_SETUP*)",
-          "CPrintPreviewDlg::GetPrintInfo(_PRINTER_SETUP*)", "vtable for CPrintPreviewDlg",
-          "PlennixResourceTable"})
+          "CPrintPreviewDlg::GetPrintInfo(_PRINTER_SETUP*)", "vtable for CPrintPreviewDlg"})
         EXPECT_TRUE(names.count(needed)) << needed;
+
+    // Its resources stay inside: the library is no resource module of the
+    // program's window layer.
+    void* loaded = dlopen(LIBRARY, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    ASSERT_NE(nullptr, loaded) << dlerror();
+    EXPECT_EQ(nullptr, dlsym(loaded, RESOURCE_TABLE_SYMBOL));
+    dlclose(loaded);
+    EXPECT_EQ(nullptr, LoadResourceModule(LIBRARY));
 }
 
 TEST(HalveskLibrary, LoadsOnlyByAFullPathAndFindsEveryMember)

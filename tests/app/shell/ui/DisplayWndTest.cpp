@@ -196,7 +196,9 @@ TEST_F(DisplayWndTest, ZoomCommandsFitAndResizing)
     EXPECT_EQ(m_pkDisplay->GetFirst()->GetType(), 2);
 }
 
-TEST(DisplayWndCreationTest, AMissingResourceLibraryIsToldAndCreationGoesOn)
+// The loader tells a library that could not be loaded once, with its
+// reason; the display windows made afterwards say nothing more and are made.
+TEST(DisplayWndCreationTest, AMissingResourceLibraryIsToldOnceAndCreationGoesOn)
 {
     std::vector<UINT> kBoxes;
     auto kPrevious = SetMessageBoxResponder(
@@ -205,18 +207,20 @@ TEST(DisplayWndCreationTest, AMissingResourceLibraryIsToldAndCreationGoesOn)
             kBoxes.push_back(uiType);
             return IDOK;
         });
+    static int s_iNotices = 0;
+    s_iNotices = 0;
+    SetResourceNotice([](const std::string&, const std::string&) { ++s_iNotices; });
     FreeResourceLibrary();
+    EXPECT_FALSE(LoadResourceLibrary("/no/such/folder"));
+    for (int i = 0; i < 2; ++i)
     {
         CDisplayWnd kDisplay(nullptr, RECT{0, 0, 100, 80}, nullptr, 2);
         EXPECT_TRUE(kDisplay.IsWindow());
     }
-    EXPECT_EQ(kBoxes, (std::vector<UINT>{MB_ICONINFORMATION}));
-    EXPECT_TRUE(LoadResourceLibrary(PLENNIX_BIN_DIR));
-    kBoxes.clear();
-    {
-        CDisplayWnd kDisplay(nullptr, RECT{0, 0, 100, 80}, nullptr, 2);
-    }
+    EXPECT_EQ(s_iNotices, 1);
     EXPECT_TRUE(kBoxes.empty());
+    SetResourceNotice(nullptr);
+    EXPECT_TRUE(LoadResourceLibrary(PLENNIX_BIN_DIR));
     SetMessageBoxResponder(kPrevious);
 }
 

@@ -1,5 +1,6 @@
 // The JPEG-quality dialog driven offscreen: the slider and the box show
-// the quality, moving the slider changes it, the texts are the language's.
+// the quality, moving the slider or typing a number changes it, the texts
+// are the language's.
 
 #include "app/shell/ui/JpegQualityDlg.h"
 
@@ -10,6 +11,7 @@
 #include "support/Screenshot.h"
 
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QSlider>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -119,4 +121,101 @@ TEST_F(JpegQualityDlgTest, TextsComeFromTheLanguageOrStayTheTemplates)
         EXPECT_EQ(best, c.best);
     }
     EXPECT_EQ(cases[0].best, "Beste Qualität");
+}
+
+TEST_F(JpegQualityDlgTest, ANumberTypedInTheBoxMovesTheSliderAndBecomesTheQuality)
+{
+    // Typed as a new user would, over the quality 80: a click into the box,
+    // the old number taken away (key by key, or all selected), the keys of
+    // the new one, then Enter.
+    struct SCase
+    {
+        const char* typed;
+        bool byBackspace;
+        int position;      // of the slider before Enter: the quality given back
+        const char* shown; // in the box before Enter
+    };
+    const SCase cases[] = {
+        {"42", true, 42, "42"},     {"42", false, 42, "42"},
+        {"150", false, 100, "100"}, // above the range: the box shows where the slider stops
+        {"0", false, 0, "0"},       {"07", false, 7, "7"},
+        {"6x5", false, 65, "65"}, // only digits go in
+        {"", false, 80, ""},      // nothing typed: the slider stays
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.typed) + (c.byBackspace ? " after backspaces" : ""));
+        CJpegQualityDlg dialog(nullptr, SDialogTexts{&m_kTable, false});
+        std::string shownBeforeOk;
+        int positionBeforeOk = -1;
+        const INT_PTR result =
+            Run(dialog, 80,
+                [&](CJpegQualityDlg& d)
+                {
+                    // Whatever fails, the dialog ends.
+                    struct SEnd
+                    {
+                        CJpegQualityDlg& m_rDialog;
+                        ~SEnd()
+                        {
+                            if (::testing::Test::HasFatalFailure())
+                                m_rDialog.EndDialog(IDCANCEL);
+                        }
+                    } end{d};
+                    Settle(d, "80");
+                    auto* box = qobject_cast<QLineEdit*>(ControlWidget(d, IDC_EDIT_JPEGQUALITY));
+                    ASSERT_NE(box, nullptr);
+                    // The dialog has come up in front, as the user sees it.
+                    ASSERT_TRUE(QTest::qWaitForWindowActive(box->window()));
+                    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, box->rect().center());
+                    ASSERT_TRUE(box->hasFocus());
+                    if (c.byBackspace)
+                    {
+                        QTest::keyClick(box, Qt::Key_End);
+                        for (int i = 0; i < 3; ++i)
+                            QTest::keyClick(box, Qt::Key_Backspace);
+                    }
+                    else
+                    {
+                        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+                        QTest::keyClick(box, Qt::Key_Backspace);
+                    }
+                    QTest::keyClicks(box, c.typed);
+                    Settle(d, c.shown);
+                    shownBeforeOk = d.GetDlgItemText(IDC_EDIT_JPEGQUALITY);
+                    positionBeforeOk = Slider(d)->GetPos();
+                    if (c.byBackspace)
+                        GrabScreenshot(d.GetWidget(), "jpeg_quality_typed");
+                    QTest::keyClick(box, Qt::Key_Return);
+                });
+        EXPECT_EQ(result, IDOK);
+        EXPECT_EQ(positionBeforeOk, c.position);
+        EXPECT_EQ(shownBeforeOk, c.shown);
+        EXPECT_EQ(dialog.m_nQuality, c.position);
+    }
+}
+
+TEST_F(JpegQualityDlgTest, TheBoxFollowsTheSliderAgainAfterTyping)
+{
+    CJpegQualityDlg dialog(nullptr, SDialogTexts{&m_kTable, false});
+    const INT_PTR result =
+        Run(dialog, 50,
+            [&](CJpegQualityDlg& d)
+            {
+                Settle(d, "50");
+                auto* box = qobject_cast<QLineEdit*>(ControlWidget(d, IDC_EDIT_JPEGQUALITY));
+                auto* slider = qobject_cast<QSlider*>(ControlWidget(d, IDC_SLIDER_JPEGQUALITY));
+                ASSERT_NE(box, nullptr);
+                ASSERT_NE(slider, nullptr);
+                QTest::mouseClick(box, Qt::LeftButton);
+                box->selectAll();
+                QTest::keyClicks(box, "30");
+                Settle(d, "30");
+                slider->setFocus();
+                QTest::keyClick(slider, Qt::Key_Right);
+                Settle(d, "31");
+                QTest::keyClick(slider, Qt::Key_Return);
+            });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(dialog.m_nQuality, 31);
 }

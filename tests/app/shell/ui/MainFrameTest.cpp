@@ -11,6 +11,7 @@
 #include "app/enhance/QRZVAppView.h"
 #include "app/res/FrameResources.h"
 #include "app/res/ProgramResources.h"
+#include "app/res/ResourceIds.h"
 #include "app/shell/Localization.h"
 #include "app/shell/QRZVAppDoc.h"
 #include "app/shell/StatusTexts.h"
@@ -23,6 +24,7 @@
 #include "app/shell/ui/ViewWnd.h"
 #include "platform/ui/DialogWnd.h"
 #include "platform/ui/FileDialog.h"
+#include "platform/ui/Icon.h"
 #include "platform/ui/InputState.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ResourceScript.h"
@@ -36,6 +38,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -265,6 +268,23 @@ TEST_F(MainFrameTest, TheViewFillsTheFrameAndThePanelColumnOpensBesideIt)
     EXPECT_EQ(splitter.GetDragFlag(), 1);
 }
 
+// Each mode's window carries its class's icon, the mode's own, in every size.
+TEST_F(MainFrameTest, EachModesWindowHasTheModesIcon)
+{
+    for (bool whiteboard : {false, true})
+    {
+        SCOPED_TRACE(whiteboard);
+        ASSERT_NO_FATAL_FAILURE(MakeFrame(whiteboard));
+        HICON icon = LoadIcon(AfxGetInstanceHandle(), whiteboard ? IDI_BOARD_ICON : IDI_BOOK_ICON);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(m_pFrame->GetIcon(), icon);
+        const QList<QSize> sizes = m_pFrame->GetWidget()->windowIcon().availableSizes();
+        for (int size : {16, 32, 48})
+            EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
+        CloseFrame();
+    }
+}
+
 TEST_F(MainFrameTest, EveryCommandMeetsItsRuleWhateverItsSource)
 {
     ASSERT_NO_FATAL_FAILURE(MakeFrame(false));
@@ -344,6 +364,36 @@ TEST_F(MainFrameTest, TheFrameKeepsItsMinimumSizeAndItsPlaceBetweenRuns)
     ASSERT_NO_FATAL_FAILURE(MakeFrame(true));
     rc = WindowRectOf(m_pFrame.get());
     EXPECT_NE(Width(rc), 900);
+}
+
+// A damaged placement (corners at the ends of the 16-bit range) once made
+// the window 65534 pixels square, and its paint buffer stopped every start.
+// It is taken down to the screen, the picture shows, and what the window
+// stores at its close is the bounded place.
+TEST_F(MainFrameTest, ADamagedPlacementIsBoundedByTheScreen)
+{
+    WINDOWPLACEMENT damaged;
+    damaged.rcNormalPosition = {-32767, -32767, 32767, 32767};
+    const std::vector<BYTE> bytes = WindowPlacementToBytes(damaged);
+    ASSERT_EQ(m_pProfile->WriteBinary("MainFrame", "WP", bytes.data(), bytes.size()), 0);
+    ASSERT_NO_FATAL_FAILURE(MakeFrame(false));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // (The platform may then shift it by its frame's margins.)
+    RECT rc = WindowRectOf(m_pFrame.get());
+    EXPECT_EQ(Width(rc), screen.width());
+    EXPECT_EQ(Height(rc), screen.height());
+    EXPECT_GE(rc.left, screen.left());
+    EXPECT_GE(rc.top, screen.top());
+    OpenPhoto(false);
+    const QImage shot = GrabScreenshot(m_pFrame->GetWidget(), "main_frame_damaged_placement");
+    EXPECT_EQ(shot.size(), screen.size());
+    m_pFrame->SendClose();
+    std::vector<BYTE> stored;
+    ASSERT_TRUE(m_pProfile->GetBinary("MainFrame", "WP", stored));
+    WINDOWPLACEMENT placement;
+    ASSERT_TRUE(WindowPlacementFromBytes(stored.data(), stored.size(), placement));
+    EXPECT_LE(placement.rcNormalPosition.right - placement.rcNormalPosition.left, screen.width());
+    EXPECT_LE(placement.rcNormalPosition.bottom - placement.rcNormalPosition.top, screen.height());
 }
 
 TEST_F(MainFrameTest, FilesDroppedOnThePictureOpenUnlessAVisitIsOpen)
@@ -583,6 +633,44 @@ TEST_F(MainFrameTest, TheStatusBarDescribesTheOpenedPicture)
         EXPECT_EQ(bar.GetPaneIcon(0), IDI_FILE_GIF);
         CloseFrame();
     }
+}
+
+// F6 and Shift+F6 move the keyboard focus between the picture and the
+// panel's controls while the panel is shown, and do nothing without it.
+TEST_F(MainFrameTest, ThePaneKeysMoveTheFocusBetweenThePictureAndThePanel)
+{
+    m_bProgramPanels = true;
+    ASSERT_NO_FATAL_FAILURE(MakeFrame(false));
+    CMainFrame& frame = *m_pFrame;
+    frame.GetWidget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.GetWidget()));
+    OpenPhoto(false);
+    CSplitterWnd& splitter = frame.GetSplitter();
+    const auto press = [&](Qt::KeyboardModifiers modifiers)
+    {
+        CWnd* focus = CWnd::GetFocus();
+        ASSERT_NE(focus, nullptr);
+        TypeOn(focus->GetClientWidget(), Qt::Key_F6, modifiers, QString());
+        QTest::qWait(20);
+    };
+
+    Display().SetFocus();
+    press(Qt::NoModifier);
+    EXPECT_EQ(CWnd::GetFocus(), &Display()) << "no panel: the focus stays";
+
+    frame.SendCommand(ID_EDIT_QR);
+    ASSERT_EQ(frame.m_bPanelShown, 1);
+    Display().SetFocus();
+    press(Qt::NoModifier);
+    EXPECT_EQ(splitter.GetActivePane(), frame.GetPanelWnd());
+    EXPECT_NE(CWnd::GetFocus(), frame.GetPanelWnd()) << "a control of the panel has it";
+    EXPECT_FALSE(GrabScreenshot(frame.GetWidget(), "main_frame_f6_panel").isNull());
+    press(Qt::ShiftModifier);
+    EXPECT_EQ(splitter.GetActivePane(), frame.GetViewWnd());
+    press(Qt::ShiftModifier);
+    EXPECT_EQ(splitter.GetActivePane(), frame.GetPanelWnd());
+    press(Qt::NoModifier);
+    EXPECT_EQ(splitter.GetActivePane(), frame.GetViewWnd());
 }
 
 TEST_F(MainFrameTest, ALanguageChangeRetextsMenusStatusBarPanelAndTitle)

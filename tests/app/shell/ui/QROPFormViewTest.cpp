@@ -167,7 +167,7 @@ TEST(QROPFormView, TheTemplateIsReLaidCompletelyAndItsBoxesSitOnThePictures)
         SCOPED_TRACE(row.id);
         const RECT r = rig.ClientRect(row.id);
         for (POINT corner : {POINT{r.left, r.top}, POINT{r.right - 1, r.bottom - 1}})
-            EXPECT_EQ(row.hit, HitBookPicture(row.step, corner, POINT{0, 0}));
+            EXPECT_EQ(row.hit, HitBookPicture(row.step, corner, 0));
     }
 }
 
@@ -398,6 +398,17 @@ TEST(QROPFormView, PictureClicksAnswerUpToX245ScrolledOrNot)
     EXPECT_EQ(BST_CHECKED, rig.Check(IDC_BOOK_DESKEW));
     rig.ClickPanel(245, 215 - 70);
     EXPECT_EQ(BST_UNCHECKED, rig.Check(IDC_BOOK_DESKEW));
+
+    // Scrolled sideways as well (the vertical bar takes a few pixels from
+    // the panel's width): the regions keep their client columns.
+    rig.Panel().SendMessage(WM_HSCROLL, MAKEWPARAM(SB_BOTTOM, 0), 0);
+    ASSERT_GT(rig.Panel().GetPanelScroll().x, 0);
+    rig.ClickPanel(246, 215 - 70);
+    EXPECT_EQ(BST_UNCHECKED, rig.Check(IDC_BOOK_DESKEW));
+    rig.ClickPanel(245, 215 - 70);
+    EXPECT_EQ(BST_CHECKED, rig.Check(IDC_BOOK_DESKEW));
+    rig.ClickPanel(40, 215);
+    EXPECT_EQ(BST_UNCHECKED, rig.Check(IDC_BOOK_CROP));
 }
 
 TEST(QROPFormView, OwnScrollBarsStayInRangeAndThePicturesStayWithTheControls)
@@ -505,6 +516,52 @@ TEST(QROPFormView, ResetSendsByStepAndPutsTheStylesOptionsBack)
     EXPECT_TRUE(rig.Enabled(IDC_BOOK_STRENGTH));
     EXPECT_TRUE(rig.Enabled(IDC_BOOK_MODERATE));
     EXPECT_FALSE(rig.Enabled(IDC_BOOK_DESKEW));
+}
+
+TEST(QROPFormView, ResetAfterShadowReductionWasTurnedOffBringsTheSliderBack)
+{
+    SBookRig rig;
+    rig.Visit(BOOK_STYLE_OPEN);
+    rig.Press(IDC_BOOK_NEXT);
+    rig.Press(IDC_BOOK_SHADOW_REDUCTION);
+    rig.Press(IDC_BOOK_CROP);
+    for (int id : {IDC_BOOK_STRENGTH, IDC_BOOK_STRENGTH_TITLE, IDC_BOOK_MODERATE, IDC_BOOK_STRONG})
+        EXPECT_FALSE(rig.Enabled(id)) << id;
+    rig.TakeMessages();
+
+    rig.Press(IDC_BOOK_RESET);
+    EXPECT_EQ((std::vector<UINT>{WM_PANEL_RESET_OPTIONS}), rig.TakeMessages());
+    EXPECT_TRUE(SameOptions(SBookOptionControls(), rig.Options()));
+    EXPECT_EQ(5, rig.Slider(IDC_BOOK_STRENGTH)->GetPos());
+    // The slider and its title come back; "Moderate" and "Strong" stay
+    // greyed until the shadow box changes again.
+    EXPECT_TRUE(rig.Enabled(IDC_BOOK_STRENGTH));
+    EXPECT_TRUE(rig.Enabled(IDC_BOOK_STRENGTH_TITLE));
+    EXPECT_FALSE(rig.Enabled(IDC_BOOK_MODERATE));
+    EXPECT_FALSE(rig.Enabled(IDC_BOOK_STRONG));
+    EXPECT_FALSE(rig.Enabled(IDC_BOOK_AUTO_RESIZE));
+    EXPECT_FALSE(rig.Enabled(IDC_BOOK_COMPARE));
+    EXPECT_FALSE(rig.Enabled(IDC_BOOK_OK));
+    const BookEnhanceOptions options = rig.m_pPanel->GetBookOptions();
+    EXPECT_TRUE(options.m_bShadowReduction);
+    EXPECT_EQ(50, options.m_nShadowStrength);
+    EXPECT_FALSE(options.m_bCrop);
+    const QImage shot = rig.Shot("book_reset_after_shadow_off");
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_TRUE(rig.OverlappingControls().empty());
+
+    // The user can move the slider again at once.
+    QWidget* slider = rig.Slider(IDC_BOOK_STRENGTH)->GetControlWidget();
+    ASSERT_NE(nullptr, slider);
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_Right);
+    EXPECT_EQ(60, rig.m_pPanel->GetBookOptions().m_nShadowStrength);
+
+    // The next change of the box takes the labels along again.
+    rig.Press(IDC_BOOK_SHADOW_REDUCTION);
+    rig.Press(IDC_BOOK_SHADOW_REDUCTION);
+    EXPECT_TRUE(rig.Enabled(IDC_BOOK_MODERATE));
+    EXPECT_TRUE(rig.Enabled(IDC_BOOK_STRONG));
 }
 
 TEST(QROPFormView, TheCompareButtonTellsTheFrameOnPressAndReleaseAndHasOneTip)

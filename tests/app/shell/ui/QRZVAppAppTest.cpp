@@ -19,7 +19,9 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ResourceScript.h"
 #include "platform/win/SettingsStore.h"
+#include "support/InstanceProbeRun.h"
 #include "support/Screenshot.h"
+#include "support/UiTestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -29,19 +31,30 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace
 {
+// A start of the program played by the probe in the given runtime folder.
+class CInstanceProbe : public CInstanceProbeRun
+{
+public:
+    CInstanceProbe(const std::vector<std::string>& args, const std::string& runtime)
+        : CInstanceProbeRun(args, "", {"XDG_RUNTIME_DIR=" + runtime})
+    {
+    }
+};
+
 // The save-as dialog's types by filter index.
 constexpr int TYPE_JPEG = 1;
 constexpr int TYPE_BMP = 2;
@@ -78,6 +91,7 @@ protected:
         if (m_pApp)
             m_pApp->ExitInstance();
         m_pApp.reset();
+        ClearQuitRequest();
         SetMessageBoxResponder([](const std::string&, const std::string&, UINT) { return IDOK; });
         SetFileDialogResponder(nullptr);
         SetFileDialogHook(nullptr);
@@ -131,8 +145,8 @@ protected:
     }
 
     // The user closes the window while the message loop runs, as main runs
-    // it; the loop's exit code. A quit asked of Qt with no loop running would
-    // end every later loop at once instead.
+    // it; the loop's exit code. The quit the frame's end asks for then ends
+    // this loop, not a later one.
     static int CloseInTheLoop(CMainFrame& frame)
     {
         QObject scope;
@@ -329,6 +343,56 @@ TEST_F(QRZVAppAppTest, ADamagedProfileIsReadAsFarAsItIsSound)
     EXPECT_EQ(placement.size(), 44u);
 }
 
+// A profile the program must not write (read only, or too large to have
+// been read) is told once at start, and the run leaves it as it was: no
+// placement, recent file or scanner source is written into it at the close.
+TEST_F(QRZVAppAppTest, AProfileThatCannotBeSavedIsToldOnceAndLeftAsItIs)
+{
+    const std::string full =
+        "[Recent File List]\nFile1=sz:/p/kept.jpg\n[Scanner]\nSource=sz:test:0\n";
+    struct SCase
+    {
+        const char* name;
+        std::string text;
+        mode_t mode;
+        const char* why;
+    };
+    const SCase cases[] = {
+        {"read only", full, 0444, ": read only"},
+        {"over the size limit", full + "#" + std::string(CSettingsFile::MAX_FILE_BYTES, '#') + "\n",
+         0600, ": too large"},
+    };
+    ASSERT_EQ(mkdir((m_kFolder / "config").c_str(), 0700), 0);
+    const std::string photo = m_kFolder / "page.bmp";
+    ASSERT_TRUE(WritePicture(photo, 300, 200, Gradient()));
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        unlink(m_kOptions.m_kProfile.c_str());
+        WriteText(m_kOptions.m_kProfile, c.text);
+        ASSERT_EQ(chmod(m_kOptions.m_kProfile.c_str(), c.mode), 0);
+        m_kBoxes.clear();
+        ASSERT_TRUE(Start({photo}));
+        const std::string notice = Text("ID_MESSAGE_PROFILEREADONLY");
+        ASSERT_EQ(m_kBoxes.size(), 1u);
+        EXPECT_EQ(m_kBoxes[0].rfind(notice, 0), 0u) << m_kBoxes[0];
+        EXPECT_NE(m_kBoxes[0].find(m_kOptions.m_kProfile + c.why), std::string::npos)
+            << m_kBoxes[0];
+        Frame().SetStoredSource("other");
+        EXPECT_EQ(CloseInTheLoop(Frame()), 0) << "the loop ends with the window";
+        EXPECT_EQ(m_pApp->ExitInstance(0), 0);
+        m_pApp.reset();
+        EXPECT_EQ(m_kBoxes.size(), 1u) << "told once";
+        std::ifstream in(m_kOptions.m_kProfile, std::ios::binary);
+        const std::string after((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+        EXPECT_TRUE(after == c.text) << "the profile was written";
+        struct stat st;
+        ASSERT_EQ(stat(m_kOptions.m_kProfile.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+    }
+}
+
 TEST_F(QRZVAppAppTest, AnInstanceThatDoesNotAnswerIsToldAndThisStartEnds)
 {
     // Another process holds the book mode's lock and never listens.
@@ -372,37 +436,8 @@ TEST_F(QRZVAppAppTest, ARunningInstanceTakesTheFileOrRefusesAPathItCannotOpen)
 {
     // The running book instance, played by the probe, in the test's runtime
     // folder; it ends when its input closes.
-    int input[2], output[2];
-    ASSERT_EQ(pipe(input), 0);
-    ASSERT_EQ(pipe(output), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, output[1], 1);
-    posix_spawn_file_actions_addclose(&actions, input[1]);
-    posix_spawn_file_actions_addclose(&actions, output[0]);
-    std::string runtime = "XDG_RUNTIME_DIR=" + m_kFolder / "run";
-    char probe[] = INSTANCE_PROBE_PATH;
-    char name[] = "QRandZV_Qr";
-    char path[] = "-";
-    char* argv[] = {probe, name, path, nullptr};
-    char* envp[] = {runtime.data(), nullptr};
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, probe, &actions, nullptr, argv, envp), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(input[0]);
-    close(output[1]);
-    std::string heard;
-    auto readLine = [&]()
-    {
-        pollfd ready = {output[0], POLLIN, 0};
-        char c;
-        while (poll(&ready, 1, 20000) > 0 && read(output[0], &c, 1) == 1 && c != '\n')
-            heard += c;
-        heard += '\n';
-    };
-    readLine();
-    ASSERT_EQ(heard, "listening\n");
+    CInstanceProbe running({"QRandZV_Qr", "-"}, m_kFolder / "run");
+    ASSERT_EQ(running.ReadLine(), "listening");
     m_kOptions.m_kRuntimeFolder = m_kFolder / "run/plennix";
 
     // A path it cannot open: refused, and this start tells the user why.
@@ -422,15 +457,65 @@ TEST_F(QRZVAppAppTest, ARunningInstanceTakesTheFileOrRefusesAPathItCannotOpen)
     EXPECT_TRUE(m_kBoxes.empty()) << m_kBoxes.front();
     EXPECT_EQ(m_pApp->ExitInstance(0), 0);
     m_pApp.reset();
-    heard.clear();
-    readLine();
-    EXPECT_EQ(heard, "received " + photo + "\n");
+    EXPECT_EQ(running.ReadLine(), "received " + photo);
+    EXPECT_EQ(running.Finish(), 0);
+}
 
-    close(input[1]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    close(output[0]);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+// A running window that cannot take a file now answers busy; this start
+// then tells the user, with the file, and does not end as if it were
+// delivered.
+TEST_F(QRZVAppAppTest, ASecondStartAnsweredBusyTellsTheUser)
+{
+    CInstanceProbe running({"QRandZV_Qr", "-", "5000", "busy"}, m_kFolder / "run");
+    ASSERT_EQ(running.ReadLine(), "listening");
+    m_kOptions.m_kRuntimeFolder = m_kFolder / "run/plennix";
+    const std::string photo = m_kFolder / "page.bmp";
+    ASSERT_TRUE(WritePicture(photo, 300, 200, Gradient()));
+    EXPECT_FALSE(Start({photo}));
+    EXPECT_TRUE(Told("ID_MESSAGE_HANDOVERBUSY"));
+    EXPECT_FALSE(Told("ID_MESSAGE_HANDOVERREFUSED"));
+    ASSERT_EQ(m_kBoxes.size(), 1u);
+    EXPECT_NE(m_kBoxes.back().find(photo), std::string::npos) << m_kBoxes.back();
+    EXPECT_NE(m_pApp->ExitInstance(0), 0);
+    m_pApp.reset();
+    EXPECT_EQ(running.Finish(), 0);
+}
+
+// This window with its File Open dialog up is busy for a second start's
+// file: the second start is answered busy and nothing opens here; once the
+// dialog has gone the next one is taken and opened.
+TEST_F(QRZVAppAppTest, WhileADialogIsUpASecondStartsFileIsAnsweredBusy)
+{
+    ASSERT_EQ(mkdir((m_kFolder / "run/plennix").c_str(), 0700), 0);
+    m_kOptions.m_kRuntimeFolder = m_kFolder / "run/plennix";
+    const std::string photo = m_kFolder / "page.bmp";
+    const std::string other = m_kFolder / "other.bmp";
+    ASSERT_TRUE(WritePicture(photo, 300, 200, Gradient()));
+    ASSERT_TRUE(WritePicture(other, 200, 100, Gradient()));
+    ASSERT_TRUE(Start({photo}));
+
+    std::string answer;
+    int exitCode = -1;
+    SetFileDialogHook(
+        [&](CFileDialog& running)
+        {
+            CInstanceProbe second({"QRandZV_Qr", other, "5000"}, m_kFolder / "run");
+            EXPECT_TRUE(QTest::qWaitFor([&]() { return second.HasEnded(); }, 20000));
+            answer = second.ReadLine();
+            exitCode = second.ExitCode();
+            running.PressCancel();
+        });
+    Frame().SendCommand(ID_FILE_OPEN);
+    SetFileDialogHook(nullptr);
+    EXPECT_EQ(answer, "refused Y");
+    EXPECT_EQ(exitCode, 11);
+    EXPECT_EQ(m_pApp->GetDocument().m_strPathName, photo);
+
+    CInstanceProbe second({"QRandZV_Qr", other, "5000"}, m_kFolder / "run");
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return second.HasEnded(); }, 20000));
+    EXPECT_EQ(second.ExitCode(), 10);
+    EXPECT_EQ(m_pApp->GetDocument().m_strPathName, other);
+    EXPECT_TRUE(m_kBoxes.empty()) << m_kBoxes.front();
 }
 
 TEST_F(QRZVAppAppTest, AScannedPictureOpensAsAnUnsavedScanAndStaysOffTheRecentList)

@@ -213,7 +213,7 @@ TEST(ScanSourceDlgTest, ChoosesAmongSanesTestDevicesAndKeepsTheChoice)
     CWnd owner;
     ShowParent(owner, 300, 200);
     CTwainWindow window(&owner, nullptr, &profile, [] {});
-    CSaneManager manager;
+    CSaneManager manager{SScanLimits()};
     ASSERT_EQ(TWRC_SUCCESS, manager.OpenManager(STwIdentity(), &window));
 
     std::vector<std::string> lines;

@@ -103,9 +103,11 @@ private:
     std::string m_kShot;
 };
 
+// The service is the plain local server.
 SKDOptions Patient()
 {
     SKDOptions options;
+    options.m_bAllowLoopbackHttp = true;
     options.m_lConnectTimeoutMs = 5000;
     options.m_lTotalTimeoutMs = 120000;
     return options;

@@ -61,8 +61,8 @@ TEST(ZVOPFormView, TheTemplateIsReLaidCompletelyAndEachStepShowsItsOwnControls)
     for (int id : {IDC_BOARD_THICKER, IDC_BOARD_THICKER_LABEL})
     {
         const RECT r = rig.ClientRect(id);
-        EXPECT_TRUE(HitBoardThickerPicture(2, POINT{r.left, r.top}, POINT{0, 0})) << id;
-        EXPECT_TRUE(HitBoardThickerPicture(2, POINT{r.right - 1, r.bottom - 1}, POINT{0, 0})) << id;
+        EXPECT_TRUE(HitBoardThickerPicture(2, POINT{r.left, r.top}, 0)) << id;
+        EXPECT_TRUE(HitBoardThickerPicture(2, POINT{r.right - 1, r.bottom - 1}, 0)) << id;
     }
 
     rig.Visit();
