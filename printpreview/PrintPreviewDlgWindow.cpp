@@ -2,7 +2,7 @@
 // preview, printing, the texts and their font.
 #include "printpreview/PrintPreviewDlg.h"
 
-#include "app/shell/Localization.h"
+#include "localization/Localization.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/FileDialog.h"

@@ -9,12 +9,12 @@
 #include "app/enhance/PageGeometry.h"
 #include "app/enhance/StartPictures.h"
 #include "app/shell/ExifReader.h"
-#include "app/shell/Localization.h"
 #include "engine/core/FileBytes.h"
 #include "engine/core/Image.h"
 #include "engine/core/MagickIO.h"
 #include "engine/core/Node.h"
 #include "engine/core/WarpQuad.h"
+#include "localization/Localization.h"
 #include "platform/win/SystemPaths.h"
 
 #include <sys/stat.h>

@@ -6,7 +6,7 @@
 #include "app/enhance/QRZVAppView.h"
 #include "app/shell/DesktopFolder.h"
 #include "app/shell/FrameCommands.h"
-#include "app/shell/Localization.h"
+#include "localization/Localization.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -7,7 +7,7 @@
 
 #include "app/enhance/ViewHost.h"
 #include "app/shell/DocumentHosts.h"
-#include "app/shell/UIBase.h"
+#include "localization/UIBase.h"
 #include "platform/win/WinTypes.h"
 
 #include <functional>

@@ -6,8 +6,8 @@
 // only for JPEG. The caller sets m_nJpegQuality before DoModal and reads it
 // back afterwards, whatever the answer.
 
-#include "app/shell/UIBase.h"
 #include "app/shell/ui/DialogTexts.h"
+#include "localization/UIBase.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/Font.h"

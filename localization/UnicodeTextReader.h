@@ -4,7 +4,7 @@
 // which here is always Windows-1252. Lines end at CR LF, a lone CR or a lone
 // LF and come back as UTF-8.
 
-#include "app/shell/KDString.h"
+#include "localization/KDString.h"
 #include "platform/win/WinTypes.h"
 
 #include <cstdio>

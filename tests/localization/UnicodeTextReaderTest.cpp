@@ -1,4 +1,4 @@
-#include "app/shell/UnicodeTextReader.h"
+#include "localization/UnicodeTextReader.h"
 
 #include "support/TempFolder.h"
 
