@@ -7,6 +7,7 @@
 // back afterwards, whatever the answer.
 
 #include "app/shell/ui/DialogTexts.h"
+#include "engine/core/PictureProbe.h"
 #include "localization/UIBase.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/FileDialog.h"
@@ -26,12 +27,12 @@ std::string ReplaceExtension(const std::string& name, const std::string& ext);
 class SAVEASFILE : public CFileDialog, public CUIBase
 {
 public:
-    // The types of the save filter, by filter index.
+    // The types of the save filter, by filter index: the picture kinds.
     enum
     {
-        TYPE_JPEG = 1,
-        TYPE_BMP = 2,
-        TYPE_GIF = 3,
+        TYPE_JPEG = PICTURE_JPEG,
+        TYPE_BMP = PICTURE_BMP,
+        TYPE_GIF = PICTURE_GIF,
     };
 
     SAVEASFILE(BOOL openFileDialog, const char* defaultExt, const char* fileName, DWORD flags,
