@@ -655,6 +655,11 @@ TEST(PixelBufferTest, CopyIntoTempFilePagesWritesEveryByteOfTheBlock)
 
 TEST(PixelBufferTest, FailedTempFileAllocationKeepsOrEmptiesAsDocumented)
 {
+    // The folder an earlier test's temporary file made stays until the last
+    // block goes; one block made and freed takes it away.
+    uint32_t hBlock = 0;
+    ASSERT_TRUE(BlockAlloc(1, hBlock));
+    BlockFree(hBlock);
     ASSERT_TRUE(BlockStoreFolder().empty()); // no page file yet
     const char* pcOld = getenv("TMPDIR");
     const std::string kOld = pcOld ? pcOld : "";
