@@ -1,9 +1,9 @@
 // Feeds arbitrary bytes to the language table as its language file. The first
 // byte picks the language and the splitter's settings; the rest is the file.
 
-#include "app/shell/LanguageFile.h"
-#include "app/shell/Localization.h"
-#include "app/shell/UnicodeTextReader.h"
+#include "localization/LanguageFile.h"
+#include "localization/Localization.h"
+#include "localization/UnicodeTextReader.h"
 
 #include <cstddef>
 #include <cstdint>

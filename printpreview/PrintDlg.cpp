@@ -1,6 +1,6 @@
 #include "printpreview/PrintDlg.h"
 
-#include "app/shell/Localization.h"
+#include "localization/Localization.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/MessageBox.h"
 #include "printpreview/HalveskResources.h"

@@ -1,6 +1,6 @@
 #include "printpreview/PrintPreviewDlg.h"
 
-#include "app/shell/Localization.h"
+#include "localization/Localization.h"
 #include "platform/spooler/CupsSpooler.h"
 #include "platform/spooler/TextUtf16.h"
 #include "platform/win/ModuleFolderPath.h"

@@ -21,8 +21,8 @@
 // the library has its own temporary-file store and cannot map another
 // module's blocks.
 
-#include "app/shell/UIBase.h"
 #include "engine/core/Image.h"
+#include "localization/UIBase.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Dialog.h"

@@ -2,7 +2,8 @@
 // preview, printing, the texts and their font.
 #include "printpreview/PrintPreviewDlg.h"
 
-#include "app/shell/Localization.h"
+#include "engine/core/PictureTypes.h"
+#include "localization/Localization.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/FileDialog.h"
@@ -39,7 +40,6 @@ constexpr UINT JAPANESE_FONT_CONTROLS[] = {
 constexpr size_t JAPANESE_FONT_LISTS = 2;
 
 constexpr const char* JAPANESE = "JAPANESE";
-constexpr const char* IMPORT_FILTER = "BMP (.bmp);JPEG (.jpg;.jpeg);|*.bmp;*.jpg;*.jpeg|";
 
 // points x pixels per inch / 72, rounded as MulDiv rounds.
 LONG PointsToPixels(int points, int dpi)
@@ -318,8 +318,8 @@ void CPrintPreviewDlg::OnButtonPrint()
 void CPrintPreviewDlg::OnButtonImportImage()
 {
     CFileDialog dialog(TRUE, nullptr, nullptr,
-                       OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST, IMPORT_FILTER,
-                       this);
+                       OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST,
+                       PictureImportFilter(), this);
     dialog.m_ofn.strTitle = "Select an input image...";
     if (dialog.DoModal() != IDOK)
         return;

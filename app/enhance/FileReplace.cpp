@@ -1,5 +1,7 @@
 #include "app/enhance/FileReplace.h"
 
+#include "platform/win/PathParts.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,22 +16,6 @@ namespace
 // As the system resolves a path: more links than this is a loop.
 constexpr int MAX_LINK_HOPS = 40;
 constexpr size_t COPY_CHUNK = 1 << 16;
-
-std::string FolderOf(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
-std::string FileNameOf(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // The temporary file: closed, and removed unless it took the target's place.
 class CTempFile
@@ -48,7 +34,7 @@ public:
     {
         static unsigned s_uiSerial = 0;
         const std::string stem = (target.m_kFolder == "/" ? std::string() : target.m_kFolder) +
-                                 "/" + FileNameOf(target.m_kPath) + ".plennix-" +
+                                 "/" + Platform::FileNameOf(target.m_kPath) + ".plennix-" +
                                  std::to_string((long)getpid()) + "-";
         for (int attempt = 0; attempt < 100; ++attempt)
         {
@@ -169,7 +155,7 @@ bool ResolveReplaceTarget(const std::string& path, SReplaceTarget& target)
             if (n <= 0 || (size_t)n >= buffer.size())
                 return false;
             const std::string to(buffer.data(), (size_t)n);
-            current = to[0] == '/' ? to : FolderOf(current) + "/" + to;
+            current = to[0] == '/' ? to : Platform::FolderOf(current) + "/" + to;
             continue;
         }
         // A named pipe would block the writer; a folder or device is no picture.
@@ -186,7 +172,7 @@ bool ResolveReplaceTarget(const std::string& path, SReplaceTarget& target)
         break;
     }
     target.m_kPath = current;
-    target.m_kFolder = FolderOf(current);
+    target.m_kFolder = Platform::FolderOf(current);
     if (target.m_bExists && access(target.m_kPath.c_str(), W_OK) != 0)
         return false;
     return access(target.m_kFolder.c_str(), W_OK | X_OK) == 0;

@@ -9,19 +9,20 @@
 #include "app/enhance/PageGeometry.h"
 #include "app/enhance/StartPictures.h"
 #include "app/shell/ExifReader.h"
-#include "app/shell/Localization.h"
 #include "engine/core/FileBytes.h"
 #include "engine/core/Image.h"
 #include "engine/core/MagickIO.h"
 #include "engine/core/Node.h"
+#include "engine/core/PictureTypes.h"
 #include "engine/core/WarpQuad.h"
+#include "localization/Localization.h"
+#include "platform/win/PathParts.h"
 #include "platform/win/SystemPaths.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -30,24 +31,6 @@ static_assert(CQRZVAppView::MAX_PIXELS == MAGICK_MAX_PIXELS,
 
 namespace
 {
-
-std::string LowerExtension(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    const size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return std::string();
-    std::string ext = path.substr(dot);
-    for (char& c : ext)
-        c = (char)std::tolower((unsigned char)c);
-    return ext;
-}
-
-std::string FileNameOf(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 bool IsFolder(const std::string& path)
 {
@@ -87,7 +70,7 @@ void CQRZVAppView::OnChangeLanguage()
 {
     // The frame's title names the mode in the language's words.
     if (m_bImageLoaded && m_kHosts.m_pFrame && !m_kPath.empty())
-        m_kHosts.m_pFrame->SetWindowTitle(FileNameOf(m_kPath) + " - " + ModeTitle());
+        m_kHosts.m_pFrame->SetWindowTitle(Platform::FileNameOf(m_kPath) + " - " + ModeTitle());
 }
 
 std::string CQRZVAppView::ModeTitle() const
@@ -180,8 +163,7 @@ bool CQRZVAppView::LoadImage(const std::string& path)
     if (path.empty() || m_bPipelineRunning)
         return false;
     m_nLoadError = LOAD_ERR_NONE;
-    const std::string ext = LowerExtension(path);
-    if (ext != ".jpg" && ext != ".jpeg" && ext != ".bmp" && ext != ".gif")
+    if (PictureKindOfPath(path) == PICTURE_NONE)
     {
         m_nLoadError = LOAD_ERR_FORMAT;
         return false;
@@ -310,7 +292,7 @@ bool CQRZVAppView::LoadImage(const std::string& path)
     }
     if (m_kHosts.m_pFrame)
     {
-        m_kHosts.m_pFrame->SetWindowTitle(FileNameOf(path) + " - " + ModeTitle());
+        m_kHosts.m_pFrame->SetWindowTitle(Platform::FileNameOf(path) + " - " + ModeTitle());
         m_kHosts.m_pFrame->SetDocumentLoaded(TRUE);
     }
     m_bImageLoaded = 1;
@@ -365,23 +347,23 @@ bool CQRZVAppView::SaveImage(const std::string& path)
         return false;
     m_bDiskFull = 0;
     m_nDiskCheck = 0;
-    const std::string ext = LowerExtension(path);
+    const int kind = PictureKindOfPath(path);
     const CPixelBuffer& px = m_pWorkingImage->m_kPixels;
     const uint64_t pixels =
         (uint64_t)std::max(px.m_iWidth, 0) * (uint64_t)std::max(px.m_iHeight, 0);
     // The fixed need of each type, and a bound on the file as written.
     uint64_t need, written;
-    if (ext == ".jpg" || ext == ".jpeg")
+    if (kind == PICTURE_JPEG)
     {
         need = 8ull << 20;
         written = pixels * 3 + 65536;
     }
-    else if (ext == ".bmp")
+    else if (kind == PICTURE_BMP)
     {
         need = 17500000;
         written = 54 + (((uint64_t)px.m_iWidth * 3 + 3) & ~3ull) * (uint64_t)px.m_iHeight;
     }
-    else if (ext == ".gif")
+    else if (kind == PICTURE_GIF)
     {
         need = 6ull << 20;
         written = pixels * 3 / 2 + 65536;
@@ -399,8 +381,9 @@ bool CQRZVAppView::SaveImage(const std::string& path)
         m_bDiskFull = 1;
         return false;
     }
+    // The temporary file keeps the name's extension: the writer goes by it.
     const int replaced = ReplaceFile(
-        target, ext,
+        target, Platform::LowerExtension(path),
         [this](const std::string& temp)
         { return m_kWriter && m_kWriter(m_pWorkingImage, temp, m_iJpegQuality); },
         [this, &target](uint64_t bytes)

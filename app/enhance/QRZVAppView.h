@@ -10,8 +10,8 @@
 #include "app/enhance/PanelMessages.h"
 #include "app/enhance/ViewHost.h"
 #include "app/shell/ToolMessages.h"
-#include "app/shell/UIBase.h"
 #include "engine/core/SmartPointer.h"
+#include "localization/UIBase.h"
 #include "platform/win/FileStatus.h"
 #include "platform/win/WinTypes.h"
 

@@ -1,6 +1,7 @@
 #include "app/shell/DesktopFolder.h"
 
 #include "engine/core/FileBytes.h"
+#include "platform/win/SystemPaths.h"
 
 #include <sys/stat.h>
 
@@ -72,21 +73,12 @@ std::string DesktopOfLine(const std::string& line, const std::string& home)
     return std::string();
 }
 
-std::string UserDirsPath(const std::string& home)
-{
-    const std::string config = Environment("XDG_CONFIG_HOME");
-    // XDG base directory rules: a relative value is ignored.
-    if (!config.empty() && config[0] == '/')
-        return config + "/user-dirs.dirs";
-    return home.empty() ? std::string() : home + "/.config/user-dirs.dirs";
-}
-
 std::string DesktopOfUserDirs(const std::string& home)
 {
-    const std::string path = UserDirsPath(home);
+    const std::string path = Platform::GetConfigFolder() + "/user-dirs.dirs";
     std::vector<unsigned char> bytes;
     // Without waiting on a FIFO and without reading beyond the bound.
-    if (path.empty() || ReadRegularFile(path.c_str(), USER_DIRS_MAX_BYTES, bytes) != FILE_READ_OK)
+    if (ReadRegularFile(path.c_str(), USER_DIRS_MAX_BYTES, bytes) != FILE_READ_OK)
         return std::string();
     return ParseUserDirsDesktop(std::string(bytes.begin(), bytes.end()), home);
 }
@@ -117,9 +109,7 @@ bool FindDesktopFolder(std::string& folder)
         folder = exported;
         return true;
     }
-    std::string home = Environment("HOME");
-    if (!home.empty() && home[0] != '/')
-        home.clear();
+    const std::string home = Platform::GetHomeFolder();
     const std::string fromFile = DesktopOfUserDirs(home);
     if (IsFolder(fromFile))
     {

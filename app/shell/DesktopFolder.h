@@ -1,9 +1,9 @@
 #pragma once
 // The user's desktop folder, where a scanned picture is proposed for saving,
 // found as desktop sessions find it: an exported XDG_DESKTOP_DIR, else the
-// XDG_DESKTOP_DIR line of the user's user-dirs.dirs ($XDG_CONFIG_HOME, by
-// default ~/.config), else ~/Desktop, else the home folder. Only an existing
-// folder counts at each step.
+// XDG_DESKTOP_DIR line of user-dirs.dirs in the user's configuration folder
+// (Platform::GetConfigFolder), else ~/Desktop, else the home folder. Only an
+// existing folder counts at each step.
 
 #include <string>
 

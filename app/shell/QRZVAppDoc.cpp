@@ -6,7 +6,8 @@
 #include "app/enhance/QRZVAppView.h"
 #include "app/shell/DesktopFolder.h"
 #include "app/shell/FrameCommands.h"
-#include "app/shell/Localization.h"
+#include "engine/core/PictureTypes.h"
+#include "localization/Localization.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -150,7 +151,7 @@ void CQRZVAppDoc::OnFileOpen()
         return;
     SOpenDialogRequest request;
     request.m_kTitle = Text("ID_DIALOG_OPEN");
-    request.m_kFilter = Text("IDS_IMAGEFILE") + OPEN_FILTER_PATTERNS;
+    request.m_kFilter = Text("IDS_IMAGEFILE") + PictureOpenFilterPatterns();
     if (app && app->IsOpenAtFolder())
         request.m_kInitialFolder = app->GetStartFolder();
     std::string path;

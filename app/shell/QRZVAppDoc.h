@@ -7,7 +7,7 @@
 
 #include "app/enhance/ViewHost.h"
 #include "app/shell/DocumentHosts.h"
-#include "app/shell/UIBase.h"
+#include "localization/UIBase.h"
 #include "platform/win/WinTypes.h"
 
 #include <functional>
@@ -32,11 +32,6 @@ public:
     // The folder a scanned picture is proposed in; false when there is none.
     using DesktopQuery = std::function<bool(std::string& folder)>;
 
-    static constexpr const char* OPEN_FILTER_PATTERNS =
-        " (*.bmp;*.jpg;*.jpeg;*.gif)|*.bmp;*.jpg;*.jpeg;*.gif|BMP Windows Bitmap (*.bmp)|*.bmp|"
-        "JPEG (*.jpg;*.jpeg)|*.jpg;*.jpeg|GIF (*.gif)|*.gif||";
-    static constexpr const char* SAVE_FILTER =
-        "JPEG (*.jpg;*.jpeg)|*.jpg;*.jpeg|BMP Windows Bitmap (*.bmp)|*.bmp|GIF (*.gif)|*.gif||";
     static constexpr const char* SCAN_FILE_NAME = "untitled.bmp";
 
     CQRZVAppDoc();

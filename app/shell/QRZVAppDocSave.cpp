@@ -4,36 +4,21 @@
 #include "app/shell/QRZVAppDoc.h"
 
 #include "app/enhance/QRZVAppView.h"
-
-#include <cctype>
+#include "engine/core/PictureTypes.h"
 
 namespace
 {
 
 constexpr UINT QUESTION = MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2;
 
-std::string LowerExtension(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    const size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return std::string();
-    std::string ext = path.substr(dot + 1);
-    for (char& c : ext)
-        c = (char)std::tolower((unsigned char)c);
-    return ext;
-}
-
 } // namespace
 
 int CQRZVAppDoc::FilterIndexOf(const std::string& path)
 {
-    const std::string ext = LowerExtension(path);
-    if (ext == "bmp")
-        return 2;
-    if (ext == "gif")
-        return 3;
-    return 1;
+    // The save filter lists the kinds in their order; anything else takes
+    // the first.
+    const int kind = PictureKindOfPath(path);
+    return kind != PICTURE_NONE ? kind : 1;
 }
 
 bool CQRZVAppDoc::ProposedScanPath(std::string& path) const
@@ -53,7 +38,7 @@ bool CQRZVAppDoc::RunSaveAs(const std::string& proposed, std::string& chosen)
         return false;
     SSaveAsRequest request;
     request.m_kTitle = Text("ID_DIALOG_SAVEAS");
-    request.m_kFilter = SAVE_FILTER;
+    request.m_kFilter = PictureSaveFilter();
     request.m_kPath = proposed;
     request.m_iFilterIndex = FilterIndexOf(proposed);
     request.m_iQuality = m_nJpegQuality;

@@ -1,5 +1,8 @@
 #include "app/shell/StatusTexts.h"
 
+#include "engine/core/PictureTypes.h"
+#include "platform/win/PathParts.h"
+
 #include <cctype>
 #include <cstdio>
 #include <locale.h>
@@ -9,13 +12,6 @@ namespace
 bool IsBlank(char c)
 {
     return std::isspace((unsigned char)c) != 0;
-}
-
-std::string Upper(std::string text)
-{
-    for (char& c : text)
-        c = (char)std::toupper((unsigned char)c);
-    return text;
 }
 
 // The C locale as an object of its own, so that formatting never depends on
@@ -36,31 +32,12 @@ int FileTypeFromName(const std::string& name, int current)
         --last;
     if (first == last)
         return current;
-    const std::string trimmed = name.substr(first, last - first);
-    const size_t dot = trimmed.rfind('.');
-    if (dot == std::string::npos)
-        return FILE_TYPE_UNKNOWN;
-    const std::string extension = Upper(trimmed.substr(dot + 1));
-    if (extension == "JPG" || extension == "JPEG")
-        return FILE_TYPE_JPEG;
-    if (extension == "BMP")
-        return FILE_TYPE_BMP;
-    if (extension == "GIF")
-        return FILE_TYPE_GIF;
-    return FILE_TYPE_UNKNOWN;
+    return PictureKindOfPath(name.substr(first, last - first));
 }
 
 const char* FileTypeWord(int type)
 {
-    switch (type)
-    {
-    case FILE_TYPE_BMP:
-        return "BMP";
-    case FILE_TYPE_GIF:
-        return "GIF";
-    default:
-        return "JPEG";
-    }
+    return PictureWordOf(type == FILE_TYPE_BMP || type == FILE_TYPE_GIF ? type : FILE_TYPE_JPEG);
 }
 
 UINT FileTypeIcon(int type)
@@ -74,12 +51,6 @@ UINT FileTypeIcon(int type)
     default:
         return IDI_FILE_JPEG;
     }
-}
-
-std::string FileNameOfPath(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string FormatFileSize(int64_t bytes)
@@ -112,7 +83,7 @@ std::string FormatZoom(float zoom)
 bool MakeStatusFields(const CFileStatus& file, int width, int height, int bytesPerPixel, float zoom,
                       int& fileType, SStatusFields& fields)
 {
-    const std::string name = FileNameOfPath(file.m_szFullName);
+    const std::string name = Platform::FileNameOf(file.m_szFullName);
     if (name.empty())
         return false;
     fileType = FileTypeFromName(name, fileType);

@@ -4,6 +4,7 @@
 // the modification time and the zoom. The bar only shows them.
 
 #include "app/res/ResourceIds.h"
+#include "engine/core/PictureProbe.h"
 #include "platform/win/FileStatus.h"
 #include "platform/win/WinTypes.h"
 
@@ -11,11 +12,11 @@
 #include <ctime>
 #include <string>
 
-// The file type of the status bar (and of its icon).
-constexpr int FILE_TYPE_UNKNOWN = 0;
-constexpr int FILE_TYPE_JPEG = 1;
-constexpr int FILE_TYPE_BMP = 2;
-constexpr int FILE_TYPE_GIF = 3;
+// The file type of the status bar (and of its icon): the picture's kind.
+constexpr int FILE_TYPE_UNKNOWN = PICTURE_NONE;
+constexpr int FILE_TYPE_JPEG = PICTURE_JPEG;
+constexpr int FILE_TYPE_BMP = PICTURE_BMP;
+constexpr int FILE_TYPE_GIF = PICTURE_GIF;
 
 // The type of a file name by its extension: the name trimmed of blanks, the
 // text after its last "." in any case ("JPG" or "JPEG", "BMP", "GIF"); any
@@ -26,8 +27,6 @@ int FileTypeFromName(const std::string& name, int current);
 const char* FileTypeWord(int type);
 UINT FileTypeIcon(int type);
 
-// The part of a path after its last folder separator.
-std::string FileNameOfPath(const std::string& path);
 // "%d KB": whole kilobytes, rounded toward zero.
 std::string FormatFileSize(int64_t bytes);
 // "%dx%dx%db %s": width, height, bits per pixel and the type word.

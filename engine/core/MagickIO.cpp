@@ -4,6 +4,7 @@
 #include "engine/core/JpegReader.h"
 #include "engine/core/JpegWriter.h"
 #include "engine/core/PictureProbe.h"
+#include "engine/core/PictureTypes.h"
 #include "platform/parallel/WorkerPool.h"
 #include "platform/win/PictureHeap.h"
 
@@ -29,60 +30,10 @@ namespace
 // Set once, when the library starts.
 SMagickLimits g_kLimits;
 
-enum ECoder
+// The image library names its coders by the kinds' words.
+const char* CoderName(int iKind)
 {
-    CODER_NONE,
-    CODER_BMP,
-    CODER_JPEG,
-    CODER_GIF
-};
-
-const char* CoderName(ECoder eCoder)
-{
-    switch (eCoder)
-    {
-    case CODER_BMP:
-        return "BMP";
-    case CODER_JPEG:
-        return "JPEG";
-    case CODER_GIF:
-        return "GIF";
-    default:
-        return nullptr;
-    }
-}
-
-ECoder CoderOfBytes(const unsigned char* d, size_t n)
-{
-    switch (PictureKindOf(d, n))
-    {
-    case PICTURE_BMP:
-        return CODER_BMP;
-    case PICTURE_JPEG:
-        return CODER_JPEG;
-    case PICTURE_GIF:
-        return CODER_GIF;
-    default:
-        return CODER_NONE;
-    }
-}
-
-ECoder CoderOfPath(const char* pcPath)
-{
-    const char* pcSlash = strrchr(pcPath, '/');
-    const char* pcDot = strrchr(pcSlash ? pcSlash + 1 : pcPath, '.');
-    if (!pcDot)
-        return CODER_NONE;
-    std::string kExt;
-    for (const char* p = pcDot + 1; *p; p++)
-        kExt += (char)((*p >= 'A' && *p <= 'Z') ? *p - 'A' + 'a' : *p);
-    if (kExt == "jpg" || kExt == "jpeg" || kExt == "jpe")
-        return CODER_JPEG;
-    if (kExt == "bmp")
-        return CODER_BMP;
-    if (kExt == "gif")
-        return CODER_GIF;
-    return CODER_NONE;
+    return PictureWordOf(iKind);
 }
 
 // The size the decoder will allocate, found as it finds it and checked
@@ -324,12 +275,12 @@ void* AllocateAligned(const size_t uiSize, const size_t uiAlignment)
 
 // The first frame of the file through the named coder, or only its header
 // (size, resolution, depth) when bHeaderOnly.
-Image* ReadWithLibrary(const unsigned char* pucData, size_t uiSize, ECoder eCoder, bool bHeaderOnly,
+Image* ReadWithLibrary(const unsigned char* pucData, size_t uiSize, int iKind, bool bHeaderOnly,
                        ExceptionInfo* pException)
 {
     ImageInfo* pInfo = AcquireImageInfo();
     // The coder is named here, so ImageMagick never looks at the path.
-    CopyMagickString(pInfo->magick, CoderName(eCoder), MaxTextExtent);
+    CopyMagickString(pInfo->magick, CoderName(iKind), MaxTextExtent);
     pInfo->affirm = MagickTrue;
     pInfo->scene = 0;
     pInfo->number_scenes = 1;
@@ -388,8 +339,8 @@ bool MagickReadBytes(CPixelBuffer* pBuffer, const unsigned char* pucData, size_t
 {
     if (!pBuffer || !pucData || uiSize == 0)
         return false;
-    const ECoder eCoder = CoderOfBytes(pucData, uiSize);
-    if (eCoder == CODER_NONE || !HeaderDimensionsFit(pucData, uiSize))
+    const int iKind = PictureKindOf(pucData, uiSize);
+    if (iKind == PICTURE_NONE || !HeaderDimensionsFit(pucData, uiSize))
         return false;
 
     MagickEnsureStarted();
@@ -405,9 +356,9 @@ bool MagickReadBytes(CPixelBuffer* pBuffer, const unsigned char* pucData, size_t
     // alone, is read whole by the library.
     Image* pImage = nullptr;
     bool bDecoded = false;
-    if (eCoder == CODER_JPEG)
+    if (iKind == PICTURE_JPEG)
     {
-        pImage = ReadWithLibrary(pucData, uiSize, eCoder, true, pException);
+        pImage = ReadWithLibrary(pucData, uiSize, iKind, true, pException);
         bDecoded =
             pImage && pException->severity < ErrorException && pImage->matte == MagickFalse &&
             MagickPictureFits((int64_t)pImage->columns, (int64_t)pImage->rows) &&
@@ -427,7 +378,7 @@ bool MagickReadBytes(CPixelBuffer* pBuffer, const unsigned char* pucData, size_t
         }
     }
     if (!bDecoded)
-        pImage = ReadWithLibrary(pucData, uiSize, eCoder, false, pException);
+        pImage = ReadWithLibrary(pucData, uiSize, iKind, false, pException);
     bool bOk = pImage && pException->severity < ErrorException &&
                MagickPictureFits((int64_t)pImage->columns, (int64_t)pImage->rows);
     if (bOk)
@@ -508,12 +459,12 @@ bool MagickWriteFile(CPixelBuffer* pBuffer, const char* pcPath, int iQuality)
 {
     if (!pcPath || !PixelBufferHasPixels(pBuffer))
         return false;
-    const ECoder eCoder = CoderOfPath(pcPath);
+    const int iKind = PictureKindOfPath(pcPath, true);
     // One set of limits for every type: a picture that could not be read
     // back is not written, whichever road would write it.
-    if (eCoder == CODER_NONE || !MagickPictureFits(pBuffer->m_iWidth, pBuffer->m_iHeight))
+    if (iKind == PICTURE_NONE || !MagickPictureFits(pBuffer->m_iWidth, pBuffer->m_iHeight))
         return false;
-    if (eCoder == CODER_JPEG && JpegWriterCovers(pBuffer, iQuality))
+    if (iKind == PICTURE_JPEG && JpegWriterCovers(pBuffer, iQuality))
     {
         // The same bytes as the library's coder, from our rows directly.
         std::vector<unsigned char> kBytes;
@@ -533,15 +484,15 @@ bool MagickWriteFile(CPixelBuffer* pBuffer, const char* pcPath, int iQuality)
         pImage->quality = (size_t)iQuality;
     }
     // Encode with the named coder only; the bytes are written by us.
-    CopyMagickString(pInfo->magick, CoderName(eCoder), MaxTextExtent);
-    CopyMagickString(pImage->magick, CoderName(eCoder), MaxTextExtent);
+    CopyMagickString(pInfo->magick, CoderName(iKind), MaxTextExtent);
+    CopyMagickString(pImage->magick, CoderName(iKind), MaxTextExtent);
     pInfo->affirm = MagickTrue;
     size_t uiLength = 0;
     void* pBlob = ImageToBlob(pInfo, pImage, &uiLength, pException);
     bool bOk = pBlob && uiLength > 0 && pException->severity < ErrorException;
     if (bOk)
     {
-        bOk = CoderOfBytes((const unsigned char*)pBlob, uiLength) == eCoder;
+        bOk = PictureKindOf((const unsigned char*)pBlob, uiLength) == iKind;
     }
     if (bOk)
         bOk = WriteWholeFile(pcPath, pBlob, uiLength);

@@ -57,8 +57,8 @@ bool MagickReadBytes(CPixelBuffer* pBuffer, const unsigned char* pucData, size_t
 _Image* MagickMakeImage(const CPixelBuffer* pBuffer);
 
 // Writes the buffer as JPEG (.jpg, .jpeg, .jpe), BMP (.bmp) or GIF (.gif),
-// any case; another extension, or a picture beyond MagickLimits(), is
-// refused before anything is written. A quality of 0..100 applies to JPEG;
+// any case (PictureTypes.h); another extension, or a picture beyond
+// MagickLimits(), is refused before anything is written. A quality of 0..100 applies to JPEG;
 // a negative one keeps ImageMagick's default.
 bool MagickWriteFile(CPixelBuffer* pBuffer, const char* pcPath, int iQuality);
 

@@ -6,6 +6,7 @@
 #include "platform/ui/SystemMetrics.h"
 #include "platform/ui/Wnd.h"
 #include "platform/ui/WndClass.h"
+#include "platform/win/PathParts.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -177,22 +178,19 @@ CFileDialog::~CFileDialog() = default;
 
 std::string CFileDialog::GetFileName() const
 {
-    const size_t nSlash = m_ofn.strFile.rfind('/');
-    return nSlash == std::string::npos ? m_ofn.strFile : m_ofn.strFile.substr(nSlash + 1);
+    return Platform::FileNameOf(m_ofn.strFile);
 }
 
 std::string CFileDialog::GetFileExt() const
 {
-    const std::string strName = GetFileName();
-    const size_t nDot = strName.rfind('.');
-    return nDot == std::string::npos ? std::string() : strName.substr(nDot + 1);
+    const std::string strExtension = Platform::ExtensionOf(m_ofn.strFile);
+    return strExtension.empty() ? strExtension : strExtension.substr(1);
 }
 
 std::string CFileDialog::GetFileTitle() const
 {
     const std::string strName = GetFileName();
-    const size_t nDot = strName.rfind('.');
-    return nDot == std::string::npos ? strName : strName.substr(0, nDot);
+    return strName.substr(0, strName.size() - Platform::ExtensionOf(strName).size());
 }
 
 int CFileDialog::DoModal()

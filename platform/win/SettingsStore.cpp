@@ -1,9 +1,9 @@
 #include "platform/win/SettingsStore.h"
 
+#include "platform/win/PathParts.h"
 #include "platform/win/SystemPaths.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,23 +40,6 @@ LONG MakeFolders(const std::string& kPath, std::string& rkFailed)
         return ERROR_SUCCESS;
     errno = ENOTDIR;
     return ERROR_PATH_NOT_FOUND;
-}
-
-std::string FolderOf(const std::string& kPath)
-{
-    size_t nSlash = kPath.rfind('/');
-    return nSlash == std::string::npos ? "." : kPath.substr(0, nSlash + 1);
-}
-
-std::string HomeFolder()
-{
-    const char* pcHome = getenv("HOME");
-    if (pcHome && *pcHome == '/')
-        return pcHome;
-    struct passwd* pkEntry = getpwuid(getuid());
-    if (pkEntry && pkEntry->pw_dir && *pkEntry->pw_dir == '/')
-        return pkEntry->pw_dir;
-    return "/";
 }
 
 std::string WithSlash(std::string kFolder)
@@ -137,11 +120,7 @@ std::string CSettingsStore::GetMachinePath()
 
 std::string CSettingsStore::GetUserFolder()
 {
-    // XDG base directory rules: a relative value is ignored.
-    const char* pcConfig = getenv("XDG_CONFIG_HOME");
-    std::string kBase =
-        (pcConfig && *pcConfig == '/') ? std::string(pcConfig) : HomeFolder() + "/.config";
-    return WithSlash(kBase) + "Tarvel/Plennix/";
+    return WithSlash(Platform::GetConfigFolder()) + "Tarvel/Plennix/";
 }
 
 std::string CSettingsStore::GetUserPath()
@@ -322,7 +301,7 @@ LONG CSettingsStore::CheckWritable(std::string* pkWhy)
     const std::string kFile = CSettingsFile::FollowLinks(m_kPath);
     if (kFile.empty())
         return fnRefuse(ERROR_PATH_NOT_FOUND, m_kPath, strerror(ELOOP));
-    const std::string kFolder = FolderOf(kFile);
+    const std::string kFolder = Platform::FolderOf(kFile);
     if (access(kFolder.c_str(), W_OK | X_OK) != 0)
         return fnRefuse(Platform::ErrorFromErrno(errno, ERROR_ACCESS_DENIED), kFolder,
                         strerror(errno));

@@ -1,5 +1,6 @@
 #include "platform/win/SystemPaths.h"
 
+#include <pwd.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -21,6 +22,25 @@ std::string GetProgramFolder()
     if (slash == std::string::npos)
         return "./";
     return s.substr(0, slash + 1);
+}
+
+std::string GetHomeFolder()
+{
+    const char* pcHome = getenv("HOME");
+    if (pcHome && *pcHome == '/')
+        return pcHome;
+    struct passwd* pkEntry = getpwuid(getuid());
+    if (pkEntry && pkEntry->pw_dir && *pkEntry->pw_dir == '/')
+        return pkEntry->pw_dir;
+    return std::string();
+}
+
+std::string GetConfigFolder()
+{
+    const char* pcConfig = getenv("XDG_CONFIG_HOME");
+    if (pcConfig && *pcConfig == '/')
+        return pcConfig;
+    return GetHomeFolder() + "/.config";
 }
 
 std::string GetTempFolder()

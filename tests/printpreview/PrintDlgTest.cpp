@@ -2,7 +2,7 @@
 // made-up printers.
 #include "printpreview/PrintDlg.h"
 
-#include "app/shell/Localization.h"
+#include "localization/Localization.h"
 #include "platform/ui/Button.h"
 #include "printpreview/quorrel/QuorrelIds.h"
 #include "support/DialogDriving.h"

@@ -3,7 +3,7 @@
 // command's scheduler after choosing there.
 #include "printpreview/PrintPreviewDlg.h"
 
-#include "app/shell/Localization.h"
+#include "localization/Localization.h"
 #include "platform/spooler/CupsSpooler.h"
 #include "platform/ui/Button.h"
 #include "printpreview/HalveskResources.h"

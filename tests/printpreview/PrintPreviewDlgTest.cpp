@@ -1,6 +1,6 @@
 #include "printpreview/PrintPreviewDlg.h"
 
-#include "app/shell/Localization.h"
+#include "localization/Localization.h"
 #include "support/PrintFixtures.h"
 
 #include <gtest/gtest.h>

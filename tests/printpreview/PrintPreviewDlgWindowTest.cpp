@@ -2,7 +2,7 @@
 // library's template over made-up printers, driven through its controls.
 #include "printpreview/PrintPreviewDlg.h"
 
-#include "app/shell/Localization.h"
+#include "localization/Localization.h"
 #include "platform/spooler/CupsSpooler.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/SystemVersion.h"

@@ -1,10 +1,10 @@
 #include "app/shell/ui/AboutDlg.h"
 
 #include "app/res/ResourceIds.h"
-#include "app/shell/Localization.h"
 #include "app/shell/MachineValues.h"
 #include "app/shell/MainFrameCore.h"
 #include "app/shell/ui/JapaneseControlFont.h"
+#include "localization/Localization.h"
 #include "platform/win/SettingsStore.h"
 
 CAboutDlg::CAboutDlg(CKDLocalization* table, CWnd* parent, bool whiteboard,

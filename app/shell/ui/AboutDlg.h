@@ -10,8 +10,8 @@
 // missing picture leaves the box at its template size with the text still
 // drawn.
 
-#include "app/shell/UIBase.h"
 #include "app/shell/ui/SkinDialog.h"
+#include "localization/UIBase.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "app/shell/ui/BuiltInTexts.h"
 
-#include "app/shell/Localization.h"
-#include "app/shell/UnicodeTextReader.h"
+#include "localization/Localization.h"
+#include "localization/UnicodeTextReader.h"
 
 #include <cstdio>
 

@@ -1,10 +1,10 @@
 #include "app/shell/ui/ColorDialogBase.h"
 
 #include "app/res/ResourceIds.h"
-#include "app/shell/Localization.h"
 #include "app/shell/ui/DisplayWnd.h"
 #include "app/shell/ui/JapaneseControlFont.h"
 #include "engine/core/Image.h"
+#include "localization/Localization.h"
 #include "platform/ui/SliderCtrl.h"
 #include "platform/ui/SystemVersion.h"
 

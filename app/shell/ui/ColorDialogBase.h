@@ -9,8 +9,8 @@
 // are the model's (CColorDialogModel).
 
 #include "app/enhance/ColorDialogModel.h"
-#include "app/shell/UIBase.h"
 #include "app/shell/ui/DialogFontScaler.h"
+#include "localization/UIBase.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Font.h"
 

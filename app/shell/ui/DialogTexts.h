@@ -4,7 +4,7 @@
 // texts of their templates) and whether the language is Japanese (the
 // Japanese control font).
 
-#include "app/shell/Localization.h"
+#include "localization/Localization.h"
 
 #include <string>
 

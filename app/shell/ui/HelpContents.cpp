@@ -1,6 +1,6 @@
 #include "app/shell/ui/HelpContents.h"
 
-#include "app/shell/Localization.h"
+#include "localization/Localization.h"
 #include "platform/htmlhelp/HtmlHelp.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/win/ModuleFolderPath.h"

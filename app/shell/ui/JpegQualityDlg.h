@@ -5,8 +5,8 @@
 // into the box moves the slider there (within its range), so the box never
 // shows a quality other than the one the dialog gives back.
 
-#include "app/shell/UIBase.h"
 #include "app/shell/ui/DialogTexts.h"
+#include "localization/UIBase.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Font.h"
 

@@ -6,7 +6,6 @@
 
 #include "app/enhance/QRZVAppView.h"
 #include "app/res/ResourceIds.h"
-#include "app/shell/Localization.h"
 #include "app/shell/QRZVAppDoc.h"
 #include "app/shell/StatusTexts.h"
 #include "app/shell/ui/DisplayTarget.h"
@@ -16,6 +15,7 @@
 #include "app/shell/ui/UpdateCheckUi.h"
 #include "app/shell/ui/ViewWnd.h"
 #include "engine/core/Image.h"
+#include "localization/Localization.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DropFiles.h"

@@ -8,9 +8,9 @@
 
 #include "app/shell/MainFrameCore.h"
 #include "app/shell/PrintAreaTarget.h"
-#include "app/shell/UIBase.h"
 #include "app/shell/ui/FixedSplitterWnd.h"
 #include "app/shell/ui/MainStatusBar.h"
+#include "localization/UIBase.h"
 
 #include "app/shell/ui/ToolBarEx.h"
 #include "platform/ui/FrameWnd.h"

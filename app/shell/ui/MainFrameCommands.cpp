@@ -5,7 +5,7 @@
 
 #include "app/shell/ui/MainFrame.h"
 
-#include "app/shell/Localization.h"
+#include "localization/Localization.h"
 #include "platform/ui/UiApplication.h"
 
 namespace

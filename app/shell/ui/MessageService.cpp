@@ -1,6 +1,6 @@
 #include "app/shell/ui/MessageService.h"
 
-#include "app/shell/Localization.h"
+#include "localization/Localization.h"
 #include "platform/ui/MessageBox.h"
 
 std::string CMessageService::Text(const std::string& key) const

@@ -2,8 +2,8 @@
 
 #include "app/enhance/MainFrameInterface.h"
 #include "app/enhance/QRZVAppView.h"
-#include "app/shell/Localization.h"
 #include "app/shell/ui/JapaneseControlFont.h"
+#include "localization/Localization.h"
 #include "platform/gdi/GdiTypes.h"
 #include "platform/ui/ControlMessages.h"
 #include "platform/ui/MessageBox.h"

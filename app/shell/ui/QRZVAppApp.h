@@ -10,13 +10,13 @@
 // the message loop runs; ExitInstance ends it either way.
 
 #include "app/shell/DocumentHosts.h"
-#include "app/shell/Localization.h"
 #include "app/shell/QRZVAppDoc.h"
 #include "app/shell/ui/DialogFontScaler.h"
 #include "app/shell/ui/EventPump.h"
 #include "app/shell/ui/FileDialogs.h"
 #include "app/shell/ui/MainFrame.h"
 #include "app/shell/ui/MessageService.h"
+#include "localization/Localization.h"
 #include "platform/win/RecentFileList.h"
 #include "platform/win/SingleInstance.h"
 

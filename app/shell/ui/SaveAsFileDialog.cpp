@@ -3,8 +3,10 @@
 #include "app/res/ResourceIds.h"
 #include "app/shell/ui/JapaneseControlFont.h"
 #include "app/shell/ui/JpegQualityDlg.h"
+#include "engine/core/PictureTypes.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/ResourceModule.h"
+#include "platform/win/PathParts.h"
 
 #include <cstdio>
 
@@ -80,11 +82,7 @@ std::string FormatJpegQualityText(const std::string& format, const std::string& 
 
 std::string ReplaceExtension(const std::string& name, const std::string& ext)
 {
-    const size_t slash = name.find_last_of('/');
-    const size_t dot = name.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return name + ext;
-    return name.substr(0, dot) + ext;
+    return name.substr(0, name.size() - Platform::ExtensionOf(name).size()) + ext;
 }
 
 SAVEASFILE::SAVEASFILE(BOOL openFileDialog, const char* defaultExt, const char* fileName,
@@ -103,17 +101,8 @@ SAVEASFILE::~SAVEASFILE()
 
 const char* SAVEASFILE::ExtensionOf(DWORD filterIndex)
 {
-    switch (filterIndex)
-    {
-    case TYPE_JPEG:
-        return ".jpg";
-    case TYPE_BMP:
-        return ".bmp";
-    case TYPE_GIF:
-        return ".gif";
-    default:
-        return nullptr;
-    }
+    // The save filter lists the kinds in their order.
+    return PictureExtensionOf((int)filterIndex);
 }
 
 BOOL SAVEASFILE::OnInitDialog()

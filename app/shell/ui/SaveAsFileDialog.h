@@ -6,8 +6,9 @@
 // only for JPEG. The caller sets m_nJpegQuality before DoModal and reads it
 // back afterwards, whatever the answer.
 
-#include "app/shell/UIBase.h"
 #include "app/shell/ui/DialogTexts.h"
+#include "engine/core/PictureProbe.h"
+#include "localization/UIBase.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/Font.h"
@@ -26,12 +27,12 @@ std::string ReplaceExtension(const std::string& name, const std::string& ext);
 class SAVEASFILE : public CFileDialog, public CUIBase
 {
 public:
-    // The types of the save filter, by filter index.
+    // The types of the save filter, by filter index: the picture kinds.
     enum
     {
-        TYPE_JPEG = 1,
-        TYPE_BMP = 2,
-        TYPE_GIF = 3,
+        TYPE_JPEG = PICTURE_JPEG,
+        TYPE_BMP = PICTURE_BMP,
+        TYPE_GIF = PICTURE_GIF,
     };
 
     SAVEASFILE(BOOL openFileDialog, const char* defaultExt, const char* fileName, DWORD flags,

@@ -1,6 +1,6 @@
 #include "app/shell/ui/ScanTexts.h"
 
-#include "app/shell/Localization.h"
+#include "localization/Localization.h"
 #include "platform/ui/DialogWnd.h"
 
 std::string ScanText(const CKDLocalization* table, const char* key, const std::string& fallback)

@@ -1,5 +1,5 @@
 #include "app/res/FrameResources.h"
-#include "app/shell/Localization.h"
+#include "localization/Localization.h"
 #include "platform/ui/FrameWnd.h"
 #include "platform/ui/InputState.h"
 #include "platform/ui/ResourceScript.h"

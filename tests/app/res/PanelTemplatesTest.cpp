@@ -1,7 +1,7 @@
 #include "app/enhance/PanelLayout.h"
 #include "app/res/ProgramResources.h"
 #include "app/res/ResourceIds.h"
-#include "app/shell/Localization.h"
+#include "localization/Localization.h"
 #include "support/Languages.h"
 
 #include <gtest/gtest.h>

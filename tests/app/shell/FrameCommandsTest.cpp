@@ -4,7 +4,7 @@
 
 #include "app/shell/FrameCommands.h"
 
-#include "app/shell/Localization.h"
+#include "localization/Localization.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "app/shell/MachineValues.h"
 
-#include "app/shell/LanguageFile.h"
+#include "localization/LanguageFile.h"
 #include "platform/win/SettingsStore.h"
 #include "support/TempFolder.h"
 

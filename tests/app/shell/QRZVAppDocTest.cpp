@@ -4,6 +4,7 @@
 #include "app/shell/QRZVAppDoc.h"
 
 #include "FrameRig.h"
+#include "engine/core/PictureTypes.h"
 #include "support/ByteWriter.h"
 
 #include <sys/stat.h>
@@ -112,7 +113,7 @@ TEST(DocumentOpen, TheOpenCommand)
     ASSERT_TRUE(rig.m_kCore.OnCommand(ID_FILE_OPEN));
     ASSERT_EQ(1u, rig.m_kDialogs.m_kOpenRequests.size());
     const SOpenDialogRequest& request = rig.m_kDialogs.m_kOpenRequests[0];
-    EXPECT_EQ(std::string(CQRZVAppDoc::OPEN_FILTER_PATTERNS), request.m_kFilter);
+    EXPECT_EQ(std::string(PictureOpenFilterPatterns()), request.m_kFilter);
     EXPECT_EQ(rig.m_kFolder.Path(), request.m_kInitialFolder);
     EXPECT_EQ(1, rig.m_kDialogs.m_kShowingDuring[0]);
     EXPECT_EQ(0, rig.m_kDocument.m_bDialogShowing);
@@ -245,7 +246,7 @@ TEST(DocumentSaveAs, ToTheSamePathAndToAnother)
         const SSaveAsRequest& request = rig.m_kDialogs.m_kSaveRequests[0];
         EXPECT_EQ(rig.m_kPath, request.m_kPath);
         EXPECT_EQ(2, request.m_iFilterIndex);
-        EXPECT_EQ(std::string(CQRZVAppDoc::SAVE_FILTER), request.m_kFilter);
+        EXPECT_EQ(std::string(PictureSaveFilter()), request.m_kFilter);
         EXPECT_EQ(1, rig.m_kDialogs.m_kShowingDuring[0]);
         EXPECT_TRUE(rig.m_kMessages.m_kKeys.empty());
         EXPECT_NE(rig.m_kBytes, ReadBytes(rig.m_kPath));

@@ -1,8 +1,8 @@
 #include "app/shell/TwainSource.h"
 
-#include "app/shell/LanguageFile.h"
-#include "app/shell/Localization.h"
 #include "app/shell/TwainTestUtil.h"
+#include "localization/LanguageFile.h"
+#include "localization/Localization.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

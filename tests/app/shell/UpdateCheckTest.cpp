@@ -1,7 +1,7 @@
 #include "app/shell/UpdateCheck.h"
 
-#include "app/shell/LanguageFile.h"
-#include "app/shell/Localization.h"
+#include "localization/LanguageFile.h"
+#include "localization/Localization.h"
 
 #include "platform/win/MessageBoxCodes.h"
 #include "platform/win/SettingsStore.h"

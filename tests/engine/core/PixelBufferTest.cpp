@@ -655,15 +655,12 @@ TEST(PixelBufferTest, CopyIntoTempFilePagesWritesEveryByteOfTheBlock)
 
 TEST(PixelBufferTest, FailedTempFileAllocationKeepsOrEmptiesAsDocumented)
 {
-    // The private folder outlives what made it (an image's temporary file
-    // does) until the process ends; with no block in use, the sweep takes it,
-    // so that it has to be made again below.
-    for (int i = 0; i < BLOCK_POOL_COUNT; i++)
-    {
-        ASSERT_EQ(BlockStoragePool(i).GetBytesInUse(), 0u);
-        BlockStoragePool(i).Shutdown();
-    }
-    ASSERT_TRUE(BlockStoreFolder().empty());
+    // The folder an earlier test's temporary file made stays until the last
+    // block goes; one block made and freed takes it away.
+    uint32_t hBlock = 0;
+    ASSERT_TRUE(BlockAlloc(1, hBlock));
+    BlockFree(hBlock);
+    ASSERT_TRUE(BlockStoreFolder().empty()); // no page file yet
     const char* pcOld = getenv("TMPDIR");
     const std::string kOld = pcOld ? pcOld : "";
     setenv("TMPDIR", "/nonexistent/plennix", 1);

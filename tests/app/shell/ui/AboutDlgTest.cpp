@@ -2,8 +2,8 @@
 
 #include "app/res/ProgramResources.h"
 #include "app/res/ResourceIds.h"
-#include "app/shell/Localization.h"
 #include "app/shell/MainFrameCore.h"
+#include "localization/Localization.h"
 #include "platform/ui/UiLog.h"
 #include "platform/win/SettingsStore.h"
 #include "support/ModalDialog.h"

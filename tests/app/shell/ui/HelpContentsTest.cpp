@@ -4,7 +4,7 @@
 
 #include "app/res/FrameResources.h"
 #include "app/shell/FrameCommands.h"
-#include "app/shell/Localization.h"
+#include "localization/Localization.h"
 #include "platform/htmlhelp/HtmlHelp.h"
 #include "platform/ui/HelpWindow.h"
 #include "platform/ui/MessageBox.h"

@@ -3,8 +3,8 @@
 
 #include "app/shell/ui/MessageService.h"
 
-#include "app/shell/Localization.h"
 #include "app/shell/ui/BuiltInTexts.h"
+#include "localization/Localization.h"
 #include "platform/ui/MessageBox.h"
 
 #include <gtest/gtest.h>

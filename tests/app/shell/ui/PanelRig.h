@@ -7,11 +7,11 @@
 
 #include "app/res/ProgramResources.h"
 #include "app/shell/FrameRig.h"
-#include "app/shell/Localization.h"
 #include "app/shell/ui/DisplayTarget.h"
 #include "app/shell/ui/DisplayWnd.h"
 #include "app/shell/ui/OperationPanels.h"
 #include "app/shell/ui/PanelFormView.h"
+#include "localization/Localization.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/SliderCtrl.h"

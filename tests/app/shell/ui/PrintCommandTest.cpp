@@ -4,9 +4,9 @@
 #include "app/shell/ui/PrintCommand.h"
 
 #include "app/res/ProgramResources.h"
-#include "app/shell/Localization.h"
 #include "app/shell/PrinterSetupProfile.h"
 #include "engine/core/Image.h"
+#include "localization/Localization.h"
 #include "support/DialogDriving.h"
 #include "support/TempFolder.h"
 #include "support/TestScheduler.h"

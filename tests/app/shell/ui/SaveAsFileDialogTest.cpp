@@ -12,6 +12,7 @@
 #include "app/shell/QRZVAppDoc.h"
 #include "app/shell/ui/FileDialogs.h"
 #include "app/shell/ui/JpegQualityDlg.h"
+#include "engine/core/PictureTypes.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/SliderCtrl.h"
@@ -137,7 +138,7 @@ TEST(ReplaceExtensionTest, TheLastExtensionOfTheNameIsReplacedOrAdded)
 TEST_F(SaveAsFileDialogTest, ChangingTheTypeRewritesTheExtensionAndOffersTheQualityForJpegOnly)
 {
     SAVEASFILE dialog(FALSE, nullptr, (m_kFolder / "a.jpg").c_str(),
-                      OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, CQRZVAppDoc::SAVE_FILTER, nullptr,
+                      OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, PictureSaveFilter(), nullptr,
                       SDialogTexts{&m_kTable, false});
     dialog.m_nJpegQuality = 100;
     std::vector<std::string> names;
@@ -177,7 +178,7 @@ TEST_F(SaveAsFileDialogTest, ChangingTheTypeRewritesTheExtensionAndOffersTheQual
 TEST_F(SaveAsFileDialogTest, TheQualityDialogChangesTheQualityOnOkAndKeepsItOnCancel)
 {
     SAVEASFILE dialog(FALSE, nullptr, (m_kFolder / "a.jpg").c_str(), OFN_HIDEREADONLY,
-                      CQRZVAppDoc::SAVE_FILTER, nullptr, SDialogTexts{&m_kTable, false});
+                      PictureSaveFilter(), nullptr, SDialogTexts{&m_kTable, false});
     dialog.m_nJpegQuality = 100;
     std::vector<std::string> shown;
     std::vector<int> startPositions;
@@ -218,7 +219,7 @@ TEST_F(SaveAsFileDialogTest, AFormatWithTwoConversionsFallsBackToThePlainText)
     CKDLocalization odd;
     ASSERT_TRUE(odd.SetFile(file));
     SAVEASFILE dialog(FALSE, nullptr, (m_kFolder / "a.jpg").c_str(), OFN_HIDEREADONLY,
-                      CQRZVAppDoc::SAVE_FILTER, nullptr, SDialogTexts{&odd, false});
+                      PictureSaveFilter(), nullptr, SDialogTexts{&odd, false});
     dialog.m_nJpegQuality = 62;
     std::string shown;
     SetFileDialogHook(
@@ -235,7 +236,7 @@ TEST_F(SaveAsFileDialogTest, TheDocumentsDialogsTakeTheQualityBackWhateverTheAns
 {
     CFileDialogs dialogs(SDialogTexts{&m_kTable, false});
     SSaveAsRequest request;
-    request.m_kFilter = CQRZVAppDoc::SAVE_FILTER;
+    request.m_kFilter = PictureSaveFilter();
     request.m_kPath = m_kFolder / "page.gif";
     request.m_iFilterIndex = CQRZVAppDoc::FilterIndexOf(request.m_kPath);
     request.m_iQuality = 90;

@@ -4,7 +4,7 @@
 
 #include "app/res/ProgramResources.h"
 #include "app/res/ResourceIds.h"
-#include "app/shell/Localization.h"
+#include "localization/Localization.h"
 #include "platform/twain/ScanSource.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ProgressCtrl.h"

@@ -2,8 +2,8 @@
 // language of the shipped file, and the fallbacks without a table.
 #include "app/shell/ui/ScanTexts.h"
 
-#include "app/shell/LanguageFile.h"
-#include "app/shell/Localization.h"
+#include "localization/LanguageFile.h"
+#include "localization/Localization.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "app/shell/ui/UpdateCheckUi.h"
 
 #include "app/enhance/ViewHost.h"
-#include "app/shell/Localization.h"
+#include "localization/Localization.h"
 #include "platform/ui/MessageBox.h"
 #include "support/ControlTestSupport.h"
 #include "support/LocalHttpServer.h"

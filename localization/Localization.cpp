@@ -1,7 +1,7 @@
-#include "app/shell/Localization.h"
+#include "localization/Localization.h"
 
-#include "app/shell/LanguageFile.h"
-#include "app/shell/UnicodeTextReader.h"
+#include "localization/LanguageFile.h"
+#include "localization/UnicodeTextReader.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // Helpers of the language file: the language name of a registry language id,
 // and the field splitter that cuts a row into its cells.
 
-#include "app/shell/KDString.h"
+#include "localization/KDString.h"
 
 #include <vector>
 

@@ -4,9 +4,10 @@
 // which here is always Windows-1252. Lines end at CR LF, a lone CR or a lone
 // LF and come back as UTF-8.
 
-#include "app/shell/KDString.h"
+#include "localization/KDString.h"
 #include "platform/win/WinTypes.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -22,9 +23,15 @@ public:
     };
 
     static constexpr UINT ANSI_CODE_PAGE = 1252;
+    // The language file holds a few thousand rows in sixteen languages,
+    // some hundred kilobytes; a file beyond this is not that file.
+    static constexpr uint64_t MAX_FILE_BYTES = 16u << 20;
 
-    // Opens the file for reading; when it cannot be opened the reader is at
-    // end of file at once.
+    // Opens the file for reading without waiting (a FIFO or a device in its
+    // place never holds the caller) and reads no more of it than its size
+    // when opened. A path that is not a regular file of at most
+    // MAX_FILE_BYTES, or cannot be opened, leaves the reader at end of file
+    // at once.
     explicit CUnicodeTextReader(const std::string& path);
     // Reads an already opened stream and closes it when destroyed.
     explicit CUnicodeTextReader(FILE* file);
@@ -41,11 +48,15 @@ public:
 
 private:
     void Open(FILE* file);
+    size_t ReadBytes(BYTE* bytes, size_t count);
     bool ReadByte(BYTE& b);
     bool ReadChar(char16_t& c);
     KDString ToUtf8(const std::u16string& units) const;
 
     FILE* m_pkFile = nullptr;
+    // Bytes the file may still give.
+    uint64_t m_uiLimit = UINT64_MAX;
+    uint64_t m_uiRead = 0;
     Encoding m_eEncoding = ENCODING_ANSI;
     BYTE m_aucBuffer[1024];
     int m_iBufferCount = 0;

@@ -5,8 +5,8 @@
 // table and runs its own build of these operations on it, so the members stay
 // in this order.
 
-#include "app/shell/KDString.h"
-#include "app/shell/UIBase.h"
+#include "localization/KDString.h"
+#include "localization/UIBase.h"
 
 #include <array>
 #include <memory>

@@ -1,9 +1,13 @@
-#include "app/shell/UnicodeTextReader.h"
+#include "localization/UnicodeTextReader.h"
 
+#include "support/FifoWatch.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <fstream>
 #include <vector>
 
 namespace
@@ -167,4 +171,50 @@ TEST(UnicodeTextReader, ReadsAcrossTheBufferBoundary)
     ASSERT_EQ(2u, lines.size());
     EXPECT_EQ(std::string(511, 'x'), lines[0]);
     EXPECT_EQ(std::string(3000, 'y'), lines[1]);
+}
+
+// The language file is outside input: whatever stands at its path that is
+// not a regular file of a language file's size is met at once with an
+// empty reader, and a FIFO never holds the caller.
+TEST(UnicodeTextReader, RefusesWhatIsNotAModestRegularFile)
+{
+    CTempFolder folder;
+    CFifoWatch fifo(folder / "fifo.txt");
+    ASSERT_TRUE(fifo.IsMade());
+    const std::string large = folder.Write("large.txt", "ENGLISH\nKEY\tText\n");
+    ASSERT_EQ(0, truncate(large.c_str(), (off_t)CUnicodeTextReader::MAX_FILE_BYTES + 1));
+    const std::string cases[] = {fifo.Path(), folder.Path(), large, "/dev/null"};
+    for (const std::string& path : cases)
+    {
+        std::string line = "kept";
+        EXPECT_TRUE(fifo.ReturnsWithoutWaiting(
+            [&]
+            {
+                CUnicodeTextReader reader(path);
+                EXPECT_TRUE(reader.IsEOF());
+                EXPECT_FALSE(reader.ReadLine(line));
+            }))
+            << path;
+        EXPECT_EQ("kept", line) << path;
+    }
+}
+
+// What is read is the file as it was opened: lines written after that are
+// not reached.
+TEST(UnicodeTextReader, ReadsNoFurtherThanTheSizeWhenOpened)
+{
+    for (const std::string mark : {"", "\xEF\xBB\xBF"})
+    {
+        CTempFolder folder;
+        const std::string path = folder.Write("language.txt", mark + "a\nb");
+        CUnicodeTextReader reader(path);
+        {
+            std::ofstream(path, std::ios::app) << "c\nd\n";
+        }
+        std::vector<std::string> lines;
+        std::string line;
+        for (int guard = 0; guard < 100 && reader.ReadLine(line); ++guard)
+            lines.push_back(line);
+        EXPECT_EQ(std::vector<std::string>({"a", "b"}), lines) << mark.size();
+    }
 }

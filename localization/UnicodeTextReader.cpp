@@ -1,4 +1,10 @@
-#include "app/shell/UnicodeTextReader.h"
+#include "localization/UnicodeTextReader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -42,7 +48,23 @@ void AppendUtf8(KDString& out, char32_t cp)
 
 CUnicodeTextReader::CUnicodeTextReader(const std::string& path)
 {
-    Open(fopen(path.c_str(), "rb"));
+    // Non-blocking, so that opening a FIFO returns at once; the check on the
+    // descriptor then refuses it.
+    FILE* file = nullptr;
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0)
+    {
+        struct stat st;
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
+            (uint64_t)st.st_size <= MAX_FILE_BYTES)
+        {
+            m_uiLimit = (uint64_t)st.st_size;
+            file = fdopen(fd, "rb");
+        }
+        if (!file)
+            close(fd);
+    }
+    Open(file);
 }
 
 CUnicodeTextReader::CUnicodeTextReader(FILE* file)
@@ -67,7 +89,7 @@ void CUnicodeTextReader::Open(FILE* file)
     }
 
     BYTE mark[3] = {0, 0, 0};
-    size_t n = fread(mark, 1, 2, m_pkFile);
+    size_t n = ReadBytes(mark, 2);
     if (n == 2 && mark[0] == 0xFF && mark[1] == 0xFE)
     {
         m_eEncoding = ENCODING_UTF16_LE;
@@ -78,7 +100,7 @@ void CUnicodeTextReader::Open(FILE* file)
         m_eEncoding = ENCODING_UTF16_BE;
         return;
     }
-    if (n == 2 && mark[0] == 0xEF && mark[1] == 0xBB && fread(mark + 2, 1, 1, m_pkFile) == 1 &&
+    if (n == 2 && mark[0] == 0xEF && mark[1] == 0xBB && ReadBytes(mark + 2, 1) == 1 &&
         mark[2] == 0xBF)
     {
         m_eEncoding = ENCODING_UTF8;
@@ -88,6 +110,17 @@ void CUnicodeTextReader::Open(FILE* file)
     m_eEncoding = ENCODING_ANSI;
     if (fseek(m_pkFile, 0, SEEK_SET) != 0)
         m_bEOF = true;
+    m_uiRead = 0;
+}
+
+size_t CUnicodeTextReader::ReadBytes(BYTE* bytes, size_t count)
+{
+    if (m_uiRead >= m_uiLimit)
+        return 0;
+    const size_t n =
+        fread(bytes, 1, (size_t)std::min<uint64_t>(count, m_uiLimit - m_uiRead), m_pkFile);
+    m_uiRead += n;
+    return n;
 }
 
 bool CUnicodeTextReader::ReadByte(BYTE& b)
@@ -96,7 +129,7 @@ bool CUnicodeTextReader::ReadByte(BYTE& b)
         return false;
     if (m_iBufferIndex >= m_iBufferCount)
     {
-        m_iBufferCount = (int)fread(m_aucBuffer, 1, sizeof(m_aucBuffer), m_pkFile);
+        m_iBufferCount = (int)ReadBytes(m_aucBuffer, sizeof(m_aucBuffer));
         m_iBufferIndex = 0;
         if (m_iBufferCount <= 0)
         {

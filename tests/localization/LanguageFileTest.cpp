@@ -1,4 +1,4 @@
-#include "app/shell/LanguageFile.h"
+#include "localization/LanguageFile.h"
 
 #include <gtest/gtest.h>
 
