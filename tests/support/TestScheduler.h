@@ -110,10 +110,15 @@ private:
 } // namespace TestScheduler
 
 // Skips a test outside the test command; fails one pointed at another
-// scheduler.
+// scheduler, and one run inside its program's whole run, where it would race
+// the other programs for the queues (list it under SCHEDULER in
+// tests/CMakeLists.txt).
 #define REQUIRE_TEST_SCHEDULER(folderVar)                                                          \
     std::string folderVar;                                                                         \
     {                                                                                              \
+        if (getenv("PLENNIX_TEST_WHOLE"))                                                          \
+            FAIL() << "this test prints on the test scheduler: it needs a process of its own "     \
+                      "(SCHEDULER in tests/CMakeLists.txt)";                                       \
         std::string why;                                                                           \
         folderVar = TestScheduler::Folder(why);                                                    \
         if (folderVar.empty())                                                                     \

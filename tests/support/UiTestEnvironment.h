@@ -1,13 +1,13 @@
 #pragma once
 // One Qt application for a whole test program that drives real windows, on
 // the offscreen platform unless the caller chose another. A program adds one
-// (or a derived one that sets up more) as a global test environment.
+// (or a derived one that sets up more) as a global test environment. A test
+// that leaves a window, a timer or a hook behind fails (UiLeakCheck.h).
 
 #include "platform/ui/UiApplication.h"
+#include "support/UiLeakCheck.h"
 
 #include <QByteArray>
-#include <QCoreApplication>
-#include <QTimer>
 #include <QtGlobal>
 #include <gtest/gtest.h>
 
@@ -17,7 +17,13 @@
 class CUiTestEnvironment : public ::testing::Environment
 {
 public:
-    explicit CUiTestEnvironment(const char* programName) : m_name(programName) {}
+    // answer answers every message box that no test answers itself; null
+    // lets them show.
+    explicit CUiTestEnvironment(const char* programName,
+                                CUiLeakCheck::MessageBoxAnswer answer = nullptr)
+        : m_name(programName), m_answer(answer)
+    {
+    }
 
     void SetUp() override
     {
@@ -27,23 +33,24 @@ public:
         // as long as the environment.
         m_argv[0] = m_name.data();
         m_app = std::make_unique<CUiApplication>(m_argc, m_argv);
+        if (m_answer)
+            SetMessageBoxResponder(m_answer);
+        m_pLeakCheck = new CUiLeakCheck(m_answer);
+        ::testing::UnitTest::GetInstance()->listeners().Append(m_pLeakCheck);
     }
-    void TearDown() override { m_app.reset(); }
+    void TearDown() override
+    {
+        delete ::testing::UnitTest::GetInstance()->listeners().Release(m_pLeakCheck);
+        m_pLeakCheck = nullptr;
+        SetMessageBoxResponder(nullptr);
+        m_app.reset();
+    }
 
 private:
     std::string m_name;
+    CUiLeakCheck::MessageBoxAnswer m_answer;
     int m_argc = 1;
     char* m_argv[2] = {nullptr, nullptr};
     std::unique_ptr<CUiApplication> m_app;
+    CUiLeakCheck* m_pLeakCheck = nullptr;
 };
-
-// A test that asked the application to quit while no application loop ran
-// (a window closed as the user closes it, a pump's quit) leaves Qt holding
-// that request, and every modal loop of a later test would end at once. An
-// application loop run to its end takes the request; a test that may leave
-// one calls this at its end.
-inline void ClearQuitRequest()
-{
-    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-    QCoreApplication::exec();
-}

@@ -166,7 +166,9 @@ TEST_F(ButtonTest, MouseMessagesComeFirstAndOnlyTheDefaultHandlingPressesTheButt
     EXPECT_FALSE(hold.GetState() & BST_PUSHED);
     EXPECT_EQ(m_parent.Of(WM_COMMAND).size(), 1u);
 
+    // A widget's double click in QTest holds the button until its release.
     QTest::mouseDClick(pWidget, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::mouseRelease(pWidget, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     EXPECT_NE(std::find(hold.m_vecSeen.begin(), hold.m_vecSeen.end(), (UINT)WM_LBUTTONDBLCLK),
               hold.m_vecSeen.end());
     hold.DestroyWindow();

@@ -43,7 +43,9 @@ TEST_F(ListBoxTest, UserSelectionsAreReportedAndTheProgramsAreNot)
     EXPECT_EQ(devices.GetText(1, strText), 6);
     EXPECT_EQ(strText, "test:1");
 
+    // A widget's double click in QTest holds the button until its release.
     QTest::mouseDClick(pList->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
+    QTest::mouseRelease(pList->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
     EXPECT_EQ(m_parent.Of(WM_COMMAND).back().nCode, LBN_DBLCLK);
 
     EXPECT_EQ(devices.SetCurSel(-1), LB_ERR);

@@ -20,10 +20,15 @@ namespace
 constexpr int SCREEN_WIDTH = 1280;
 constexpr int SCREEN_HEIGHT = 1024;
 
+int AnswerOk(const std::string&, const std::string&, UINT)
+{
+    return IDOK;
+}
+
 class CAppUiTestEnvironment : public CUiTestEnvironment
 {
 public:
-    CAppUiTestEnvironment() : CUiTestEnvironment("app_ui_tests") {}
+    CAppUiTestEnvironment() : CUiTestEnvironment("app_ui_tests", AnswerOk) {}
 
     void SetUp() override
     {
@@ -39,12 +44,10 @@ public:
             qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString("offscreen:configfile=" + config));
         }
         CUiTestEnvironment::SetUp();
-        SetMessageBoxResponder([](const std::string&, const std::string&, UINT) { return IDOK; });
         ASSERT_TRUE(LoadResourceLibrary(PLENNIX_BIN_DIR));
     }
     void TearDown() override
     {
-        SetMessageBoxResponder(nullptr);
         FreeResourceLibrary();
         CUiTestEnvironment::TearDown();
         if (m_hadPlatform)

@@ -4,9 +4,7 @@
 
 #include "app/shell/ui/EventPump.h"
 
-#include "support/UiTestEnvironment.h"
-
-#include <QEventLoop>
+#include <QCoreApplication>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -17,16 +15,16 @@ TEST(EventPumpTest, AQuitDuringAPipelineEndsTheLoopOnlyAfterThePipelineReturned)
 {
     CEventPump pump;
     std::vector<std::string> log;
-    QEventLoop loop;
-    // The pipeline: three steps, each pumping as the view does. The timers
-    // go with the loop, so that none fires in a later test.
-    QTimer::singleShot(0, &loop,
+    // The queued calls go with the test: none runs in a later one.
+    QObject scope;
+    // The pipeline: three steps, each pumping as the view does.
+    QTimer::singleShot(0, &scope,
                        [&]()
                        {
                            for (int step = 0; step < 3; ++step)
                            {
                                if (step == 1)
-                                   QTimer::singleShot(0, &loop,
+                                   QTimer::singleShot(0, &scope,
                                                       [&]()
                                                       {
                                                           log.push_back("quit asked");
@@ -41,13 +39,18 @@ TEST(EventPumpTest, AQuitDuringAPipelineEndsTheLoopOnlyAfterThePipelineReturned)
                            }
                            log.push_back("pipeline returned");
                        });
-    // Nothing else would end the loop; a stuck test fails here.
-    QTimer::singleShot(10000, &loop, [&]() { loop.exit(-1); });
-    EXPECT_EQ(loop.exec(), 7);
+    // Nothing else would end the loop; a stuck test fails here. The timer
+    // is the test's own, so it never fires into a later test.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, []() { QCoreApplication::exit(-1); });
+    watchdog.start(10000);
+    // The application's own loop, as the program runs it: a quit asked of
+    // Qt outside it would end every later modal loop at once.
+    EXPECT_EQ(QCoreApplication::exec(), 7);
     EXPECT_EQ(log, (std::vector<std::string>{"step 0", "quit asked", "step 1 quit taken", "step 2",
                                              "pipeline returned"}));
     EXPECT_EQ(pump.GetQuitsPosted(), 1);
-    ClearQuitRequest();
 }
 
 TEST(EventPumpTest, PumpingDeliversWhatWaitsAndSaysWhetherItHolds)
@@ -55,7 +58,9 @@ TEST(EventPumpTest, PumpingDeliversWhatWaitsAndSaysWhetherItHolds)
     CEventPump pump;
     bool ran = false;
     bool holdingInside = false;
-    QTimer::singleShot(0,
+    // A call the pump failed to deliver dies with the test.
+    QObject scope;
+    QTimer::singleShot(0, &scope,
                        [&]()
                        {
                            ran = true;

@@ -585,6 +585,9 @@ TEST(QROPFormView, TheCompareButtonTellsTheFrameOnPressAndReleaseAndHasOneTip)
     rig.Panel().CWnd::EnableWindow(FALSE);
     EXPECT_EQ((std::vector<UINT>{WM_COMPARE_DOWN, WM_COMPARE_UP}), rig.TakeMessages());
     rig.Panel().CWnd::EnableWindow(TRUE);
+    // The mouse button comes up at last; what it tells is not asked here.
+    QTest::mouseRelease(compare, Qt::LeftButton);
+    rig.TakeMessages();
 
     // One tip, in the language, also after the next file's initial update.
     rig.m_kCore.ReinitialisePanel();

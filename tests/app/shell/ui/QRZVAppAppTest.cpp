@@ -144,6 +144,20 @@ protected:
                Frame().m_bDocumentLoaded == 0;
     }
 
+    // The user closes the window while the message loop runs, as main runs
+    // it; the loop's exit code. The quit the frame's end asks for then ends
+    // this loop, not a later one.
+    static int CloseInTheLoop(CMainFrame& frame)
+    {
+        QObject scope;
+        QTimer::singleShot(0, &scope, [&frame]() { frame.SendClose(); });
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, []() { QCoreApplication::exit(-1); });
+        watchdog.start(10000);
+        return QCoreApplication::exec();
+    }
+
     // Save As through the save-as dialog: the type, then the name, then OK.
     void SaveAs(const std::string& name, int type)
     {
@@ -307,7 +321,7 @@ TEST_F(QRZVAppAppTest, MissingLanguageFileAndUnwritableSettingsAreToldAndTheProg
     std::string text;
     Frame().GetMenu()->GetMenuString(ID_FILE_SAVE_AS, text, MF_BYCOMMAND);
     EXPECT_EQ(text, "Save &As...");
-    Frame().SendClose();
+    EXPECT_EQ(CloseInTheLoop(Frame()), 0) << "the loop ends with the window";
     EXPECT_FALSE(Frame().IsWindow());
     EXPECT_EQ(m_pApp->ExitInstance(0), 0);
 }
@@ -320,7 +334,7 @@ TEST_F(QRZVAppAppTest, ADamagedProfileIsReadAsFarAsItIsSound)
     ASSERT_TRUE(Start({}));
     EXPECT_TRUE(m_kBoxes.empty()) << m_kBoxes.front();
     EXPECT_EQ(m_pApp->GetRecentFiles().GetCount(), 0);
-    Frame().SendClose();
+    EXPECT_EQ(CloseInTheLoop(Frame()), 0) << "the loop ends with the window";
     m_pApp->ExitInstance(0);
     // The placement is stored again, whole.
     CSettingsStore profile(m_kOptions.m_kProfile, true);
@@ -365,14 +379,7 @@ TEST_F(QRZVAppAppTest, AProfileThatCannotBeSavedIsToldOnceAndLeftAsItIs)
         EXPECT_NE(m_kBoxes[0].find(m_kOptions.m_kProfile + c.why), std::string::npos)
             << m_kBoxes[0];
         Frame().SetStoredSource("other");
-        // Closed while the message loop runs, as main runs it: the quit the
-        // frame's end asks for then ends this loop, not a later one.
-        QTimer::singleShot(0, [this]() { Frame().SendClose(); });
-        QTimer watchdog;
-        watchdog.setSingleShot(true);
-        QObject::connect(&watchdog, &QTimer::timeout, []() { QCoreApplication::exit(-1); });
-        watchdog.start(10000);
-        EXPECT_EQ(QCoreApplication::exec(), 0) << "the loop ends with the window";
+        EXPECT_EQ(CloseInTheLoop(Frame()), 0) << "the loop ends with the window";
         EXPECT_EQ(m_pApp->ExitInstance(0), 0);
         m_pApp.reset();
         EXPECT_EQ(m_kBoxes.size(), 1u) << "told once";
