@@ -263,14 +263,20 @@ constexpr size_t PICTURE_BLOCK_ALIGN = 64;
 
 // The library's aligned blocks (its pixel caches among them): uiSize bytes
 // on a uiAlignment boundary, from the picture heap whenever its alignment
-// will do.
+// will do, all zero. A coder that stops on an error part-way hands over
+// its picture with the rows it never reached as the cache held them: black
+// then, as a large picture's fresh mapping already reads, not what an
+// earlier picture left in the heap.
 void* AllocateAligned(const size_t uiSize, const size_t uiAlignment)
 {
     const size_t uiBytes = uiSize ? uiSize : 1;
     if (uiAlignment <= PICTURE_BLOCK_ALIGN)
-        return Platform::AllocatePictureMemory(uiBytes, false);
+        return Platform::AllocatePictureMemory(uiBytes, true);
     void* pv = nullptr;
-    return posix_memalign(&pv, uiAlignment, uiBytes) == 0 ? pv : nullptr;
+    if (posix_memalign(&pv, uiAlignment, uiBytes) != 0)
+        return nullptr;
+    memset(pv, 0, uiBytes);
+    return pv;
 }
 
 // The first frame of the file through the named coder, or only its header

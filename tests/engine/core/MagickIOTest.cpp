@@ -331,6 +331,42 @@ TEST_F(MagickIOTest, RefusesWhatIsNotACleanBmpJpegOrGif)
     EXPECT_EQ(m_kB.m_iWidth, 32);
 }
 
+TEST_F(MagickIOTest, RowsTheCoderNeverReachedReadBlack)
+{
+    // A JPEG whose components name a quantisation table it does not hold:
+    // the library's coder stops before its first row and still hands its
+    // picture over. Each time it is read after a picture of its size,
+    // whose freed pixel cache the heap may give it.
+    ASSERT_TRUE(PixelBufferCreate(&m_kA, 40, 30, PF_BGR24, 0));
+    PixelBufferFillRect(&m_kA, 0xFFC08020, 0, 0, 40, 30);
+    ASSERT_TRUE(MagickWriteFile(&m_kA, Path("flat.bmp").c_str(), -1));
+    ASSERT_TRUE(MagickWriteFile(&m_kA, Path("flat.jpg").c_str(), 90));
+    std::vector<unsigned char> kJpeg = ReadBytes(Path("flat.jpg"));
+    const unsigned char aucFrame[] = {0xFF, 0xC0};
+    const auto it = std::search(kJpeg.begin(), kJpeg.end(), aucFrame, aucFrame + 2);
+    ASSERT_NE(it, kJpeg.end());
+    // Marker, length, precision, height, width, component count; then each
+    // component's id, sampling and table.
+    const size_t uiFrame = (size_t)(it - kJpeg.begin());
+    ASSERT_LT(uiFrame + 10, kJpeg.size());
+    const int iComponents = kJpeg[uiFrame + 9];
+    ASSERT_EQ(iComponents, 3);
+    ASSERT_LE(uiFrame + 10 + 3 * iComponents, kJpeg.size());
+    for (int c = 0; c < iComponents; c++)
+        kJpeg[uiFrame + 12 + 3 * c] = 3;
+    WriteBytes(Path("notable.jpg"), kJpeg);
+
+    for (int i = 0; i < 3; i++)
+    {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(MagickReadFile(&m_kB, Path("flat.bmp").c_str()));
+        ASSERT_TRUE(MagickReadFile(&m_kB, Path("notable.jpg").c_str()));
+        ASSERT_EQ(m_kB.m_iWidth, 40);
+        ASSERT_EQ(m_kB.m_iHeight, 30);
+        EXPECT_EQ(Rows(m_kB), std::vector<unsigned char>(40 * 30 * 3, 0));
+    }
+}
+
 TEST_F(MagickIOTest, OnlyTwentyFourAndThirtyTwoBitPicturesReachTheLibrary)
 {
     for (int iFormat : {PF_RGB565, PF_RGB555, PF_RGB444, PF_GRAY8})
