@@ -296,6 +296,11 @@ void CImage::Load(CStream& rkStream, CStreamLink* pkLink)
         rkStream.SetError();
         return;
     }
+    // A picture without a row or a column has no rows in the record and
+    // nothing to keep; made anyway, a zero-wide one of a billion rows would
+    // cost a copy per row each time it is copied.
+    if (iWidth == 0 || iHeight == 0)
+        return;
     int64_t iStride = (int64_t)iWidth * iBytes;
     if (m_kPixels.m_sAlignRows)
         iStride = (iStride + 3) & ~(int64_t)3;

@@ -434,6 +434,45 @@ TEST(ImageTest, MalformedRawRecordsAreRefused)
     }
 }
 
+TEST(ImageTest, ARawRecordWithoutARowOrAColumnLoadsAsAnEmptyImage)
+{
+    struct SSize
+    {
+        int32_t iWidth, iHeight;
+    } akSizes[] = {{0, 687865856}, {0, 4}, {4, 0}, {0x7FFFFFFF, 0}, {0, 0}};
+    // Pixels narrower than four bytes, whose zero-wide buffer still has a
+    // byte or more of slack to allocate.
+    for (int iFormat : {PF_BGR24, PF_RGB565, PF_GRAY8})
+    {
+        CImage kImage;
+        kImage.SetEmbedJpeg(false);
+        FillPattern(kImage, 4, 4, iFormat);
+        std::vector<uint8_t> kBytes = SaveStream(kImage);
+        // The record ends with its rows, which are dropped: a zero-sized
+        // picture promises none.
+        kBytes.resize(kBytes.size() - (size_t)kImage.m_kPixels.m_iStride * 4);
+        const size_t uiWidthAt = kBytes.size() - 4 - 8 - 2 - 12;
+        for (const SSize& rkSize : akSizes)
+        {
+            SCOPED_TRACE(std::to_string(rkSize.iWidth) + " x " + std::to_string(rkSize.iHeight) +
+                         " format " + std::to_string(iFormat));
+            std::vector<uint8_t> kBad = kBytes;
+            memcpy(kBad.data() + uiWidthAt, &rkSize.iWidth, 4);
+            memcpy(kBad.data() + uiWidthAt + 4, &rkSize.iHeight, 4);
+            CStream kReader;
+            SmartPointer<CObject> spkLoaded = kReader.LoadFromBuffer(kBad.data(), kBad.size());
+            CImage* pkLoaded = KdDynamicCast<CImage>(spkLoaded.Get());
+            ASSERT_NE(nullptr, pkLoaded);
+            // Checked before the copy below, which would take minutes.
+            ASSERT_FALSE(pkLoaded->HasPixels());
+            EXPECT_EQ(0, pkLoaded->m_kPixels.m_iHeight);
+            SmartPointer<CObject> spkClone = pkLoaded->Clone();
+            ASSERT_NE(nullptr, spkClone.Get());
+            EXPECT_FALSE(KdDynamicCast<CImage>(spkClone.Get())->HasPixels());
+        }
+    }
+}
+
 TEST(ImageTest, EmbeddedLengthBeyondTheRecordIsRefused)
 {
     CImage kImage;
