@@ -1,5 +1,7 @@
 #include "localization/UnicodeTextReader.h"
 
+#include "platform/win/TextUtf16.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,32 +20,6 @@ constexpr char16_t kCp1252High[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-void AppendUtf8(KDString& out, char32_t cp)
-{
-    if (cp < 0x80)
-    {
-        out += (char)cp;
-    }
-    else if (cp < 0x800)
-    {
-        out += (char)(0xC0 | (cp >> 6));
-        out += (char)(0x80 | (cp & 0x3F));
-    }
-    else if (cp < 0x10000)
-    {
-        out += (char)(0xE0 | (cp >> 12));
-        out += (char)(0x80 | ((cp >> 6) & 0x3F));
-        out += (char)(0x80 | (cp & 0x3F));
-    }
-    else
-    {
-        out += (char)(0xF0 | (cp >> 18));
-        out += (char)(0x80 | ((cp >> 12) & 0x3F));
-        out += (char)(0x80 | ((cp >> 6) & 0x3F));
-        out += (char)(0x80 | (cp & 0x3F));
-    }
-}
 } // namespace
 
 CUnicodeTextReader::CUnicodeTextReader(const std::string& path)
@@ -197,30 +173,15 @@ bool CUnicodeTextReader::ReadChar(char16_t& c)
 
 KDString CUnicodeTextReader::ToUtf8(const std::u16string& units) const
 {
-    KDString out;
-    out.reserve(units.size());
-    for (size_t i = 0; i < units.size(); ++i)
-    {
-        char32_t u = units[i];
-        if (m_eEncoding == ENCODING_ANSI)
-        {
-            if (u >= 0x80 && u < 0xA0)
-                u = kCp1252High[u - 0x80];
-            AppendUtf8(out, u);
-            continue;
-        }
-        if (u >= 0xD800 && u < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-            units[i + 1] < 0xE000)
-        {
-            AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00));
-            ++i;
-            continue;
-        }
-        if (u >= 0xD800 && u < 0xE000)
-            u = REPLACEMENT;
-        AppendUtf8(out, u);
-    }
-    return out;
+    if (m_eEncoding != ENCODING_ANSI)
+        return Utf16ToUtf8(units);
+    // A byte of the Windows code page stands for one character of the Basic
+    // Multilingual Plane, never a surrogate.
+    std::u16string characters = units;
+    for (char16_t& c : characters)
+        if (c >= 0x80 && c < 0xA0)
+            c = kCp1252High[c - 0x80];
+    return Utf16ToUtf8(characters);
 }
 
 bool CUnicodeTextReader::ReadLine(KDString& line)

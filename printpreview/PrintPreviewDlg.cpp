@@ -2,7 +2,7 @@
 
 #include "localization/Localization.h"
 #include "platform/spooler/CupsSpooler.h"
-#include "platform/spooler/TextUtf16.h"
+#include "platform/win/TextUtf16.h"
 #include "platform/win/ModuleFolderPath.h"
 #include "printpreview/HalveskResources.h"
 #include "printpreview/PrinterSetupExchange.h"

@@ -1,6 +1,6 @@
 #include "platform/spooler/DevMode.h"
 
-#include "platform/spooler/TextUtf16.h"
+#include "platform/win/TextUtf16.h"
 
 #include <algorithm>
 #include <cstdlib>

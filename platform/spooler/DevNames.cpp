@@ -1,6 +1,6 @@
 #include "platform/spooler/DevNames.h"
 
-#include "platform/spooler/TextUtf16.h"
+#include "platform/win/TextUtf16.h"
 
 #include <cstdlib>
 #include <cstring>

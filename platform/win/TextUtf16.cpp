@@ -1,4 +1,4 @@
-#include "platform/spooler/TextUtf16.h"
+#include "platform/win/TextUtf16.h"
 
 namespace
 {
