@@ -167,8 +167,8 @@ void CQRZVAppDoc::OnFileOpen()
         return;
     if (app && app->IsOpenAtFolder())
         app->ClearStartFolder();
-    if (frame)
-        frame->SetScanned(false);
+    // The scan mark goes only when the file really becomes the document
+    // (OnOpenDocument): a file that fails to open leaves the scan as it was.
     if (m_strPathName.empty() || m_strPathName != path)
         OpenThroughApp(path);
     else

@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <fstream>
 #include <functional>
 
 namespace
@@ -435,6 +436,34 @@ TEST(DocumentScan, AFileArrivingAfterAScanIsNoScan)
         ASSERT_EQ(1u, rig.m_kDialogs.m_kSaveRequests.size());
         EXPECT_EQ(photo, rig.m_kDialogs.m_kSaveRequests[0].m_kPath);
     }
+}
+
+// A file that cannot become the document leaves the scan as it was: still
+// unsaved, and still saved the scan's way.
+TEST(DocumentScan, AFileThatFailsToOpenLeavesTheScanAScan)
+{
+    SFrameRig rig(false);
+    const std::string scan = rig.m_kFolder / "scan-temp.bmp";
+    ASSERT_TRUE(WritePicture(scan, 60, 40, Gradient()));
+    rig.m_kCore.OpenScan(scan);
+    ASSERT_EQ(1, rig.m_kCore.m_bScanned);
+    const std::string damaged = rig.m_kFolder / "damaged.bmp";
+    {
+        std::ofstream out(damaged, std::ios::binary);
+        out << "BM not a picture";
+    }
+
+    rig.m_kMessages.m_kAnswers = {IDNO, IDOK};
+    rig.m_kDialogs.m_kOpenAnswer = damaged;
+    ASSERT_TRUE(rig.m_kCore.OnCommand(ID_FILE_OPEN));
+    ASSERT_EQ(1u, rig.m_kDialogs.m_kOpenRequests.size());
+    EXPECT_EQ(scan, rig.m_kDocument.m_strPathName);
+    EXPECT_EQ(1, rig.m_kCore.m_bScanned);
+
+    rig.m_kMessages.m_kKeys.clear();
+    rig.m_kMessages.m_kAnswers = {IDCANCEL};
+    ASSERT_TRUE(rig.m_kCore.OnCommand(ID_FILE_SAVE));
+    EXPECT_EQ(std::vector<std::string>{"ID_MESSAGE_FILETWAINSAVE"}, rig.m_kMessages.m_kKeys);
 }
 
 TEST(DocumentNew, AsksFirstAndForgetsThePath)
