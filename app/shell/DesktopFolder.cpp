@@ -103,8 +103,10 @@ std::string ParseUserDirsDesktop(const std::string& text, const std::string& hom
 
 bool FindDesktopFolder(std::string& folder)
 {
+    // Only a full path: a relative one would name a folder of wherever the
+    // program happened to start.
     const std::string exported = Environment(DESKTOP_KEY);
-    if (IsFolder(exported))
+    if (!exported.empty() && exported[0] == '/' && IsFolder(exported))
     {
         folder = exported;
         return true;

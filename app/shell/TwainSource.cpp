@@ -1,7 +1,7 @@
 #include "app/shell/TwainSource.h"
 
-#include "app/enhance/QRZVAppView.h"
 #include "engine/core/BlockStore.h"
+#include "engine/core/MagickIO.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,8 +10,9 @@
 
 std::unique_ptr<ITwainManager> CreateScannerManager()
 {
+    // A scan is bounded by the largest picture the program opens.
     SScanLimits limits;
-    limits.m_lMaxPixels = CQRZVAppView::MAX_PIXELS;
+    limits.m_lMaxPixels = MAGICK_MAX_PIXELS;
     return CreateSaneManager(limits);
 }
 

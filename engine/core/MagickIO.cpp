@@ -258,9 +258,6 @@ bool WriteWholeFile(const char* pcPath, const void* pvData, size_t uiLength)
     return bOk;
 }
 
-// The alignment AllocatePictureMemory gives every block.
-constexpr size_t PICTURE_BLOCK_ALIGN = 64;
-
 // The library's aligned blocks (its pixel caches among them): uiSize bytes
 // on a uiAlignment boundary, from the picture heap whenever its alignment
 // will do, all zero. A coder that stops on an error part-way hands over
@@ -270,7 +267,7 @@ constexpr size_t PICTURE_BLOCK_ALIGN = 64;
 void* AllocateAligned(const size_t uiSize, const size_t uiAlignment)
 {
     const size_t uiBytes = uiSize ? uiSize : 1;
-    if (uiAlignment <= PICTURE_BLOCK_ALIGN)
+    if (uiAlignment <= Platform::PICTURE_MEMORY_ALIGN)
         return Platform::AllocatePictureMemory(uiBytes, true);
     void* pv = nullptr;
     if (posix_memalign(&pv, uiAlignment, uiBytes) != 0)

@@ -22,7 +22,6 @@ namespace Platform
 {
 namespace
 {
-constexpr size_t BLOCK_ALIGN = 64;
 // Huge pages come whole only at this alignment.
 constexpr size_t HUGE_PAGE = 2u << 20;
 constexpr size_t PAGE = 4096;
@@ -99,7 +98,7 @@ void* AllocatePictureMemory(size_t uiBytes, bool bZeroed)
     if (uiBytes >= PICTURE_MAPPING_BYTES)
         return MapBlock(uiBytes);
     void* pv = nullptr;
-    if (posix_memalign(&pv, BLOCK_ALIGN, uiBytes) != 0)
+    if (posix_memalign(&pv, PICTURE_MEMORY_ALIGN, uiBytes) != 0)
         return nullptr;
     if (bZeroed)
         memset(pv, 0, uiBytes);

@@ -14,7 +14,10 @@ namespace Platform
 // Blocks from this size on are mappings of their own.
 constexpr size_t PICTURE_MAPPING_BYTES = 2u << 20;
 
-// A block of uiBytes aligned to 64 bytes, all zero when bZeroed; NULL when
+// The alignment of every block AllocatePictureMemory gives.
+constexpr size_t PICTURE_MEMORY_ALIGN = 64;
+
+// A block of uiBytes so aligned, all zero when bZeroed; NULL when
 // there is no memory (or for 0 bytes).
 void* AllocatePictureMemory(size_t uiBytes, bool bZeroed);
 // Frees a block of AllocatePictureMemory, or any block of malloc,

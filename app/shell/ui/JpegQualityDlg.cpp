@@ -7,7 +7,6 @@
 #include "platform/ui/SliderCtrl.h"
 
 #include <algorithm>
-#include <charconv>
 #include <string>
 
 namespace
@@ -95,14 +94,13 @@ void CJpegQualityDlg::OnQualityTyped()
     if (m_bShowingPosition)
         return;
     auto* slider = static_cast<CSliderCtrl*>(GetDlgItem(IDC_SLIDER_JPEGQUALITY));
-    const std::string text = GetDlgItemText(IDC_EDIT_JPEGQUALITY);
-    int typed = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), typed);
+    BOOL isNumber = FALSE;
+    const UINT typed = GetDlgItemInt(IDC_EDIT_JPEGQUALITY, &isNumber, FALSE);
     // An empty box (the user deleting to type anew) leaves the slider where
     // it is.
-    if (!slider || error != std::errc() || end != text.data() + text.size())
+    if (!slider || !isNumber)
         return;
-    slider->SetPos(std::clamp(typed, MIN_QUALITY, MAX_QUALITY));
+    slider->SetPos(std::clamp((int)std::min<UINT>(typed, MAX_QUALITY), MIN_QUALITY, MAX_QUALITY));
     // At once, not at the slider's notice: Enter may follow the last key.
     ShowPosition();
 }

@@ -90,6 +90,16 @@ TEST_F(DesktopFolderSearch, TheUserDirsFileNamesTheDesktop)
         CEnvOverride exported("XDG_DESKTOP_DIR", (m_kHome / "Exported").c_str());
         EXPECT_EQ(m_kHome / "Exported", Found());
     }
+    // But not a relative one: it would name a folder of wherever the
+    // program was started.
+    {
+        const std::filesystem::path started = std::filesystem::current_path();
+        std::filesystem::current_path(m_kHome.Path());
+        CEnvOverride exported("XDG_DESKTOP_DIR", "Exported");
+        const std::string found = Found();
+        std::filesystem::current_path(started);
+        EXPECT_EQ(m_kHome / "Bureau", found);
+    }
 
     // $XDG_CONFIG_HOME is where the file is looked for when it is set.
     MakeFolder("other-config");
