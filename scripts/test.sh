@@ -45,15 +45,23 @@ trap 'bash "$ROOT/scripts/cups-test-scheduler.sh" stop "$BUILD"' EXIT
 cd "$BUILD"
 echo "tests: every program whole, shuffled with seed $GTEST_RANDOM_SEED"
 status=0
+failed="$BUILD/Testing/Temporary/LastTestsFailed.log"
+rm -f "$failed"
 ctest --output-on-failure -j"$(nproc)" --timeout 600 "${SELECT[@]}" || status=$?
 bash "$ROOT/scripts/cups-test-scheduler.sh" stop "$BUILD"
 trap - EXIT
 if [ "$status" -ne 0 ]; then
-    # LastTestsFailed.log holds "number:name" lines.
+    # LastTestsFailed.log holds "number:name" lines; ctest can also fail
+    # with no test failed (a name that matched nothing), and then the
+    # replay is the same command.
     replay=""
-    while IFS= read -r line; do
-        replay+=" $(printf '%q' "${line#*:}")"
-    done < "$BUILD/Testing/Temporary/LastTestsFailed.log"
+    if [ -s "$failed" ]; then
+        while IFS= read -r line; do
+            replay+=" $(printf '%q' "${line#*:}")"
+        done < "$failed"
+    else
+        for name in "$@"; do replay+=" $(printf '%q' "$name")"; done
+    fi
     echo "tests: failed with seed $GTEST_RANDOM_SEED; the same again:" >&2
     echo "    GTEST_RANDOM_SEED=$GTEST_RANDOM_SEED bash scripts/test.sh$replay" >&2
     exit "$status"

@@ -134,7 +134,11 @@ public:
             return false;
         return !WaitForEnd(0s);
     }
-    void Terminate() { kill(m_iPid, SIGTERM); }
+    void Terminate()
+    {
+        if (m_iPid > 0 && !m_bEnded)
+            kill(m_iPid, SIGTERM);
+    }
     int ExitCode() const { return m_iExit; }
     std::string Output() const { return ReadFile(m_kOutput); }
 
@@ -395,7 +399,7 @@ int32_t ValueAt(const std::vector<BYTE>& bytes, size_t index)
 // storing a place that fits.
 TEST_F(ProgramTest, ADamagedPlacementComesUpWithinTheScreen)
 {
-    MakeProfileFolder();
+    ASSERT_NO_FATAL_FAILURE(MakeProfileFolder());
     {
         CSettingsStore profile(ProfilePath(), false);
         const std::vector<BYTE> damaged = PlacementBytes(-32767, -32767, 32767, 32767);
@@ -435,7 +439,7 @@ TEST_F(ProgramTest, ADamagedPlacementComesUpWithinTheScreen)
 // The start goes on to its window, and the FIFO is left as it is.
 TEST_F(ProgramTest, AFifoInThePlaceOfTheProfileDoesNotHoldTheStart)
 {
-    MakeProfileFolder();
+    ASSERT_NO_FATAL_FAILURE(MakeProfileFolder());
     ASSERT_EQ(mkfifo(ProfilePath().c_str(), 0600), 0);
     CProgramRun run({Picture("page.bmp")}, OffscreenEnvironment(), m_kFolder / "out.txt");
     ASSERT_TRUE(run.Started());
@@ -453,7 +457,7 @@ TEST_F(ProgramTest, AFifoInThePlaceOfTheProfileDoesNotHoldTheStart)
 // other program left it.
 TEST_F(ProgramTest, AProfileLockHeldByAnotherProgramDoesNotHoldTheClose)
 {
-    MakeProfileFolder();
+    ASSERT_NO_FATAL_FAILURE(MakeProfileFolder());
     {
         CSettingsStore profile(ProfilePath(), false);
         ASSERT_EQ(profile.WriteString("Recent File List", "File1", "/p/kept.jpg"), 0);

@@ -122,8 +122,12 @@ public:
 
     void Kill()
     {
-        kill(m_pid, SIGKILL);
-        waitpid(m_pid, nullptr, 0);
+        // Never kill(-1): a start that failed has no process to end.
+        if (m_pid > 0 && !m_ended)
+        {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
         m_ended = true;
     }
 

@@ -13,6 +13,11 @@
 #include <cstring>
 #include <vector>
 
+// Chosen when the test program starts, before any test: a test that set it
+// would leave the environment changed, which the leak check refuses.
+inline const bool g_bTestScannersChosen =
+    setenv("SANE_CONFIG_DIR", PLENNIX_TESTS_DIR "sane", 0) == 0;
+
 inline void UseTestScanners()
 {
     setenv("SANE_CONFIG_DIR", PLENNIX_TESTS_DIR "sane", 0);
