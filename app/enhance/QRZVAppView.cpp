@@ -32,12 +32,6 @@ static_assert(CQRZVAppView::MAX_PIXELS == MAGICK_MAX_PIXELS,
 namespace
 {
 
-bool IsFolder(const std::string& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // Deletes the old picture of a slot and puts the new one in.
 void Replace(KD::CImage*& slot, KD::CImage* picture)
 {
@@ -746,7 +740,7 @@ void CQRZVAppView::OnDropFiles(const std::vector<std::string>& paths)
         m_bDropBusy = 0;
     }
     const std::string& path = paths.front();
-    if (IsFolder(path))
+    if (Platform::IsFolder(path))
     {
         document->OpenFileDialogAt(path);
         return;

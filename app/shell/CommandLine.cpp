@@ -1,4 +1,5 @@
 #include "app/shell/CommandLine.h"
+#include "platform/win/SystemPaths.h"
 
 #include <sys/stat.h>
 
@@ -13,12 +14,6 @@ bool Exists(const std::string& path)
 {
     struct stat st;
     return !path.empty() && stat(path.c_str(), &st) == 0;
-}
-
-bool IsFolder(const std::string& path)
-{
-    struct stat st;
-    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool IsSwitch(const std::string& text)
@@ -86,7 +81,7 @@ SStartFlags DecideStart(const std::string& path)
     SStartFlags flags;
     if (path.empty())
         return flags;
-    if (IsFolder(path))
+    if (Platform::IsFolder(path))
     {
         flags.openAtFolder = true;
         flags.startFolder = path;

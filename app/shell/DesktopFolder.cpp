@@ -13,12 +13,6 @@ namespace
 constexpr const char* DESKTOP_KEY = "XDG_DESKTOP_DIR";
 constexpr const char* HOME_PREFIX = "$HOME";
 
-bool IsFolder(const std::string& path)
-{
-    struct stat st;
-    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 std::string Environment(const char* name)
 {
     const char* value = getenv(name);
@@ -106,14 +100,14 @@ bool FindDesktopFolder(std::string& folder)
     // Only a full path: a relative one would name a folder of wherever the
     // program happened to start.
     const std::string exported = Environment(DESKTOP_KEY);
-    if (!exported.empty() && exported[0] == '/' && IsFolder(exported))
+    if (!exported.empty() && exported[0] == '/' && Platform::IsFolder(exported))
     {
         folder = exported;
         return true;
     }
     const std::string home = Platform::GetHomeFolder();
     const std::string fromFile = DesktopOfUserDirs(home);
-    if (IsFolder(fromFile))
+    if (Platform::IsFolder(fromFile))
     {
         folder = fromFile;
         return true;
@@ -122,7 +116,7 @@ bool FindDesktopFolder(std::string& folder)
         return false;
     for (const std::string& candidate : {home + "/Desktop", home})
     {
-        if (IsFolder(candidate))
+        if (Platform::IsFolder(candidate))
         {
             folder = candidate;
             return true;

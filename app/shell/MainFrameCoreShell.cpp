@@ -5,6 +5,7 @@
 
 #include "app/enhance/QRZVAppView.h"
 #include "app/shell/QRZVAppDoc.h"
+#include "platform/win/SystemPaths.h"
 
 #include <sys/stat.h>
 
@@ -40,18 +41,9 @@ bool CMainFrameCore::IsBusyForFiles() const
            (view && view->IsPipelineRunning()) || !m_bInterfaceEnabled || IsModalWindowUp();
 }
 
-namespace
-{
-bool IsFolder(const std::string& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-} // namespace
-
 bool CMainFrameCore::CanTakeHandOver(const std::string& path) const
 {
-    return path.empty() || IsFolder(path) || !IsBusyForFiles();
+    return path.empty() || Platform::IsFolder(path) || !IsBusyForFiles();
 }
 
 bool CMainFrameCore::OnCopyData(const std::string& path)

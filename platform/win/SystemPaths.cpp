@@ -1,6 +1,7 @@
 #include "platform/win/SystemPaths.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -22,6 +23,12 @@ std::string GetProgramFolder()
     if (slash == std::string::npos)
         return "./";
     return s.substr(0, slash + 1);
+}
+
+bool IsFolder(const std::string& path)
+{
+    struct stat st;
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::string GetHomeFolder()

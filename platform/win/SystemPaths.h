@@ -24,6 +24,10 @@ std::string GetConfigFolder();
 // $TMPDIR when set and non-empty, else /tmp; always with a trailing '/'.
 std::string GetTempFolder();
 
+// Whether path names a folder that exists (links followed); false for an
+// empty path.
+bool IsFolder(const std::string& path);
+
 // Bytes available to an unprivileged user on the file system holding path.
 // False when the query fails.
 bool GetFreeDiskSpace(const std::string& path, uint64_t& bytes);

@@ -13,6 +13,7 @@
 #include "platform/ui/ResourceModule.h"
 #include "platform/win/FullPath.h"
 #include "platform/win/SettingsStore.h"
+#include "platform/win/SystemPaths.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -21,15 +22,6 @@
 
 #include <cerrno>
 #include <cstdio>
-
-namespace
-{
-bool IsFolder(const std::string& path)
-{
-    struct stat st;
-    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-} // namespace
 
 // ---------------------------------------------------------------------------
 // Closing on the signals a desktop or a terminal sends: the main window is
@@ -183,7 +175,7 @@ BOOL CQRZVAppApp::InitInstance(const std::vector<std::string>& args)
     if (!CheckSingleInstance())
         return FALSE;
 
-    if (IsFolder(m_strPath))
+    if (Platform::IsFolder(m_strPath))
     {
         m_bOpenAtStart = 0;
         m_bShowStartPicture = 1;
