@@ -364,7 +364,12 @@ bool CDisplayView::RenderPending()
     m_bRenderPending = false;
     if (!PixelBufferHasPixels(&m_kBitmap))
         return false;
-    return RenderLocked(VisibleCanvasRect());
+    // Drawn where the view is now, which a later scroll moves from.
+    const RECT visible = VisibleCanvasRect();
+    m_kRenderedPos = POINT{visible.left, visible.top};
+    m_iRenderedWidth = visible.right - visible.left;
+    m_iRenderedHeight = visible.bottom - visible.top;
+    return RenderLocked(visible);
 }
 
 RECT CDisplayView::VisibleCanvasRect() const

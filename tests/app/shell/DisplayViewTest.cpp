@@ -241,6 +241,24 @@ TEST(DisplayViewTest, FullRendersWaitForTheReaderAndShowTheLastState)
     EXPECT_FALSE(rkView.IsRenderPending());
 }
 
+TEST(DisplayViewTest, AWaitingRenderDrawsWhereTheViewIsAndAScrollMovesFromThere)
+{
+    CFakeDisplay kView(160, 120, 600, 400, 1.0f);
+    CDisplayView& rkView = kView.m_kView;
+    rkView.ScrollBarsTo(100, 100);
+    ASSERT_TRUE(rkView.UpdateView(true));
+    // Scrolled before the window painted, with no update in between.
+    rkView.ScrollBarsTo(150, 130);
+    ASSERT_TRUE(rkView.RenderPending());
+    rkView.ScrollBarsTo(170, 140);
+    ASSERT_TRUE(rkView.UpdateView(false));
+
+    CFakeDisplay kFresh(160, 120, 600, 400, 1.0f);
+    kFresh.m_kView.ScrollBarsTo(170, 140);
+    ASSERT_TRUE(kFresh.m_kView.UpdateView(true));
+    EXPECT_EQ(VisiblePixels(kFresh.m_kView), VisiblePixels(rkView));
+}
+
 TEST(DisplayViewTest, CanvasSizeShiftsByTheAnchorAndReportsFailures)
 {
     struct SCase
