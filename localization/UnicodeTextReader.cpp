@@ -1,9 +1,8 @@
 #include "localization/UnicodeTextReader.h"
 
+#include "platform/win/FileBytes.h"
 #include "platform/win/TextUtf16.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,19 +23,14 @@ constexpr char16_t kCp1252High[32] = {
 
 CUnicodeTextReader::CUnicodeTextReader(const std::string& path)
 {
-    // Non-blocking, so that opening a FIFO returns at once; the check on the
-    // descriptor then refuses it.
     FILE* file = nullptr;
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    EFileRead result = FILE_READ_MISSING;
+    SFileFacts facts;
+    const int fd = OpenRegularFile(path.c_str(), MAX_FILE_BYTES, result, &facts);
     if (fd >= 0)
     {
-        struct stat st;
-        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
-            (uint64_t)st.st_size <= MAX_FILE_BYTES)
-        {
-            m_uiLimit = (uint64_t)st.st_size;
-            file = fdopen(fd, "rb");
-        }
+        m_uiLimit = (uint64_t)facts.m_iSize;
+        file = fdopen(fd, "rb");
         if (!file)
             close(fd);
     }

@@ -1,6 +1,6 @@
 #include "app/enhance/ImageHeader.h"
 
-#include "engine/core/FileBytes.h"
+#include "platform/win/FileBytes.h"
 #include "engine/core/MagickIO.h"
 #include "engine/core/PictureProbe.h"
 

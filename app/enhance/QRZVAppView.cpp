@@ -9,7 +9,7 @@
 #include "app/enhance/PageGeometry.h"
 #include "app/enhance/StartPictures.h"
 #include "app/shell/ExifReader.h"
-#include "engine/core/FileBytes.h"
+#include "platform/win/FileBytes.h"
 #include "engine/core/Image.h"
 #include "engine/core/MagickIO.h"
 #include "engine/core/Node.h"

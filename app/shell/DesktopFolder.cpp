@@ -1,6 +1,6 @@
 #include "app/shell/DesktopFolder.h"
 
-#include "engine/core/FileBytes.h"
+#include "platform/win/FileBytes.h"
 #include "platform/win/SystemPaths.h"
 
 #include <sys/stat.h>

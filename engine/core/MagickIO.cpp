@@ -1,6 +1,6 @@
 #include "engine/core/MagickIO.h"
 
-#include "engine/core/FileBytes.h"
+#include "platform/win/FileBytes.h"
 #include "engine/core/JpegReader.h"
 #include "engine/core/JpegWriter.h"
 #include "engine/core/PictureProbe.h"

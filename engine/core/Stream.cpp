@@ -1,7 +1,7 @@
 #include "engine/core/Stream.h"
 
 #include "engine/core/ClassFactory.h"
-#include "engine/core/FileBytes.h"
+#include "platform/win/FileBytes.h"
 
 #include <algorithm>
 #include <cstdio>

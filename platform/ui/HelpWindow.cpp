@@ -2,6 +2,7 @@
 
 #include "platform/ui/QtBridge.h"
 #include "platform/ui/Wnd.h"
+#include "platform/win/FileBytes.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -19,10 +20,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -66,35 +64,14 @@ bool ReadHelpFile(const QString& rkPath, const QString& rkFolder, QByteArray& rk
     const QString kReal = CanonicalFile(rkPath);
     if (!IsInside(kReal, rkFolder))
         return false;
-    const int iFd =
-        open(QFile::encodeName(kReal).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (iFd < 0)
+    // The real path has no link left; one put in its place meanwhile is
+    // refused.
+    std::vector<unsigned char> kBytes;
+    if (ReadRegularFile(QFile::encodeName(kReal).constData(), HELP_FILE_LIMIT, kBytes, nullptr,
+                        false) != FILE_READ_OK)
         return false;
-    struct stat kStat;
-    bool bRead = fstat(iFd, &kStat) == 0 && S_ISREG(kStat.st_mode) && kStat.st_size >= 0 &&
-                 kStat.st_size <= HELP_FILE_LIMIT;
-    // Read to the end, but never past the limit: the size may have changed
-    // since fstat.
-    char acBuffer[65536];
-    while (bRead)
-    {
-        const ssize_t iCount = read(iFd, acBuffer, sizeof(acBuffer));
-        if (iCount < 0 && errno == EINTR)
-            continue;
-        if (iCount <= 0)
-        {
-            bRead = iCount == 0;
-            break;
-        }
-        if (rkBytes.size() + iCount > HELP_FILE_LIMIT)
-            bRead = false;
-        else
-            rkBytes.append(acBuffer, iCount);
-    }
-    close(iFd);
-    if (!bRead)
-        rkBytes.clear();
-    return bRead;
+    rkBytes = QByteArray(reinterpret_cast<const char*>(kBytes.data()), (qsizetype)kBytes.size());
+    return true;
 }
 
 // What a refused resource is answered with. Qt reads a resource itself,

@@ -1,13 +1,16 @@
 #include "platform/win/SettingsFile.h"
 
+#include "platform/win/FileBytes.h"
 #include "platform/win/WinErrors.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace
 {
@@ -279,44 +282,23 @@ std::string CSettingsFile::Format() const
 LONG CSettingsFile::Load(const std::string& kPath)
 {
     Clear();
-    // Without O_NONBLOCK a FIFO in the file's place would hold the open
-    // until a writer came; it is refused below like any other non-file.
-    int fd = open(kPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
+    // A FIFO in the file's place never holds the open; it is refused like
+    // any other non-file.
+    std::vector<unsigned char> kBytes;
+    switch (ReadRegularFile(kPath.c_str(), MAX_FILE_BYTES, kBytes))
+    {
+    case FILE_READ_OK:
+        break;
+    case FILE_READ_MISSING:
         return Platform::ErrorFromErrno(errno, ERROR_READ_FAULT);
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > (off_t)MAX_FILE_BYTES)
-    {
-        close(fd);
+    case FILE_READ_NOT_REGULAR:
+    case FILE_READ_TOO_LARGE:
         return ERROR_INVALID_DATA;
+    default:
+        return ERROR_READ_FAULT;
     }
-    std::string kText;
-    char acBuffer[16384];
-    LONG nResult = ERROR_SUCCESS;
-    for (;;)
-    {
-        ssize_t n = read(fd, acBuffer, sizeof(acBuffer));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-        {
-            nResult = ERROR_READ_FAULT;
-            break;
-        }
-        if (n == 0)
-            break;
-        // Checked while reading: the size from fstat may be stale.
-        if (kText.size() + (size_t)n > MAX_FILE_BYTES)
-        {
-            nResult = ERROR_INVALID_DATA;
-            break;
-        }
-        kText.append(acBuffer, (size_t)n);
-    }
-    close(fd);
-    if (nResult == ERROR_SUCCESS)
-        Parse(kText);
-    return nResult;
+    Parse(std::string(kBytes.begin(), kBytes.end()));
+    return ERROR_SUCCESS;
 }
 
 std::string CSettingsFile::FollowLinks(const std::string& kPath)

@@ -24,8 +24,16 @@ struct SFileFacts
     time_t m_iModified = 0;
 };
 
+// The open and the judgement alone, for a reader that reads in pieces: the
+// descriptor (the caller closes it) when reResult is FILE_READ_OK, else -1.
+// pkFacts as below. Without bFollowLinks a symbolic link in the path's last
+// place is refused as missing.
+int OpenRegularFile(const char* pcPath, uint64_t uiMaxBytes, EFileRead& reResult,
+                    SFileFacts* pkFacts = nullptr, bool bFollowLinks = true);
+
 // The file's bytes into rkBytes (emptied first and on every failure), and
 // its size and time into pkFacts when given (set once the file is judged,
 // also for FILE_READ_TOO_LARGE).
 EFileRead ReadRegularFile(const char* pcPath, uint64_t uiMaxBytes,
-                          std::vector<unsigned char>& rkBytes, SFileFacts* pkFacts = nullptr);
+                          std::vector<unsigned char>& rkBytes, SFileFacts* pkFacts = nullptr,
+                          bool bFollowLinks = true);

@@ -1,4 +1,4 @@
-#include "engine/core/FileBytes.h"
+#include "platform/win/FileBytes.h"
 
 #include "support/FifoWatch.h"
 #include "support/TempFolder.h"
@@ -26,12 +26,16 @@ TEST(FileBytes, OnlyRegularFilesWithinTheSizeAreRead)
     CFifoWatch kFifo(kDir + "/pipe");
     ASSERT_TRUE(kFifo.IsMade());
 
+    const std::string kLink = kDir + "/link";
+    ASSERT_EQ(symlink(kFile.c_str(), kLink.c_str()), 0);
+
     struct SCase
     {
         std::string kPath;
         uint64_t uiMax;
         EFileRead eResult;
         std::string kBytes;
+        bool bFollowLinks = true;
     } akCases[] = {
         {kFile, 5, FILE_READ_OK, "abcde"},
         {kFile, 4, FILE_READ_TOO_LARGE, ""},
@@ -40,6 +44,9 @@ TEST(FileBytes, OnlyRegularFilesWithinTheSizeAreRead)
         {"", 100, FILE_READ_MISSING, ""},
         {kDir, 100, FILE_READ_NOT_REGULAR, ""},
         {kFifo.Path(), 100, FILE_READ_NOT_REGULAR, ""},
+        {kLink, 100, FILE_READ_OK, "abcde"},
+        // A reader that has resolved its links itself takes none put there.
+        {kLink, 100, FILE_READ_MISSING, "", false},
     };
     for (const SCase& rkCase : akCases)
     {
@@ -49,7 +56,8 @@ TEST(FileBytes, OnlyRegularFilesWithinTheSizeAreRead)
         EXPECT_TRUE(kFifo.ReturnsWithoutWaiting(
             [&]
             {
-                EXPECT_EQ(ReadRegularFile(rkCase.kPath.c_str(), rkCase.uiMax, kBytes, &kFacts),
+                EXPECT_EQ(ReadRegularFile(rkCase.kPath.c_str(), rkCase.uiMax, kBytes, &kFacts,
+                                          rkCase.bFollowLinks),
                           rkCase.eResult);
             }));
         EXPECT_EQ(std::string(kBytes.begin(), kBytes.end()), rkCase.kBytes);
