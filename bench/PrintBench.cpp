@@ -11,6 +11,7 @@
 // anon_pictures). Resident memory counts the pages of the temporary files
 // that are mapped at the moment; anonymous memory does not.
 
+#include "BenchMemory.h"
 #include "platform/spooler/FakeSpooler.h"
 #include "platform/spooler/PdfPrinterDC.h"
 #include "printpreview/PrintPreviewModel.h"
@@ -84,34 +85,6 @@ std::unique_ptr<KD::CImage> Photo(int storage)
     }
     photo->m_kPixels.m_iDpiX = photo->m_kPixels.m_iDpiY = 200;
     return photo;
-}
-
-// One line of the process status in KiB ("VmHWM:", "RssAnon:"), 0 when it
-// cannot be read.
-long StatusKb(const char* field)
-{
-    long kb = 0;
-    if (FILE* f = fopen("/proc/self/status", "r"))
-    {
-        char line[256];
-        const size_t length = strlen(field);
-        while (fgets(line, sizeof(line), f))
-            if (strncmp(line, field, length) == 0)
-                kb = atol(line + length);
-        fclose(f);
-    }
-    return kb;
-}
-
-// The peak so far becomes the present size, so that the prints' peak is
-// their own.
-void ResetPeak()
-{
-    if (FILE* f = fopen("/proc/self/clear_refs", "w"))
-    {
-        fputs("5", f);
-        fclose(f);
-    }
 }
 
 // Samples the anonymous memory while it lives; its highest value.

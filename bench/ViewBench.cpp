@@ -16,6 +16,7 @@
 // Its median is set against the view's detection of the same photo in this
 // run (vs_detection) and against the command line (vs_convert).
 
+#include "BenchMemory.h"
 #include "app/enhance/PageGeometry.h"
 #include "app/enhance/QRZVAppView.h"
 #include "app/res/FrameResources.h"
@@ -156,18 +157,11 @@ private:
 // The command line's mean time per photo (0 book, 1 whiteboard) in this run.
 double g_adConvertMs[2] = {0, 0};
 
-// "VmHWM:" of the process status in KiB, 0 when it cannot be read.
+// The peak resident size in KiB: "VmHWM:" of the process status, else what
+// getrusage knows.
 long PeakKb()
 {
-    long kb = 0;
-    if (FILE* f = fopen("/proc/self/status", "r"))
-    {
-        char line[256];
-        while (fgets(line, sizeof(line), f))
-            if (strncmp(line, "VmHWM:", 6) == 0)
-                kb = atol(line + 6);
-        fclose(f);
-    }
+    long kb = StatusKb("VmHWM:");
     if (kb == 0)
     {
         rusage usage;
@@ -175,16 +169,6 @@ long PeakKb()
         kb = usage.ru_maxrss;
     }
     return kb;
-}
-
-// The peak so far becomes the present size, so that a road's peak is its own.
-void ResetPeak()
-{
-    if (FILE* f = fopen("/proc/self/clear_refs", "w"))
-    {
-        fputs("5", f);
-        fclose(f);
-    }
 }
 
 double LoadAverage()
