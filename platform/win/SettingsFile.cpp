@@ -1,6 +1,7 @@
 #include "platform/win/SettingsFile.h"
 
 #include "platform/win/FileBytes.h"
+#include "platform/win/PathParts.h"
 #include "platform/win/WinErrors.h"
 
 #include <fcntl.h>
@@ -370,9 +371,7 @@ LONG CSettingsFile::Save(const std::string& kPath) const
     }
 
     // The rename itself lives in the folder.
-    size_t nSlash = kFile.rfind('/');
-    std::string kFolder = nSlash == std::string::npos ? "." : kFile.substr(0, nSlash + 1);
-    int dirFd = open(kFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dirFd = open(Platform::FolderOf(kFile).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0)
     {
         fsync(dirFd);
