@@ -137,7 +137,8 @@ public:
     void EnableFrameWindow(bool enable) override;
     void OnTwainEnableUI(bool enable) override { SetInterfaceEnabled(enable); }
     void OnTwainImageReady() override;
-    void ShowTwainMessage(const std::string& textKey) override;
+    void ShowTwainMessage(const std::string& textKey,
+                          const std::vector<std::string>& args) override;
     void OnTwainSourcesChanged() override;
 
     // ---- IDocumentFrame

@@ -110,10 +110,11 @@ void CMainFrameCore::OnTwainImageReady()
         OpenScan(scanner->GetScanPath());
 }
 
-void CMainFrameCore::ShowTwainMessage(const std::string& textKey)
+void CMainFrameCore::ShowTwainMessage(const std::string& textKey,
+                                      const std::vector<std::string>& args)
 {
     if (m_kHosts.m_pMessages)
-        m_kHosts.m_pMessages->ShowMessage(textKey, {}, "ID_TITTLE_NAME",
+        m_kHosts.m_pMessages->ShowMessage(textKey, args, "ID_TITTLE_NAME",
                                           MB_OK | MB_ICONINFORMATION);
 }
 

@@ -42,7 +42,7 @@ void CScanCommands::OnScanImage()
     MakeScanner();
     if (!m_hasScannerSource)
     {
-        m_frame.ShowTwainMessage("ID_MESSAGE_TWAIN");
+        m_frame.ShowTwainMessage("ID_MESSAGE_TWAIN", {});
         return;
     }
     m_frame.EnableFrameWindow(false);
@@ -54,7 +54,11 @@ void CScanCommands::OnScanImage()
     m_frame.EnableFrameWindow(true);
     m_frame.OnTwainEnableUI(true);
     if (!m_scanner->IsCancelled())
-        m_frame.ShowTwainMessage(CTwainSource::GetConditionTextKey(m_scanner->GetCondition()));
+    {
+        const TW_UINT16 condition = m_scanner->GetCondition();
+        m_frame.ShowTwainMessage(CTwainSource::GetConditionTextKey(condition),
+                                 CTwainSource::GetConditionTextArgs(condition));
+    }
 }
 
 BOOL CScanCommands::ProcessMessage(UINT message, WPARAM wParam, LPARAM lParam)

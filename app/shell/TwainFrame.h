@@ -9,6 +9,7 @@
 #include "platform/win/WinTypes.h"
 
 #include <string>
+#include <vector>
 
 constexpr UINT WM_TWAIN_IMAGEREADY = WM_USER + 12;
 constexpr UINT WM_TWAIN_ENABLEUI = WM_USER + 13;
@@ -24,9 +25,10 @@ public:
     // WM_TWAIN_IMAGEREADY: the scanned picture is in the file the scanner
     // names (CTwainSource::GetScanPath); the frame opens it as a scan.
     virtual void OnTwainImageReady() = 0;
-    // A message box with this text key, the caption of "ID_TITTLE_NAME"
-    // and the information icon.
-    virtual void ShowTwainMessage(const std::string& textKey) = 0;
+    // A message box with this text key, its "%s" filled by args in order,
+    // the caption of "ID_TITTLE_NAME" and the information icon.
+    virtual void ShowTwainMessage(const std::string& textKey,
+                                  const std::vector<std::string>& args) = 0;
     // Whether a scanner is there may have changed (the device list came
     // in): the frame repaints its toolbar.
     virtual void OnTwainSourcesChanged() = 0;

@@ -6,14 +6,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
+
+SScanLimits ScannerLimits()
+{
+    // What the view's open takes (MagickPictureFits): a scan it would refuse
+    // is refused before it is read. One side limit for both: the shorter of
+    // the two, should the image library's policy ever set them apart.
+    const SMagickLimits& view = MagickLimits();
+    SScanLimits limits;
+    limits.m_lMaxPixels = view.m_iMaxPixels;
+    limits.m_lMaxSide = std::min(view.m_iMaxWidth, view.m_iMaxHeight);
+    return limits;
+}
 
 std::unique_ptr<ITwainManager> CreateScannerManager()
 {
-    // A scan is bounded by the largest picture the program opens.
-    SScanLimits limits;
-    limits.m_lMaxPixels = MAGICK_MAX_PIXELS;
-    return CreateSaneManager(limits);
+    return CreateSaneManager(ScannerLimits());
 }
 
 CTwainSource::CTwainSource(ManagerFactory factory) : m_kFactory(std::move(factory)) {}
@@ -184,6 +194,7 @@ void CTwainSource::TransferImages()
 {
     m_bTransferring = true;
     const char* failKey = nullptr;
+    std::vector<std::string> failArgs;
     bool written = false;
     STwPendingXfers pending;
     pending.m_sCount = -1;
@@ -191,12 +202,13 @@ void CTwainSource::TransferImages()
     { Call([&pending](ITwainManager& m) { return m.ResetTransfers(pending); }); };
     auto End = [this, &pending]
     { Call([&pending](ITwainManager& m) { return m.EndTransfer(pending); }); };
-    auto Failed = [this, &failKey]
+    auto Failed = [this, &failKey, &failArgs]
     {
         if (m_usReturnCode == TWRC_CANCEL)
             return; // the user's own cancel needs no message
         ReadCondition();
         failKey = GetConditionTextKey(m_usCondition);
+        failArgs = GetConditionTextArgs(m_usCondition);
     };
 
     // One picture per scan: after it the source is closed, and a closed
@@ -255,7 +267,7 @@ void CTwainSource::TransferImages()
     if (written)
         m_pkOwner->OnTwainImageReady();
     else if (failKey)
-        m_pkOwner->ShowTwainMessage(failKey);
+        m_pkOwner->ShowTwainMessage(failKey, failArgs);
 }
 
 void CTwainSource::CloseSource()
@@ -320,11 +332,28 @@ const char* CTwainSource::GetConditionTextKey(TW_UINT16 condition)
         return "ID_MESSAGE_SCAN_MEMORY";
     case TWCC_TOOLARGE:
         return "ID_MESSAGE_SCAN_TOOLARGE";
+    case TWCC_SIDETOOLONG:
+        return "ID_MESSAGE_SCAN_SIDETOOLONG";
     case TWCC_NODATA:
         return "ID_MESSAGE_SCAN_NODATA";
     case TWCC_DEVICECANCEL:
         return "ID_MESSAGE_SCAN_DEVICECANCEL";
     default:
         return "ID_MESSAGE_SCAN_FAILED";
+    }
+}
+
+std::vector<std::string> CTwainSource::GetConditionTextArgs(TW_UINT16 condition)
+{
+    // Plain digits: a group separator reads as a decimal point in half the
+    // languages, and a space splits the number in right-to-left text.
+    switch (condition)
+    {
+    case TWCC_TOOLARGE:
+        return {std::to_string(ScannerLimits().m_lMaxPixels)};
+    case TWCC_SIDETOOLONG:
+        return {std::to_string(ScannerLimits().m_lMaxSide)};
+    default:
+        return {};
     }
 }

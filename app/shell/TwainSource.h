@@ -16,9 +16,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
-// The source manager over SANE, its scans bounded by the largest picture
-// the view opens.
+// The bound of every scan: the largest picture the view opens, its pixels
+// and its longest side, as the view itself takes them.
+SScanLimits ScannerLimits();
+// The source manager over SANE, its scans bounded by ScannerLimits().
 std::unique_ptr<ITwainManager> CreateScannerManager();
 
 class CTwainSource
@@ -65,8 +68,11 @@ public:
     // The file a scan is written to: "untitled.bmp" in the process's
     // private temporary folder; empty when that folder cannot be made.
     static std::string GetScanFilePath();
-    // The message that tells the user why a scan failed.
+    // The message that tells the user why a scan failed, and the values for
+    // its "%s": a picture refused as too large names the limit that refused
+    // it (ScannerLimits()).
     static const char* GetConditionTextKey(TW_UINT16 condition);
+    static std::vector<std::string> GetConditionTextArgs(TW_UINT16 condition);
 
     // Writes a BMP file from a device-independent bitmap held in a block of
     // dibSize bytes: the 40-byte header, the colour table (colours used, else

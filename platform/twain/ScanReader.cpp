@@ -97,7 +97,11 @@ TW_UINT16 ReadScanFrames(IScanDevice& rkDevice, const SScanLimits& kLimits,
         // Each frame holds at most the lines of the largest picture of its
         // width, so the three frames of a three-pass scan together hold at
         // most that picture; all frames together stay within the bitmap's
-        // bound.
+        // bound. The sides are judged first: a line too long is known
+        // before the height is.
+        const int64_t lMaxSide = kLimits.m_lMaxSide;
+        if (lMaxSide > 0 && (kFrame.m_iPixelsPerLine > lMaxSide || kFrame.m_iLines > lMaxSide))
+            return TWCC_SIDETOOLONG;
         const int64_t lMaxLines = ScanFrameMaxLines(kFrame, kLimits.m_lMaxPixels);
         if (lMaxLines == 0 || (lMaxLines > 0 && kFrame.m_iLines > lMaxLines))
             return TWCC_TOOLARGE;
@@ -109,10 +113,19 @@ TW_UINT16 ReadScanFrames(IScanDevice& rkDevice, const SScanLimits& kLimits,
         TW_UINT16 usOverLimit = TWCC_BADFRAME; // more than it announced
         if (uiExpected == 0)
         {
+            // Cut at the fewer lines of the two limits, and refused with
+            // the one that cut it.
+            int64_t lCutLines = lMaxLines;
+            TW_UINT16 usCut = TWCC_TOOLARGE;
+            if (lMaxSide > 0 && (lCutLines < 0 || lMaxSide < lCutLines))
+            {
+                lCutLines = lMaxSide;
+                usCut = TWCC_SIDETOOLONG;
+            }
             const size_t uiPicture =
-                lMaxLines > 0 ? (size_t)lMaxLines * (size_t)kFrame.m_iBytesPerLine : SIZE_MAX;
+                lCutLines > 0 ? (size_t)lCutLines * (size_t)kFrame.m_iBytesPerLine : SIZE_MAX;
             uiLimit = std::min(uiPicture, uiLeft);
-            usOverLimit = uiPicture <= uiLeft ? TWCC_TOOLARGE : TWCC_LOWMEMORY;
+            usOverLimit = uiPicture <= uiLeft ? usCut : (TW_UINT16)TWCC_LOWMEMORY;
         }
 
         if (rkFrames.empty())

@@ -3,9 +3,10 @@
 // (SANE's in SaneSource.cpp; stubs in the tests): one frame, or the red,
 // green and blue frames of a three-pass scanner, each checked before a byte
 // of it is read. The whole scan is bounded by the largest picture the
-// program takes, at the frames' own depth, so that a scanner that does not
-// tell the height holds no more memory than such a picture; a scanner that
-// goes quiet is given up after a while. A cancel is heard between reads.
+// program takes, its pixels and its sides, at the frames' own depth, so
+// that a scanner that does not tell the height holds no more memory than
+// such a picture; a scanner that goes quiet is given up after a while. A
+// cancel is heard between reads.
 
 #include "platform/twain/ScanFrames.h"
 #include "platform/twain/TwainTypes.h"
@@ -45,9 +46,11 @@ public:
 
 struct SScanLimits
 {
-    // The largest picture the program takes, in pixels; 0: only the
-    // bitmap's own bound (SCAN_MAX_DIB_BYTES for the whole scan).
+    // The largest picture the program takes, in pixels, and its longest
+    // side (width or height); 0: only the bitmap's own bound
+    // (SCAN_MAX_DIB_BYTES for the whole scan).
     int64_t m_lMaxPixels = 0;
+    int64_t m_lMaxSide = 0;
     std::chrono::milliseconds m_kIdleLimit = SCAN_IDLE_LIMIT;
 };
 
@@ -64,9 +67,12 @@ struct SScanProgress
 // hears of the first frame's parameters before any of its bytes are read.
 // TWCC_SUCCESS when the last frame ended or the scan was cancelled (the
 // progress's cancel flag tells which); otherwise the device's condition,
-// TWCC_BADFRAME for frames that do not make one scan, TWCC_TOOLARGE for a
-// picture beyond the limit, TWCC_LOWMEMORY beyond the bitmap's bound,
-// TWCC_NODATA for a scanner that sent nothing for the idle limit.
+// TWCC_BADFRAME for frames that do not make one scan, TWCC_SIDETOOLONG for
+// a width or height beyond the side limit, TWCC_TOOLARGE for more pixels
+// than the limit, TWCC_LOWMEMORY beyond the bitmap's bound, TWCC_NODATA for
+// a scanner that sent nothing for the idle limit. A width, or a height the
+// scanner tells, beyond a limit is refused before any line is read; a
+// frame of unknown height ends as soon as it passes one.
 TW_UINT16 ReadScanFrames(IScanDevice& rkDevice, const SScanLimits& kLimits,
                          SScanProgress& rkProgress, std::vector<SScanFrame>& rkFrames,
                          const std::function<void(const SScanFrame&)>& kOnFirstFrame = nullptr);

@@ -44,8 +44,9 @@ enum ETwainCondition : TW_UINT16
     TWCC_SHORTFRAME,   // fewer lines or bytes arrived than were announced
     TWCC_BADFRAME,     // frames of a kind or size that cannot become a bitmap
     TWCC_DEVICECANCEL, // the scan was cancelled at the scanner, not by us
-    TWCC_TOOLARGE,     // the picture is larger than the program takes
-    TWCC_NODATA        // the scanner sent nothing for too long
+    TWCC_TOOLARGE,     // the picture has more pixels than the program takes
+    TWCC_NODATA,       // the scanner sent nothing for too long
+    TWCC_SIDETOOLONG   // a side of the picture is longer than the program takes
 };
 
 // Pixel types of the image information.

@@ -144,22 +144,30 @@ TEST(FrameScanning, ScanImageAsksTheSaveQuestionFirst)
 
 // The scan's end comes as a wake-up: the picture opens as the document, a
 // modified scan, with the window and its menus given back and the dialog
-// gone; a failure says why and opens nothing.
+// gone; a failure says why and opens nothing. A picture refused as too
+// large is told the view's limit that refused it.
 TEST(FrameScanning, TheScansEndGivesTheWindowBack)
 {
+    const SScanLimits limits = ScannerLimits();
     const struct
     {
         const char* what;
         TW_UINT16 transfer;
         TW_UINT16 condition;
         const char* message;
+        int64_t limit; // the number the message names; 0: none
     } rows[] = {
-        {"picture", TWRC_XFERDONE, 0, nullptr},
-        {"scanner lost", TWRC_FAILURE, TWCC_IOERROR, "ID_MESSAGE_SCAN_IOERROR"},
-        {"fewer lines than announced", TWRC_FAILURE, TWCC_SHORTFRAME, "ID_MESSAGE_SCAN_INCOMPLETE"},
-        {"cancelled at the device", TWRC_FAILURE, TWCC_DEVICECANCEL,
-         "ID_MESSAGE_SCAN_DEVICECANCEL"},
-        {"cancelled by the user", TWRC_CANCEL, 0, nullptr},
+        {"picture", TWRC_XFERDONE, 0, nullptr, 0},
+        {"scanner lost", TWRC_FAILURE, TWCC_IOERROR, "ID_MESSAGE_SCAN_IOERROR", 0},
+        {"fewer lines than announced", TWRC_FAILURE, TWCC_SHORTFRAME, "ID_MESSAGE_SCAN_INCOMPLETE",
+         0},
+        {"cancelled at the device", TWRC_FAILURE, TWCC_DEVICECANCEL, "ID_MESSAGE_SCAN_DEVICECANCEL",
+         0},
+        {"cancelled by the user", TWRC_CANCEL, 0, nullptr, 0},
+        {"a side longer than the view opens", TWRC_FAILURE, TWCC_SIDETOOLONG,
+         "ID_MESSAGE_SCAN_SIDETOOLONG", limits.m_lMaxSide},
+        {"more pixels than the view opens", TWRC_FAILURE, TWCC_TOOLARGE, "ID_MESSAGE_SCAN_TOOLARGE",
+         limits.m_lMaxPixels},
     };
     for (const auto& row : rows)
     {
@@ -201,6 +209,10 @@ TEST(FrameScanning, TheScansEndGivesTheWindowBack)
                 EXPECT_EQ(row.message, scan.rig.m_kMessages.m_kKeys[0]);
                 EXPECT_EQ("ID_TITTLE_NAME", scan.rig.m_kMessages.m_kCaptions[0]);
                 EXPECT_EQ((UINT)(MB_OK | MB_ICONINFORMATION), scan.rig.m_kMessages.m_kFlags[0]);
+                std::vector<std::string> named;
+                if (row.limit)
+                    named.push_back(std::to_string(row.limit));
+                EXPECT_EQ(named, scan.rig.m_kMessages.m_kArgs[0]);
             }
             else
                 EXPECT_TRUE(scan.rig.m_kMessages.m_kKeys.empty());

@@ -296,7 +296,8 @@ TEST(ScanCommandsSane, ScansFromTheTestDeviceIntoAPictureTheEngineReads)
 // A three-pass scanner that does not tell the height, sending a picture of
 // 5196 x 8031 pixels, more than the view opens: the scan is refused as too
 // large, as soon as its first frame passes the largest picture, and the
-// frame is given back with the reason.
+// frame is given back with the reason, which names the most pixels the view
+// opens.
 TEST(ScanCommandsSane, AScanLargerThanTheViewOpensIsRefused)
 {
     UseTestScanners();
@@ -317,6 +318,8 @@ TEST(ScanCommandsSane, AScanLargerThanTheViewOpensIsRefused)
     for (int wake = 1; script.Count("ui on") == 0 && frame.WaitForWake(wake); wake++)
         commands.ProcessMessage(0, 0, 0);
     EXPECT_TRUE(script.Has("message ID_MESSAGE_SCAN_TOOLARGE"));
+    EXPECT_EQ(std::vector<std::vector<std::string>>{{std::to_string(ScannerLimits().m_lMaxPixels)}},
+              script.messageArgs);
     EXPECT_FALSE(script.Has("image ready"));
     EXPECT_EQ(1, script.Count("ui on"));
     commands.OnDestroy();

@@ -1,6 +1,7 @@
 #include "app/shell/TwainSource.h"
 
 #include "app/shell/TwainTestUtil.h"
+#include "engine/core/MagickIO.h"
 #include "localization/LanguageFile.h"
 #include "localization/Localization.h"
 
@@ -356,22 +357,62 @@ TEST_F(TwainSourceTest, SelectSourceRunsTheSelectionDialog)
 }
 
 // Every message a scan can end with is in the shipped language file in every
-// language.
+// language, with a "%s" for each value it is shown with.
 TEST(TwainSourceMessages, EveryMessageHasItsTextsInEveryLanguage)
 {
-    std::vector<std::string> keys = {"ID_MESSAGE_TWAIN", "ID_MESSAGE_SCAN_WRITE"};
-    for (int condition = TWCC_SUCCESS; condition <= TWCC_NODATA + 1; condition++)
-        keys.push_back(CTwainSource::GetConditionTextKey((TW_UINT16)condition));
+    std::vector<std::pair<std::string, size_t>> messages = {{"ID_MESSAGE_TWAIN", 0},
+                                                            {"ID_MESSAGE_SCAN_WRITE", 0}};
+    for (int condition = TWCC_SUCCESS; condition <= TWCC_SIDETOOLONG + 1; condition++)
+        messages.emplace_back(CTwainSource::GetConditionTextKey((TW_UINT16)condition),
+                              CTwainSource::GetConditionTextArgs((TW_UINT16)condition).size());
     const std::string path = std::string(PLENNIX_BIN_DIR) + "language.txt";
     for (int id = 1; id <= 17; ++id)
     {
         CKDLocalization table;
         ASSERT_TRUE(table.Load(path, GetLanguageName(id))) << GetLanguageName(id);
-        for (const std::string& key : keys)
+        for (const auto& message : messages)
         {
-            std::string text = table.GetString(key);
-            EXPECT_FALSE(text.empty()) << key << " " << GetLanguageName(id);
-            EXPECT_EQ(std::string::npos, text.find("%s")) << key;
+            const std::string text = table.GetString(message.first);
+            EXPECT_FALSE(text.empty()) << message.first << " " << GetLanguageName(id);
+            size_t values = 0;
+            for (size_t at = text.find("%s"); at != std::string::npos; at = text.find("%s", at + 2))
+                values++;
+            EXPECT_EQ(message.second, values) << message.first << " " << GetLanguageName(id);
         }
     }
+}
+
+// The scan's bound is the view's: a picture of the longest side or of the
+// most pixels the scan takes, the view opens; a pixel more it does not. A
+// scan refused for either is told the limit that refused it.
+TEST(TwainSourceMessages, AScanRefusedAsTooLargeIsToldTheLimitThatRefusedIt)
+{
+    const SScanLimits limits = ScannerLimits();
+    const int64_t side = limits.m_lMaxSide, pixels = limits.m_lMaxPixels;
+    ASSERT_GT(side, 0);
+    ASSERT_GT(pixels, side);
+    EXPECT_EQ(MagickLimits().m_iMaxPixels, pixels);
+    EXPECT_TRUE(MagickPictureFits(side, 1));
+    EXPECT_TRUE(MagickPictureFits(1, side));
+    EXPECT_FALSE(MagickPictureFits(side + 1, 1) && MagickPictureFits(1, side + 1));
+    EXPECT_TRUE(MagickPictureFits(side, pixels / side));
+    EXPECT_FALSE(MagickPictureFits(side, pixels / side + 1));
+
+    const struct
+    {
+        TW_UINT16 condition;
+        const char* key;
+        int64_t limit;
+    } rows[] = {
+        {TWCC_SIDETOOLONG, "ID_MESSAGE_SCAN_SIDETOOLONG", side},
+        {TWCC_TOOLARGE, "ID_MESSAGE_SCAN_TOOLARGE", pixels},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.key);
+        EXPECT_STREQ(row.key, CTwainSource::GetConditionTextKey(row.condition));
+        EXPECT_EQ(std::vector<std::string>{std::to_string(row.limit)},
+                  CTwainSource::GetConditionTextArgs(row.condition));
+    }
+    EXPECT_TRUE(CTwainSource::GetConditionTextArgs(TWCC_LOWMEMORY).empty());
 }

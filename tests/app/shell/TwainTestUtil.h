@@ -15,6 +15,8 @@
 struct STwainScript
 {
     std::vector<std::string> log;
+    // The values each message was shown with, in the order of the messages.
+    std::vector<std::vector<std::string>> messageArgs;
     // Answers by call name; a call not listed succeeds (NativeTransfer:
     // TWRC_XFERDONE).
     std::map<std::string, TW_UINT16> answers;
@@ -181,9 +183,10 @@ public:
         m_script.log.push_back(enable ? "ui on" : "ui off");
     }
     void OnTwainImageReady() override { m_script.log.push_back("image ready"); }
-    void ShowTwainMessage(const std::string& key) override
+    void ShowTwainMessage(const std::string& key, const std::vector<std::string>& args) override
     {
         m_script.log.push_back("message " + key);
+        m_script.messageArgs.push_back(args);
     }
     void OnTwainSourcesChanged() override { m_script.log.push_back("sources changed"); }
 

@@ -133,6 +133,145 @@ TEST(ScanReader, AWidthOrHeightBeyondTheBoundsIsRefusedUnread)
     EXPECT_EQ(0, tallScanner.Reads());
 }
 
+// The view's own limits: 15,999 pixels a side, 17.5 million pixels. A
+// width, or a told height, beyond the side, or a told size beyond the
+// pixels, is refused with its own condition before a line is read; up to
+// each limit the scan is read whole.
+TEST(ScanReader, ASideOrSizeBeyondTheViewsLimitsIsRefusedUnread)
+{
+    constexpr int SIDE = 15999;
+    struct SCase
+    {
+        const char* what;
+        int format;
+        int width;
+        int lines; // -1: not told
+        TW_UINT16 condition;
+    };
+    const SCase cases[] = {
+        {"20000 x 600: 12 million pixels, but wider than a side", SCAN_FRAME_GRAY, 20000, 600,
+         TWCC_SIDETOOLONG},
+        {"a pixel wider than a side", SCAN_FRAME_GRAY, SIDE + 1, 50, TWCC_SIDETOOLONG},
+        {"wider than a side, height not told", SCAN_FRAME_GRAY, 20000, -1, TWCC_SIDETOOLONG},
+        {"wider than a side, three-pass", SCAN_FRAME_RED, 20000, 600, TWCC_SIDETOOLONG},
+        {"as wide as a side", SCAN_FRAME_RGB, SIDE, 50, TWCC_SUCCESS},
+        {"a told height a line beyond a side", SCAN_FRAME_GRAY, 50, SIDE + 1, TWCC_SIDETOOLONG},
+        {"a told height of a side", SCAN_FRAME_GRAY, 50, SIDE, TWCC_SUCCESS},
+        {"beyond a side and the pixels", SCAN_FRAME_GRAY, 16000, 1100, TWCC_SIDETOOLONG},
+        {"a line beyond the pixels", SCAN_FRAME_GRAY, 5000, 3501, TWCC_TOOLARGE},
+        {"the pixels exactly", SCAN_FRAME_GRAY, 5000, 3500, TWCC_SUCCESS},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const int channels = c.format == SCAN_FRAME_RGB ? 3 : 1;
+        std::vector<SFrame> scan;
+        for (int format : c.format == SCAN_FRAME_RED
+                              ? std::vector<int>{SCAN_FRAME_RED, SCAN_FRAME_GREEN, SCAN_FRAME_BLUE}
+                              : std::vector<int>{c.format})
+        {
+            const int64_t bytes = c.lines < 0 ? -1 : (int64_t)c.width * channels * c.lines;
+            SFrame frame = Frame(format, 8, c.lines, bytes);
+            frame.m_iPixelsPerLine = c.width;
+            frame.m_iBytesPerLine = c.width * channels;
+            scan.push_back(frame);
+        }
+        CStubScanner scanner(scan);
+        SScanLimits limits;
+        limits.m_lMaxPixels = 17500000;
+        limits.m_lMaxSide = SIDE;
+        SScanProgress progress;
+        std::vector<SScanFrame> frames;
+        int firstFrames = 0;
+        EXPECT_EQ(c.condition, ReadScanFrames(scanner, limits, progress, frames,
+                                              [&](const SScanFrame&) { firstFrames++; }));
+        if (c.condition != TWCC_SUCCESS)
+        {
+            EXPECT_EQ(0, scanner.Reads());
+            EXPECT_EQ(0, firstFrames);
+            EXPECT_TRUE(frames.empty());
+            continue;
+        }
+        EXPECT_EQ(1, firstFrames);
+        std::vector<uint8_t> dib;
+        ASSERT_EQ(TWCC_SUCCESS, ConvertScanFrames(frames, 300, dib));
+        EXPECT_EQ(c.width, dib[4] | dib[5] << 8);
+        EXPECT_EQ(c.lines, dib[8] | dib[9] << 8);
+    }
+}
+
+// A scanner that does not tell the height is cut at a side's lines where
+// those are fewer than the largest picture's of its width, and the scan is
+// refused for its side; a frame that ends within them is read whole.
+TEST(ScanReader, AnUntoldHeightIsCutAtTheSide)
+{
+    constexpr int64_t ENDLESS = -1;
+    struct SCase
+    {
+        const char* what;
+        std::vector<SFrame> frames;
+        int64_t maxPixels;
+        TW_UINT16 condition;
+        size_t mostHeld; // bytes
+    };
+    // 100 pixels a line: the side's 120 lines are fewer than 4000 x 100
+    // pixels' 4000 lines, more than 100 x 40 pixels' 40.
+    const SCase cases[] = {
+        {"grey without end",
+         {Frame(SCAN_FRAME_GRAY, 8, -1, ENDLESS)},
+         4000 * 100,
+         TWCC_SIDETOOLONG,
+         120 * 100},
+        {"grey a line beyond the side",
+         {Frame(SCAN_FRAME_GRAY, 8, -1, 121 * 100)},
+         4000 * 100,
+         TWCC_SIDETOOLONG,
+         120 * 100},
+        {"grey of the side's lines",
+         {Frame(SCAN_FRAME_GRAY, 8, -1, 120 * 100)},
+         4000 * 100,
+         TWCC_SUCCESS,
+         120 * 100},
+        {"grey without end, no pixel limit",
+         {Frame(SCAN_FRAME_GRAY, 8, -1, ENDLESS)},
+         0,
+         TWCC_SIDETOOLONG,
+         120 * 100},
+        {"RGB without end",
+         {Frame(SCAN_FRAME_RGB, 8, -1, ENDLESS)},
+         4000 * 100,
+         TWCC_SIDETOOLONG,
+         120 * 300},
+        {"three-pass, the last frame beyond the side",
+         ThreePass(8, -1, 120 * 100, 120 * 100, ENDLESS), 4000 * 100, TWCC_SIDETOOLONG,
+         3 * 120 * 100},
+        {"grey without end, the pixels fewer",
+         {Frame(SCAN_FRAME_GRAY, 8, -1, ENDLESS)},
+         40 * 100,
+         TWCC_TOOLARGE,
+         40 * 100},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CStubScanner scanner(c.frames);
+        SScanLimits limits;
+        limits.m_lMaxPixels = c.maxPixels;
+        limits.m_lMaxSide = 120;
+        SScanProgress progress;
+        std::vector<SScanFrame> frames;
+        EXPECT_EQ(c.condition, ReadScanFrames(scanner, limits, progress, frames));
+        EXPECT_LE(Held(frames), c.mostHeld);
+        EXPECT_LE(scanner.Sent(), (int64_t)(c.mostHeld + SCAN_READ_CHUNK));
+        if (c.condition == TWCC_SUCCESS)
+        {
+            std::vector<uint8_t> dib;
+            ASSERT_EQ(TWCC_SUCCESS, ConvertScanFrames(frames, 300, dib));
+            EXPECT_EQ(120, dib[8]); // the height
+        }
+    }
+}
+
 // A scanner whose reads bring nothing, from the start or after a few
 // lines, is given up once it has been quiet for the idle limit.
 TEST(ScanReader, AQuietScannerIsGivenUp)
