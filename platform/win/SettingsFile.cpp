@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -324,34 +325,57 @@ std::string CSettingsFile::FollowLinks(const std::string& kPath)
     return std::string();
 }
 
-LONG CSettingsFile::Save(const std::string& kPath) const
+LONG CSettingsFile::Save(const std::string& kPath, std::string* pkWhy) const
 {
     // Through a link the file it names is replaced, in that file's folder;
     // replacing the link itself would leave its file behind for ever.
     const std::string kFile = FollowLinks(kPath);
     if (kFile.empty())
+    {
+        if (pkWhy)
+            *pkWhy = kPath + ": " + strerror(ELOOP);
         return ERROR_PATH_NOT_FOUND;
+    }
+    return SaveFollowed(kFile, pkWhy);
+}
+
+LONG CSettingsFile::SaveFollowed(const std::string& kFile, std::string* pkWhy) const
+{
+    const auto fnFail = [&](LONG nResult, const std::string& kWhy)
+    {
+        if (pkWhy)
+            *pkWhy = kFile + ": " + kWhy;
+        return nResult;
+    };
     std::string kText = Format();
+    if (kText.size() > MAX_FILE_BYTES)
+        return fnFail(ERROR_FILE_TOO_LARGE, TOO_LARGE);
     std::string kTemp = kFile + ".XXXXXX";
     int fd = mkostemp(kTemp.data(), O_CLOEXEC);
     if (fd < 0)
-        return Platform::ErrorFromErrno(errno, ERROR_WRITE_FAULT);
+        return fnFail(Platform::ErrorFromErrno(errno, ERROR_WRITE_FAULT), strerror(errno));
 
     LONG nResult = ERROR_SUCCESS;
+    int nErrno = 0;
+    const auto fnFailed = [&](int nError)
+    {
+        nErrno = nError;
+        nResult = Platform::ErrorFromErrno(nError, ERROR_WRITE_FAULT);
+    };
     // The new file keeps the old one's permissions (mkostemp makes 0600).
     struct stat stOld;
     if (stat(kFile.c_str(), &stOld) == 0 && S_ISREG(stOld.st_mode) &&
         fchmod(fd, stOld.st_mode & 07777) != 0)
-        nResult = Platform::ErrorFromErrno(errno, ERROR_WRITE_FAULT);
+        fnFailed(errno);
     size_t nDone = 0;
-    while (nDone < kText.size())
+    while (nResult == ERROR_SUCCESS && nDone < kText.size())
     {
         ssize_t n = write(fd, kText.data() + nDone, kText.size() - nDone);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
         {
-            nResult = Platform::ErrorFromErrno(n < 0 ? errno : ENOSPC, ERROR_WRITE_FAULT);
+            fnFailed(n < 0 ? errno : ENOSPC);
             break;
         }
         nDone += (size_t)n;
@@ -359,15 +383,15 @@ LONG CSettingsFile::Save(const std::string& kPath) const
     // The data must be on disk before the rename makes it the file, or a
     // crash could leave an empty file in place of the old one.
     if (nResult == ERROR_SUCCESS && fsync(fd) != 0)
-        nResult = Platform::ErrorFromErrno(errno, ERROR_WRITE_FAULT);
+        fnFailed(errno);
     if (close(fd) != 0 && nResult == ERROR_SUCCESS)
-        nResult = Platform::ErrorFromErrno(errno, ERROR_WRITE_FAULT);
+        fnFailed(errno);
     if (nResult == ERROR_SUCCESS && rename(kTemp.c_str(), kFile.c_str()) != 0)
-        nResult = Platform::ErrorFromErrno(errno, ERROR_WRITE_FAULT);
+        fnFailed(errno);
     if (nResult != ERROR_SUCCESS)
     {
         unlink(kTemp.c_str());
-        return nResult;
+        return fnFail(nResult, strerror(nErrno));
     }
 
     // The rename itself lives in the folder.

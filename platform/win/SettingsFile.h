@@ -39,8 +39,10 @@ class CSettingsFile
 {
 public:
     // A file beyond this is not read at all: nothing the program keeps is
-    // near it, so it is damage (or not ours).
+    // near it, so it is damage (or not ours). Nor is one written.
     static constexpr size_t MAX_FILE_BYTES = 1 << 20;
+    // The few words that say so.
+    static constexpr const char* TOO_LARGE = "too large for a settings file";
     // The longest value (after decoding) that is read or written.
     static constexpr size_t MAX_VALUE_BYTES = 64 * 1024;
     static constexpr size_t MAX_NAME_BYTES = 255;
@@ -61,9 +63,15 @@ public:
     // the new one, never a mixture: a temporary file in the same folder,
     // flushed to disk, then renamed over path. A path that is a symbolic
     // link writes the file the link names, in that file's folder; the new
-    // file keeps the old one's permissions. On failure the temporary file
-    // is removed and the old file stays as it was.
-    LONG Save(const std::string& kPath) const;
+    // file keeps the old one's permissions. Contents that would format past
+    // MAX_FILE_BYTES are not written (ERROR_FILE_TOO_LARGE): Load would
+    // refuse the file. On failure the temporary file is removed, the old
+    // file stays as it was, and pkWhy has the path and a few words.
+    LONG Save(const std::string& kPath, std::string* pkWhy = nullptr) const;
+    // The same for a path whose links FollowLinks has followed already: it
+    // is replaced as it is named, so that a caller that did more beside the
+    // file (a lock) writes the very file it looked at.
+    LONG SaveFollowed(const std::string& kFile, std::string* pkWhy = nullptr) const;
     // The file path names once symbolic links are followed (it need not
     // exist); empty for a loop or a chain longer than the system allows.
     static std::string FollowLinks(const std::string& kPath);

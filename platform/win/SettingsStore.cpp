@@ -54,19 +54,19 @@ std::string WithSlash(std::string kFolder)
 class CFileLock
 {
 public:
-    CFileLock(const std::string& kPath, int nWaitMs)
+    CFileLock(const std::string& kPath, int nWaitMs) : m_kPath(kPath)
     {
         m_fd = open(kPath.c_str(),
                     O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
         if (m_fd < 0)
         {
-            m_nResult = Platform::ErrorFromErrno(errno, ERROR_WRITE_FAULT);
+            Fail(Platform::ErrorFromErrno(errno, ERROR_WRITE_FAULT), strerror(errno));
             return;
         }
         struct stat st;
         if (fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))
         {
-            m_nResult = ERROR_INVALID_DATA;
+            Fail(ERROR_INVALID_DATA, "not a regular file");
             return;
         }
         const auto kUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(nWaitMs);
@@ -76,13 +76,13 @@ public:
                 continue;
             if (errno != EWOULDBLOCK)
             {
-                m_nResult = ERROR_WRITE_FAULT;
+                Fail(ERROR_WRITE_FAULT, strerror(errno));
                 return;
             }
             const auto kNow = std::chrono::steady_clock::now();
             if (kNow >= kUntil)
             {
-                m_nResult = ERROR_LOCK_VIOLATION;
+                Fail(ERROR_LOCK_VIOLATION, "held by another program");
                 return;
             }
             std::this_thread::sleep_for(
@@ -99,12 +99,22 @@ public:
     CFileLock& operator=(const CFileLock&) = delete;
 
     LONG GetResult() const { return m_nResult; }
+    // The lock's path and why it was not taken.
+    const std::string& GetWhy() const { return m_kWhy; }
 
 private:
     static constexpr std::chrono::milliseconds RETRY_STEP{20};
 
+    void Fail(LONG nResult, const char* pcWhy)
+    {
+        m_nResult = nResult;
+        m_kWhy = m_kPath + ": " + pcWhy;
+    }
+
+    std::string m_kPath;
     int m_fd = -1;
     LONG m_nResult = ERROR_WRITE_FAULT;
+    std::string m_kWhy;
 };
 } // namespace
 
@@ -284,7 +294,21 @@ LONG CSettingsStore::DeleteSection(const std::string& kSection)
         });
 }
 
+CSettingsStore::SWriteTarget CSettingsStore::FindWriteTarget() const
+{
+    SWriteTarget kTarget;
+    kTarget.m_kFile = CSettingsFile::FollowLinks(m_kPath);
+    if (!kTarget.m_kFile.empty())
+        kTarget.m_kLock = kTarget.m_kFile + ".lock";
+    return kTarget;
+}
+
 LONG CSettingsStore::CheckWritable(std::string* pkWhy)
+{
+    return CheckTarget(FindWriteTarget(), pkWhy);
+}
+
+LONG CSettingsStore::CheckTarget(const SWriteTarget& kTarget, std::string* pkWhy)
 {
     const auto fnRefuse = [pkWhy](LONG nResult, const std::string& kWhere, const char* pcWhy)
     {
@@ -298,57 +322,99 @@ LONG CSettingsStore::CheckWritable(std::string* pkWhy)
     LONG nResult = MakeFolders(m_kPath, kFailed);
     if (nResult != ERROR_SUCCESS)
         return fnRefuse(nResult, kFailed, strerror(errno));
-    const std::string kFile = CSettingsFile::FollowLinks(m_kPath);
+    const std::string& kFile = kTarget.m_kFile;
     if (kFile.empty())
         return fnRefuse(ERROR_PATH_NOT_FOUND, m_kPath, strerror(ELOOP));
+    // The lock and the temporary file are made beside the file, whatever
+    // folder the path's links are in.
     const std::string kFolder = Platform::FolderOf(kFile);
     if (access(kFolder.c_str(), W_OK | X_OK) != 0)
         return fnRefuse(Platform::ErrorFromErrno(errno, ERROR_ACCESS_DENIED), kFolder,
                         strerror(errno));
     struct stat st;
-    if (stat(kFile.c_str(), &st) != 0)
+    if (stat(kFile.c_str(), &st) == 0)
     {
-        if (errno == ENOENT)
-            return ERROR_SUCCESS; // the first write makes it
+        // Replacing what could not be read would lose whatever it holds.
+        if (!S_ISREG(st.st_mode))
+            return fnRefuse(ERROR_INVALID_DATA, kFile, "not a regular file");
+        // The owner's write bit is the user's say, whoever runs the program
+        // (the superuser could write it anyway).
+        if (!(st.st_mode & S_IWUSR))
+            return fnRefuse(ERROR_ACCESS_DENIED, kFile, "read only");
+        if (st.st_size > (off_t)CSettingsFile::MAX_FILE_BYTES)
+            return fnRefuse(ERROR_INVALID_DATA, kFile, CSettingsFile::TOO_LARGE);
+        int fd = open(kFile.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            return fnRefuse(Platform::ErrorFromErrno(errno, ERROR_READ_FAULT), kFile,
+                            strerror(errno));
+        close(fd);
+    }
+    else if (errno != ENOENT) // a missing file is made by the first write
+    {
         return fnRefuse(Platform::ErrorFromErrno(errno, ERROR_READ_FAULT), kFile, strerror(errno));
     }
-    // Replacing what could not be read would lose whatever it holds.
-    if (!S_ISREG(st.st_mode))
-        return fnRefuse(ERROR_INVALID_DATA, kFile, "not a regular file");
-    // The owner's write bit is the user's say, whoever runs the program
-    // (the superuser could write it anyway).
-    if (!(st.st_mode & S_IWUSR))
-        return fnRefuse(ERROR_ACCESS_DENIED, kFile, "read only");
-    if (st.st_size > (off_t)CSettingsFile::MAX_FILE_BYTES)
-        return fnRefuse(ERROR_INVALID_DATA, kFile, "too large for a settings file");
-    int fd = open(kFile.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return fnRefuse(Platform::ErrorFromErrno(errno, ERROR_READ_FAULT), kFile, strerror(errno));
-    close(fd);
+    // A lock left by an earlier write must open as the next write opens it.
+    if (lstat(kTarget.m_kLock.c_str(), &st) == 0)
+    {
+        if (!S_ISREG(st.st_mode))
+            return fnRefuse(ERROR_INVALID_DATA, kTarget.m_kLock, "not a regular file");
+        int fd =
+            open(kTarget.m_kLock.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            return fnRefuse(Platform::ErrorFromErrno(errno, ERROR_WRITE_FAULT), kTarget.m_kLock,
+                            strerror(errno));
+        close(fd);
+    }
+    else if (errno != ENOENT)
+    {
+        return fnRefuse(Platform::ErrorFromErrno(errno, ERROR_WRITE_FAULT), kTarget.m_kLock,
+                        strerror(errno));
+    }
     return ERROR_SUCCESS;
 }
 
 LONG CSettingsStore::Update(const std::function<LONG(CSettingsFile&)>& fnEdit)
 {
-    LONG nResult = CheckWritable();
+    std::string kWhy;
+    const LONG nResult = Write(fnEdit, kWhy);
+    // An edit that refused its value says so to its caller; what the file
+    // refused is kept to be told.
+    if (nResult != ERROR_SUCCESS && !kWhy.empty() && m_nWriteFailure == ERROR_SUCCESS)
+    {
+        m_nWriteFailure = nResult;
+        m_kWriteFailure = kWhy;
+    }
+    return nResult;
+}
+
+LONG CSettingsStore::Write(const std::function<LONG(CSettingsFile&)>& fnEdit, std::string& rkWhy)
+{
+    const SWriteTarget kTarget = FindWriteTarget();
+    LONG nResult = CheckTarget(kTarget, &rkWhy);
     if (nResult != ERROR_SUCCESS)
         return nResult;
-    CFileLock kLock(m_kPath + ".lock", m_bLockTimedOut ? 0 : m_nLockWaitMs);
+    CFileLock kLock(kTarget.m_kLock, m_bLockTimedOut ? 0 : m_nLockWaitMs);
     m_bLockTimedOut = kLock.GetResult() == ERROR_LOCK_VIOLATION;
     if (kLock.GetResult() != ERROR_SUCCESS)
+    {
+        rkWhy = kLock.GetWhy();
         return kLock.GetResult();
+    }
 
     // Start from the file as it is now, not as this process last saw it. A
     // file that exists but cannot be read whole is not replaced: what it
     // holds would be lost. (Damaged lines in a readable file are dropped.)
     CSettingsFile kFile;
-    nResult = kFile.Load(m_kPath);
+    nResult = kFile.Load(kTarget.m_kFile);
     if (nResult != ERROR_SUCCESS && nResult != ERROR_FILE_NOT_FOUND)
+    {
+        rkWhy = kTarget.m_kFile + ": cannot be read whole";
         return nResult;
+    }
     nResult = fnEdit(kFile);
     if (nResult != ERROR_SUCCESS)
         return nResult;
-    nResult = kFile.Save(m_kPath);
+    nResult = kFile.SaveFollowed(kTarget.m_kFile, &rkWhy);
     if (nResult != ERROR_SUCCESS)
         return nResult;
     m_bLoaded = false;
@@ -366,4 +432,11 @@ int CSettingsStore::GetSkippedLines()
 {
     Refresh();
     return m_kFile.GetSkippedLines();
+}
+
+LONG CSettingsStore::GetWriteFailure(std::string* pkWhy) const
+{
+    if (pkWhy)
+        *pkWhy = m_kWriteFailure;
+    return m_nWriteFailure;
 }

@@ -14,8 +14,10 @@
 // A damaged file or value reads as missing; a write that cannot be made
 // answers its reason and leaves the file as it was. What could not be read
 // (a file over the size limit, a FIFO or anything else that is not a
-// regular file) is never replaced, a file without its owner's write bit is
-// never written, and a symbolic link writes the file it names.
+// regular file) is never replaced, nothing is written that would not be
+// read back, a file without its owner's write bit is never written, and a
+// symbolic link writes the file it names, locked beside that file, so that
+// writers through any of its names take the one lock.
 
 #include "platform/win/SettingsFile.h"
 #include "platform/win/WinErrors.h"
@@ -54,8 +56,9 @@ public:
 
     // Whether a write could be made now, without writing anything (the
     // missing folders are made): ERROR_SUCCESS, or the reason every write
-    // would give, with the path and a few words in rkWhy. The other
-    // program's lock is not waited for here.
+    // would give, with the path and a few words in rkWhy. Every file a write
+    // makes (the lock, the temporary file) is judged where it will be made.
+    // The other program's lock is not waited for here.
     LONG CheckWritable(std::string* pkWhy = nullptr);
 
     // The registry's string query: copies the text and a terminating zero
@@ -99,7 +102,23 @@ public:
     LONG GetLoadResult();
     int GetSkippedLines();
 
+    // The first write of this store that the file refused (not one whose
+    // value was refused): its result, with the path and a few words in
+    // pkWhy; ERROR_SUCCESS while every write has been made.
+    LONG GetWriteFailure(std::string* pkWhy = nullptr) const;
+
 private:
+    // Where a write lands: the file the path's links name (empty for a loop)
+    // and the lock every writer of that file takes beside it. Found once
+    // per write, so that what is locked is what is written.
+    struct SWriteTarget
+    {
+        std::string m_kFile;
+        std::string m_kLock;
+    };
+    SWriteTarget FindWriteTarget() const;
+    LONG CheckTarget(const SWriteTarget& kTarget, std::string* pkWhy);
+    LONG Write(const std::function<LONG(CSettingsFile&)>& fnEdit, std::string& rkWhy);
     // Reads the file again when it is not the one read last.
     void Refresh();
     const SSettingsValue* FindValue(const std::string& kSection, const std::string& kName);
@@ -110,6 +129,8 @@ private:
     // The last write found the lock held for its whole wait: the next ones
     // try once, so that closing with several writes waits only once.
     bool m_bLockTimedOut = false;
+    LONG m_nWriteFailure = ERROR_SUCCESS;
+    std::string m_kWriteFailure;
     CSettingsFile m_kFile;
     LONG m_nLoadResult = ERROR_FILE_NOT_FOUND;
     bool m_bLoaded = false;

@@ -454,7 +454,9 @@ TEST_F(ProgramTest, AFifoInThePlaceOfTheProfileDoesNotHoldTheStart)
 
 // Another program holding the profile's lock once held the window's close
 // for ever. The close waits a bounded time, ends, and the profile is as the
-// other program left it.
+// other program left it. Closed for a signal, the program says on its
+// error output, not in a box nobody would answer, that the settings of this
+// run were not saved.
 TEST_F(ProgramTest, AProfileLockHeldByAnotherProgramDoesNotHoldTheClose)
 {
     ASSERT_NO_FATAL_FAILURE(MakeProfileFolder());
@@ -477,6 +479,11 @@ TEST_F(ProgramTest, AProfileLockHeldByAnotherProgramDoesNotHoldTheClose)
     ASSERT_TRUE(ended) << "the close waited for the lock: " << run.Output();
     EXPECT_EQ(run.ExitCode(), 0) << run.Output();
     EXPECT_EQ(ReadFile(ProfilePath()), before);
+    const std::string told = "settings could not be saved: " + ProfilePath() + ".lock: held by";
+    const std::string output = run.Output();
+    const size_t first = output.find(told);
+    EXPECT_NE(first, std::string::npos) << output;
+    EXPECT_EQ(output.find(told, first + 1), std::string::npos) << "told once: " << output;
 }
 
 // A running window with a dialog up cannot take a file: the second start is

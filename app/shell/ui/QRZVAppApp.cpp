@@ -270,7 +270,10 @@ bool CQRZVAppApp::CreateFrame()
             {
                 // As the user would close it, once no dialog is up.
                 if (m_pFrame && m_pFrame->IsWindow())
+                {
+                    m_bClosedBySignal = true;
                     m_pFrame->CloseWhenIdle();
+                }
             });
     return true;
 }
@@ -307,6 +310,19 @@ void CQRZVAppApp::TellStartProblems()
         Say("ID_MESSAGE_LANGUAGEFILE", {" " + m_kLanguageFilePath});
     if (!m_kProfileProblem.empty())
         Say("ID_MESSAGE_PROFILEREADONLY", {" " + m_kProfileProblem});
+}
+
+void CQRZVAppApp::TellSettingsNotSaved()
+{
+    // Once for the run, whichever of its writes the profile refused: the
+    // start-up check cannot see everything (a file made immutable, a profile
+    // the next write would grow past what is read back).
+    std::string why;
+    if (m_pProfile->GetWriteFailure(&why) == ERROR_SUCCESS)
+        return;
+    fprintf(stderr, "plennix: your settings could not be saved: %s\n", why.c_str());
+    if (!m_bClosedBySignal)
+        Say("ID_MESSAGE_PROFILENOTSAVED", {" " + why});
 }
 
 // ---------------------------------------------------------------------------
@@ -386,7 +402,10 @@ int CQRZVAppApp::ExitInstance(int loopResult)
     // The lock goes with the instance: a later start is the first again.
     m_pInstance.reset();
     if (m_pProfile && m_kProfileProblem.empty() && m_bStarted)
+    {
         m_kRecentFiles.WriteList(*m_pProfile);
+        TellSettingsNotSaved();
+    }
     // The windows go while the window layer's application still exists.
     m_kDocument.Attach(CQRZVAppDoc::SHosts());
     m_kMessages.SetOwner(nullptr);

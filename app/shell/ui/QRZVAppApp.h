@@ -124,6 +124,7 @@ private:
     bool CreateFrame();
     void Listen();
     void TellStartProblems();
+    void TellSettingsNotSaved();
     int Say(const std::string& key, const std::vector<std::string>& args = {});
 
     SOptions m_kOptions;
@@ -131,6 +132,9 @@ private:
     std::unique_ptr<CSettingsStore> m_pProfile;
     // Why the profile cannot be saved; empty when it can.
     std::string m_kProfileProblem;
+    // The window was closed for a signal (a session or a terminal ending):
+    // nobody is there to answer a box at the end.
+    bool m_bClosedBySignal = false;
     CRecentFileList m_kRecentFiles;
     CMessageService m_kMessages;
     CEventPump m_kPump;

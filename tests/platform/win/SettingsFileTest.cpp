@@ -203,3 +203,47 @@ TEST(SettingsFile, OversizedOrMissingFileReadsAsEmpty)
     EXPECT_TRUE(kFile.IsEmpty());
     EXPECT_EQ(ERROR_INVALID_DATA, kFile.Load(kFolder.Path()));
 }
+
+// A write never leaves what the next read would refuse as too large: the
+// limit holds to the byte on both sides, and a refused write leaves the old
+// file as it was, with no temporary file beside it.
+TEST(SettingsFile, SaveRefusesWhatLoadWouldRefuse)
+{
+    // Values of the largest size fill the file up to nBytes exactly.
+    const auto fnFilled = [](size_t nBytes)
+    {
+        CSettingsFile kFile;
+        for (int i = 0;; ++i)
+        {
+            const std::string kName = "V" + std::to_string(i);
+            kFile.Set("Filler", kName, REG_SZ, "");
+            const size_t nSize = kFile.Format().size();
+            const size_t nRoom = nBytes - nSize;
+            if (nRoom <= CSettingsFile::MAX_VALUE_BYTES)
+            {
+                kFile.Set("Filler", kName, REG_SZ, std::string(nRoom, 'x'));
+                return kFile;
+            }
+            kFile.Set("Filler", kName, REG_SZ, std::string(CSettingsFile::MAX_VALUE_BYTES, 'x'));
+        }
+    };
+    CTempFolder kFolder;
+    const std::string kPath = kFolder / "s.settings";
+    const CSettingsFile kFull = fnFilled(CSettingsFile::MAX_FILE_BYTES);
+    ASSERT_EQ(CSettingsFile::MAX_FILE_BYTES, kFull.Format().size());
+    ASSERT_EQ(ERROR_SUCCESS, kFull.Save(kPath));
+    CSettingsFile kLoaded;
+    ASSERT_EQ(ERROR_SUCCESS, kLoaded.Load(kPath));
+    EXPECT_TRUE(kFull.Format() == kLoaded.Format());
+
+    const CSettingsFile kOver = fnFilled(CSettingsFile::MAX_FILE_BYTES + 1);
+    ASSERT_EQ(CSettingsFile::MAX_FILE_BYTES + 1, kOver.Format().size());
+    EXPECT_EQ(ERROR_FILE_TOO_LARGE, kOver.Save(kPath));
+    EXPECT_TRUE(kFull.Format() == CTempFolder::Read(kPath)) << "the old file was changed";
+    EXPECT_EQ(std::vector<std::string>({"s.settings"}), kFolder.Names());
+    EXPECT_EQ(ERROR_SUCCESS, kLoaded.Load(kPath));
+
+    // Nothing is made where there was no file.
+    EXPECT_EQ(ERROR_FILE_TOO_LARGE, kOver.Save(kFolder / "new.settings"));
+    EXPECT_EQ(std::vector<std::string>({"s.settings"}), kFolder.Names());
+}

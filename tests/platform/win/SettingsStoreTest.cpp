@@ -4,6 +4,7 @@
 #include "support/EnvOverride.h"
 #include "support/FifoWatch.h"
 #include "support/TempFolder.h"
+#include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <sstream>
 
 // Every kind of value through the profile's calls, seen by a second store on
 // the same file as another process would see it.
@@ -434,7 +436,8 @@ TEST(SettingsStore, AReadOnlyProfileIsNeverWritten)
 
 // A profile that is a symbolic link (into a folder of the user's own
 // settings, say) stays a link: the file it names is written, atomically in
-// that file's folder, and keeps its permissions. A loop is refused.
+// that file's folder and locked there, and keeps its permissions. A loop is
+// refused.
 TEST(SettingsStore, ASymbolicLinkWritesTheFileItNames)
 {
     struct SCase
@@ -485,8 +488,10 @@ TEST(SettingsStore, ASymbolicLinkWritesTheFileItNames)
         struct stat st;
         ASSERT_EQ(0, stat(kTarget.c_str(), &st));
         EXPECT_EQ(kCase.m_bTargetExists ? 0640u : 0600u, st.st_mode & 07777);
-        EXPECT_EQ(std::vector<std::string>({"plennix.settings"}), kFolder.Names("kept"))
+        EXPECT_EQ(std::vector<std::string>({"plennix.settings", "plennix.settings.lock"}),
+                  kFolder.Names("kept"))
             << "no temporary file left beside it";
+        EXPECT_EQ((int)kCase.m_kLinks.size(), kFolder.CountEntries("config")) << "no lock there";
     }
 
     CTempFolder kFolder;
@@ -495,4 +500,194 @@ TEST(SettingsStore, ASymbolicLinkWritesTheFileItNames)
     CSettingsStore kStore(kPath, false);
     EXPECT_EQ(ERROR_PATH_NOT_FOUND, kStore.WriteString("Scanner", "Source", "other"));
     EXPECT_EQ("link", FileType(kPath));
+}
+
+// A profile that a write would grow past what a read takes is kept as it
+// is: the write is refused with its reason, and the next start still reads
+// every setting (once such a file was written, and every value was lost).
+TEST(SettingsStore, AWriteThatWouldPassTheReadLimitIsRefused)
+{
+    CTempFolder kFolder;
+    const std::string kPath = kFolder / "profile.settings";
+    CSettingsStore kStore(kPath, false);
+    ASSERT_EQ(ERROR_SUCCESS, kStore.WriteString("Scanner", "Source", "test:0"));
+    // Filled up to a few bytes short of the limit.
+    constexpr size_t SLACK = 8;
+    int nValues = 0;
+    ASSERT_EQ(ERROR_SUCCESS,
+              kStore.Update(
+                  [&](CSettingsFile& rkFile)
+                  {
+                      for (;; ++nValues)
+                      {
+                          const std::string kName = "V" + std::to_string(nValues);
+                          rkFile.Set("Filler", kName, REG_SZ, "");
+                          const size_t nRoom =
+                              CSettingsFile::MAX_FILE_BYTES - SLACK - rkFile.Format().size();
+                          const size_t nValue = std::min(nRoom, CSettingsFile::MAX_VALUE_BYTES);
+                          rkFile.Set("Filler", kName, REG_SZ, std::string(nValue, 'x'));
+                          if (nValue == nRoom)
+                              return ERROR_SUCCESS;
+                      }
+                  }));
+    ++nValues;
+    const std::string kBefore = CTempFolder::Read(kPath);
+    ASSERT_EQ(CSettingsFile::MAX_FILE_BYTES - SLACK, kBefore.size());
+
+    EXPECT_EQ(ERROR_FILE_TOO_LARGE, kStore.WriteString("Scanner", "Source", "a longer source"));
+    EXPECT_EQ(ERROR_FILE_TOO_LARGE, kStore.WriteInt("MainFrame", "New", 1));
+    EXPECT_TRUE(kBefore == CTempFolder::Read(kPath)) << "the file was changed";
+    EXPECT_EQ(std::vector<std::string>({"profile.settings", "profile.settings.lock"}),
+              kFolder.Names());
+
+    CSettingsStore kNextStart(kPath, false);
+    EXPECT_EQ(ERROR_SUCCESS, kNextStart.GetLoadResult());
+    EXPECT_EQ(ERROR_SUCCESS, kNextStart.CheckWritable());
+    EXPECT_EQ("test:0", kNextStart.GetProfileString("Scanner", "Source"));
+    int nFound = 0;
+    for (int i = 0; i < nValues; ++i)
+        nFound += !kNextStart.GetProfileString("Filler", "V" + std::to_string(i)).empty();
+    EXPECT_EQ(nValues, nFound);
+    // A write that fits is still made.
+    EXPECT_EQ(ERROR_SUCCESS, kNextStart.WriteString("Scanner", "Source", "a"));
+    EXPECT_EQ("a", kStore.GetProfileString("Scanner", "Source"));
+}
+
+// Two links to one profile (one from the configuration folder, one from a
+// folder the user syncs, say) and the file's own name: every writer takes
+// the one lock beside the file, so no write is lost to another's rename.
+TEST(SettingsStore, WritersThroughLinksToOneFileLoseNothing)
+{
+    CTempFolder kFolder;
+    for (const char* pcSub : {"config", "synced", "kept"})
+        ASSERT_EQ(0, mkdir((kFolder / pcSub).c_str(), 0700));
+    const std::string kTarget = kFolder / "kept/profile.settings";
+    ASSERT_EQ(0, symlink(kTarget.c_str(), (kFolder / "config/profile.settings").c_str()));
+    ASSERT_EQ(0, symlink("../kept/profile.settings", (kFolder / "synced/plennix").c_str()));
+    const std::string akNames[] = {kFolder / "config/profile.settings", kFolder / "synced/plennix",
+                                   kTarget};
+    constexpr int WRITERS = 8;
+    constexpr int VALUES = 30;
+    pid_t anChildren[WRITERS];
+    for (int nChild = 0; nChild < WRITERS; ++nChild)
+    {
+        anChildren[nChild] = fork();
+        ASSERT_GE(anChildren[nChild], 0);
+        if (anChildren[nChild] == 0)
+        {
+            CSettingsStore kStore(akNames[nChild % 3], false);
+            // The test is about lost values, not about a busy machine's wait.
+            kStore.SetLockWait(120000);
+            bool bAll = true;
+            for (int i = 0; i < VALUES; ++i)
+                bAll &= kStore.WriteInt("Writer" + std::to_string(nChild), std::to_string(i), i) ==
+                        ERROR_SUCCESS;
+            _exit(bAll ? 0 : 1);
+        }
+    }
+    for (pid_t nChild : anChildren)
+    {
+        int nStatus = 0;
+        ASSERT_EQ(nChild, waitpid(nChild, &nStatus, 0));
+        EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0);
+    }
+    CSettingsStore kStore(kTarget, true);
+    int nFound = 0;
+    for (int nChild = 0; nChild < WRITERS; ++nChild)
+        for (int i = 0; i < VALUES; ++i)
+            nFound +=
+                kStore.GetProfileInt("Writer" + std::to_string(nChild), std::to_string(i), -1) == i;
+    EXPECT_EQ(WRITERS * VALUES, nFound);
+    EXPECT_EQ(std::vector<std::string>({"profile.settings"}), kFolder.Names("config"));
+    EXPECT_EQ(std::vector<std::string>({"plennix"}), kFolder.Names("synced"));
+    EXPECT_EQ(std::vector<std::string>({"profile.settings", "profile.settings.lock"}),
+              kFolder.Names("kept"));
+}
+
+// Through a link every file a write makes (the lock and the temporary file)
+// is made beside the file the link names, and that is where the check looks:
+// a link in a read-only folder saves, and a folder or a lock there that
+// cannot be written is told before any write. (Folders are read only for an
+// ordinary user; the check runs as one.)
+TEST(SettingsStore, ALinkIsCheckedAndWrittenBesideTheFileItNames)
+{
+    struct SCase
+    {
+        const char* m_pcName;
+        mode_t m_nLinkFolderMode;
+        mode_t m_nFileFolderMode;
+        // What stands where the lock goes: "" nothing, "folder", or a file's mode.
+        std::string m_kLock;
+        LONG m_nResult;
+        const char* m_pcWhere; // what the reason names, below the test's folder
+        const char* m_pcWhy;
+    };
+    const SCase akCases[] = {
+        {"a link in a read-only folder", 0555, 0700, "", ERROR_SUCCESS, "", ""},
+        {"and its lock there already", 0555, 0700, "0600", ERROR_SUCCESS, "", ""},
+        {"a link to a file in a read-only folder", 0700, 0555, "", ERROR_ACCESS_DENIED, "kept", ""},
+        {"a folder in the lock's place", 0700, 0700, "folder", ERROR_INVALID_DATA,
+         "kept/plennix.settings.lock", "not a regular file"},
+        {"a lock that cannot be written", 0700, 0700, "0400", ERROR_ACCESS_DENIED,
+         "kept/plennix.settings.lock", ""},
+    };
+    for (const SCase& kCase : akCases)
+    {
+        SCOPED_TRACE(kCase.m_pcName);
+        CTempFolder kFolder;
+        ASSERT_EQ(0, chmod(kFolder.Path().c_str(), 0755));
+        ASSERT_EQ(0, mkdir((kFolder / "config").c_str(), 0700));
+        ASSERT_EQ(0, mkdir((kFolder / "kept").c_str(), 0700));
+        const std::string kTarget = kFolder.Write("kept/plennix.settings", FULL_PROFILE);
+        const std::string kLink = kFolder / "config/profile.settings";
+        const std::string kLock = kTarget + ".lock";
+        ASSERT_EQ(0, symlink("../kept/plennix.settings", kLink.c_str()));
+        if (kCase.m_kLock == "folder")
+            ASSERT_EQ(0, mkdir(kLock.c_str(), 0700));
+        else if (!kCase.m_kLock.empty())
+            kFolder.Write("kept/plennix.settings.lock", "");
+        for (const std::string& kPath : {kFolder / "config", kFolder / "kept", kTarget, kLink})
+            ASSERT_TRUE(Unprivileged::GiveToCheckUser(kPath)) << kPath;
+        if (kCase.m_kLock != "" && kCase.m_kLock != "folder")
+        {
+            ASSERT_TRUE(Unprivileged::GiveToCheckUser(kLock));
+            ASSERT_EQ(0, chmod(kLock.c_str(), (mode_t)std::stoi(kCase.m_kLock, nullptr, 8)));
+        }
+        ASSERT_EQ(0, chmod((kFolder / "config").c_str(), kCase.m_nLinkFolderMode));
+        ASSERT_EQ(0, chmod((kFolder / "kept").c_str(), kCase.m_nFileFolderMode));
+
+        const std::string kAnswer = Unprivileged::Run(
+            [&]
+            {
+                CSettingsStore kStore(kLink, false);
+                std::string kWhy;
+                const LONG nChecked = kStore.CheckWritable(&kWhy);
+                const LONG nWritten = kStore.WriteString("Scanner", "Source", "other");
+                return std::to_string(nChecked) + "\n" + std::to_string(nWritten) + "\n" + kWhy;
+            });
+        std::istringstream kLines(kAnswer);
+        std::string kChecked, kWritten, kWhy;
+        std::getline(kLines, kChecked);
+        std::getline(kLines, kWritten);
+        std::getline(kLines, kWhy);
+        EXPECT_EQ(std::to_string(kCase.m_nResult), kChecked) << kAnswer;
+        EXPECT_EQ(std::to_string(kCase.m_nResult), kWritten) << kAnswer;
+        if (kCase.m_nResult != ERROR_SUCCESS)
+        {
+            // (The path as the link gives it, "config/../kept" say.)
+            EXPECT_EQ(CTempFolder::Canonical(kFolder / kCase.m_pcWhere),
+                      CTempFolder::Canonical(kWhy.substr(0, kWhy.find(": "))))
+                << kWhy;
+            EXPECT_NE(std::string::npos, kWhy.find(kCase.m_pcWhy)) << kWhy;
+        }
+        const std::string kSource = kCase.m_nResult == ERROR_SUCCESS ? "other" : "test:0";
+        EXPECT_EQ(kSource, CSettingsStore(kTarget, true).GetProfileString("Scanner", "Source"));
+        EXPECT_EQ("link", FileType(kLink));
+        EXPECT_EQ(std::vector<std::string>({"profile.settings"}), kFolder.Names("config"));
+        const std::vector<std::string> kKept =
+            kCase.m_nResult == ERROR_SUCCESS || !kCase.m_kLock.empty()
+                ? std::vector<std::string>({"plennix.settings", "plennix.settings.lock"})
+                : std::vector<std::string>({"plennix.settings"});
+        EXPECT_EQ(kKept, kFolder.Names("kept")) << "no temporary file left";
+    }
 }

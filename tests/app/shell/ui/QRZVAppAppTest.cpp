@@ -23,21 +23,28 @@
 #include "support/Screenshot.h"
 #include "support/UiTestEnvironment.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -156,6 +163,29 @@ protected:
         QObject::connect(&watchdog, &QTimer::timeout, []() { QCoreApplication::exit(-1); });
         watchdog.start(10000);
         return QCoreApplication::exec();
+    }
+
+    // Lets the boxes that run shows come up for real: each is recorded as
+    // the responder records it, grabbed as <shot>.png and answered OK.
+    void WithRealBoxes(const std::string& shot, const std::function<void()>& run)
+    {
+        MessageBoxResponder responder = SetMessageBoxResponder(nullptr);
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout,
+                         [&]()
+                         {
+                             auto* box =
+                                 qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                             if (!box || !box->isVisible())
+                                 return;
+                             m_kBoxes.push_back(box->text().toStdString());
+                             GrabScreenshot(box, shot);
+                             box->button(QMessageBox::Ok)->click();
+                         });
+        poll.start(20);
+        run();
+        poll.stop();
+        SetMessageBoxResponder(responder);
     }
 
     // Save As through the save-as dialog: the type, then the name, then OK.
@@ -390,6 +420,136 @@ TEST_F(QRZVAppAppTest, AProfileThatCannotBeSavedIsToldOnceAndLeftAsItIs)
         struct stat st;
         ASSERT_EQ(stat(m_kOptions.m_kProfile.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, c.mode);
+    }
+}
+
+namespace
+{
+// The file's immutable flag (not even the superuser may replace the file);
+// false where the machine does not allow it (an ordinary user, or a file
+// system without the flag). Cleared again when it goes.
+class CImmutableFile
+{
+public:
+    explicit CImmutableFile(std::string path) : m_kPath(std::move(path)) { m_bSet = Flag(true); }
+    ~CImmutableFile()
+    {
+        if (m_bSet)
+            Flag(false);
+    }
+    CImmutableFile(const CImmutableFile&) = delete;
+    CImmutableFile& operator=(const CImmutableFile&) = delete;
+    bool IsSet() const { return m_bSet; }
+
+private:
+    bool Flag(bool on) const
+    {
+        const int fd = open(m_kPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (done)
+        {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        close(fd);
+        return done;
+    }
+
+    std::string m_kPath;
+    bool m_bSet = false;
+};
+} // namespace
+
+// A profile that the start finds writable but that cannot be written when
+// the program closes loses this run's settings: the user is told once, with
+// the file and the reason, and the file stays as it was.
+TEST_F(QRZVAppAppTest, AProfileThatCannotBeWrittenAtTheCloseIsToldOnce)
+{
+    // Values filling the profile up to a few bytes short of the limit.
+    CSettingsFile nearlyFull;
+    nearlyFull.Set("Recent File List", "File1", REG_SZ, "/p/kept.jpg");
+    constexpr size_t SLACK = 40;
+    for (int i = 0;; ++i)
+    {
+        const std::string name = "V" + std::to_string(i);
+        nearlyFull.Set("Filler", name, REG_SZ, "");
+        const size_t room = CSettingsFile::MAX_FILE_BYTES - SLACK - nearlyFull.Format().size();
+        nearlyFull.Set("Filler", name, REG_SZ,
+                       std::string(std::min(room, CSettingsFile::MAX_VALUE_BYTES), 'x'));
+        if (room <= CSettingsFile::MAX_VALUE_BYTES)
+            break;
+    }
+    const std::string small = "[Recent File List]\nFile1=sz:/p/kept.jpg\n";
+    struct SCase
+    {
+        const char* name;
+        std::string text;
+        bool immutable; // made so before the start
+        bool readOnlyAfterStart;
+        const char* why;
+    };
+    const SCase cases[] = {
+        {"a window placement would pass the size limit", nearlyFull.Format(), false, false,
+         ": too large for a settings file"},
+        {"made read only while the program runs", small, false, true, ": read only"},
+        {"made immutable", small, true, false, ": "},
+    };
+    ASSERT_EQ(mkdir((m_kFolder / "config").c_str(), 0700), 0);
+    const std::string photo = m_kFolder / "page.bmp";
+    ASSERT_TRUE(WritePicture(photo, 300, 200, Gradient()));
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        unlink(m_kOptions.m_kProfile.c_str());
+        WriteText(m_kOptions.m_kProfile, c.text);
+        std::unique_ptr<CImmutableFile> immutable;
+        if (c.immutable)
+        {
+            immutable = std::make_unique<CImmutableFile>(m_kOptions.m_kProfile);
+            if (!immutable->IsSet())
+            {
+                fprintf(stderr, "(the machine keeps no immutable files here: case left out)\n");
+                continue;
+            }
+        }
+        m_kBoxes.clear();
+        ASSERT_TRUE(Start({photo}));
+        EXPECT_TRUE(m_kBoxes.empty()) << "the start cannot see it: " << m_kBoxes.front();
+        if (c.readOnlyAfterStart)
+        {
+            ASSERT_EQ(chmod(m_kOptions.m_kProfile.c_str(), 0444), 0);
+        }
+        EXPECT_EQ(CloseInTheLoop(Frame()), 0) << "the loop ends with the window";
+        // The first box is shown as the user sees it.
+        int exitCode = -1;
+        if (&c == &cases[0])
+            WithRealBoxes("profile_not_saved", [&]() { exitCode = m_pApp->ExitInstance(0); });
+        else
+            exitCode = m_pApp->ExitInstance(0);
+        EXPECT_EQ(exitCode, 0);
+        const std::string notice = Text("ID_MESSAGE_PROFILENOTSAVED");
+        m_pApp.reset();
+        ASSERT_EQ(m_kBoxes.size(), 1u) << "told once";
+        EXPECT_FALSE(notice.empty());
+        EXPECT_EQ(m_kBoxes[0].rfind(notice, 0), 0u) << m_kBoxes[0];
+        EXPECT_NE(m_kBoxes[0].find(m_kOptions.m_kProfile + c.why), std::string::npos)
+            << m_kBoxes[0];
+        std::ifstream in(m_kOptions.m_kProfile, std::ios::binary);
+        const std::string after((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+        EXPECT_TRUE(after == c.text) << "the profile was written";
+        // The next start reads it and finds nothing to tell.
+        immutable.reset();
+        chmod(m_kOptions.m_kProfile.c_str(), 0600);
+        m_kBoxes.clear();
+        ASSERT_TRUE(Start({}));
+        EXPECT_TRUE(m_kBoxes.empty()) << m_kBoxes.front();
+        EXPECT_EQ(m_pApp->GetRecentFiles()[0], "/p/kept.jpg");
+        m_pApp->ExitInstance(0);
+        m_pApp.reset();
     }
 }
 
