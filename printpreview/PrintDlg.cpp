@@ -48,7 +48,9 @@ BOOL CPrintDlg::OnInitDialog()
         const char* key = CPrintPreviewModel::ErrorKey(m_kModel.GetLastError());
         const std::string text = m_pLocalization ? m_pLocalization->GetString(key)
                                                  : std::string(HalveskFallbackText(key));
-        MessageBox(this, text, LoadHalveskString(IDS_PRODUCT_NAME), MB_OK | MB_ICONINFORMATION);
+        // Not shown yet: the box goes over the window it opens over.
+        MessageBox(GetParent(), text, LoadHalveskString(IDS_PRODUCT_NAME),
+                   MB_OK | MB_ICONINFORMATION);
         EndDialog(IDCANCEL);
         return TRUE;
     }

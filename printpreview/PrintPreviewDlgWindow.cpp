@@ -101,8 +101,9 @@ BOOL CPrintPreviewDlg::OnInitDialog()
     CPrintPreviewModel& model = *m_spModel;
     if (!model.Open(m_kSettings, m_bCropExist))
     {
-        // No printer at all, or a scheduler that does not answer.
-        MessageBox(this, Text(CPrintPreviewModel::ErrorKey(model.GetLastError())),
+        // No printer at all, or a scheduler that does not answer. The dialog
+        // is not shown yet: the box goes over the window it opens over.
+        MessageBox(GetParent(), Text(CPrintPreviewModel::ErrorKey(model.GetLastError())),
                    LoadHalveskString(IDS_PRODUCT_NAME), MB_OK | MB_ICONINFORMATION);
         EndDialog(IDCANCEL);
         return TRUE;

@@ -14,6 +14,7 @@
 #include "support/PrintFixtures.h"
 #include "support/TestScheduler.h"
 
+#include <QMessageBox>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -210,6 +211,45 @@ TEST(PrintPreviewDlgPageSetting, AMissingModuleIsToldAndChangesNothing)
     EXPECT_NE(std::string::npos, messages.Messages()[0].text.find("libQuorrel.so"));
     EXPECT_EQ("Plennix", messages.Messages()[0].caption);
     EXPECT_EQ(0, dialog.GetSettings().bDevModeValid);
+}
+
+// The printing service gone between the preview and its page setting: the
+// page setting tells it before it shows, in a box over the preview.
+TEST(PrintPreviewDlgPageSetting, AServiceGoneMeanwhileIsToldOverThePreview)
+{
+    auto spooler = TwoPrinters();
+    CPrintPreviewDlg dialog(nullptr, nullptr, spooler);
+    dialog.SetModuleFolder(PLENNIX_BIN_DIR);
+    auto picture = PrintFixtures::Picture(50, 50);
+    dialog.SetImage(IMAGE_SLOT_FULL, picture.get());
+    QWidget* preview = nullptr;
+    QWidget* owner = nullptr;
+    QString text;
+    SDrivers drivers;
+    drivers.preview = [&](CPrintPreviewDlg& shown)
+    {
+        preview = shown.GetWidget();
+        spooler->m_bUnreachable = true;
+        QtDriving::Soon(
+            [&]
+            {
+                QMessageBox* box = nullptr;
+                if (!QtDriving::WaitFor([&]
+                                        { return (box = QtDriving::FindMessageBox()) != nullptr; }))
+                    return;
+                text = box->text();
+                owner = box->parentWidget();
+                box->accept();
+            });
+        Click(shown, IDC_BUTTON_PAGE_SETTING);
+        Click(shown, IDCANCEL);
+    };
+    drivers.pageSetting = [](CPrintDlg& shown) { Click(shown, IDCANCEL); };
+    RunDialogs(dialog, drivers);
+    EXPECT_EQ(0, drivers.pageSettingsShown);
+    EXPECT_EQ("The printing service is not running.", text.toStdString());
+    ASSERT_NE(nullptr, preview);
+    EXPECT_EQ(preview, owner);
 }
 
 // Over the test command's scheduler: the paper chosen in the page setting

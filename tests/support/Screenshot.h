@@ -1,11 +1,12 @@
 #pragma once
-// Screenshots of windows for looking at: the widget grabbed offscreen and
-// written as <name>.png into the folder PLENNIX_SHOTS_DIR names (nothing is
-// written when it is not set). The grabbed picture is answered either way,
-// so that a test can check it.
+// Screenshots of windows for looking at: the widget grabbed offscreen (or a
+// window with another over it) and written as <name>.png into the folder
+// PLENNIX_SHOTS_DIR names (nothing is written when it is not set). The
+// grabbed picture is answered either way, so that a test can check it.
 
 #include <QDir>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
@@ -13,13 +14,34 @@
 
 #include <string>
 
+inline void SaveScreenshot(const QImage& image, const std::string& strName)
+{
+    const QString folder = qEnvironmentVariable("PLENNIX_SHOTS_DIR");
+    if (!folder.isEmpty() && QDir().mkpath(folder))
+        image.save(QDir(folder).filePath(QString::fromStdString(strName) + ".png"), "PNG");
+}
+
 inline QImage GrabScreenshot(QWidget* pWidget, const std::string& strName)
 {
     if (pWidget == nullptr)
         return QImage();
     const QImage image = pWidget->grab().toImage();
-    const QString folder = qEnvironmentVariable("PLENNIX_SHOTS_DIR");
-    if (!folder.isEmpty() && QDir().mkpath(folder))
-        image.save(QDir(folder).filePath(QString::fromStdString(strName) + ".png"), "PNG");
+    SaveScreenshot(image, strName);
+    return image;
+}
+
+// A window with another window (a message box, a dialog) drawn where it sits
+// on the screen: what the user sees of the two, cut to the lower one's area.
+inline QImage GrabScreenshotOver(QWidget* pBelow, QWidget* pAbove, const std::string& strName)
+{
+    if (pBelow == nullptr || pAbove == nullptr)
+        return QImage();
+    QImage image = pBelow->grab().toImage();
+    {
+        QPainter painter(&image);
+        painter.drawImage(pAbove->mapToGlobal(QPoint(0, 0)) - pBelow->mapToGlobal(QPoint(0, 0)),
+                          pAbove->grab().toImage());
+    }
+    SaveScreenshot(image, strName);
     return image;
 }

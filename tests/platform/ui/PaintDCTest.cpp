@@ -1,6 +1,7 @@
 #include "platform/ui/PaintDC.h"
 #include "WndTestSupport.h"
 #include "platform/ui/WndClass.h"
+#include "support/RunProgram.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -9,11 +10,6 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -103,48 +99,17 @@ TEST(PaintDCTest, WhatThePaintHandlerDrawsIsWhatTheWindowShows)
 // A window too large for the memory there is (a damaged placement once made
 // one 65534 pixels square) gets no paint buffer: its paint draws nothing and
 // the program goes on; at a size that fits it paints again. The memory is
-// limited in a child process, by the address space it may still take.
+// limited in a helper program of its own, by the address space it may still
+// take.
 TEST(PaintDCTest, AWindowTooLargeForMemoryPaintsNothingAndGoesOn)
 {
-    CPaintingWnd wnd;
-    bool bDrawn = false;
-    wnd.m_fnDraw = [&bDrawn](CPaintDC& dc)
-    {
-        bDrawn = dc.HasPixels();
-        dc.FillSolidRect(0, 0, 10, 10, RGB(0, 0, 255));
-    };
-    ASSERT_TRUE(wnd.Create(nullptr, "", WS_OVERLAPPED, MakeRect(0, 0, 64, 48), nullptr, 0));
-    ASSERT_EQ(PixelAt(Grab(wnd), 5, 5), RGB(0, 0, 255));
-
-    const pid_t nChild = fork();
-    ASSERT_GE(nChild, 0);
-    if (nChild == 0)
-    {
-        // Room for what the test itself needs, not for 20000 x 20000 x 3.
-        std::ifstream kStatus("/proc/self/status");
-        std::string kLine;
-        unsigned long long nUsedKb = 0;
-        while (std::getline(kStatus, kLine))
-            if (kLine.rfind("VmSize:", 0) == 0)
-                nUsedKb = std::stoull(kLine.substr(7));
-        const rlim_t nLimit = (rlim_t)nUsedKb * 1024 + (256u << 20);
-        const struct rlimit kLimit = {nLimit, nLimit};
-        if (nUsedKb == 0 || setrlimit(RLIMIT_AS, &kLimit) != 0)
-            _exit(2);
-        wnd.MoveWindow(0, 0, 20000, 20000);
-        const int nPaints = wnd.m_nPaints;
-        wnd.GetClientWidget()->grab(QRect(0, 0, 10, 10));
-        if (wnd.m_nPaints != nPaints + 1 || bDrawn)
-            _exit(3);
-        wnd.MoveWindow(0, 0, 64, 48);
-        if (PixelAt(Grab(wnd), 5, 5) != RGB(0, 0, 255) || !bDrawn)
-            _exit(4);
-        _exit(0);
-    }
-    int nStatus = 0;
-    ASSERT_EQ(nChild, waitpid(nChild, &nStatus, 0));
-    ASSERT_TRUE(WIFEXITED(nStatus)) << "the child ended by signal " << WTERMSIG(nStatus);
-    EXPECT_EQ(0, WEXITSTATUS(nStatus)) << "2: no limit set, 3: painted, 4: no paint after";
+    std::string strOutput;
+    const bool bRan = TestProgram::Run({PAINT_UNDER_LIMIT_PATH}, strOutput);
+    EXPECT_EQ("fits: pixel 0000ff, drawn 1\n"
+              "too large: paints 1, drawn 0\n"
+              "fits again: pixel 0000ff, drawn 1\n",
+              strOutput);
+    EXPECT_TRUE(bRan) << "exit codes: 2 no limit set, 3 no window; a signal cuts the lines short";
 }
 
 TEST(PaintDCTest, ErasingPaintsTheClassBackgroundFirstOnlyWhenAsked)

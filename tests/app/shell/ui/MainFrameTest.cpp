@@ -29,6 +29,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ResourceScript.h"
 #include "platform/win/SettingsStore.h"
+#include "support/DialogDriving.h"
 #include "support/Screenshot.h"
 
 #include <QAction>
@@ -37,6 +38,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
 #include <QTest>
@@ -45,7 +47,10 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <cups/cups.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -529,6 +534,49 @@ TEST_F(MainFrameTest, TheLaterCommandsReachTheirServices)
     EXPECT_EQ(m_kBoxes[0].m_kText, "Halvesk Load Fail!");
     EXPECT_NE(m_kBoxes[1].m_kText.find(m_kFolder.Path()), std::string::npos) << m_kBoxes[1].m_kText;
     EXPECT_FALSE(m_kBoxes[2].m_kText.empty());
+}
+
+// Without the printing service the print-preview library tells it before
+// its dialog shows: the box is the frame's, over the frame, as every other
+// box of the program is.
+TEST_F(MainFrameTest, ThePrintingServiceNotRunningIsToldOverTheFrame)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeFrame(false));
+    OpenPhoto(false);
+    QWidget* frame = m_pFrame->GetWidget();
+    const std::string server = cupsServer();
+    cupsSetServer("/nonexistent/plennix/cups.sock");
+    QString text;
+    QWidget* owner = nullptr;
+    QRect boxArea;
+    QtDriving::Soon(
+        [&]
+        {
+            QMessageBox* box = nullptr;
+            if (!QtDriving::WaitFor([&] { return (box = QtDriving::FindMessageBox()) != nullptr; }))
+            {
+                ADD_FAILURE() << "no box";
+                if (QWidget* modal = QApplication::activeModalWidget())
+                    modal->close();
+                return;
+            }
+            text = box->text();
+            owner = box->parentWidget();
+            boxArea = QRect(box->mapToGlobal(QPoint(0, 0)), box->size());
+            GrabScreenshotOver(frame, box, "print_service_not_running");
+            box->accept();
+        });
+    m_pFrame->SendCommand(ID_FILE_PRINT);
+    cupsSetServer(server.c_str());
+    EXPECT_EQ("The printing service is not running.", text.toStdString());
+    EXPECT_EQ(frame, owner);
+    // Centred over the frame, not at the screen's corner.
+    const QRect frameArea(frame->mapToGlobal(QPoint(0, 0)), frame->size());
+    EXPECT_TRUE(frameArea.contains(boxArea))
+        << frameArea.x() << "," << frameArea.y() << " " << boxArea.x() << "," << boxArea.y();
+    EXPECT_LE(std::abs(boxArea.center().x() - frameArea.center().x()), 1);
+    EXPECT_LE(std::abs(boxArea.center().y() - frameArea.center().y()), 1);
+    EXPECT_EQ(m_pFrame->m_bPrinting, 0);
 }
 
 TEST_F(MainFrameTest, AClosingAskedForUnderADialogWaitsUntilTheDialogHasEnded)
