@@ -14,7 +14,7 @@ PACKAGES=(
   cups cups-filters libcups2-dev libcairo2-dev poppler-utils
   libsane-dev sane-utils libcurl4-openssl-dev libssl-dev
   binutils
-  xvfb x11-utils
+  xvfb x11-utils xdotool
 )
 
 missing=()

@@ -99,12 +99,24 @@ public:
     // peer). True when it was taken: an existing folder, or an existing file
     // that this instance is free to open.
     bool OnCopyData(const std::string& path);
-    // Whether a second start's path can be taken now, asked before it is
-    // answered: a file only while this instance is free to open one (no
-    // visit, dialog, print, pipeline or scan under way), so that the second
-    // start can tell the user instead of the file being dropped; a folder, or
-    // nothing (only bring the window up), always.
-    bool CanTakeHandOver(const std::string& path) const;
+    // What a second start's path gets, asked before it is answered.
+    enum EHandOverAnswer
+    {
+        // A folder, nothing (only bring the window up), or a file while this
+        // instance is free to open one.
+        TAKE_HANDOVER,
+        // A file while a dialog, a box, the print, a scan or the About box
+        // is up: the second start tells the user.
+        REFUSE_BUSY,
+        // A file while a visit is open and nothing else is up but its own
+        // notice or pipeline: this window tells the user
+        // (TellVisitRefusal).
+        REFUSE_WITH_NOTICE,
+    };
+    EHandOverAnswer JudgeHandOver(const std::string& path) const;
+    // A file refused because a visit is open: the notice, unless it is
+    // showing already. Nothing is opened.
+    void TellVisitRefusal();
     // WM_SIZE after the framework's handling.
     void OnSize(bool restoredToNormal);
     // What the scanner's two messages do (WM_TWAIN_ENABLEUI: the menus,

@@ -41,9 +41,30 @@ bool CMainFrameCore::IsBusyForFiles() const
            (view && view->IsPipelineRunning()) || !m_bInterfaceEnabled || IsModalWindowUp();
 }
 
-bool CMainFrameCore::CanTakeHandOver(const std::string& path) const
+CMainFrameCore::EHandOverAnswer CMainFrameCore::JudgeHandOver(const std::string& path) const
 {
-    return path.empty() || Platform::IsFolder(path) || !IsBusyForFiles();
+    if (path.empty() || Platform::IsFolder(path) || !IsBusyForFiles())
+        return TAKE_HANDOVER;
+    // The visit's notice, already up, is no other cause: a later start gets
+    // the same answer and no second notice.
+    const CQRZVAppView* view = m_kHosts.m_pView;
+    const CQRZVAppDoc* document = m_kHosts.m_pDocument;
+    const bool noticeShowing = view && view->m_bDropBusy;
+    const bool otherCause = m_bColorDialogOpen || m_bPrinting ||
+                            (document && document->m_bDialogShowing) || m_bAboutOpen ||
+                            !m_bInterfaceEnabled || (IsModalWindowUp() && !noticeShowing);
+    return IsVisitOpen() && !otherCause ? REFUSE_WITH_NOTICE : REFUSE_BUSY;
+}
+
+void CMainFrameCore::TellVisitRefusal()
+{
+    CQRZVAppView* view = m_kHosts.m_pView;
+    if (!IsVisitOpen() || !view || view->m_bDropBusy || !m_kHosts.m_pMessages)
+        return;
+    view->m_bDropBusy = 1;
+    m_kHosts.m_pMessages->ShowMessage("ID_MESSAGE_MODTHREAD", {}, "ID_TITTLE_NAME",
+                                      MB_OK | MB_ICONINFORMATION);
+    view->m_bDropBusy = 0;
 }
 
 bool CMainFrameCore::OnCopyData(const std::string& path)
@@ -68,18 +89,10 @@ bool CMainFrameCore::OnCopyData(const std::string& path)
     CQRZVAppDoc* document = m_kHosts.m_pDocument;
     if (!view || !document)
         return false;
-    const bool visit = IsVisitOpen();
     if (IsBusyForFiles())
     {
-        // Only an open visit is worth telling the user about, and only once
-        // while the notice shows.
-        if (visit && !view->m_bDropBusy && m_kHosts.m_pMessages)
-        {
-            view->m_bDropBusy = 1;
-            m_kHosts.m_pMessages->ShowMessage("ID_MESSAGE_MODTHREAD", {}, "ID_TITTLE_NAME",
-                                              MB_OK | MB_ICONINFORMATION);
-            view->m_bDropBusy = 0;
-        }
+        // Only an open visit is worth telling the user about.
+        TellVisitRefusal();
         return false;
     }
     // Only an existing regular file: a pipe or a device would hang the

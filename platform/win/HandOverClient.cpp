@@ -115,6 +115,8 @@ EHandOverResult SendHandOver(const std::string& kSocketPath, const std::string& 
         // Closed without a word, or out of time.
         return n == 0 ? HANDOVER_NO_LISTENER : HANDOVER_NO_ANSWER;
     }
+    if (!IsHandOverAnswer(cAnswer))
+        cAnswer = HANDOVER_REFUSED_FORMAT;
     if (pcAnswer)
         *pcAnswer = cAnswer;
     return cAnswer == HANDOVER_ACCEPTED ? HANDOVER_DELIVERED : HANDOVER_REFUSED;

@@ -14,7 +14,9 @@ enum EHandOverResult
 
 // kPath is sent as given (empty: only bring the window forward). Waits at
 // most nTimeoutMs for the connection and the answer together. pcAnswer, when
-// given, receives the answer byte (0 when there was none). A path the
-// receiver would refuse for its length is refused here without sending.
+// given, receives the answer byte (0 when there was none); a byte that is no
+// answer of the protocol's is taken as HANDOVER_REFUSED_FORMAT, so that the
+// caller never reads success or silence into it. A path the receiver would
+// refuse for its length is refused here without sending.
 EHandOverResult SendHandOver(const std::string& kSocketPath, const std::string& kPath,
                              int nTimeoutMs, char* pcAnswer = nullptr);

@@ -15,6 +15,23 @@ std::string EncodeHandOver(const std::string& kPath)
     return kMessage + kPath;
 }
 
+bool IsHandOverAnswer(char cAnswer)
+{
+    switch (cAnswer)
+    {
+    case HANDOVER_ACCEPTED:
+    case HANDOVER_REFUSED_USER:
+    case HANDOVER_REFUSED_LENGTH:
+    case HANDOVER_REFUSED_PATH:
+    case HANDOVER_REFUSED_FORMAT:
+    case HANDOVER_REFUSED_BUSY:
+    case HANDOVER_REFUSED_TOLD:
+        return true;
+    default:
+        return false;
+    }
+}
+
 CHandOverReader::EState CHandOverReader::Feed(const char* pcData, size_t nBytes)
 {
     size_t nPos = 0;

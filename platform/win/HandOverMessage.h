@@ -6,6 +6,8 @@
 //   'P' 'L' 'H' 'O' | version 1 | length, 4 bytes low first | path
 //
 // The answer is one byte: HANDOVER_ACCEPTED or the reason of the refusal.
+// It comes from the other end of a socket: a byte that is none of these is
+// no answer of ours (IsHandOverAnswer).
 
 #include "platform/win/WinTypes.h"
 
@@ -25,6 +27,12 @@ constexpr char HANDOVER_REFUSED_FORMAT = 'B'; // not a message of ours
 // The running instance cannot take a file now (a dialog of it is up, or it
 // is in the middle of work); the second start tells the user so.
 constexpr char HANDOVER_REFUSED_BUSY = 'Y';
+// The running instance cannot take a file now and tells its user why in its
+// own window; the second start ends without a box of its own.
+constexpr char HANDOVER_REFUSED_TOLD = 'T';
+
+// Whether a byte is one of the answers above.
+bool IsHandOverAnswer(char cAnswer);
 
 std::string EncodeHandOver(const std::string& kPath);
 

@@ -106,7 +106,7 @@ void CHandOverServer::Drop(int fd)
 }
 
 void CHandOverServer::Answer(int fd, char cAnswer, const std::string& kPath,
-                             std::vector<std::string>& rkReady)
+                             std::vector<SAnswered>& rkReady)
 {
     bool bSent = send(fd, &cAnswer, 1, MSG_NOSIGNAL | MSG_DONTWAIT) == 1;
     Drop(fd);
@@ -114,16 +114,15 @@ void CHandOverServer::Answer(int fd, char cAnswer, const std::string& kPath,
     {
         ++m_nRefused;
         m_cLastRefusal = cAnswer;
-        return;
     }
-    if (bSent)
-    {
+    else if (bSent)
         ++m_nAccepted;
-        rkReady.push_back(kPath);
-    }
+    // Only what the sender has learnt goes on.
+    if (bSent && (cAnswer == HANDOVER_ACCEPTED || cAnswer == HANDOVER_REFUSED_TOLD))
+        rkReady.push_back({kPath, cAnswer});
 }
 
-bool CHandOverServer::ReadFrom(SConnection& rkConnection, std::vector<std::string>& rkReady)
+bool CHandOverServer::ReadFrom(SConnection& rkConnection, std::vector<SAnswered>& rkReady)
 {
     char acBuffer[4096];
     for (;;)
@@ -149,6 +148,8 @@ bool CHandOverServer::ReadFrom(SConnection& rkConnection, std::vector<std::strin
             char cAnswer = CheckHandOverPath(kPath);
             if (cAnswer == HANDOVER_ACCEPTED && m_fnJudge)
                 cAnswer = m_fnJudge(kPath);
+            if (cAnswer == HANDOVER_REFUSED_TOLD && !m_fnTold)
+                cAnswer = HANDOVER_REFUSED_BUSY;
             Answer(rkConnection.m_fd, cAnswer, kPath, rkReady);
             return true;
         }
@@ -162,7 +163,7 @@ bool CHandOverServer::ReadFrom(SConnection& rkConnection, std::vector<std::strin
     }
 }
 
-void CHandOverServer::AcceptAll(std::vector<std::string>& rkReady)
+void CHandOverServer::AcceptAll(std::vector<SAnswered>& rkReady)
 {
     for (;;)
     {
@@ -208,7 +209,7 @@ void CHandOverServer::Dispatch()
         return;
     // All reading and answering first, with nothing of it left half done:
     // a receiver may run a dialog whose message loop calls Dispatch again.
-    std::vector<std::string> kReady;
+    std::vector<SAnswered> kReady;
     for (size_t i = 0; i < m_kPending.size();)
     {
         if (ReadFrom(*m_kPending[i], kReady))
@@ -218,14 +219,16 @@ void CHandOverServer::Dispatch()
     }
     AcceptAll(kReady);
 
-    // Copies: the receiver may destroy this server.
+    // Copies: a receiver may destroy this server.
     std::shared_ptr<bool> spAlive = m_spAlive;
     ReceiveFn fnReceive = m_fnReceive;
-    for (const std::string& kPath : kReady)
+    ReceiveFn fnTold = m_fnTold;
+    for (const SAnswered& kAnswered : kReady)
     {
         if (!*spAlive)
             return;
-        if (fnReceive)
-            fnReceive(kPath);
+        const ReceiveFn& fnTo = kAnswered.m_cAnswer == HANDOVER_ACCEPTED ? fnReceive : fnTold;
+        if (fnTo)
+            fnTo(kAnswered.m_kPath);
     }
 }

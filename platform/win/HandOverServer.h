@@ -13,7 +13,9 @@
 // by then (it gave up waiting) is dropped, as the sender has reported it.
 // Whether the receiver can take a path now is asked of the judge before the
 // answer goes out, so that a path it cannot take is refused (busy) rather
-// than accepted and then dropped.
+// than accepted and then dropped. A path the judge refuses as one this
+// instance tells its user about (HANDOVER_REFUSED_TOLD) goes, once that
+// answer is out, to the told receiver instead.
 
 #include "platform/win/HandOverMessage.h"
 
@@ -30,8 +32,9 @@ public:
     // kPath is empty for a request only to bring the window forward.
     using ReceiveFn = std::function<void(const std::string& kPath)>;
     // The answer for a path that passed the server's own checks:
-    // HANDOVER_ACCEPTED, or the refusal to send (HANDOVER_REFUSED_BUSY). It
-    // runs while the server reads and must not open a dialog or wait.
+    // HANDOVER_ACCEPTED, or the refusal to send (HANDOVER_REFUSED_BUSY,
+    // HANDOVER_REFUSED_TOLD). It runs while the server reads and must not
+    // open a dialog or wait.
     using JudgeFn = std::function<char(const std::string& kPath)>;
     // Finds the user id of the peer on a connected socket; false when it
     // cannot be known (the connection is then refused).
@@ -59,6 +62,10 @@ public:
     void SetReceiver(ReceiveFn fnReceive) { m_fnReceive = std::move(fnReceive); }
     // Without a judge every path that passed the checks is accepted.
     void SetJudge(JudgeFn fnJudge) { m_fnJudge = std::move(fnJudge); }
+    // Hears of the paths refused with HANDOVER_REFUSED_TOLD. Without it that
+    // answer goes out as HANDOVER_REFUSED_BUSY: nobody here would tell the
+    // user, so the second start must.
+    void SetToldReceiver(ReceiveFn fnTold) { m_fnTold = std::move(fnTold); }
     // Tests present another user through this; the default asks the kernel
     // (SO_PEERCRED).
     void SetPeerUid(PeerUidFn fnPeerUid) { m_fnPeerUid = std::move(fnPeerUid); }
@@ -81,11 +88,18 @@ private:
         CHandOverReader m_kReader;
     };
 
-    void AcceptAll(std::vector<std::string>& rkReady);
+    // A path answered, for the receiver it goes to once all answers are out.
+    struct SAnswered
+    {
+        std::string m_kPath;
+        char m_cAnswer = HANDOVER_ACCEPTED;
+    };
+
+    void AcceptAll(std::vector<SAnswered>& rkReady);
     // Reads what the connection has; answers and closes it once it is
     // decided. True when it is finished with.
-    bool ReadFrom(SConnection& rkConnection, std::vector<std::string>& rkReady);
-    void Answer(int fd, char cAnswer, const std::string& kPath, std::vector<std::string>& rkReady);
+    bool ReadFrom(SConnection& rkConnection, std::vector<SAnswered>& rkReady);
+    void Answer(int fd, char cAnswer, const std::string& kPath, std::vector<SAnswered>& rkReady);
     void Drop(int fd);
 
     int m_nListenFd = -1;
@@ -96,6 +110,7 @@ private:
     std::vector<std::unique_ptr<SConnection>> m_kPending;
     ReceiveFn m_fnReceive;
     JudgeFn m_fnJudge;
+    ReceiveFn m_fnTold;
     PeerUidFn m_fnPeerUid;
     int m_nAccepted = 0;
     int m_nRefused = 0;

@@ -109,7 +109,8 @@ EInstanceRole CSingleInstance::Start(const std::string& kPath, int nWaitMs)
     }
 }
 
-bool CSingleInstance::Listen(CHandOverServer::ReceiveFn fnReceive, CHandOverServer::JudgeFn fnJudge)
+bool CSingleInstance::Listen(CHandOverServer::ReceiveFn fnReceive, CHandOverServer::JudgeFn fnJudge,
+                             CHandOverServer::ReceiveFn fnTold)
 {
     if (!HoldsLock())
     {
@@ -119,6 +120,7 @@ bool CSingleInstance::Listen(CHandOverServer::ReceiveFn fnReceive, CHandOverServ
     auto spServer = std::make_unique<CHandOverServer>();
     spServer->SetReceiver(std::move(fnReceive));
     spServer->SetJudge(std::move(fnJudge));
+    spServer->SetToldReceiver(std::move(fnTold));
     if (!spServer->Listen(GetSocketPath(), m_kError))
         return false;
     m_spServer = std::move(spServer);

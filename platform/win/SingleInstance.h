@@ -56,8 +56,10 @@ public:
     // Once the first instance can take requests. False (GetError) when the
     // socket cannot be made; the instance runs on, only second starts cannot
     // reach it. The judge (none: accept) decides whether a path can be taken
-    // now (CHandOverServer::SetJudge).
-    bool Listen(CHandOverServer::ReceiveFn fnReceive, CHandOverServer::JudgeFn fnJudge = nullptr);
+    // now (CHandOverServer::SetJudge); fnTold hears of the paths it refuses
+    // for this instance to tell its user about (SetToldReceiver).
+    bool Listen(CHandOverServer::ReceiveFn fnReceive, CHandOverServer::JudgeFn fnJudge = nullptr,
+                CHandOverServer::ReceiveFn fnTold = nullptr);
     // Null until Listen succeeded.
     CHandOverServer* GetServer() { return m_spServer.get(); }
 

@@ -1,7 +1,8 @@
 // The built program as separate processes: a second start of a mode hands
-// its file to the first and ends, the other mode runs a window of its own,
-// a close request ends a first start cleanly, and without a display the
-// program says so and ends. A profile left damaged, as a FIFO or locked by
+// its file to the first and ends (or, while the first has a visit open, is
+// told there), the other mode runs a window of its own, a close request ends
+// a first start cleanly, and without a display the program says so and
+// ends. A profile left damaged, as a FIFO or locked by
 // another program neither stops a start nor holds a close.
 
 #include "app/enhance/PictureFiles.h"
@@ -20,7 +21,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -140,6 +143,7 @@ public:
             kill(m_iPid, SIGTERM);
     }
     int ExitCode() const { return m_iExit; }
+    pid_t Pid() const { return m_iPid; }
     std::string Output() const { return ReadFile(m_kOutput); }
 
 private:
@@ -565,4 +569,153 @@ TEST_F(ProgramTest, OnAnXServerTheWindowHasItsIconInThreeSizes)
     run.Terminate();
     ASSERT_TRUE(run.WaitForEnd(END_WAIT));
     EXPECT_EQ(run.ExitCode(), 0) << run.Output();
+}
+
+namespace
+{
+// The program of that name on PATH; empty when there is none.
+std::string FindOnPath(const std::string& name)
+{
+    const char* path = getenv("PATH");
+    std::stringstream folders(path ? path : "");
+    std::string folder;
+    while (std::getline(folders, folder, ':'))
+    {
+        const std::string candidate = folder + "/" + name;
+        if (!folder.empty() && access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return {};
+}
+
+// Types and focuses on the display as a user would (xdotool's input goes
+// through the X server's test extension); runs to its end.
+void Xdotool(const std::string& display, const std::vector<std::string>& args,
+             const std::string& outputPath)
+{
+    std::vector<std::string> argv = {"xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> env = CurrentEnvironment();
+    env.push_back("DISPLAY=" + display);
+    const pid_t pid = Spawn(argv, env, outputPath);
+    if (pid > 0)
+        waitpid(pid, nullptr, 0);
+}
+
+size_t CountMatches(const std::string& text, const std::regex& line)
+{
+    return (size_t)std::distance(std::sregex_iterator(text.begin(), text.end(), line),
+                                 std::sregex_iterator());
+}
+
+// Reads the window tree until no line matches, the run ends or START_WAIT
+// passes; answers whether none is left.
+bool WaitUntilGone(CProgramRun& run, const std::string& display, const std::regex& line,
+                   const std::string& scratch)
+{
+    const auto until = std::chrono::steady_clock::now() + START_WAIT;
+    while (std::chrono::steady_clock::now() < until && run.IsRunning())
+    {
+        const std::string tree =
+            RunTool({"xwininfo", "-display", display, "-root", "-tree"}, scratch);
+        if (!std::regex_search(tree, line))
+            return true;
+        std::this_thread::sleep_for(200ms);
+    }
+    return false;
+}
+
+// The process that made an X window, from the property its toolkit sets.
+pid_t WindowPid(const std::string& display, const std::string& window, const std::string& scratch)
+{
+    const std::string answer =
+        RunTool({"xprop", "-display", display, "-id", window, "_NET_WM_PID"}, scratch);
+    std::smatch found;
+    if (!std::regex_search(answer, found, std::regex("= (\\d+)")))
+        return -1;
+    return (pid_t)std::stol(found[1]);
+}
+} // namespace
+
+// While a visit is open, a second start with a file is told in the running
+// window: the notice comes up there and nothing is opened. The second start
+// ends by itself with no box of its own (its errors say why; its exit code
+// says the file was not taken), and a start while the notice shows adds no
+// second notice.
+TEST_F(ProgramTest, ASecondStartDuringAVisitIsToldInTheRunningWindowAndEnds)
+{
+    ASSERT_FALSE(FindOnPath("xdotool").empty())
+        << "xdotool (Debian's xdotool, installed by scripts/setup.sh) is missing";
+    CVirtualDisplay display(m_kFolder / "xvfb.txt");
+    ASSERT_FALSE(display.Name().empty()) << ReadFile(m_kFolder / "xvfb.txt");
+    const std::vector<std::string> env = XEnvironment(display.Name());
+    const std::string page = Picture("page.bmp");
+    CProgramRun book({page}, env, m_kFolder / "book.txt");
+    ASSERT_TRUE(book.Started());
+    const std::string scratch = m_kFolder / "tree.txt";
+    const std::regex mainLine("(0x[0-9a-f]+) \"page\\.bmp - ");
+    std::string tree = WaitForWindow(book, display.Name(), mainLine, scratch);
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(tree, found, mainLine)) << tree << book.Output();
+    const std::string window = found[1];
+    ASSERT_TRUE(WaitForFile(m_kSockets + "QRandZV_Qr.sock", START_WAIT)) << book.Output();
+
+    // The visit opens from the Edit menu's last item. Keys are handled in
+    // order: once the File menu has come up after it, the visit is open.
+    const std::regex menuLine("\"plennix\": \\(\"plennix\" \"plennix\"\\)");
+    const std::string typed = m_kFolder / "xdotool.txt";
+    Xdotool(display.Name(), {"windowfocus", "--sync", window}, typed);
+    Xdotool(display.Name(), {"key", "alt+e"}, typed);
+    tree = WaitForWindow(book, display.Name(), menuLine, scratch);
+    ASSERT_TRUE(std::regex_search(tree, menuLine)) << tree << ReadFile(typed);
+    Xdotool(display.Name(), {"key", "Up", "Return"}, typed);
+    ASSERT_TRUE(WaitUntilGone(book, display.Name(), menuLine, scratch));
+    Xdotool(display.Name(), {"key", "alt+f"}, typed);
+    tree = WaitForWindow(book, display.Name(), menuLine, scratch);
+    ASSERT_TRUE(std::regex_search(tree, menuLine)) << tree;
+    Xdotool(display.Name(), {"key", "Escape"}, typed);
+    ASSERT_TRUE(WaitUntilGone(book, display.Name(), menuLine, scratch));
+
+    const std::string other = Picture("other.bmp");
+    CProgramRun second({other}, env, m_kFolder / "second.txt");
+    ASSERT_TRUE(second.WaitForEnd(END_WAIT)) << "the second start did not end: " << second.Output();
+    EXPECT_EQ(second.ExitCode(), 1) << second.Output();
+    EXPECT_NE(second.Output().find("enhancement open and did not take " + other), std::string::npos)
+        << second.Output();
+
+    // The running window's notice, with the program's name for its caption.
+    const std::regex noticeLine("(0x[0-9a-f]+) \"Plennix\": \\(\"plennix\" \"plennix\"\\)");
+    tree = WaitForWindow(book, display.Name(), noticeLine, scratch);
+    ASSERT_TRUE(std::regex_search(tree, found, noticeLine)) << tree << book.Output();
+    const std::string notice = found[1];
+    EXPECT_EQ(WindowPid(display.Name(), notice, m_kFolder / "pid.txt"), book.Pid());
+    const std::string shots = getenv("PLENNIX_SHOTS_DIR") ? getenv("PLENNIX_SHOTS_DIR") : "";
+    if (!shots.empty())
+        RunTool({"import", "-display", display.Name(), "-window", "root",
+                 shots + "/program_second_start_during_visit.png"},
+                m_kFolder / "import.txt");
+    EXPECT_NE(tree.find("\"page.bmp - "), std::string::npos) << tree;
+    EXPECT_EQ(tree.find("other.bmp"), std::string::npos) << tree;
+
+    // Another start while the notice shows: the same answer, no second one.
+    CProgramRun third({other}, env, m_kFolder / "third.txt");
+    ASSERT_TRUE(third.WaitForEnd(END_WAIT)) << "the third start did not end: " << third.Output();
+    EXPECT_EQ(third.ExitCode(), 1) << third.Output();
+    EXPECT_NE(third.Output().find("enhancement open"), std::string::npos) << third.Output();
+    tree = RunTool({"xwininfo", "-display", display.Name(), "-root", "-tree"}, scratch);
+    EXPECT_EQ(CountMatches(tree, noticeLine), 1u) << tree;
+
+    // OK closes the notice; the window then closes as the desktop closes it,
+    // having opened only its own file.
+    Xdotool(display.Name(), {"windowfocus", "--sync", notice}, typed);
+    Xdotool(display.Name(), {"key", "Return"}, typed);
+    ASSERT_TRUE(WaitUntilGone(book, display.Name(), noticeLine, scratch)) << book.Output();
+    book.Terminate();
+    ASSERT_TRUE(book.WaitForEnd(END_WAIT)) << book.Output();
+    EXPECT_EQ(book.ExitCode(), 0) << book.Output();
+    CSettingsStore profile(ProfilePath(), true);
+    CRecentFileList recent;
+    recent.ReadList(profile);
+    ASSERT_EQ(recent.GetCount(), 1);
+    EXPECT_EQ(recent[0], page);
 }

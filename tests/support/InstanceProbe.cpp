@@ -2,13 +2,14 @@
 // program does, taking its mode's lock or handing its path to the instance
 // that holds it, so that tests can run real second processes.
 //
-//   instance_probe <lock name> <path or -> [wait ms] [busy]
+//   instance_probe <lock name> <path or -> [wait ms] [busy | told]
 //
 // Lines on standard output: "listening" once a first instance takes
 // requests, "received <path>" for each request. A first instance started
 // with "busy" refuses every file as a busy window does (folders and empty
-// requests it takes). A first instance ends at the
-// end of its standard input. Exit codes: 0 a first instance that ended, 10
+// requests it takes); with "told" it refuses every file as one it tells its
+// own user about, and says "told <path>" for each. A first instance ends at
+// the end of its standard input. Exit codes: 0 a first instance that ended, 10
 // handed over, 11 refused (the reason on standard output), 12 not reached,
 // 13 unchecked, 2 bad use.
 #include "platform/win/SingleInstance.h"
@@ -27,7 +28,10 @@ int main(int argc, char** argv)
         return 2;
     std::string kPath = std::string(argv[2]) == "-" ? "" : argv[2];
     int nWaitMs = argc > 3 ? atoi(argv[3]) : CSingleInstance::DEFAULT_WAIT_MS;
-    const bool bBusy = argc > 4 && std::string(argv[4]) == "busy";
+    const std::string kRefusal = argc > 4 ? argv[4] : "";
+    const char cRefusal = kRefusal == "busy"   ? HANDOVER_REFUSED_BUSY
+                          : kRefusal == "told" ? HANDOVER_REFUSED_TOLD
+                                               : HANDOVER_ACCEPTED;
 
     CSingleInstance kInstance(argv[1]);
     switch (kInstance.Start(kPath, nWaitMs))
@@ -52,11 +56,16 @@ int main(int argc, char** argv)
                 printf("received %s\n", kReceived.c_str());
                 fflush(stdout);
             },
-            [bBusy](const std::string& kPath)
+            [cRefusal](const std::string& kPath)
             {
                 struct stat st;
                 const bool bFile = stat(kPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-                return bBusy && bFile ? HANDOVER_REFUSED_BUSY : HANDOVER_ACCEPTED;
+                return bFile ? cRefusal : HANDOVER_ACCEPTED;
+            },
+            [](const std::string& kTold)
+            {
+                printf("told %s\n", kTold.c_str());
+                fflush(stdout);
             }))
     {
         printf("cannot listen %s\n", kInstance.GetError().c_str());

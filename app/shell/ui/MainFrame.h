@@ -109,6 +109,9 @@ public:
 
     // A second start handed a path over (empty: only bring the window up).
     void OnHandOver(const std::string& path);
+    // A second start's file was refused because a visit is open
+    // (REFUSE_WITH_NOTICE): the window comes up and says why.
+    void OnHandOverRefusedForVisit();
 
     CFixedSplitterWnd& GetSplitter() { return m_kSplitter; }
     CToolBarEx& GetToolBar() { return m_wndToolBar; }

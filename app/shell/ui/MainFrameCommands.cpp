@@ -116,6 +116,12 @@ void CMainFrame::OnHandOver(const std::string& path)
         OnCopyData(path);
 }
 
+void CMainFrame::OnHandOverRefusedForVisit()
+{
+    BringToFront();
+    TellVisitRefusal();
+}
+
 void CMainFrame::ActivateNextPane(bool previous)
 {
     if (m_kSplitter.IsWindow() && m_kSplitter.CanActivateNext(previous ? TRUE : FALSE))

@@ -283,13 +283,24 @@ void CQRZVAppApp::Listen()
     if (!m_pInstance || !m_pInstance->HoldsLock())
         return;
     CMainFrame* frame = m_pFrame.get();
-    // A file this window cannot take now is refused as busy before the
-    // answer goes out, so that the second start tells the user.
-    if (!m_pInstance->Listen([frame](const std::string& path) { frame->OnHandOver(path); },
-                             [frame](const std::string& path) {
-                                 return frame->CanTakeHandOver(path) ? HANDOVER_ACCEPTED
-                                                                     : HANDOVER_REFUSED_BUSY;
-                             }))
+    // A file this window cannot take now is refused before the answer goes
+    // out: for an open visit this window says why, for anything else the
+    // second start does.
+    const auto judge = [frame](const std::string& path)
+    {
+        switch (frame->JudgeHandOver(path))
+        {
+        case CMainFrameCore::TAKE_HANDOVER:
+            return HANDOVER_ACCEPTED;
+        case CMainFrameCore::REFUSE_WITH_NOTICE:
+            return HANDOVER_REFUSED_TOLD;
+        case CMainFrameCore::REFUSE_BUSY:
+            break;
+        }
+        return HANDOVER_REFUSED_BUSY;
+    };
+    if (!m_pInstance->Listen([frame](const std::string& path) { frame->OnHandOver(path); }, judge,
+                             [frame](const std::string&) { frame->OnHandOverRefusedForVisit(); }))
     {
         fprintf(stderr, "plennix: a second start cannot reach this one: %s\n",
                 m_pInstance->GetError().c_str());
@@ -351,14 +362,24 @@ BOOL CQRZVAppApp::CheckSingleInstance()
         Say("ID_MESSAGE_INSTANCENOANSWER");
         return FALSE;
     case INSTANCE_REFUSED:
-        if (m_pInstance->GetRefusal() == HANDOVER_REFUSED_BUSY)
+        switch (m_pInstance->GetRefusal())
         {
+        case HANDOVER_REFUSED_BUSY:
             fprintf(stderr, "plennix: the running window is busy and did not take %s\n",
                     m_strPath.c_str());
             Say("ID_MESSAGE_HANDOVERBUSY", {"\n" + m_strPath});
-        }
-        else
+            break;
+        case HANDOVER_REFUSED_TOLD:
+            // The running window tells the user itself; a box here would be
+            // a second one about the same thing.
+            fprintf(stderr,
+                    "plennix: the running window has an enhancement open and did not take %s\n",
+                    m_strPath.c_str());
+            break;
+        default:
             Say("ID_MESSAGE_HANDOVERREFUSED", {"\n" + m_strPath});
+            break;
+        }
         return FALSE;
     }
     return FALSE;

@@ -74,8 +74,9 @@ public:
     // ends (another instance took over, or the window could not be made).
     BOOL InitInstance(const std::vector<std::string>& args);
     // Writes the recent files and lets the windows go. The exit code:
-    // loopResult after a run, 1 when start-up failed (0 when another
-    // instance took the file over).
+    // loopResult after a run, 1 when start-up failed, including a second
+    // start whose file the running instance did not take (0 when it took
+    // it over).
     int ExitInstance(int loopResult = 0);
     // TRUE when this process is the mode's first instance (or could not be
     // checked); otherwise the running one got the path or the user was told

@@ -103,7 +103,7 @@ TEST(FrameHandOver, FolderOpensFileOpenThereOrRemembersIt)
     // While the panel is shown the folder is taken, but File Open is not
     // tried.
     ASSERT_TRUE(rig.m_kCore.OnCommand(ID_EDIT_QR));
-    EXPECT_TRUE(rig.m_kCore.CanTakeHandOver(folder));
+    EXPECT_EQ(CMainFrameCore::TAKE_HANDOVER, rig.m_kCore.JudgeHandOver(folder));
     EXPECT_TRUE(rig.m_kCore.OnCopyData(folder));
     EXPECT_EQ(folder, rig.m_kApp.m_kStartFolder);
     EXPECT_TRUE(rig.m_kApp.m_bOpenAtFolder);
@@ -133,69 +133,96 @@ TEST(FrameHandOver, FolderOpensFileOpenThereOrRemembersIt)
     EXPECT_EQ(2u, rig.m_kDialogs.m_kOpenRequests.size());
 }
 
-TEST(FrameHandOver, FileWhileBusy)
+// A second start's file is judged before it is answered: an open visit
+// alone is told here (its notice already up is no other cause), every other
+// cause, also beside a visit, is left for the second start to tell. Folders
+// and bare raise requests are always taken.
+TEST(FrameHandOver, AFileIsJudgedBeforeItIsAnswered)
 {
     enum
     {
-        VISIT,
-        COLOR_DIALOG,
-        PRINTING,
-        DOCUMENT_DIALOG,
-        ABOUT,
-        SCAN
+        VISIT = 1,
+        NOTICE = 2,
+        COLOR_DIALOG = 4,
+        PRINTING = 8,
+        DOCUMENT_DIALOG = 16,
+        ABOUT = 32,
+        SCAN = 64,
     };
-    for (int cause : {VISIT, COLOR_DIALOG, PRINTING, DOCUMENT_DIALOG, ABOUT, SCAN})
+    const struct
     {
-        SCOPED_TRACE(cause);
+        int causes;
+        CMainFrameCore::EHandOverAnswer answer;
+    } rows[] = {
+        {0, CMainFrameCore::TAKE_HANDOVER},
+        {VISIT, CMainFrameCore::REFUSE_WITH_NOTICE},
+        {VISIT | NOTICE, CMainFrameCore::REFUSE_WITH_NOTICE},
+        {VISIT | ABOUT, CMainFrameCore::REFUSE_BUSY},
+        {VISIT | DOCUMENT_DIALOG, CMainFrameCore::REFUSE_BUSY},
+        {COLOR_DIALOG, CMainFrameCore::REFUSE_BUSY},
+        {PRINTING, CMainFrameCore::REFUSE_BUSY},
+        {DOCUMENT_DIALOG, CMainFrameCore::REFUSE_BUSY},
+        {ABOUT, CMainFrameCore::REFUSE_BUSY},
+        {SCAN, CMainFrameCore::REFUSE_BUSY},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.causes);
         SFrameRig rig(true);
-        const std::string first = rig.Open("first.bmp");
+        rig.Open("first.bmp");
         const std::string second = rig.m_kFolder / "second.bmp";
         ASSERT_TRUE(WritePicture(second, 40, 30, Gradient()));
-        switch (cause)
+        if (row.causes & VISIT)
         {
-        case VISIT:
             ASSERT_TRUE(rig.m_kCore.OnCommand(ID_EDIT_ZV));
-            break;
-        case COLOR_DIALOG:
-            rig.m_kCore.m_bColorDialogOpen = 1;
-            break;
-        case PRINTING:
-            rig.m_kCore.m_bPrinting = 1;
-            break;
-        case DOCUMENT_DIALOG:
-            rig.m_kDocument.m_bDialogShowing = 1;
-            break;
-        case ABOUT:
-            rig.m_kCore.m_bAboutOpen = 1;
-            break;
-        case SCAN:
+        }
+        rig.View().m_bDropBusy = (row.causes & NOTICE) ? 1 : 0;
+        rig.m_kCore.m_bColorDialogOpen = (row.causes & COLOR_DIALOG) ? 1 : 0;
+        rig.m_kCore.m_bPrinting = (row.causes & PRINTING) ? 1 : 0;
+        rig.m_kDocument.m_bDialogShowing = (row.causes & DOCUMENT_DIALOG) ? 1 : 0;
+        rig.m_kCore.m_bAboutOpen = (row.causes & ABOUT) ? 1 : 0;
+        if (row.causes & SCAN)
             rig.m_kCore.SetInterfaceEnabled(false);
-            break;
-        }
-        // Asked before the answer goes out: the second start is told busy.
-        EXPECT_FALSE(rig.m_kCore.CanTakeHandOver(second));
-        EXPECT_TRUE(rig.m_kCore.CanTakeHandOver(rig.m_kFolder.Path()));
-        EXPECT_TRUE(rig.m_kCore.CanTakeHandOver(""));
-        // A second hand-over while the notice shows gets no notice of its own.
-        int nested = 0;
-        rig.m_kMessages.m_kDuring = [&]
-        {
-            if (nested++ == 0)
-            {
-                EXPECT_FALSE(rig.m_kCore.OnCopyData(second));
-            }
-        };
-        EXPECT_FALSE(rig.m_kCore.OnCopyData(second));
-        const std::vector<std::string> notice = {"ID_MESSAGE_MODTHREAD"};
-        EXPECT_EQ(cause == VISIT ? notice : std::vector<std::string>{}, rig.m_kMessages.m_kKeys);
-        if (cause == VISIT)
-        {
-            EXPECT_EQ((UINT)(MB_OK | MB_ICONINFORMATION), rig.m_kMessages.m_kFlags[0]);
-        }
-        EXPECT_EQ(0, rig.View().m_bDropBusy);
-        EXPECT_EQ(first, rig.m_kDocument.m_strPathName);
-        EXPECT_EQ(std::vector<std::string>{first}, rig.m_kApp.m_kOpened);
+        EXPECT_EQ(row.answer, rig.m_kCore.JudgeHandOver(second));
+        EXPECT_EQ(CMainFrameCore::TAKE_HANDOVER, rig.m_kCore.JudgeHandOver(rig.m_kFolder.Path()));
+        EXPECT_EQ(CMainFrameCore::TAKE_HANDOVER, rig.m_kCore.JudgeHandOver(""));
     }
+}
+
+// A file refused for an open visit: the notice, with the view's flag set
+// until it is closed; a refusal while it shows adds none; nothing opens.
+// Without a visit there is nothing to tell.
+TEST(FrameHandOver, ARefusalForAVisitIsToldOnceAndOpensNothing)
+{
+    SFrameRig rig(true);
+    const std::string first = rig.Open("first.bmp");
+    const std::string second = rig.m_kFolder / "second.bmp";
+    ASSERT_TRUE(WritePicture(second, 40, 30, Gradient()));
+    ASSERT_TRUE(rig.m_kCore.OnCommand(ID_EDIT_ZV));
+    int flagDuring = -1;
+    rig.m_kMessages.m_kDuring = [&]
+    {
+        if (flagDuring >= 0)
+            return;
+        flagDuring = rig.View().m_bDropBusy;
+        EXPECT_EQ(CMainFrameCore::REFUSE_WITH_NOTICE, rig.m_kCore.JudgeHandOver(second));
+        rig.m_kCore.TellVisitRefusal();
+    };
+    rig.m_kCore.TellVisitRefusal();
+    EXPECT_EQ(1, flagDuring);
+    EXPECT_EQ(std::vector<std::string>{"ID_MESSAGE_MODTHREAD"}, rig.m_kMessages.m_kKeys);
+    EXPECT_EQ(std::vector<std::string>{"ID_TITTLE_NAME"}, rig.m_kMessages.m_kCaptions);
+    EXPECT_EQ(std::vector<UINT>{MB_OK | MB_ICONINFORMATION}, rig.m_kMessages.m_kFlags);
+    EXPECT_EQ(0, rig.View().m_bDropBusy);
+    EXPECT_EQ(first, rig.m_kDocument.m_strPathName);
+    EXPECT_EQ(std::vector<std::string>{first}, rig.m_kApp.m_kOpened);
+
+    // Closed, the next refusal is told again; after the visit none is.
+    rig.m_kCore.TellVisitRefusal();
+    EXPECT_EQ(2u, rig.m_kMessages.m_kKeys.size());
+    rig.m_kPanel.OnCancel();
+    rig.m_kCore.TellVisitRefusal();
+    EXPECT_EQ(2u, rig.m_kMessages.m_kKeys.size());
 }
 
 TEST(FrameHandOver, FileWhenFree)
@@ -206,7 +233,7 @@ TEST(FrameHandOver, FileWhenFree)
         rig.Open("first.bmp");
         const std::string second = rig.m_kFolder / "second.bmp";
         ASSERT_TRUE(WritePicture(second, 40, 30, Gradient()));
-        EXPECT_TRUE(rig.m_kCore.CanTakeHandOver(second));
+        EXPECT_EQ(CMainFrameCore::TAKE_HANDOVER, rig.m_kCore.JudgeHandOver(second));
         EXPECT_TRUE(rig.m_kCore.OnCopyData(second));
         EXPECT_EQ(second, rig.m_kDocument.m_strPathName);
         EXPECT_EQ(second, rig.m_kApp.m_kOpened.back());

@@ -169,6 +169,65 @@ TEST_F(HandOverServerTest, APathTheReceiverCannotTakeNowIsAnsweredBusy)
     EXPECT_EQ((std::vector<std::string>{kFile, kFile}), kJudged);
 }
 
+// A path the judge refuses for this instance to tell its user about: the
+// sender learns that, and the told receiver (never the accepting one) hears
+// of it once the answer is out. Without a told receiver nobody here would
+// tell, so the sender is answered busy; a sender gone by then has told its
+// user already, and nothing is told here.
+TEST_F(HandOverServerTest, APathRefusedToBeToldHereGoesToTheToldReceiver)
+{
+    const std::string kFile = m_kFolder.Write("page.jpg", "x");
+    m_kServer.SetJudge([](const std::string&) { return HANDOVER_REFUSED_TOLD; });
+    char cAnswer = 0;
+    EXPECT_EQ(HANDOVER_REFUSED, Send(kFile, &cAnswer));
+    EXPECT_EQ(HANDOVER_REFUSED_BUSY, cAnswer);
+
+    std::vector<std::string> kTold;
+    m_kServer.SetToldReceiver([&](const std::string& kPath) { kTold.push_back(kPath); });
+    EXPECT_EQ(HANDOVER_REFUSED, Send(kFile, &cAnswer));
+    EXPECT_EQ(HANDOVER_REFUSED_TOLD, cAnswer);
+    EXPECT_EQ(std::vector<std::string>{kFile}, kTold);
+    EXPECT_TRUE(m_kReceived.empty());
+    EXPECT_EQ(0, m_kServer.GetAcceptedCount());
+
+    EXPECT_EQ(HANDOVER_NO_ANSWER, SendHandOver(m_kSocket, kFile, 50));
+    m_kServer.Dispatch();
+    EXPECT_EQ(1u, kTold.size());
+}
+
+// The answer comes from whatever listens at the socket: a byte that is no
+// answer of the protocol's is a refusal, never a delivery or a refusal the
+// other side claims to tell.
+TEST(HandOverClient, AnAnswerNotOfTheProtocolIsARefusal)
+{
+    CTempFolder kFolder;
+    const std::string kSocket = kFolder / "other.sock";
+    const std::string kFile = kFolder.Write("page.jpg", "x");
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    struct sockaddr_un kAddress = {};
+    kAddress.sun_family = AF_UNIX;
+    memcpy(kAddress.sun_path, kSocket.c_str(), kSocket.size());
+    ASSERT_EQ(0, bind(fd, (struct sockaddr*)&kAddress, sizeof(kAddress)));
+    ASSERT_EQ(0, listen(fd, 4));
+    for (char cByte : {'Z', 't', 'a', '\0'})
+    {
+        std::thread kPeer(
+            [&]()
+            {
+                int nPeer = accept(fd, nullptr, nullptr);
+                char acBuffer[256];
+                recv(nPeer, acBuffer, sizeof(acBuffer), 0);
+                send(nPeer, &cByte, 1, MSG_NOSIGNAL);
+                close(nPeer);
+            });
+        char cAnswer = 'A';
+        EXPECT_EQ(HANDOVER_REFUSED, SendHandOver(kSocket, kFile, 10000, &cAnswer)) << (int)cByte;
+        EXPECT_EQ(HANDOVER_REFUSED_FORMAT, cAnswer) << (int)cByte;
+        kPeer.join();
+    }
+    close(fd);
+}
+
 // A peer of another user is refused before anything it sends is read, also
 // when its path is a good one; so is a peer whose user cannot be known.
 TEST_F(HandOverServerTest, RefusesAnotherUsersPeer)

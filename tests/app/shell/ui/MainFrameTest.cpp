@@ -419,6 +419,7 @@ TEST_F(MainFrameTest, FilesDroppedOnThePictureOpenUnlessAVisitIsOpen)
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{m_kTable.GetString("ID_MESSAGE_MODTHREAD")});
 }
 
+// What the hand-over's judge lets through (QRZVAppAppTest drives the judge).
 TEST_F(MainFrameTest, ASecondStartsFileOpensHereAndAFolderOpensTheDialogThere)
 {
     ASSERT_NO_FATAL_FAILURE(MakeFrame(false));
@@ -439,13 +440,6 @@ TEST_F(MainFrameTest, ASecondStartsFileOpensHereAndAFolderOpensTheDialogThere)
         });
     m_pFrame->OnHandOver(m_kFolder.Path());
     EXPECT_EQ(initialFolder, m_kFolder.Path());
-
-    // While a visit is open the file is refused and the user told why.
-    m_pFrame->SendCommand(ID_EDIT_QR);
-    m_kBoxes.clear();
-    m_pFrame->OnHandOver(m_kFolder / "book.jpg");
-    EXPECT_EQ(m_kDocument.m_strPathName, other);
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{m_kTable.GetString("ID_MESSAGE_MODTHREAD")});
 }
 
 TEST_F(MainFrameTest, AClosingDuringAPipelineWaitsUntilItHasReturned)

@@ -678,6 +678,116 @@ TEST_F(QRZVAppAppTest, WhileADialogIsUpASecondStartsFileIsAnsweredBusy)
     EXPECT_TRUE(m_kBoxes.empty()) << m_kBoxes.front();
 }
 
+// A running window that tells its user itself why it did not take the
+// file: this start ends without a box of its own, and not as if the file
+// had been delivered.
+TEST_F(QRZVAppAppTest, ASecondStartTheRunningWindowTellsAboutEndsWithoutABox)
+{
+    CInstanceProbe running({"QRandZV_Qr", "-", "5000", "told"}, m_kFolder / "run");
+    ASSERT_EQ(running.ReadLine(), "listening");
+    m_kOptions.m_kRuntimeFolder = m_kFolder / "run/plennix";
+    const std::string photo = m_kFolder / "page.bmp";
+    ASSERT_TRUE(WritePicture(photo, 300, 200, Gradient()));
+    EXPECT_FALSE(Start({photo}));
+    EXPECT_TRUE(m_kBoxes.empty()) << m_kBoxes.front();
+    EXPECT_EQ(m_pApp->GetMainFrame(), nullptr);
+    EXPECT_EQ(m_pApp->ExitInstance(0), 1);
+    m_pApp.reset();
+    EXPECT_EQ(running.ReadLine(), "told " + photo);
+    EXPECT_EQ(running.Finish(), 0);
+}
+
+// A second start's file goes through this window's judge before it is
+// answered. While a visit is open this window shows its notice (the view's
+// flag set until it is closed with OK; a start meanwhile gets the same
+// answer and no second notice), opens nothing, and the second start ends
+// without a box. With a dialog, a colour dialog, the print or the About box
+// up, also beside a visit, the second start is answered busy and tells the
+// user itself; this window says nothing.
+TEST_F(QRZVAppAppTest, ASecondStartsFileIsJudgedHereBeforeItIsAnswered)
+{
+    ASSERT_EQ(mkdir((m_kFolder / "run/plennix").c_str(), 0700), 0);
+    m_kOptions.m_kRuntimeFolder = m_kFolder / "run/plennix";
+    const std::string photo = m_kFolder / "book.jpg";
+    const std::string other = m_kFolder / "other.bmp";
+    ASSERT_TRUE(MakeBookPhoto(photo));
+    ASSERT_TRUE(WritePicture(other, 200, 100, Gradient()));
+    ASSERT_TRUE(Start({photo}));
+    // A second start with the other file, run to its end: what it was
+    // answered, and its exit code.
+    const auto secondStart = [&]()
+    {
+        CInstanceProbe second({"QRandZV_Qr", other, "5000"}, m_kFolder / "run");
+        EXPECT_TRUE(QTest::qWaitFor([&]() { return second.HasEnded(); }, 20000));
+        return second.ReadLine() + " " + std::to_string(second.ExitCode());
+    };
+    const std::string told = "refused T 11";
+    const std::string busy = "refused Y 11";
+
+    Frame().SendCommand(ID_EDIT_QR);
+    ASSERT_EQ(Frame().m_bPanelShown, 1);
+    // The notice as it shows, over the window.
+    const MessageBoxResponder recorder = SetMessageBoxResponder(nullptr);
+    std::string text, caption, meanwhile;
+    int icon = -1, flagUp = -1;
+    bool secondNotice = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout,
+                     [&]()
+                     {
+                         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                         if (!box)
+                             return;
+                         watch.stop();
+                         text = box->text().toStdString();
+                         caption = box->windowTitle().toStdString();
+                         icon = box->icon();
+                         flagUp = View().m_bDropBusy;
+                         GrabScreenshotOver(Frame().GetWidget()->window(), box, "program_visit_notice");
+                         meanwhile = secondStart();
+                         secondNotice = QApplication::activeModalWidget() != box;
+                         box->button(QMessageBox::Ok)->click();
+                     });
+    watch.start(20);
+    const std::string answer = secondStart();
+    watch.stop();
+    SetMessageBoxResponder(recorder);
+    EXPECT_EQ(answer, told);
+    EXPECT_EQ(text, Text("ID_MESSAGE_MODTHREAD"));
+    EXPECT_EQ(caption, Text("ID_TITTLE_NAME"));
+    EXPECT_EQ(icon, QMessageBox::Information);
+    EXPECT_EQ(flagUp, 1);
+    EXPECT_EQ(meanwhile, told);
+    EXPECT_FALSE(secondNotice);
+    EXPECT_EQ(View().m_bDropBusy, 0);
+    EXPECT_EQ(m_pApp->GetDocument().m_strPathName, photo);
+    EXPECT_EQ(Frame().m_bPanelShown, 1);
+    // Closed with OK, the next refusal is told again.
+    EXPECT_EQ(secondStart(), told);
+    EXPECT_EQ(m_kBoxes, std::vector<std::string>{Text("ID_MESSAGE_MODTHREAD")});
+    m_kBoxes.clear();
+
+    // The About box beside the visit: busy, and nothing shows here.
+    Frame().m_bAboutOpen = 1;
+    EXPECT_EQ(secondStart(), busy);
+    Frame().m_bAboutOpen = 0;
+    ASSERT_NO_FATAL_FAILURE(Press(IDC_BOOK_CANCEL));
+    ASSERT_EQ(Frame().m_bPanelShown, 0);
+    for (int* cause : {&Frame().m_bColorDialogOpen, &Frame().m_bPrinting, &Frame().m_bAboutOpen,
+                       &m_pApp->GetDocument().m_bDialogShowing})
+    {
+        *cause = 1;
+        EXPECT_EQ(secondStart(), busy);
+        *cause = 0;
+    }
+    EXPECT_TRUE(m_kBoxes.empty()) << m_kBoxes.front();
+    EXPECT_EQ(m_pApp->GetDocument().m_strPathName, photo);
+
+    // Free, the file is taken and opened.
+    EXPECT_EQ(secondStart(), " 10");
+    EXPECT_EQ(m_pApp->GetDocument().m_strPathName, other);
+}
+
 TEST_F(QRZVAppAppTest, AScannedPictureOpensAsAnUnsavedScanAndStaysOffTheRecentList)
 {
     const std::string photo = m_kFolder / "book.jpg";
