@@ -19,6 +19,9 @@ constexpr int FAMILY_ANGLE = 2;
 constexpr int PAIR_ANGLE = 2;
 // Its other pair: lines within 90 +-2 degrees of both lines of the first.
 constexpr int PERPENDICULAR_SLACK = 2;
+// Opposite sides of a page lie at least this share of the edge box apart,
+// across them; two lines closer than that are one edge seen twice.
+constexpr float PAIR_MIN_SHARE = 0.25f;
 // Perpendicular candidates near upright (theta below 3 or above 175) are
 // ordered by |rho|, the others by rho.
 constexpr int UPRIGHT_BELOW = 3, UPRIGHT_ABOVE = 175;
@@ -31,6 +34,23 @@ constexpr int OUTER_GAIN_MIN = 1, OUTER_GAIN_MAX = 4;
 constexpr int OUTER_PAIR_ANGLE = 2, OUTER_SIDE_ANGLE = 6;
 
 } // namespace
+
+// Along the normal, as rho is: x cos theta + y sin theta spread over the
+// box's corners. Near upright this is about the box's width, near level its
+// height.
+float CPageGeometry::EdgeBoxAcross(int theta) const
+{
+    const RECT& b = m_rcEdgeBox;
+    if (b.right < b.left || b.bottom < b.top)
+        return 0.0f;
+    return (float)(b.right - b.left) * std::fabs(m_afCos[theta]) +
+           (float)(b.bottom - b.top) * std::fabs(m_afSin[theta]);
+}
+
+bool CPageGeometry::IsPairApart(int a, int distance) const
+{
+    return (float)distance >= PAIR_MIN_SHARE * EdgeBoxAcross(m_pkLines[a].m_iTheta);
+}
 
 // The top side moves to a merged candidate within maxGap degrees of it that
 // lies a little further out; the last such candidate wins. Only merged
@@ -85,7 +105,7 @@ void CPageGeometry::ChooseWholePageLines()
 {
     SLine* lines = m_pkLines.get();
     const int n = m_iLineCount;
-    // The two farthest parallel lines.
+    // The two farthest parallel lines that are not one edge seen twice.
     int first = -1, second = -1, best = -1;
     for (int i = 0; i < n; ++i)
     {
@@ -103,7 +123,7 @@ void CPageGeometry::ChooseWholePageLines()
                 dist = std::abs(lines[i].m_iRho + lines[j].m_iRho);
             else
                 continue;
-            if (dist >= best)
+            if (dist >= best && IsPairApart(i, dist))
                 best = dist, first = i, second = j;
         }
     }
@@ -182,6 +202,14 @@ void CPageGeometry::ChooseWholePageLines()
             low = j;
         lines[j].m_iUsed = 1;
     }
+
+    // A perpendicular pair that is one edge seen twice (or a single line) is
+    // no pair: the first pair's sides stay alone.
+    const int across = AngleGap(lines[low].m_iTheta, lines[high].m_iTheta) < 90
+                           ? std::abs(lines[low].m_iRho - lines[high].m_iRho)
+                           : std::abs(lines[low].m_iRho + lines[high].m_iRho);
+    if (!IsPairApart(low, across))
+        return;
 
     // The perpendicular pair becomes the other two sides.
     const int tl = lines[low].m_iTheta;

@@ -19,6 +19,35 @@ struct SPageScene
     double m_dGutter = 1e9; // page-frame x of a spine shadow
     BYTE m_ucPage = 238;
     double m_dScale = 1; // size of text and spine against 640 x 480
+    // A plain page (no text, no spine) given by its four screen corners
+    // (top-left, top-right, bottom-right, bottom-left, convex), as a photo
+    // taken at a slant shows it; the centre, half-size and angle above then
+    // do not apply.
+    bool m_bQuad = false;
+    double m_adQuad[4][2] = {};
+    // Light 4 x 4 specks on the desk, centred at these points: they widen the
+    // edge box without making a line.
+    std::vector<POINT> m_kSpecks;
+
+    void SetQuad(const double corners[4][2])
+    {
+        m_bQuad = true;
+        for (int i = 0; i < 4; ++i)
+            m_adQuad[i][0] = corners[i][0], m_adQuad[i][1] = corners[i][1];
+    }
+    // Whether a screen point lies on the quadrangle page: on the inner side
+    // of each of its sides, which run clockwise on screen.
+    bool InQuad(double x, double y) const
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            const double* p = m_adQuad[i];
+            const double* q = m_adQuad[(i + 1) % 4];
+            if ((q[0] - p[0]) * (y - p[1]) - (q[1] - p[1]) * (x - p[0]) < 0)
+                return false;
+        }
+        return true;
+    }
 
     // Screen position of a page-frame point.
     void ToScreen(double px, double py, double& x, double& y) const
@@ -30,6 +59,12 @@ struct SPageScene
     // Corners top-left, top-right, bottom-right, bottom-left on screen.
     void Corners(double out[4][2]) const
     {
+        if (m_bQuad)
+        {
+            for (int i = 0; i < 4; ++i)
+                out[i][0] = m_adQuad[i][0], out[i][1] = m_adQuad[i][1];
+            return;
+        }
         const double hw = m_dHalfWidth, hh = m_dHalfHeight;
         const double c[4][2] = {{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}};
         for (int i = 0; i < 4; ++i)
@@ -47,7 +82,18 @@ struct SPageScene
                 const double dx = x - m_dCentreX, dy = y - m_dCentreY;
                 const double px = dx * ca - dy * sa, py = dx * sa + dy * ca;
                 int v;
-                if (std::fabs(px) <= m_dHalfWidth && std::fabs(py) <= m_dHalfHeight)
+                const bool onPage =
+                    m_bQuad ? InQuad(x, y)
+                            : std::fabs(px) <= m_dHalfWidth && std::fabs(py) <= m_dHalfHeight;
+                bool onSpeck = false;
+                for (const POINT& speck : m_kSpecks)
+                    onSpeck |=
+                        x >= speck.x - 2 && x < speck.x + 2 && y >= speck.y - 2 && y < speck.y + 2;
+                if ((onPage && m_bQuad) || onSpeck)
+                {
+                    v = m_ucPage;
+                }
+                else if (onPage)
                 {
                     v = m_ucPage;
                     // Text and spine are laid out at detection-copy size.

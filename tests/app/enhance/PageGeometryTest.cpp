@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -66,6 +67,29 @@ double DistanceFromPageColumn(const SPageScene& s, double px, const POINT& p)
     s.ToScreen(px, s.m_dHalfHeight, x1, y1);
     const double dx = x1 - x0, dy = y1 - y0;
     return std::fabs((p.x - x0) * dy - (p.y - y0) * dx) / std::hypot(dx, dy);
+}
+
+// Signed distance of a point inside a quadrangle whose corners run clockwise
+// on screen from its nearest side's line: negative outside.
+double InsideBy(const POINT q[4], double x, double y)
+{
+    double least = 1e9;
+    for (int i = 0; i < 4; ++i)
+    {
+        const POINT& a = q[i];
+        const POINT& b = q[(i + 1) % 4];
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        least = std::min(least, (dx * (y - a.y) - dy * (x - a.x)) / std::hypot(dx, dy));
+    }
+    return least;
+}
+
+// Height of the outline, between its top and bottom sides, at column x.
+double HeightAt(const POINT q[4], double x)
+{
+    auto yOn = [x](const POINT& a, const POINT& b)
+    { return a.y + (b.y - a.y) * (x - a.x) / (double)(b.x - a.x); };
+    return yOn(q[3], q[2]) - yOn(q[0], q[1]);
 }
 
 void FillBuffer(CPixelBuffer& buffer, const SPageScene& scene)
@@ -386,4 +410,114 @@ TEST(PageGeometry, VeryWidePictureStaysInItsBox)
     EXPECT_EQ(0.0f, skew);
     PixelBufferDestroy(&wide);
     PixelBufferDestroy(&thumb);
+}
+
+TEST(PageGeometry, OneEdgeSeenTwiceIsNoPair)
+{
+    // Where the outline lies: on the page; across the picture between the
+    // page's top and bottom sides; or on the whole picture.
+    enum
+    {
+        PAGE,
+        ACROSS,
+        WHOLE
+    };
+    struct
+    {
+        const char* name;
+        int w, h;
+        POINT page[4];
+        std::vector<POINT> specks;
+        int outline;
+        double tolerance; // two detection-copy pixels
+    } cases[] = {
+        // No two opposite sides within 2 degrees of parallel: only the right
+        // side is found twice, a degree apart, and must not make both sides.
+        {"slanted photo",
+         1600,
+         1200,
+         {{300, 200}, {1300, 230}, {1280, 1050}, {320, 1020}},
+         {},
+         ACROSS,
+         5},
+        // The top side found twice and no other line paired with it.
+        {"top side twice", 640, 480, {{120, 70}, {520, 92}, {512, 420}, {128, 418}}, {}, WHOLE, 2},
+        // A page 140 wide; specks on the desk stretch the edge box across its
+        // sides to just under and to just over four times that.
+        {"sides just over a quarter of the box apart",
+         640,
+         480,
+         {{250, 150}, {390, 146}, {394, 330}, {254, 334}},
+         {{58, 240}, {582, 240}},
+         PAGE,
+         2},
+        {"sides just under a quarter of the box apart",
+         640,
+         480,
+         {{250, 150}, {390, 146}, {394, 330}, {254, 334}},
+         {{30, 240}, {610, 240}},
+         ACROSS,
+         2},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SPageScene s;
+        s.m_iWidth = c.w, s.m_iHeight = c.h;
+        double corners[4][2];
+        for (int i = 0; i < 4; ++i)
+            corners[i][0] = c.page[i].x, corners[i][1] = c.page[i].y;
+        s.SetQuad(corners);
+        s.m_kSpecks = c.specks;
+        CPixelBuffer photo, thumb;
+        FillBuffer(photo, s);
+        CPageGeometry geometry;
+        ASSERT_TRUE(geometry.MakeThumbnail(photo, thumb));
+        geometry.Detect(thumb);
+        POINT got[10] = {};
+        int outline = 0, fold = 0;
+        float skew = 0;
+        geometry.GetDetection(photo, got, outline, fold, skew);
+        PixelBufferDestroy(&photo);
+        PixelBufferDestroy(&thumb);
+        EXPECT_EQ(16, geometry.GetLayoutCode());
+        ASSERT_EQ(1, outline);
+        testing::Message shown;
+        for (int i = 0; i < 4; ++i)
+            shown << " (" << got[i].x << "," << got[i].y << ")";
+        SCOPED_TRACE(testing::Message() << "outline" << shown);
+
+        // The outline covers the page.
+        for (const POINT& p : c.page)
+            EXPECT_GE(InsideBy(got, p.x, p.y), -c.tolerance) << p.x << "," << p.y;
+        if (!c.specks.empty())
+        {
+            // The fixture keeps the page's sides on its side of a quarter.
+            const RECT& box = geometry.GetEdgeBox();
+            const bool apart = 4 * (c.page[1].x - c.page[0].x) >= box.right - box.left;
+            EXPECT_EQ(c.outline == PAGE, apart) << "edge box " << box.left << ".." << box.right;
+        }
+        if (c.outline == PAGE)
+        {
+            for (int i = 0; i < 4; ++i)
+                ExpectNear(got[i], c.page[i].x, c.page[i].y, c.tolerance, "corner");
+        }
+        else if (c.outline == ACROSS)
+        {
+            // The picture's own left and right borders; top and bottom from
+            // the page, as tall as the page in its middle.
+            EXPECT_EQ(0, got[0].x);
+            EXPECT_EQ(c.w - 1, got[1].x);
+            EXPECT_EQ(c.w - 1, got[2].x);
+            EXPECT_EQ(0, got[3].x);
+            const double mid = (c.page[0].x + c.page[1].x + c.page[2].x + c.page[3].x) / 4.0;
+            EXPECT_LE(HeightAt(got, mid), HeightAt(c.page, mid) + 2 * c.tolerance);
+        }
+        else
+        {
+            const POINT whole[4] = {{0, 0}, {c.w - 1, 0}, {c.w - 1, c.h - 1}, {0, c.h - 1}};
+            for (int i = 0; i < 4; ++i)
+                ExpectNear(got[i], whole[i].x, whole[i].y, 0, "border");
+        }
+    }
 }
