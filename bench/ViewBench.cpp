@@ -136,10 +136,10 @@ public:
         Reset();
         PushCommand(std::make_unique<CLayerSnapshotCommand>(this));
     }
-    void SetImage(KD::CImage* image, BOOL visible) override
+    BOOL SetImage(KD::CImage* image, BOOL visible) override
     {
         CRecordingDisplay::SetImage(image, visible);
-        m_kCanvas.SetBackgroundImage(&image->m_kPixels, visible != FALSE);
+        return m_kCanvas.SetBackgroundImage(&image->m_kPixels, visible != FALSE) ? TRUE : FALSE;
     }
     BOOL SetCanvasSize(int width, int height, int anchor) override
     {

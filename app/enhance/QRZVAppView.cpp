@@ -9,13 +9,13 @@
 #include "app/enhance/PageGeometry.h"
 #include "app/enhance/StartPictures.h"
 #include "app/shell/ExifReader.h"
-#include "platform/win/FileBytes.h"
 #include "engine/core/Image.h"
 #include "engine/core/MagickIO.h"
 #include "engine/core/Node.h"
 #include "engine/core/PictureTypes.h"
 #include "engine/core/WarpQuad.h"
 #include "localization/Localization.h"
+#include "platform/win/FileBytes.h"
 #include "platform/win/PathParts.h"
 #include "platform/win/SystemPaths.h"
 
@@ -253,6 +253,13 @@ bool CQRZVAppView::LoadImage(const std::string& path)
         m_nLoadError = LOAD_ERR_TOO_LARGE;
         return false;
     }
+    // The display takes the new picture while the old one is still there to
+    // show: a picture it cannot keep is refused, not shown black.
+    if (!DisplayTakes(made[2].get()))
+    {
+        m_nLoadError = LOAD_ERR_MEMORY;
+        return false;
+    }
 
     FreeImages();
     m_pOriginalImage = made[0].release();
@@ -294,6 +301,12 @@ bool CQRZVAppView::LoadImage(const std::string& path)
     return true;
 }
 
+bool CQRZVAppView::DisplayTakes(KD::CImage* picture)
+{
+    IDisplayTarget* display = m_kHosts.m_pDisplay;
+    return !display || display->SetImage(picture, TRUE);
+}
+
 void CQRZVAppView::ShowLoadedPicture(KD::CImage* picture, bool loaded)
 {
     IDisplayTarget* display = m_kHosts.m_pDisplay;
@@ -301,7 +314,6 @@ void CQRZVAppView::ShowLoadedPicture(KD::CImage* picture, bool loaded)
         return;
     if (loaded)
         display->ActivateSecondaryTool();
-    display->SetImage(picture, TRUE);
     const int w = picture->m_kPixels.m_iWidth, h = picture->m_kPixels.m_iHeight;
     display->SetCanvasSize(w, h, 0);
     const int cw = m_rcClient.right - m_rcClient.left, ch = m_rcClient.bottom - m_rcClient.top;
@@ -429,6 +441,11 @@ bool CQRZVAppView::ShowStartPicture()
     std::unique_ptr<KD::CImage> picture(new KD::CImage);
     if (!ReadRawPicture(picture.get(), data, size))
         return false;
+    if (!DisplayTakes(picture.get()))
+    {
+        MemoryNotice();
+        return false;
+    }
     FreeImages();
     m_pOriginalImage = picture.release();
     ShowLoadedPicture(m_pOriginalImage, false);
@@ -438,21 +455,51 @@ bool CQRZVAppView::ShowStartPicture()
 // ---------------------------------------------------------------------------
 // Showing and the pump
 
-void CQRZVAppView::ShowImage(int which)
+bool CQRZVAppView::ShowImage(int which)
 {
     KD::CImage* picture = which == IMAGE_ORIGINAL  ? m_pOriginalImage
                           : which == IMAGE_RESULT  ? m_pResultImage
                           : which == IMAGE_WORKING ? m_pWorkingImage
                                                    : nullptr;
+    if (!picture)
+        return false;
+    if (ShowPicture(picture, true))
+        return true;
+    MemoryNotice();
+    return false;
+}
+
+bool CQRZVAppView::ReplaceWorkingPicture(std::unique_ptr<KD::CImage> picture)
+{
+    if (!picture)
+        return false;
+    if (!ShowPicture(picture.get(), false))
+    {
+        MemoryNotice();
+        return false;
+    }
+    Replace(m_pWorkingImage, picture.release());
+    return true;
+}
+
+bool CQRZVAppView::ShowPicture(KD::CImage* picture, bool hideWhenRefused)
+{
     IDisplayTarget* display = m_kHosts.m_pDisplay;
-    if (!picture || !display)
-        return;
-    display->SetImage(picture, TRUE);
-    if (!(m_kHosts.m_pFrame && m_kHosts.m_pFrame->m_bColorDialogOpen))
+    if (!display)
+        return true;
+    const bool redraw = !(m_kHosts.m_pFrame && m_kHosts.m_pFrame->m_bColorDialogOpen);
+    if (!display->SetImage(picture, TRUE))
+    {
+        if (hideWhenRefused)
+            display->SetLayerHidden(TRUE, redraw ? TRUE : FALSE);
+        return false;
+    }
+    if (redraw)
     {
         display->Redraw(nullptr);
         display->SetPrimaryTool(nullptr);
     }
+    return true;
 }
 
 bool CQRZVAppView::ResetResult()
@@ -508,8 +555,7 @@ bool CQRZVAppView::OpenPanelPictures()
     if (!CopyPicture(m_pOriginalImage, m_pWorkingImage))
         return false;
     const bool done = ApplyColours(m_pWorkingImage);
-    ShowImage(IMAGE_WORKING);
-    return done;
+    return ShowImage(IMAGE_WORKING) && done;
 }
 
 bool CQRZVAppView::ResetPointsPictures()
@@ -518,16 +564,14 @@ bool CQRZVAppView::ResetPointsPictures()
     done = ResetResult() && done;
     done = CopyPicture(m_pOriginalImage, m_pWorkingImage) && done;
     done = ApplyColours(m_pWorkingImage) && done;
-    ShowImage(IMAGE_WORKING);
-    return done;
+    return ShowImage(IMAGE_WORKING) && done;
 }
 
 bool CQRZVAppView::NextPictures()
 {
     bool done = m_bWhiteboard ? MaskBoardRegion() : ResetResult();
     done = done && ApplyColours(m_pResultImage);
-    ShowImage(IMAGE_RESULT);
-    return done;
+    return ShowImage(IMAGE_RESULT) && done;
 }
 
 bool CQRZVAppView::ResetOptionsPictures()
@@ -536,23 +580,21 @@ bool CQRZVAppView::ResetOptionsPictures()
     if (m_bWhiteboard)
         done = done && MaskBoardRegion();
     done = done && ApplyColours(m_pResultImage);
-    ShowImage(IMAGE_RESULT);
-    return done;
+    return ShowImage(IMAGE_RESULT) && done;
 }
 
 bool CQRZVAppView::PreviousPictures()
 {
     bool done = CopyPicture(m_pOriginalImage, m_pWorkingImage);
     done = done && ApplyColours(m_pWorkingImage);
-    ShowImage(IMAGE_WORKING);
-    return done;
+    return ShowImage(IMAGE_WORKING) && done;
 }
 
 bool CQRZVAppView::OkPictures()
 {
     bool done = CommitProcessed();
     done = done && ApplyColours(m_pWorkingImage);
-    ShowImage(IMAGE_WORKING);
+    done = ShowImage(IMAGE_WORKING) && done;
     done = CopyPicture(m_pProcessedImage, m_pCommittedImage) && done;
     done = ResetResult() && done;
     m_bModified = 1;
@@ -573,8 +615,7 @@ bool CQRZVAppView::CancelPictures()
     else
         done = CopyPicture(m_pProcessedImage, m_pWorkingImage);
     done = done && ApplyColours(m_pWorkingImage);
-    ShowImage(IMAGE_WORKING);
-    return done;
+    return ShowImage(IMAGE_WORKING) && done;
 }
 
 bool CQRZVAppView::Rotate(bool clockwise)
@@ -605,6 +646,23 @@ bool CQRZVAppView::Rotate(bool clockwise)
         turned[i]->m_kPixels.m_iDpiX = pictures[i]->m_kPixels.m_iDpiY;
         turned[i]->m_kPixels.m_iDpiY = pictures[i]->m_kPixels.m_iDpiX;
     }
+    // The working picture is made again from the turned picture of the last
+    // state, with the colours; the display takes it before anything is
+    // replaced, so that a turn it cannot show changes nothing.
+    const KD::CImage* last = GetLastStatePicture();
+    const KD::CImage* lastTurned = nullptr;
+    for (int i = 0; i < 5; ++i)
+        if (pictures[i] && pictures[i] == last)
+            lastTurned = turned[i].get();
+    if (!turned[2])
+        turned[2].reset(new KD::CImage);
+    bool done = CopyPicture(lastTurned, turned[2].get());
+    done = ApplyColours(turned[2].get(), true) && done;
+    if (!DisplayTakes(turned[2].get()))
+    {
+        MemoryNotice();
+        return false;
+    }
     Replace(m_pOriginalImage, turned[0].release());
     Replace(m_pResultImage, turned[1].release());
     Replace(m_pWorkingImage, turned[2].release());
@@ -616,11 +674,8 @@ bool CQRZVAppView::Rotate(bool clockwise)
     if (frame->m_nRotation == 4 || frame->m_nRotation == -4)
         frame->m_nRotation = 0;
 
-    bool done = CopyPicture(GetLastStatePicture(), m_pWorkingImage);
-    done = ApplyColours(m_pWorkingImage, true) && done;
     if (IDisplayTarget* display = m_kHosts.m_pDisplay)
     {
-        display->SetImage(m_pWorkingImage, TRUE);
         display->SetCanvasSize(m_pWorkingImage->m_kPixels.m_iWidth,
                                m_pWorkingImage->m_kPixels.m_iHeight, 0);
         display->ShowScrollBars(TRUE);

@@ -49,6 +49,9 @@ public:
         LOAD_ERR_FORMAT = 1,
         LOAD_ERR_TOO_LARGE = 2,
         LOAD_ERR_CONVERT = 3,
+        // The display could not keep the picture (the document tells this
+        // with the view's memory notice).
+        LOAD_ERR_MEMORY = 4,
     };
     static constexpr int64_t MAX_PIXELS = 17500000;
     // Memory at or below this (rounded down to whole kilobytes) brings up the
@@ -81,6 +84,8 @@ public:
 
     void OnChangeLanguage() override;
     bool IsWhiteboardMode() const { return m_bWhiteboard; }
+    // The mode's title in the current language (the memory notice names it).
+    std::string ModeTitle() const;
 
     // ---- Pictures, loading and saving
     bool LoadImage(const std::string& path);
@@ -89,11 +94,21 @@ public:
     // query failed.
     int CheckDiskSpace(const std::string& folder, uint64_t bytesNeeded) const;
     bool HasEnoughMemory() const;
+    // False, with the memory notice and nothing changed, when the display
+    // cannot keep the start picture.
     bool ShowStartPicture();
     // Fills the image from raw start-picture bytes; false (image untouched)
     // for a short or malformed block.
     static bool ReadRawPicture(KD::CImage* image, const BYTE* data, size_t size);
-    void ShowImage(int which);
+    // The chosen picture becomes the display's canvas. False when there is
+    // none, or when the display cannot keep it: the user then gets the memory
+    // notice, and the display shows nothing, as what it showed is no longer
+    // the picture.
+    bool ShowImage(int which);
+    // The picture becomes the working one, shown, when the display can keep
+    // it; otherwise the user gets the memory notice and the working picture
+    // and the display stay as they were.
+    bool ReplaceWorkingPicture(std::unique_ptr<KD::CImage> picture);
     bool ResetResult();
     bool CommitProcessed();
     // The picture the working one is rebuilt from after a visit: the loaded
@@ -241,6 +256,14 @@ private:
     static SmartPointer<CNode> MakeMeshNode(int vertices);
     void DestroyTools();
     CViewTool* ToolOfStyle(int style) const;
+    // The display takes the picture as its canvas; false, with the display
+    // as it was, when it cannot keep it (true without a display).
+    bool DisplayTakes(KD::CImage* picture);
+    // ShowImage without the notice; on a refusal the display shows what it
+    // showed, or nothing when told to hide it.
+    bool ShowPicture(KD::CImage* picture, bool hideWhenRefused);
+    // After a new document's picture became the canvas: its size, the zoom
+    // and the history's base.
     void ShowLoadedPicture(KD::CImage* picture, bool loaded);
     bool ApplyColours(KD::CImage* picture, bool always = false);
     void UpdateStatus(KD::CImage* picture);
@@ -251,7 +274,6 @@ private:
     // of the old one, shown. False (FailPipeline done) when a step failed.
     bool ShowPipelineResult(std::unique_ptr<KD::CImage> work);
     void EndPipeline();
-    std::string ModeTitle() const;
     void TurnPoints(POINT* points, int count, bool clockwise, bool reorder) const;
 
     bool m_bWhiteboard;

@@ -69,7 +69,9 @@ bool CQRZVAppView::FailPipeline()
             m_pProcessedImage = new KD::CImage;
         CopyPicture(m_pOriginalImage, m_pProcessedImage);
     }
-    ShowImage(IMAGE_RESULT);
+    // The notice is given once; a display that cannot keep the loaded
+    // picture either shows nothing.
+    ShowPicture(m_pResultImage, true);
     EndPipeline();
     return false;
 }
@@ -83,11 +85,14 @@ bool CQRZVAppView::ShowPipelineResult(std::unique_ptr<KD::CImage> work)
         return FailPipeline();
     if (!ApplyColours(work.get()))
         return FailPipeline();
+    // A result the display cannot show is a run that failed: Ok must never
+    // commit a picture the user has not seen.
+    if (!ShowPicture(work.get(), false))
+        return FailPipeline();
     delete m_pResultImage;
     m_pResultImage = work.release();
     delete m_pProcessedImage;
     m_pProcessedImage = processed.release();
-    ShowImage(IMAGE_RESULT);
     return true;
 }
 

@@ -45,8 +45,9 @@ public:
     virtual ~IDisplayTarget() = default;
 
     virtual void ResetHistory() = 0;
-    // Makes a 24-bit copy of the picture the canvas.
-    virtual void SetImage(KD::CImage* image, BOOL visible) = 0;
+    // Makes a 24-bit copy of the picture the canvas; FALSE when the display
+    // cannot keep one, the canvas then showing what it showed.
+    virtual BOOL SetImage(KD::CImage* image, BOOL visible) = 0;
     virtual BOOL SetCanvasSize(int width, int height, int anchor) = 0;
     virtual void SetLayerHidden(BOOL hidden, BOOL redraw) = 0;
     virtual float GetZoom() const = 0;

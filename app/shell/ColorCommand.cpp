@@ -43,16 +43,17 @@ bool CColorCommand::Run(CColorDialogModel::EKind kind)
                 m_kFrame.m_kColor = previous;
                 ShowFailure();
             }
+            // Colours the display cannot show (the view has told the user)
+            // are not applied.
+            else if (!view->ReplaceWorkingPicture(std::move(base)))
+                m_kFrame.m_kColor = previous;
             else
             {
-                delete view->m_pWorkingImage;
-                view->m_pWorkingImage = base.release();
                 view->m_bModified = 1;
                 // A marked print area is cut again, so that it prints in the
                 // colours the screen shows.
                 if (view->m_bPrintAreaSet)
                     view->SetPrintArea(view->m_rcPrintArea);
-                view->ShowImage(CQRZVAppView::IMAGE_WORKING);
                 if (IDisplayTarget* display = m_kFrame.Hosts().m_pDisplay)
                     display->SetCanvasSize(view->m_pWorkingImage->m_kPixels.m_iWidth,
                                            view->m_pWorkingImage->m_kPixels.m_iHeight, 0);

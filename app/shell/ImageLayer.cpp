@@ -56,10 +56,11 @@ struct CStepper
     }
 };
 
-int StorageOf(const CPixelBuffer& k)
+int StorageOf(int storage)
 {
-    return k.m_sStorage == PS_TEMPFILE ? PS_TEMPFILE : PS_HEAP;
+    return storage == PS_TEMPFILE ? PS_TEMPFILE : PS_HEAP;
 }
+
 // Narrows the box to the caller's rectangle, when there is one; false when
 // nothing is left to draw.
 bool ClipToRect(const RECT* rect, int64_t& l, int64_t& t, int64_t& r, int64_t& b)
@@ -74,6 +75,31 @@ bool ClipToRect(const RECT* rect, int64_t& l, int64_t& t, int64_t& r, int64_t& b
     return l < r && t < b;
 }
 } // namespace
+
+bool LayerStorePixels(CPixelBuffer* pixels, int storage, int width, int height, int format,
+                      const std::function<bool(CPixelBuffer*)>& make)
+{
+    if (!pixels || !make)
+        return false;
+    const int16_t modes[2] = {(int16_t)StorageOf(storage), PS_HEAP};
+    const int tries = modes[0] == PS_HEAP ? 1 : 2;
+    for (int i = 0; i < tries; i++)
+    {
+        // Nothing to allocate, so nothing that can run out; a write that
+        // fails all the same leaves the pixels empty, and a new picture is
+        // tried.
+        if (pixels->m_sStorage == modes[i] && pixels->m_iWidth == width &&
+            pixels->m_iHeight == height && pixels->m_iFormat == format &&
+            PixelBufferHasPixels(pixels) && make(pixels))
+            return true;
+        CPixelBuffer made = PixelBufferShellOf(pixels);
+        made.m_sStorage = modes[i];
+        if (make(&made))
+            return PixelBufferAdoptResult(pixels, &made);
+        PixelBufferDestroy(&made);
+    }
+    return false;
+}
 
 int LayerSupersampling(float zoom)
 {
@@ -225,9 +251,9 @@ bool LayerDrawScaled(CPixelBuffer* target, const POINT& origin, float zoom, cons
 // ---------------------------------------------------------------------------
 // CImageLayer
 
-CImageLayer::CImageLayer(int storage)
+CImageLayer::CImageLayer(int storage) : m_iStorage(StorageOf(storage))
 {
-    m_kImage.m_sStorage = (int16_t)(storage == PS_TEMPFILE ? PS_TEMPFILE : PS_HEAP);
+    m_kImage.m_sStorage = (int16_t)m_iStorage;
 }
 
 CImageLayer::~CImageLayer()
@@ -242,14 +268,26 @@ bool CImageLayer::CopyInto(CImageLayer* layer) const
     layer->m_iX = m_iX;
     layer->m_iY = m_iY;
     layer->m_iId = m_iId;
-    if (!PixelBufferHasPixels(&m_kImage))
+    return layer->CopyPixels(&m_kImage);
+}
+
+bool CImageLayer::CopyPixels(const CPixelBuffer* pixels)
+{
+    if (!pixels)
+        return false;
+    if (!PixelBufferHasPixels(pixels))
+    {
+        PixelBufferDestroy(&m_kImage);
         return true;
-    return PixelBufferCopy(&layer->m_kImage, &m_kImage);
+    }
+    return LayerStorePixels(&m_kImage, m_iStorage, pixels->m_iWidth, pixels->m_iHeight,
+                            pixels->m_iFormat,
+                            [pixels](CPixelBuffer* made) { return PixelBufferCopy(made, pixels); });
 }
 
 std::unique_ptr<CImageLayer> CImageLayer::Clone() const
 {
-    auto layer = std::make_unique<CImageLayer>(StorageOf(m_kImage));
+    auto layer = std::make_unique<CImageLayer>(m_iStorage);
     if (!CopyInto(layer.get()))
         return nullptr;
     return layer;
@@ -327,11 +365,22 @@ bool CImageLayer::DrawScaled(CPixelBuffer* target, const POINT& origin, float zo
     return DrawScaledWith(target, origin, zoom, rect, true);
 }
 
+namespace
+{
+// A copy of the picture in the format, kept by the canvas's rule.
+bool StoreConverted(CPixelBuffer* pixels, int storage, CPixelBuffer* image, int format)
+{
+    if (!image || !PixelBufferHasPixels(image))
+        return false;
+    return LayerStorePixels(pixels, storage, image->m_iWidth, image->m_iHeight, format,
+                            [image, format](CPixelBuffer* made)
+                            { return PixelBufferConvert(image, format, made); });
+}
+} // namespace
+
 bool CImageLayer::SetImage(CPixelBuffer* image)
 {
-    if (!image)
-        return false;
-    return PixelBufferConvert(image, PF_BGRA32, &m_kImage);
+    return StoreConverted(&m_kImage, m_iStorage, image, PF_BGRA32);
 }
 
 void CImageLayer::LockImage()
@@ -354,7 +403,7 @@ CBackgroundLayer::CBackgroundLayer(int storage) : CImageLayer(storage)
 
 std::unique_ptr<CImageLayer> CBackgroundLayer::Clone() const
 {
-    auto layer = std::make_unique<CBackgroundLayer>(StorageOf(m_kImage));
+    auto layer = std::make_unique<CBackgroundLayer>(m_iStorage);
     if (!CopyInto(layer.get()))
         return nullptr;
     return layer;
@@ -373,7 +422,5 @@ bool CBackgroundLayer::DrawScaled(CPixelBuffer* target, const POINT& origin, flo
 
 bool CBackgroundLayer::SetImage(CPixelBuffer* image)
 {
-    if (!image)
-        return false;
-    return PixelBufferConvert(image, PF_BGR24, &m_kImage);
+    return StoreConverted(&m_kImage, m_iStorage, image, PF_BGR24);
 }

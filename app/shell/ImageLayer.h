@@ -5,11 +5,14 @@
 // 24-bit BGR pixels and is weighted by its opacity alone.
 //
 // Layer pixels are kept in a CPixelBuffer; the engine image wraps one of
-// these, so callers holding an image pass its pixel buffer.
+// these, so callers holding an image pass its pixel buffer. They go to
+// temporary-file storage when the layer asks for it and a block can be had,
+// else to the heap (LayerStorePixels).
 
 #include "engine/core/PixelBuffer.h"
 #include "platform/win/WinTypes.h"
 
+#include <functional>
 #include <memory>
 
 class CImageLayer
@@ -21,8 +24,8 @@ public:
     CImageLayer(const CImageLayer&) = delete;
     CImageLayer& operator=(const CImageLayer&) = delete;
 
-    // Same flags, offset, opacity, id and a copy of the pixels, in the same
-    // storage mode. NULL when the pixels cannot be copied.
+    // Same flags, offset, opacity, id and a copy of the pixels, stored the
+    // way this layer asks for. NULL when the pixels cannot be copied.
     virtual std::unique_ptr<CImageLayer> Clone() const;
 
     // Composites the layer at native scale onto a 32-bit BGRA composite at
@@ -39,9 +42,12 @@ public:
                             const RECT* rect);
 
     // Stores a copy of the picture in the layer's own format. False, with
-    // the layer unchanged, for a picture without pixels or of a format that
-    // does not convert; false with the layer empty when memory runs out.
+    // the layer unchanged, for a picture without pixels, of a format that
+    // does not convert, or when no storage can take the copy.
     virtual bool SetImage(CPixelBuffer* image);
+    // Stores a copy of the pixels as they are, the same way; an empty source
+    // empties the layer.
+    bool CopyPixels(const CPixelBuffer* pixels);
 
     virtual bool IsBackground() const { return false; }
 
@@ -58,6 +64,9 @@ public:
     int m_iId = 0;
 
 protected:
+    // Where the layer asks its pixels to be kept.
+    int m_iStorage;
+
     // Copies flags, offset, opacity, id and pixels into a fresh layer.
     bool CopyInto(CImageLayer* layer) const;
     bool CompositeInto(CPixelBuffer* composite, const RECT* rect, bool pixelAlpha);
@@ -77,6 +86,16 @@ public:
     bool SetImage(CPixelBuffer* image) override;
     bool IsBackground() const override { return true; }
 };
+
+// How the canvas keeps pixels: make fills a buffer with a picture of the
+// given shape, in the storage asked for and, when that is temporary-file
+// storage that cannot take it (no temporary folder, a full one or one too
+// small), on the heap. Pixels of that shape already in the storage asked
+// for are written over, with nothing allocated; otherwise the pixels take
+// the new picture only once it is whole, and keep what they held when no
+// storage can take it.
+bool LayerStorePixels(CPixelBuffer* pixels, int storage, int width, int height, int format,
+                      const std::function<bool(CPixelBuffer*)>& make);
 
 // Samples per target pixel along each axis when a picture is drawn at the
 // zoom: the integer part of 1.9 source pixels per target pixel, 1 to 16.

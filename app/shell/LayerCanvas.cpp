@@ -45,14 +45,14 @@ bool CLayerCanvas::SetBackgroundImage(CPixelBuffer* image, bool visible)
         return false;
     CImageLayer* background = m_kLayers[0].get();
     const bool done = background->SetImage(image);
-    background->m_bHidden = !visible;
     // Re-creating the pixels released the lock the current layer keeps.
     LockCurrent();
+    if (!done)
+        return false;
+    background->m_bHidden = !visible;
     // The background is merged into the lower composite when it is not the
     // current layer; a stale composite would go on showing the old picture.
-    if (m_iCurrent > 0 && !RebuildComposites())
-        return false;
-    return done;
+    return m_iCurrent == 0 || RebuildComposites();
 }
 
 bool CLayerCanvas::DeleteLayer(int id)
@@ -153,7 +153,10 @@ bool CLayerCanvas::AppendLayer(std::unique_ptr<CImageLayer> layer)
 
 bool CLayerCanvas::BuildComposite(CPixelBuffer* composite, int first, int end)
 {
-    if (!PixelBufferCreate(composite, m_iWidth, m_iHeight, PF_BGRA32, 0))
+    const int width = m_iWidth, height = m_iHeight;
+    if (!LayerStorePixels(composite, m_iStorage, width, height, PF_BGRA32,
+                          [width, height](CPixelBuffer* made)
+                          { return PixelBufferCreate(made, width, height, PF_BGRA32, 0); }))
         return false;
     for (int i = first; i < end; i++)
         m_kLayers[i]->DrawInto(composite, nullptr);

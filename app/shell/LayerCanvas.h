@@ -15,15 +15,17 @@
 class CLayerCanvas
 {
 public:
-    // storage: where the layers and composites keep their pixels.
+    // storage: where the layers and composites keep their pixels; the heap
+    // takes them when temporary-file storage cannot (LayerStorePixels).
     explicit CLayerCanvas(int storage = PS_TEMPFILE);
     ~CLayerCanvas();
     CLayerCanvas(const CLayerCanvas&) = delete;
     CLayerCanvas& operator=(const CLayerCanvas&) = delete;
 
     // A 24-bit copy of the picture becomes the background; hidden when it
-    // is not to be shown. False when the copy cannot be made or there is no
-    // background layer (after RemoveAll).
+    // is not to be shown. False when there is no background layer (after
+    // RemoveAll) or no copy can be made; the background then is as it was,
+    // its picture and hidden flag kept.
     bool SetBackgroundImage(CPixelBuffer* image, bool visible);
 
     // Deletes the layer with the id; the background is never deleted.

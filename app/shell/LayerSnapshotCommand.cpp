@@ -73,12 +73,7 @@ bool CLayerSnapshotCommand::CopyLayerImage(int id, CImageLayer* layer) const
     const CImageLayer* stored = FindLayer(id);
     if (!stored || !layer)
         return false;
-    if (!PixelBufferHasPixels(&stored->m_kImage))
-    {
-        PixelBufferDestroy(&layer->m_kImage);
-        return true;
-    }
-    return PixelBufferCopy(&layer->m_kImage, &stored->m_kImage);
+    return layer->CopyPixels(&stored->m_kImage);
 }
 
 bool CLayerSnapshotCommand::GetStoredCurrentId(int& id) const

@@ -93,6 +93,12 @@ BOOL CQRZVAppDoc::OnOpenDocument(const std::string& path)
     view->m_nLoadError = CQRZVAppView::LOAD_ERR_NONE;
     if (!view->LoadImage(path))
     {
+        // A picture the display cannot keep: the view's memory notice.
+        if (view->m_nLoadError == CQRZVAppView::LOAD_ERR_MEMORY)
+        {
+            Ask("ID_MESSAGE_MEMORYLOW", {view->ModeTitle()}, MB_OK | MB_ICONEXCLAMATION);
+            return FALSE;
+        }
         const char* key = "ID_MESSAGE_FILECANNTOPEN";
         if (view->m_nLoadError == CQRZVAppView::LOAD_ERR_TOO_LARGE)
             key = "ID_MESSAGE_FILECANNTOPENMEGA";

@@ -68,10 +68,13 @@ public:
             delete t;
     }
     void ResetHistory() override { Log("ResetHistory"); }
-    void SetImage(KD::CImage* image, BOOL) override
+    BOOL SetImage(KD::CImage* image, BOOL) override
     {
-        m_pShown = image;
         Log("SetImage");
+        if (m_bRefuseImages)
+            return FALSE;
+        m_pShown = image;
+        return TRUE;
     }
     BOOL SetCanvasSize(int width, int height, int) override
     {
@@ -131,6 +134,9 @@ public:
     void Log(const std::string& what) { m_kLog.push_back(what); }
 
     KD::CImage* m_pShown = nullptr;
+    // The display cannot keep a picture: neither its temporary files nor the
+    // heap take one.
+    bool m_bRefuseImages = false;
     int m_iCanvasW = 0, m_iCanvasH = 0;
     float m_fZoom = 1.0f;
     float m_fFitZoom = 0.5f;

@@ -129,7 +129,10 @@ void CColorDialogBase::RebuildAndShowPreview()
     KD::CImage* preview = m_kModel.GetPreview();
     if (!preview)
         return;
-    m_spPreview->SetImage(preview, TRUE);
+    // A preview the window cannot keep is not shown at all: the one before
+    // would show colours the sliders no longer say.
+    if (!m_spPreview->SetImage(preview, TRUE))
+        m_spPreview->SetLayerHidden(TRUE, FALSE);
     m_spPreview->SetCanvasSize(preview->m_kPixels.m_iWidth, preview->m_kPixels.m_iHeight, 0);
     if (RefitsAfterChange())
         FitPreview();

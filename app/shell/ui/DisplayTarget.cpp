@@ -9,9 +9,9 @@ void CDisplayTarget::ResetHistory()
     m_rkDisplay.ResetHistory();
 }
 
-void CDisplayTarget::SetImage(KD::CImage* image, BOOL visible)
+BOOL CDisplayTarget::SetImage(KD::CImage* image, BOOL visible)
 {
-    m_rkDisplay.SetImage(image, visible);
+    return m_rkDisplay.SetImage(image, visible);
 }
 
 BOOL CDisplayTarget::SetCanvasSize(int width, int height, int anchor)

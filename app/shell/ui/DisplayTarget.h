@@ -13,7 +13,7 @@ public:
     explicit CDisplayTarget(CDisplayWnd& display) : m_rkDisplay(display) {}
 
     void ResetHistory() override;
-    void SetImage(KD::CImage* image, BOOL visible) override;
+    BOOL SetImage(KD::CImage* image, BOOL visible) override;
     BOOL SetCanvasSize(int width, int height, int anchor) override;
     void SetLayerHidden(BOOL hidden, BOOL redraw) override;
     float GetZoom() const override;

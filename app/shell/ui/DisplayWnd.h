@@ -37,7 +37,8 @@ public:
 
     // Picture and layers.
     // A 24-bit copy of the image becomes the background layer (hidden when
-    // not visible); FALSE when the copy could not be made.
+    // not visible); FALSE, with the canvas as it was, when no copy could be
+    // made.
     BOOL SetImage(KD::CImage* image, BOOL visible);
     void DeleteLayer(int id);
     BOOL SelectLayer(int id) override;

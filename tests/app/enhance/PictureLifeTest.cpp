@@ -199,3 +199,58 @@ TEST(PictureLife, CancelAndRotateAfterCancelledRun)
     EXPECT_EQ(-1, rig.m_kFrame.m_nRotation);
     EXPECT_EQ(0, rig.m_kFrame.m_nRotateDirection);
 }
+
+// While the display can keep no picture, every step that shows one tells
+// the user, and none takes a picture the user was not shown for shown. A
+// step that has changed the pictures leaves the display showing nothing; a
+// result that cannot be shown is a failed run (Ok commits the loaded
+// picture), and a turn that cannot be shown turns nothing, the display
+// keeping the picture it shows.
+TEST(PictureLife, APictureTheDisplayCannotKeepIsToldAndNothingTakesItForShown)
+{
+    SLifeRig rig;
+    CQRZVAppView& view = rig.View();
+    rig.Open();
+    ASSERT_TRUE(view.NextPictures());
+    const KD::CImage* shown = rig.m_kDisplay.m_pShown;
+    const POINT corner = view.m_ptQuad[1];
+    rig.m_kDisplay.m_bRefuseImages = true;
+
+    const struct
+    {
+        const char* step;
+        std::function<bool()> run;
+        std::vector<std::string> display;
+    } steps[] = {
+        {"process",
+         [&] { return view.ProcessBook(true, 50, false, false, false, BOOK_STYLE_CLOSED); },
+         {"SetImage", "SetImage", "HideLayer"}},
+        {"compare held",
+         [&] { return view.ShowImage(CQRZVAppView::IMAGE_WORKING); },
+         {"SetImage", "HideLayer"}},
+        {"rotate", [&] { return view.Rotate(true); }, {"SetImage"}},
+    };
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE(s.step);
+        rig.m_kMessages.m_kKeys.clear();
+        rig.m_kDisplay.m_kLog.clear();
+        EXPECT_FALSE(s.run());
+        EXPECT_EQ((std::vector<std::string>{"ID_MESSAGE_MEMORYLOW"}), rig.m_kMessages.m_kKeys);
+        EXPECT_EQ(s.display, rig.m_kDisplay.m_kLog);
+        EXPECT_EQ(shown, rig.m_kDisplay.m_pShown);
+        rig.Expect("loaded", "L", view.m_pOriginalImage);
+        rig.Expect("result", "L", view.m_pResultImage);
+        rig.Expect("working", "Lc", view.m_pWorkingImage);
+        rig.Expect("processed", "L", view.m_pProcessedImage);
+        EXPECT_EQ(corner.x, view.m_ptQuad[1].x);
+        EXPECT_EQ(0, rig.m_kFrame.m_nRotation);
+        EXPECT_EQ(0, view.m_bModified);
+    }
+
+    rig.m_kDisplay.m_bRefuseImages = false;
+    rig.Process(false);
+    EXPECT_EQ(view.m_pResultImage, rig.m_kDisplay.m_pShown);
+    EXPECT_TRUE(view.Rotate(true));
+    EXPECT_EQ(view.m_pWorkingImage, rig.m_kDisplay.m_pShown);
+}

@@ -248,6 +248,67 @@ TEST(ViewLoad, FailedLoadChangesNothing)
     EXPECT_EQ(frameCalls, rig.m_kFrame.m_kLoaded.size());
 }
 
+// A display that can keep no picture (its temporary files and the heap both
+// refused the copy) refuses the open: the old document stays as it was, on
+// screen too, and the document tells the user (its LOAD_ERR_MEMORY).
+TEST(ViewLoad, APictureTheDisplayCannotKeepIsRefusedAndTheDocumentStays)
+{
+    CTempFolder folder;
+    ASSERT_TRUE(WritePicture(folder / "first.jpg", 64, 48, Gradient()));
+    ASSERT_TRUE(WritePicture(folder / "second.bmp", 80, 60, Gradient()));
+    SViewRig rig(false);
+    CQRZVAppView& view = rig.View();
+    ASSERT_TRUE(view.LoadImage(folder / "first.jpg"));
+    view.m_bModified = 1;
+    KD::CImage* pictures[] = {view.m_pOriginalImage,  view.m_pResultImage,
+                              view.m_pWorkingImage,   view.m_pThumbnailImage,
+                              view.m_pProcessedImage, view.m_pCommittedImage};
+    const std::vector<unsigned char> loaded = Pixels(view.m_pOriginalImage);
+    POINT quad[4];
+    memcpy(quad, view.m_ptQuad, sizeof(quad));
+    const std::string title = rig.m_kFrame.m_kTitle;
+    const int statusCalls = rig.m_kFrame.m_iStatusCalls;
+    const size_t loadedCalls = rig.m_kFrame.m_kLoaded.size();
+    rig.m_kDisplay.m_kLog.clear();
+
+    rig.m_kDisplay.m_bRefuseImages = true;
+    EXPECT_FALSE(view.LoadImage(folder / "second.bmp"));
+    EXPECT_EQ(CQRZVAppView::LOAD_ERR_MEMORY, view.m_nLoadError);
+    KD::CImage* now[] = {view.m_pOriginalImage,  view.m_pResultImage,    view.m_pWorkingImage,
+                         view.m_pThumbnailImage, view.m_pProcessedImage, view.m_pCommittedImage};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(pictures[i], now[i]) << i;
+    EXPECT_EQ(loaded, Pixels(view.m_pOriginalImage));
+    EXPECT_EQ(folder / "first.jpg", view.m_kPath);
+    EXPECT_EQ(folder / "first.jpg", view.m_kFileStatus.m_szFullName);
+    EXPECT_EQ(64, view.m_iPictureWidth);
+    EXPECT_EQ(1, view.m_bModified);
+    EXPECT_EQ(0, memcmp(quad, view.m_ptQuad, sizeof(quad)));
+    EXPECT_EQ(title, rig.m_kFrame.m_kTitle);
+    EXPECT_EQ(statusCalls, rig.m_kFrame.m_iStatusCalls);
+    EXPECT_EQ(loadedCalls, rig.m_kFrame.m_kLoaded.size());
+    // The display was asked once and kept the old picture: no new size,
+    // zoom or history.
+    EXPECT_EQ((std::vector<std::string>{"SetImage"}), rig.m_kDisplay.m_kLog);
+    EXPECT_EQ(view.m_pWorkingImage, rig.m_kDisplay.m_pShown);
+    EXPECT_EQ(64, rig.m_kDisplay.m_iCanvasW);
+    EXPECT_TRUE(rig.m_kMessages.m_kKeys.empty()); // the document tells
+
+    // The start picture the same way, but told by the view itself.
+    EXPECT_FALSE(view.ShowStartPicture());
+    EXPECT_EQ(pictures[0], view.m_pOriginalImage);
+    EXPECT_EQ(pictures[2], view.m_pWorkingImage);
+    ASSERT_EQ((std::vector<std::string>{"ID_MESSAGE_MEMORYLOW"}), rig.m_kMessages.m_kKeys);
+    EXPECT_EQ((std::vector<std::string>{"ID_EDIT_QR"}), rig.m_kMessages.m_kArgs[0]);
+    EXPECT_EQ((UINT)(MB_OK | MB_ICONEXCLAMATION), rig.m_kMessages.m_kFlags[0]);
+
+    // Once it can keep pictures again, the open goes through.
+    rig.m_kDisplay.m_bRefuseImages = false;
+    ASSERT_TRUE(view.LoadImage(folder / "second.bmp"));
+    EXPECT_EQ(view.m_pWorkingImage, rig.m_kDisplay.m_pShown);
+    EXPECT_EQ(80, rig.m_kDisplay.m_iCanvasW);
+}
+
 TEST(ViewLoad, WhatALoadShows)
 {
     CTempFolder folder;
@@ -259,7 +320,7 @@ TEST(ViewLoad, WhatALoadShows)
     rig.View().SetMemoryQuery([&]() { return memory; });
     ASSERT_TRUE(rig.View().LoadImage(folder / "small.jpg"));
     EXPECT_EQ(
-        (std::vector<std::string>{"ActivateSecondary", "SetImage", "SetZoom", "ResetHistory"}),
+        (std::vector<std::string>{"SetImage", "ActivateSecondary", "SetZoom", "ResetHistory"}),
         rig.m_kDisplay.m_kLog);
     EXPECT_EQ(1.0f, rig.m_kDisplay.m_fZoom);
     EXPECT_EQ(rig.View().m_pWorkingImage, rig.m_kDisplay.m_pShown);

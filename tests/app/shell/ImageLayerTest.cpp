@@ -252,4 +252,69 @@ TEST_P(LayerStorageTest, CloneCopiesStateAndPixels)
 
 INSTANTIATE_TEST_SUITE_P(Storage, LayerStorageTest, ::testing::Values(PS_HEAP, PS_TEMPFILE),
                          StorageName);
+
+// Where LayerStorePixels puts a picture: the storage each try is made in, as
+// the fill saw it, and where the pixels end up. Temporary-file storage that
+// cannot take the picture hands it to the heap; when neither takes it the
+// pixels keep the picture they had.
+TEST(LayerStorePixels, TriesTheStorageAskedForThenTheHeapAndKeepsTheOldPictureUntilOneIsMade)
+{
+    const struct
+    {
+        const char* name;
+        int asked;
+        bool tempfileTakes, heapTakes;
+        std::vector<int> tries;
+        int kept; // -1: the old picture
+    } cases[] = {
+        {"temporary files take it", PS_TEMPFILE, true, true, {PS_TEMPFILE}, PS_TEMPFILE},
+        {"they cannot", PS_TEMPFILE, false, true, {PS_TEMPFILE, PS_HEAP}, PS_HEAP},
+        {"nothing can", PS_TEMPFILE, false, false, {PS_TEMPFILE, PS_HEAP}, -1},
+        {"the heap asked for", PS_HEAP, false, true, {PS_HEAP}, PS_HEAP},
+        {"the heap cannot", PS_HEAP, false, false, {PS_HEAP}, -1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        BufferPtr pPixels = MakeBuffer(2, 1, PF_BGR24, PS_HEAP, [](int, int) { return Grey(40); });
+        std::vector<int> tries;
+        const bool bStored = LayerStorePixels(
+            pPixels.get(), c.asked, 3, 1, PF_BGR24,
+            [&](CPixelBuffer* made)
+            {
+                tries.push_back(made->m_sStorage);
+                if (!(made->m_sStorage == PS_TEMPFILE ? c.tempfileTakes : c.heapTakes) ||
+                    !PixelBufferCreate(made, 3, 1, PF_BGR24, 0))
+                    return false;
+                SetPixel(*made, 2, 0, Grey(70));
+                return true;
+            });
+        EXPECT_EQ(c.tries, tries);
+        EXPECT_EQ(c.kept != -1, bStored);
+        if (c.kept == -1)
+        {
+            EXPECT_EQ(pPixels->m_iWidth, 2);
+            EXPECT_EQ(pPixels->m_sStorage, PS_HEAP);
+            EXPECT_EQ(GetPixel(*pPixels, 1, 0), Grey(40));
+            continue;
+        }
+        EXPECT_EQ(pPixels->m_sStorage, c.kept);
+        EXPECT_EQ(pPixels->m_iWidth, 3);
+        EXPECT_EQ(GetPixel(*pPixels, 2, 0), Grey(70));
+    }
+
+    // Pixels of the picture's shape where they were asked for are written
+    // over: nothing new is allocated.
+    BufferPtr pPixels = MakeBuffer(3, 1, PF_BGR24, PS_TEMPFILE);
+    const uint32_t uiBlock = pPixels->m_uiBlock;
+    std::vector<CPixelBuffer*> given;
+    ASSERT_TRUE(LayerStorePixels(pPixels.get(), PS_TEMPFILE, 3, 1, PF_BGR24,
+                                 [&](CPixelBuffer* made)
+                                 {
+                                     given.push_back(made);
+                                     return PixelBufferCreate(made, 3, 1, PF_BGR24, 0);
+                                 }));
+    EXPECT_EQ((std::vector<CPixelBuffer*>{pPixels.get()}), given);
+    EXPECT_EQ(pPixels->m_uiBlock, uiBlock);
+}
 } // namespace

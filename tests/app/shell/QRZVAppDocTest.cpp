@@ -88,6 +88,48 @@ TEST(DocumentOpen, FailuresTellWhyAndKeepThePicture)
     rmdir((rig.m_kFolder / "folder.bmp").c_str());
 }
 
+// A picture the display cannot keep is refused with the view's memory
+// notice, whether a file or a scan is opened: the document stays as it was.
+TEST(DocumentOpen, APictureTheDisplayCannotKeepIsRefusedWithTheMemoryNotice)
+{
+    SFrameRig rig(false);
+    const std::string good = rig.Open("page.bmp");
+    rig.View().m_bModified = 1;
+    const std::string other = rig.m_kFolder / "other.bmp";
+    const std::string scan = rig.m_kFolder / "scan.bmp";
+    ASSERT_TRUE(WritePicture(other, 50, 40, Gradient()));
+    ASSERT_TRUE(WritePicture(scan, 60, 40, Gradient()));
+    rig.m_kDisplay.m_bRefuseImages = true;
+    const struct
+    {
+        const char* name;
+        std::function<void()> open;
+    } rows[] = {
+        {"a file", [&] { EXPECT_FALSE(rig.m_kApp.OpenDocumentFile(other)); }},
+        {"a scan", [&] { rig.m_kCore.OpenScan(scan); }},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        rig.m_kMessages.m_kKeys.clear();
+        rig.m_kMessages.m_kArgs.clear();
+        rig.m_kMessages.m_kFlags.clear();
+        int showing = -1;
+        rig.m_kMessages.m_kDuring = [&] { showing = rig.m_kDocument.m_bDialogShowing; };
+        row.open();
+        EXPECT_EQ(std::vector<std::string>{"ID_MESSAGE_MEMORYLOW"}, rig.m_kMessages.m_kKeys);
+        ASSERT_EQ(1u, rig.m_kMessages.m_kArgs.size());
+        EXPECT_EQ(std::vector<std::string>{"ID_EDIT_QR"}, rig.m_kMessages.m_kArgs[0]);
+        EXPECT_EQ((UINT)(MB_OK | MB_ICONEXCLAMATION), rig.m_kMessages.m_kFlags.back());
+        EXPECT_EQ(1, showing);
+        EXPECT_EQ(good, rig.m_kDocument.m_strPathName);
+        EXPECT_EQ(good, rig.View().m_kPath);
+        EXPECT_EQ(96, rig.View().m_iPictureWidth);
+        EXPECT_EQ(1, rig.View().m_bModified);
+        EXPECT_EQ(0, rig.m_kCore.m_bScanned);
+    }
+}
+
 TEST(DocumentOpen, AtStartUpOnlyTheFileIsChecked)
 {
     SFrameRig rig(false);
