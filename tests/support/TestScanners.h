@@ -12,13 +12,17 @@
 #include "platform/twain/ScannerProcess.h"
 #include "support/TempFolder.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Chosen when the test program starts, before any test: a test that set it
@@ -52,7 +56,8 @@ public:
             libraries += std::string(":") + more;
         CScannerClient::Get().SetHelperEnvironment(
             {"SANE_CONFIG_DIR=" + m_folder.Path(), "LD_LIBRARY_PATH=" + libraries,
-             "PLENNIX_SANE_LOOKUP_MS=" + std::to_string(lookupMs)});
+             "PLENNIX_SANE_LOOKUP_MS=" + std::to_string(lookupMs),
+             "PLENNIX_SANE_STALL_MARK=" + Mark()});
     }
     ~CStallScanners()
     {
@@ -65,7 +70,25 @@ public:
     CStallScanners(const CStallScanners&) = delete;
     CStallScanners& operator=(const CStallScanners&) = delete;
 
+    // Starts a fresh look-up of the device list and waits until the
+    // stalling backend is in it; false when it did not get there.
+    bool StartLookUp()
+    {
+        unlink(Mark().c_str());
+        CSaneSession::Get()->Refresh();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (access(Mark().c_str(), F_OK) != 0)
+        {
+            if (std::chrono::steady_clock::now() > until)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
 private:
+    std::string Mark() const { return m_folder / "lookup-started"; }
+
     CTempFolder m_folder;
 };
 

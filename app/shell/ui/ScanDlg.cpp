@@ -41,12 +41,16 @@ BOOL CScanDlg::OnInitDialog()
 {
     ApplyScanDialogTexts(*this, m_pTable);
     SetDlgItemText(IDC_SCAN_DEVICE, m_kSource.GetDeviceLabel());
-    SetDlgItemText(IDC_SCAN_STATUS, m_kSource.IsOpening() ? LookingText() : ReadyText());
+    // Asked before the lists are filled: an answer that comes in between
+    // leaves them disabled until the owner passes it on.
+    const bool waiting = m_kSource.IsWaiting();
+    const bool opening = waiting && m_kSource.IsOpening();
+    SetDlgItemText(IDC_SCAN_STATUS, opening ? LookingText() : ReadyText());
     static_cast<CProgressCtrl*>(GetDlgItem(IDC_SCAN_PROGRESS))->SetRange32(0, 100);
 
     FillModes();
     FillResolutions();
-    EnableSettings(!m_kSource.IsWaiting());
+    EnableSettings(!waiting);
     SetCommandHandler(IDC_SCAN_MODE, CBN_SELCHANGE, [this] { OnModeChanged(); });
     SetCommandHandler(IDC_SCAN_RESOLUTION, CBN_SELCHANGE, [this] { OnResolutionChanged(); });
     SetCommandHandler(IDC_SCAN_START, BN_CLICKED, [this] { OnOK(); });
@@ -142,15 +146,17 @@ void CScanDlg::OnSourceChanged()
     // A scan under way keeps the settings it started with.
     if (m_bScanStarted || m_bCancelling)
         return;
+    // Asked before the lists are filled, as when the dialog starts; while a
+    // setting is not answered the lists keep the user's choice.
+    const bool waiting = m_kSource.IsWaiting();
+    const bool opening = waiting && m_kSource.IsOpening();
     const bool refused = m_kSource.TakeRefused();
-    if (m_kSource.IsOpening())
+    if (opening)
         SetDlgItemText(IDC_SCAN_STATUS, LookingText());
     else if (refused)
         ShowRefused();
     else if (GetDlgItemText(IDC_SCAN_STATUS) == LookingText())
         SetDlgItemText(IDC_SCAN_STATUS, ReadyText());
-    // While a setting is not answered the lists keep the user's choice.
-    const bool waiting = m_kSource.IsWaiting();
     if (!waiting)
     {
         FillModes();

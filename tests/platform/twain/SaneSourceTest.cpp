@@ -328,7 +328,11 @@ TEST_F(SaneSourceTest, CancelEndsABlockedReadWithinASecond)
             const auto cancelled = std::chrono::steady_clock::now();
             source->Cancel();
             ASSERT_TRUE(WaitUntil([&] { return source->HasEnded(); }));
-            EXPECT_LT(std::chrono::steady_clock::now() - cancelled, 1s);
+            const auto took = std::chrono::steady_clock::now() - cancelled;
+            EXPECT_LT(took, 1s);
+            RecordProperty(
+                hears ? "cancel_heard_ms" : "cancel_deaf_ms",
+                (int)std::chrono::duration_cast<std::chrono::milliseconds>(took).count());
             EXPECT_TRUE(source->WasCancelled());
             std::vector<uint8_t> dib;
             TW_UINT16 condition = TWCC_BUMMER;

@@ -180,14 +180,18 @@ TEST(TwainWindowTest, ARealScanOpensAsAScannedPictureAndIsSavedThroughItsQuestio
     EXPECT_NE("", dialog->GetDlgItemText(IDC_SCAN_DEVICE));
 
     // Each choice goes to the scanner; the dialog waits for its answer.
+    CSaneSource& device = scan.Device(*dialog);
     const std::vector<std::string>& modes = dialog->GetModes();
     Pick(*dialog, IDC_SCAN_MODE,
          (int)(std::find(modes.begin(), modes.end(), "Color") - modes.begin()));
+    EXPECT_TRUE(device.IsWaiting());
     ASSERT_TRUE(scan.WaitForTheAnswers(*dialog));
+    EXPECT_FALSE(device.TakeRefused());
     const std::vector<int>& dpi = dialog->GetResolutions();
     Pick(*dialog, IDC_SCAN_RESOLUTION, (int)(std::find(dpi.begin(), dpi.end(), 75) - dpi.begin()));
+    EXPECT_TRUE(device.IsWaiting());
     ASSERT_TRUE(scan.WaitForTheAnswers(*dialog));
-    CSaneSource& device = scan.Device(*dialog);
+    EXPECT_FALSE(device.TakeRefused());
     EXPECT_EQ("Color", device.GetMode());
     EXPECT_EQ(75, device.GetResolution());
     // A picture that differs from place to place, read slowly enough to be
@@ -323,7 +327,7 @@ TEST(TwainWindowTest, ScanImageDuringASlowLookUpLeavesTheWindowAnswering)
     SFrameRig& rig = *scan.rig;
     rig.Open("page.bmp");
     CSaneSession* session = CSaneSession::Get();
-    session->Refresh();
+    ASSERT_TRUE(stall.StartLookUp());
     ASSERT_TRUE(session->IsLookingUp());
 
     ASSERT_TRUE(scan.Core().OnCommand(ID_FILE_ACQUIRE));
