@@ -84,7 +84,7 @@ CScannerClient& CScannerClient::Get()
     return *s_pkClient;
 }
 
-CScannerClient::CScannerClient(Starter kStart) : m_kStart(std::move(kStart))
+CScannerClient::CScannerClient(Starter kStart) : m_kStart(std::move(kStart)), m_iOwner(getpid())
 {
     m_iWake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     // The helpers are started from this thread, which lives as long as the
@@ -226,6 +226,10 @@ bool CScannerClient::GetExitStatus(pid_t iPid, int& riStatus) const
 
 void CScannerClient::Shutdown()
 {
+    // A child forked from the program has the client's memory but not its
+    // thread, nor its helpers.
+    if (getpid() != m_iOwner)
+        return;
     {
         std::lock_guard<std::mutex> kGuard(m_kLock);
         if (m_bStopping)

@@ -16,6 +16,8 @@
 #include "platform/twain/ScanMessage.h"
 #include "platform/twain/ScannerProcess.h"
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -119,6 +121,7 @@ private:
     void Forget(uint64_t uiHelper);
 
     Starter m_kStart;
+    pid_t m_iOwner;
     int m_iWake = -1;
     mutable std::mutex m_kLock;
     std::vector<SCommand> m_kCommands;

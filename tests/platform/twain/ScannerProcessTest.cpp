@@ -32,7 +32,8 @@ std::map<int, std::string> Descriptors(pid_t pid)
         return found;
     while (dirent* entry = readdir(dir))
     {
-        if (entry->d_name[0] == '.')
+        // Not the listing's own descriptor.
+        if (entry->d_name[0] == '.' || (pid == getpid() && atoi(entry->d_name) == dirfd(dir)))
             continue;
         char target[512] = {};
         const std::string link = folder + "/" + entry->d_name;
@@ -145,11 +146,16 @@ TEST(ScannerProcess, AKilledHelperIsCollected)
 // hand, not by the program, refuses to run.
 TEST(ScannerProcess, AMissingHelperIsNotStarted)
 {
-    const size_t before = Descriptors(getpid()).size();
+    // Other threads may close what they had meanwhile; nothing new may stay.
+    const std::map<int, std::string> before = Descriptors(getpid());
     SScannerProcess process;
     EXPECT_FALSE(StartScannerHelper("/nonexistent/plennix-scanner", {}, process));
     EXPECT_EQ(-1, process.m_iSocket);
-    EXPECT_EQ(before, Descriptors(getpid()).size());
+    for (const auto& [fd, what] : Descriptors(getpid()))
+    {
+        const auto old = before.find(fd);
+        EXPECT_TRUE(old != before.end() && old->second == what) << fd << " " << what;
+    }
 
     std::string out;
     EXPECT_FALSE(TestProgram::Run({PLENNIX_SCANNER_HELPER}, out, true));

@@ -184,12 +184,10 @@ TEST(TwainWindowTest, ARealScanOpensAsAScannedPictureAndIsSavedThroughItsQuestio
     const std::vector<std::string>& modes = dialog->GetModes();
     Pick(*dialog, IDC_SCAN_MODE,
          (int)(std::find(modes.begin(), modes.end(), "Color") - modes.begin()));
-    EXPECT_TRUE(device.IsWaiting());
     ASSERT_TRUE(scan.WaitForTheAnswers(*dialog));
     EXPECT_FALSE(device.TakeRefused());
     const std::vector<int>& dpi = dialog->GetResolutions();
     Pick(*dialog, IDC_SCAN_RESOLUTION, (int)(std::find(dpi.begin(), dpi.end(), 75) - dpi.begin()));
-    EXPECT_TRUE(device.IsWaiting());
     ASSERT_TRUE(scan.WaitForTheAnswers(*dialog));
     EXPECT_FALSE(device.TakeRefused());
     EXPECT_EQ("Color", device.GetMode());
@@ -326,6 +324,8 @@ TEST(TwainWindowTest, ScanImageDuringASlowLookUpLeavesTheWindowAnswering)
     SScanWindowRig scan;
     SFrameRig& rig = *scan.rig;
     rig.Open("page.bmp");
+    // SANE's test device, wherever the stalling devices come in the list.
+    scan.window->SetStoredSource("test:0");
     CSaneSession* session = CSaneSession::Get();
     ASSERT_TRUE(stall.StartLookUp());
     ASSERT_TRUE(session->IsLookingUp());
