@@ -23,7 +23,8 @@ cmake -S "$ROOT" -B "$OUT" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_C_COMPILER="${FUZZ_CC:-clang}" -DCMAKE_CXX_COMPILER="${FUZZ_CXX:-clang++}" \
       -DPLENNIX_FUZZ=ON -DPLENNIX_SANITIZE=ON -DPLENNIX_TESTS=OFF -DPLENNIX_BENCH=OFF \
       "${LAUNCHER[@]}" >/dev/null
-TARGETS=(SceneStreamFuzz PictureFuzz ExifReaderFuzz LanguageFileFuzz ScanFramesFuzz UpdateReplyFuzz)
+TARGETS=(SceneStreamFuzz PictureFuzz ExifReaderFuzz LanguageFileFuzz ScanFramesFuzz ScanAnswersFuzz
+         UpdateReplyFuzz)
 cmake --build "$OUT" -j"$JOBS" --target "${TARGETS[@]}"
 
 # The seeds come from the tests; they are made again when the test build
@@ -41,12 +42,14 @@ fi
 # What each target reads: its corpus folder, and the longest input tried.
 declare -A CORPUS=([SceneStreamFuzz]=stream [PictureFuzz]=picture
                    [ExifReaderFuzz]=exif [LanguageFileFuzz]=language
-                   [ScanFramesFuzz]=frames [UpdateReplyFuzz]=reply)
+                   [ScanFramesFuzz]=frames [ScanAnswersFuzz]=answers
+                   [UpdateReplyFuzz]=reply)
 declare -A MAX_LEN=([SceneStreamFuzz]=65536 [PictureFuzz]=65536
                     [ExifReaderFuzz]=8192 [LanguageFileFuzz]=16384
-                    [ScanFramesFuzz]=8192 [UpdateReplyFuzz]=8192)
+                    [ScanFramesFuzz]=8192 [ScanAnswersFuzz]=8192 [UpdateReplyFuzz]=8192)
 # Seeds committed beside the targets, for readers whose tests leave none.
 declare -A FIXED_SEEDS=([ScanFramesFuzz]="$ROOT/fuzz/seeds/frames"
+                        [ScanAnswersFuzz]="$ROOT/fuzz/seeds/answers"
                         [UpdateReplyFuzz]="$ROOT/fuzz/seeds/reply")
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"

@@ -80,6 +80,12 @@ void CMainFrameCore::HideSourceDialog()
         m_pTwainWindow->HideSourceDialog();
 }
 
+void CMainFrameCore::UpdateSourceDialog()
+{
+    if (m_pTwainWindow)
+        m_pTwainWindow->UpdateSourceDialog();
+}
+
 bool CMainFrameCore::RunSelectDialog(IScanDeviceList& devices, const std::string& current,
                                      std::string& chosen)
 {

@@ -181,10 +181,19 @@ BOOL CTwainSource::ProcessMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return TRUE;
     case MSG_CLOSEDSREQ:
     case MSG_CLOSEDSOK:
+    {
+        // A source whose device could not be opened asks to close too, and
+        // says why; the user's own close needs no message.
+        ReadCondition();
+        const TW_UINT16 condition = m_usCondition;
         m_pkOwner->EnableFrameWindow(true);
         m_pkOwner->OnTwainEnableUI(true);
         CloseSource();
+        if (condition != TWCC_SUCCESS)
+            m_pkOwner->ShowTwainMessage(GetConditionTextKey(condition),
+                                        GetConditionTextArgs(condition));
         return TRUE;
+    }
     default:
         return FALSE;
     }

@@ -48,7 +48,8 @@ public:
     // leaves no source open.
     BOOL Acquire();
     // Every message of the frame passes here first; TRUE when it was the
-    // source's (a finished scan, a close request).
+    // source's (a finished scan, a close request, which tells why when the
+    // source's device could not be opened).
     BOOL ProcessMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void Unload();
 

@@ -51,8 +51,6 @@ TW_UINT16 CSaneManager::OpenManager(const STwIdentity& kApp, ITwainWindow* pkOwn
     if (!pkOwner)
         return Fail(TWCC_BADVALUE);
     m_pkSession = CSaneSession::Get();
-    if (!m_pkSession)
-        return Fail(TWCC_NODS);
     m_pkOwner = pkOwner;
     m_spWake->Set(pkOwner);
     std::shared_ptr<SWake> spWake = m_spWake;
@@ -149,19 +147,13 @@ TW_UINT16 CSaneManager::OpenSource(STwIdentity& kSource)
         return Fail(TWCC_SEQERROR);
     if (kSource.m_kDeviceName.empty())
         return Fail(TWCC_NODS);
-    TW_UINT16 usCondition = TWCC_SUCCESS;
+    // The helper opens the device; its answer comes as an event.
     std::shared_ptr<SWake> spWake = m_spWake;
     m_spSource = CSaneSource::Open(
-        FindDevice(kSource.m_kDeviceName), [spWake] { spWake->Post(); }, m_kLimits, usCondition);
-    if (!m_spSource)
-    {
-        // The device may have gone: the next ask finds the list as it is.
-        if (usCondition == TWCC_NODS || usCondition == TWCC_IOERROR)
-            m_pkSession->Refresh();
-        return Fail(usCondition);
-    }
+        FindDevice(kSource.m_kDeviceName), [spWake] { spWake->Post(); }, m_kLimits);
     m_bEnabled = false;
     m_bAnnounced = false;
+    m_bOpenTold = false;
     return TWRC_SUCCESS;
 }
 
@@ -230,6 +222,23 @@ TW_UINT16 CSaneManager::ProcessEvent(TW_UINT16& usAnswer)
     usAnswer = MSG_NULL;
     if (!m_spSource || !m_bEnabled)
         return TWRC_NOTDSEVENT;
+    // Wake-ups may come together: the dialog shows the answers first, then
+    // what they end.
+    if (m_spSource->TakeSettingsChanged() && m_bShowingUI)
+        m_pkOwner->UpdateSourceDialog();
+    TW_UINT16 usFailure = TWCC_SUCCESS;
+    if (!m_bOpenTold && m_spSource->HasOpenFailed(usFailure))
+    {
+        // A device that could not be opened ends the acquisition as a close
+        // request that tells why. It may have gone: the next ask finds the
+        // list as it is.
+        m_bOpenTold = true;
+        if (usFailure == TWCC_NODS || usFailure == TWCC_IOERROR)
+            m_pkSession->Refresh();
+        m_usCondition = usFailure;
+        usAnswer = MSG_CLOSEDSREQ;
+        return TWRC_DSEVENT;
+    }
     if (m_spSource->HasEnded() && !m_bAnnounced)
     {
         m_bAnnounced = true;
@@ -238,6 +247,7 @@ TW_UINT16 CSaneManager::ProcessEvent(TW_UINT16& usAnswer)
     }
     if (m_spSource->TakeCloseRequest())
     {
+        m_usCondition = TWCC_SUCCESS;
         usAnswer = MSG_CLOSEDSREQ;
         return TWRC_DSEVENT;
     }

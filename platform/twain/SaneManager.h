@@ -1,8 +1,10 @@
 #pragma once
-// The source manager over SANE. The manager's selection dialog and the
-// source's own interface are ours, shown by the owner window; the device
-// list comes from the process's SANE session, looked up in the background.
-// One source is open at a time; one scan makes one picture.
+// The source manager over SANE, which runs in the scanner helper. The
+// manager's selection dialog and the source's own interface are ours, shown
+// by the owner window; the device list comes from the process's SANE
+// session. Opening a source answers at once; the device's answer, like a
+// finished scan, comes as an event. One source is open at a time; one scan
+// makes one picture.
 
 #include "platform/twain/SaneSession.h"
 #include "platform/twain/SaneSource.h"
@@ -58,5 +60,6 @@ private:
     bool m_bEnabled = false;
     bool m_bShowingUI = false;
     bool m_bAnnounced = false;
+    bool m_bOpenTold = false;
     TW_UINT16 m_usCondition = TWCC_SUCCESS;
 };

@@ -1,42 +1,16 @@
 #include "platform/twain/SaneSession.h"
 
-#include <sane/sane.h>
-
-#include <cstdlib>
-
-namespace
-{
-std::string Text(const char* pc)
-{
-    return pc ? std::string(pc) : std::string();
-}
-} // namespace
+#include "platform/twain/ScanReplies.h"
+#include "platform/twain/ScannerClient.h"
 
 CSaneSession* CSaneSession::Get()
 {
-    // Never destroyed: a worker may outlive every other object at exit.
-    static CSaneSession* s_pkSession = []() -> CSaneSession*
-    {
-        CSaneSession* pkSession = new CSaneSession();
-        if (!pkSession->Start())
-        {
-            delete pkSession;
-            return nullptr;
-        }
-        // The library is never shut down, so a look-up still running at
-        // exit may run on while the process ends.
-        atexit([] { s_pkSession->EndLookupAtExit(); });
-        return pkSession;
-    }();
+    // Never destroyed: an answer may come in while the process ends.
+    static CSaneSession* s_pkSession = new CSaneSession(CScannerClient::Get());
     return s_pkSession;
 }
 
-bool CSaneSession::Start()
-{
-    std::lock_guard<std::mutex> kGuard(m_kCallLock);
-    SANE_Int iVersion = 0;
-    return sane_init(&iVersion, nullptr) == SANE_STATUS_GOOD;
-}
+CSaneSession::CSaneSession(CScannerClient& rkClient) : m_rkClient(rkClient) {}
 
 bool CSaneSession::IsKnown() const
 {
@@ -64,13 +38,25 @@ uint64_t CSaneSession::GetGeneration() const
 
 void CSaneSession::Refresh()
 {
-    std::lock_guard<std::mutex> kGuard(m_kStateLock);
-    if (m_bLookingUp)
-        return;
-    if (m_kLookupThread.joinable())
-        m_kLookupThread.join(); // finished: it cleared m_bLookingUp last
-    m_bLookingUp = true;
-    m_kLookupThread = std::thread(&CSaneSession::LookUp, this);
+    {
+        std::lock_guard<std::mutex> kGuard(m_kStateLock);
+        if (m_bLookingUp)
+            return;
+        m_bLookingUp = true;
+    }
+    // No time limit: a backend probing the network may take its time, and
+    // nobody waits for it.
+    m_rkClient.Send(SCAN_LOOKUP, {}, 0, std::chrono::milliseconds(0),
+                    [this](const SScanAnswer& kAnswer)
+                    {
+                        TW_UINT16 usCondition = TWCC_BUMMER;
+                        std::vector<SScanDevice> kFound;
+                        const bool bAnswered =
+                            kAnswer.m_eEnd == SScanAnswer::ANSWERED &&
+                            DecodeScanDevices(kAnswer.m_kMessage.m_kPayload, usCondition, kFound) &&
+                            usCondition == TWCC_SUCCESS;
+                        TakeAnswer(bAnswered, std::move(kFound));
+                    });
 }
 
 void CSaneSession::EnsureLookup()
@@ -87,30 +73,6 @@ void CSaneSession::WaitForLookup()
 {
     std::unique_lock<std::mutex> kGuard(m_kStateLock);
     m_kLookupDone.wait(kGuard, [this] { return !m_bLookingUp; });
-}
-
-void CSaneSession::EndLookupAtExit()
-{
-    {
-        std::unique_lock<std::mutex> kGuard(m_kStateLock);
-        // A backend probing the network takes seconds, and nothing waits
-        // for its answer any more: the closed program must not stay behind
-        // for it. The thread ends with the process.
-        if (!m_kLookupDone.wait_for(kGuard, EXIT_LOOKUP_GRACE, [this] { return !m_bLookingUp; }))
-            return;
-    }
-    JoinLookup();
-}
-
-void CSaneSession::JoinLookup()
-{
-    std::thread kThread;
-    {
-        std::lock_guard<std::mutex> kGuard(m_kStateLock);
-        kThread.swap(m_kLookupThread);
-    }
-    if (kThread.joinable())
-        kThread.join();
 }
 
 int CSaneSession::AddListener(std::function<void()> kListener)
@@ -131,26 +93,8 @@ void CSaneSession::RemoveListener(int iId)
         }
 }
 
-void CSaneSession::LookUp()
+void CSaneSession::TakeAnswer(bool bAnswered, std::vector<SScanDevice> kFound)
 {
-    std::vector<SScanDevice> kFound;
-    bool bAnswered = false;
-    {
-        std::unique_lock<std::mutex> kCalls = LockCalls();
-        const SANE_Device** ppkList = nullptr;
-        if (sane_get_devices(&ppkList, SANE_FALSE) == SANE_STATUS_GOOD && ppkList)
-        {
-            bAnswered = true;
-            for (int i = 0; ppkList[i]; i++)
-            {
-                const SANE_Device* pkDevice = ppkList[i];
-                if (!pkDevice->name || !*pkDevice->name)
-                    continue;
-                kFound.push_back({Text(pkDevice->name), Text(pkDevice->vendor),
-                                  Text(pkDevice->model), Text(pkDevice->type)});
-            }
-        }
-    }
     // Listeners are called under the state lock so that one removed after
     // this point is never called; they only post a wake-up.
     std::lock_guard<std::mutex> kGuard(m_kStateLock);

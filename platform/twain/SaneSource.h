@@ -1,8 +1,12 @@
 #pragma once
-// One open SANE device: its mode and resolution for the scan dialog, and a
-// scan read on a worker thread into a bitmap. The worker tells of its end
-// through the event callback (from its own thread); the results are then
-// taken on the window's thread.
+// One SANE device, open in the scanner helper (ScannerClient.h): its mode
+// and resolution for the scan dialog, and a scan read on a worker thread
+// into a bitmap. Nothing here waits for the helper on the window's thread:
+// the source answers Open at once while the device is being opened, every
+// setting is sent and answered later, and each answer, like the end of a
+// scan, reaches the window through the event callback; the results are then
+// taken on the window's thread. The helper the device is open in serves this
+// source to its end and then retires, so the next source starts afresh.
 
 #include "platform/twain/ScanDeviceList.h"
 #include "platform/twain/ScanFrames.h"
@@ -10,29 +14,40 @@
 #include "platform/twain/ScanSource.h"
 #include "platform/twain/TwainTypes.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+class CScannerClient;
 struct SSaneRead;
 
 class CSaneSource : public IScanSource
 {
 public:
-    // Opens the device by name. kOnEvent is called from the worker when a
-    // scan ended and from the window's thread for a close request; it must
-    // only post a wake-up. Its scans are bounded by kLimits. Null with the
-    // condition when the device cannot be opened.
+    // How long closing waits for a scan's worker to stop before it leaves
+    // the worker to end by itself (it ends within the cancel's grace).
+    static constexpr std::chrono::milliseconds STOP_WAIT{2000};
+
+    // Starts opening the device by name in the helper. kOnEvent is called
+    // when an answer came (from the client's thread), when a scan ended
+    // (from its worker) and for a close request (from the window's thread);
+    // it must only post a wake-up. Its scans are bounded by kLimits.
     static std::unique_ptr<CSaneSource> Open(const SScanDevice& kDevice,
                                              std::function<void()> kOnEvent,
-                                             const SScanLimits& kLimits, TW_UINT16& rusCondition);
+                                             const SScanLimits& kLimits, CScannerClient& rkClient);
+    static std::unique_ptr<CSaneSource>
+    Open(const SScanDevice& kDevice, std::function<void()> kOnEvent, const SScanLimits& kLimits);
     ~CSaneSource() override;
     CSaneSource(const CSaneSource&) = delete;
     CSaneSource& operator=(const CSaneSource&) = delete;
 
     std::string GetDeviceLabel() const override;
+    bool IsOpening() const override;
+    bool IsWaiting() const override;
+    bool TakeRefused() override;
     std::vector<std::string> GetModes() const override;
     std::string GetMode() const override;
     bool SetMode(const std::string& kMode) override;
@@ -45,10 +60,16 @@ public:
     int GetProgress() const override;
 
     // Any scalar option by its SANE name, the value written as text
-    // ("true", "12", "3.5", "Color"); for tests and tools. False when the
-    // option is missing, inactive, not settable or refuses the value, or
-    // while a scan runs.
+    // ("true", "12", "3.5", "Color"); for tests and tools. Sent to the
+    // helper: false only when the source is closed, failed to open or
+    // scans; a refusal comes with the answer (TakeRefused).
     bool SetOption(const std::string& kName, const std::string& kValue);
+
+    // Once the helper answered the opening: true with why when the device
+    // could not be opened.
+    bool HasOpenFailed(TW_UINT16& rusCondition) const;
+    // True once after an answer changed what the dialog shows.
+    bool TakeSettingsChanged();
 
     // The outcome of the last scan, once it has ended.
     bool HasEnded() const;
@@ -67,26 +88,27 @@ public:
     // True once after the dialog's Cancel asked for the source to close.
     bool TakeCloseRequest();
 
-    // Ends any scan (waiting briefly for a device that does not stop, then
-    // leaving it to its worker) and closes the device. Called by the
-    // destructor too.
+    // Stops any scan, closes the device and retires its helper; nobody is
+    // told of anything after. Called by the destructor too.
     void Close();
 
-private:
-    CSaneSource() = default;
-    int FindOption(const char* pcName) const;
-    bool GetWordValue(int iOption, int& riValue, bool& rbFixed) const;
+    // The helper the device is open in (tests).
+    uint64_t GetHelper() const { return m_uiHelper; }
 
-    void* m_pHandle = nullptr;
+private:
+    struct SState;
+
+    CSaneSource(CScannerClient& rkClient, const SScanDevice& kDevice, const SScanLimits& kLimits);
+    void SendSetting(const std::string& kName, const std::string& kValue);
+
+    CScannerClient& m_rkClient;
     SScanDevice m_kDevice;
-    std::function<void()> m_kOnEvent;
     SScanLimits m_kLimits;
+    uint64_t m_uiHelper = 0;
+    std::shared_ptr<SState> m_spState;
     std::shared_ptr<SSaneRead> m_spRead;
     std::thread m_kWorker;
-    std::vector<std::string> m_kScanModes;
-    std::string m_kScanMode;
-    std::vector<int> m_kScanResolutions;
-    int m_iScanResolution = 0;
     bool m_bCloseRequested = false;
     bool m_bTaken = false;
+    bool m_bClosed = false;
 };

@@ -1,6 +1,6 @@
 #pragma once
 // The reading of one scan's frames, apart from the device that gives them
-// (SANE's in SaneSource.cpp; stubs in the tests): one frame, or the red,
+// (the scanner helper's in HelperScanDevice.cpp; stubs in the tests): one frame, or the red,
 // green and blue frames of a three-pass scanner, each checked before a byte
 // of it is read. The whole scan is bounded by the largest picture the
 // program takes, its pixels and its sides, at the frames' own depth, so

@@ -24,6 +24,8 @@ public:
     // Sources.
     virtual TW_UINT16 GetDefaultSource(STwIdentity& kSource) = 0;
     virtual TW_UINT16 UserSelectSource(STwIdentity& kSource) = 0;
+    // Answers at once; a source whose device could not be opened asks to
+    // be closed later (ProcessEvent), GetStatus telling why.
     virtual TW_UINT16 OpenSource(STwIdentity& kSource) = 0;
     virtual TW_UINT16 CloseSource(STwIdentity& kSource) = 0;
     // The number of pictures the application takes (-1: any number).
@@ -33,7 +35,8 @@ public:
     virtual TW_UINT16 DisableSource(STwUserInterface& kUI) = 0;
     // Hands a window event to the source; TWRC_DSEVENT with its answer
     // (MSG_XFERREADY, MSG_CLOSEDSREQ ...) when it was the source's,
-    // TWRC_NOTDSEVENT otherwise.
+    // TWRC_NOTDSEVENT otherwise. After MSG_CLOSEDSREQ GetStatus tells why
+    // the source asks to close: TWCC_SUCCESS for the user's own close.
     virtual TW_UINT16 ProcessEvent(TW_UINT16& usAnswer) = 0;
 
     // Transfers.

@@ -25,6 +25,9 @@ public:
     // False when it cannot be shown.
     virtual bool ShowSourceDialog(IScanSource& kSource) = 0;
     virtual void HideSourceDialog() = 0;
+    // The source shown answered (its device opened, a setting was taken or
+    // refused): the dialog shows it anew. On the window's thread.
+    virtual void UpdateSourceDialog() = 0;
 
     // The manager's source-selection dialog, modal. kCurrent is the device
     // to preselect; on OK kChosen names the device picked. False when the

@@ -9,6 +9,7 @@
 #include "platform/win/RecentFileList.h"
 #include "platform/win/SettingsStore.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -142,6 +143,13 @@ public:
         if (m_iPid > 0 && !m_bEnded)
             kill(m_iPid, SIGTERM);
     }
+    // Ended outright, as a crash or the system would end it.
+    void Kill()
+    {
+        if (m_iPid > 0 && !m_bEnded)
+            kill(m_iPid, SIGKILL);
+    }
+    pid_t Pid() const { return m_iPid; }
     int ExitCode() const { return m_iExit; }
     pid_t Pid() const { return m_iPid; }
     std::string Output() const { return ReadFile(m_kOutput); }
@@ -516,31 +524,114 @@ TEST_F(ProgramTest, ASecondStartWhileADialogIsUpIsToldTheWindowIsBusy)
     EXPECT_TRUE(book.IsRunning());
 }
 
+// The fields of /proc/<pid>/stat after the name: state, parent ...; empty
+// when the process is not there.
+std::vector<std::string> ProcessStat(pid_t pid)
+{
+    const std::string text = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = text.rfind(')');
+    std::vector<std::string> fields;
+    if (close == std::string::npos)
+        return fields;
+    std::istringstream rest(text.substr(close + 1));
+    for (std::string field; rest >> field;)
+        fields.push_back(field);
+    return fields;
+}
+
+// The scanner helper a program started: its child of that name.
+pid_t ScannerHelperOf(pid_t program)
+{
+    pid_t found = -1;
+    DIR* dir = opendir("/proc");
+    while (dir && found < 0)
+    {
+        const dirent* entry = readdir(dir);
+        if (!entry)
+            break;
+        const pid_t pid = (pid_t)atoi(entry->d_name);
+        if (pid <= 0)
+            continue;
+        const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+        const std::vector<std::string> fields = ProcessStat(pid);
+        if (fields.size() > 1 && fields[1] == std::to_string(program) &&
+            stat.find("(plennix-scanner)") != std::string::npos)
+            found = pid;
+    }
+    if (dir)
+        closedir(dir);
+    return found;
+}
+
+// Gone, or dead and waiting to be collected by whoever took it over.
+bool IsDead(pid_t pid)
+{
+    const std::vector<std::string> fields = ProcessStat(pid);
+    return fields.empty() || fields[0] == "Z" || fields[0] == "X";
+}
+
+// The program's environment with SANE configured to load only the stalling
+// back end, whose look-up does not end and makes the mark file when it
+// starts.
+std::vector<std::string> StallEnvironment(const std::vector<std::string>& base,
+                                          const std::string& folder, const std::string& mark)
+{
+    const std::string config = folder + "/sane";
+    mkdir(config.c_str(), 0700);
+    std::ofstream(config + "/dll.conf") << "plennixstall\n";
+    std::vector<std::string> env;
+    for (const std::string& entry : base)
+        if (entry.compare(0, 16, "LD_LIBRARY_PATH=") != 0 &&
+            entry.compare(0, 16, "SANE_CONFIG_DIR=") != 0)
+            env.push_back(entry);
+    env.push_back("SANE_CONFIG_DIR=" + config);
+    env.push_back("PLENNIX_SANE_STALL_MARK=" + mark);
+    env.push_back("LD_LIBRARY_PATH=" PLENNIX_SANE_STALL_DIR);
+    return env;
+}
+
 // A scanner look-up that does not end (as a back end probing an unanswering
 // network can take seconds) does not keep the program alive once its window
 // has closed.
 TEST_F(ProgramTest, AScannerLookUpUnderWayDoesNotHoldTheClosedProgram)
 {
-    const std::string config = m_kFolder / "sane";
-    ASSERT_EQ(mkdir(config.c_str(), 0700), 0);
-    std::ofstream(config + "/dll.conf") << "plennixstall\n";
     const std::string mark = m_kFolder / "lookup-started";
-    std::vector<std::string> env;
-    for (const std::string& entry :
-         Environment({"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + m_kFolder / "run",
-                      "XDG_CONFIG_HOME=" + m_kFolder / "config", "SANE_CONFIG_DIR=" + config,
-                      "PLENNIX_SANE_STALL_MARK=" + mark}))
-        if (entry.compare(0, 16, "LD_LIBRARY_PATH=") != 0)
-            env.push_back(entry);
-    env.push_back("LD_LIBRARY_PATH=" PLENNIX_SANE_STALL_DIR);
-
-    CProgramRun run({Picture("page.bmp")}, env, m_kFolder / "out.txt");
+    CProgramRun run({Picture("page.bmp")},
+                    StallEnvironment(OffscreenEnvironment(), m_kFolder.Path(), mark),
+                    m_kFolder / "out.txt");
     ASSERT_TRUE(run.Started());
     ASSERT_TRUE(WaitForFile(m_kSockets + "QRandZV_Qr.sock", START_WAIT)) << run.Output();
     ASSERT_TRUE(WaitForFile(mark, START_WAIT)) << "the stalling back end was not asked";
     run.Terminate();
     ASSERT_TRUE(run.WaitForEnd(END_WAIT)) << "held by the look-up";
     EXPECT_EQ(run.ExitCode(), 0) << run.Output();
+}
+
+// SANE's back ends run in the program's scanner helper, never in the program
+// itself; a program killed outright takes its helper with it, even one stuck
+// in a back end.
+TEST_F(ProgramTest, SaneRunsInTheScannerHelperWhichEndsWithTheProgram)
+{
+    const std::string mark = m_kFolder / "lookup-started";
+    CProgramRun run({Picture("page.bmp")},
+                    StallEnvironment(OffscreenEnvironment(), m_kFolder.Path(), mark),
+                    m_kFolder / "out.txt");
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(WaitForFile(m_kSockets + "QRandZV_Qr.sock", START_WAIT)) << run.Output();
+    ASSERT_TRUE(WaitForFile(mark, START_WAIT)) << "the stalling back end was not asked";
+    const pid_t helper = ScannerHelperOf(run.Pid());
+    ASSERT_GT(helper, 0) << "no scanner helper beside the program";
+    EXPECT_EQ(std::string::npos,
+              ReadFile("/proc/" + std::to_string(run.Pid()) + "/maps").find("libsane"));
+    EXPECT_NE(std::string::npos,
+              ReadFile("/proc/" + std::to_string(helper) + "/maps").find("libsane-plennixstall"));
+
+    run.Kill();
+    ASSERT_TRUE(run.WaitForEnd(END_WAIT));
+    const auto until = std::chrono::steady_clock::now() + END_WAIT;
+    while (!IsDead(helper) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(IsDead(helper)) << "the helper outlived the program";
 }
 
 // On an X server the window carries its icon, in the sizes a desktop

@@ -1,34 +1,96 @@
 #pragma once
-// Scanners for the tests: SANE's virtual test devices (the project's own
-// SANE configuration, unless the test command already set one; called
-// before anything starts SANE in the process), and stub scanners of our own
-// for the reading of a scan (platform/twain/ScanReader.h).
+// Scanners for the tests: SANE's virtual test devices, reached through the
+// scanner helper this build made (the project's own SANE configuration,
+// unless the test command already set one); the stalling devices and
+// look-up of tests/fixtures/SaneStallBackend.cpp beside them for the helpers
+// of one scope; and stub scanners of our own for the reading of a scan
+// (platform/twain/ScanReader.h).
 
+#include "platform/twain/SaneSession.h"
 #include "platform/twain/ScanReader.h"
+#include "platform/twain/ScannerClient.h"
+#include "platform/twain/ScannerProcess.h"
+#include "support/TempFolder.h"
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
 #include <vector>
 
 // Chosen when the test program starts, before any test: a test that set it
-// would leave the environment changed, which the leak check refuses.
-inline const bool g_bTestScannersChosen =
-    setenv("SANE_CONFIG_DIR", PLENNIX_TESTS_DIR "sane", 0) == 0;
+// would leave the environment changed, which the leak check refuses. The
+// helpers inherit it.
+inline const bool g_bTestScannersChosen = []
+{
+    SetScannerHelperPath(PLENNIX_SCANNER_HELPER);
+    return setenv("SANE_CONFIG_DIR", PLENNIX_TESTS_DIR "sane", 0) == 0;
+}();
 
 inline void UseTestScanners()
 {
     setenv("SANE_CONFIG_DIR", PLENNIX_TESTS_DIR "sane", 0);
 }
 
-// SANE's test backend loses its read buffer when sane_cancel kills its
-// reader thread; that loss is the backend's, not ours.
-extern "C" __attribute__((used)) inline const char* __lsan_default_suppressions()
+// For the helpers started in its scope: SANE's test devices and the stalling
+// backend, whose look-up lasts lookupMs. Only the helpers' environment
+// names them, never the test's own. The device list is looked up afresh when
+// the scope ends, so the tests after it see the test devices as before.
+class CStallScanners
 {
-    return "leak:libsane-test.so\n";
-}
+public:
+    explicit CStallScanners(int lookupMs = 0)
+    {
+        std::ofstream(m_folder / "dll.conf") << "test\nplennixstall\n";
+        std::ifstream testConf(PLENNIX_TESTS_DIR "sane/test.conf");
+        std::ofstream(m_folder / "test.conf") << testConf.rdbuf();
+        std::string libraries = PLENNIX_SANE_STALL_DIR;
+        if (const char* more = getenv("LD_LIBRARY_PATH"))
+            libraries += std::string(":") + more;
+        CScannerClient::Get().SetHelperEnvironment(
+            {"SANE_CONFIG_DIR=" + m_folder.Path(), "LD_LIBRARY_PATH=" + libraries,
+             "PLENNIX_SANE_LOOKUP_MS=" + std::to_string(lookupMs),
+             "PLENNIX_SANE_STALL_MARK=" + Mark()});
+    }
+    ~CStallScanners()
+    {
+        CScannerClient::Get().SetHelperEnvironment({});
+        CSaneSession* session = CSaneSession::Get();
+        session->WaitForLookup();
+        session->Refresh();
+        session->WaitForLookup();
+    }
+    CStallScanners(const CStallScanners&) = delete;
+    CStallScanners& operator=(const CStallScanners&) = delete;
+
+    // Starts a fresh look-up of the device list and waits until the
+    // stalling backend is in it; false when it did not get there.
+    bool StartLookUp()
+    {
+        unlink(Mark().c_str());
+        CSaneSession::Get()->Refresh();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (access(Mark().c_str(), F_OK) != 0)
+        {
+            if (std::chrono::steady_clock::now() > until)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
+private:
+    std::string Mark() const { return m_folder / "lookup-started"; }
+
+    CTempFolder m_folder;
+};
 
 // A stub scanner: its frames as described, each sending its bytes (grey
 // 0x80) in chunks of at most a read's size, then ending the frame; or,

@@ -41,12 +41,16 @@ BOOL CScanDlg::OnInitDialog()
 {
     ApplyScanDialogTexts(*this, m_pTable);
     SetDlgItemText(IDC_SCAN_DEVICE, m_kSource.GetDeviceLabel());
-    SetDlgItemText(IDC_SCAN_STATUS,
-                   Text("IDS_SCAN_READY", "Place the page on the scanner and press Scan."));
+    // Asked before the lists are filled: an answer that comes in between
+    // leaves them disabled until the owner passes it on.
+    const bool waiting = m_kSource.IsWaiting();
+    const bool opening = waiting && m_kSource.IsOpening();
+    SetDlgItemText(IDC_SCAN_STATUS, opening ? LookingText() : ReadyText());
     static_cast<CProgressCtrl*>(GetDlgItem(IDC_SCAN_PROGRESS))->SetRange32(0, 100);
 
     FillModes();
     FillResolutions();
+    EnableSettings(!waiting);
     SetCommandHandler(IDC_SCAN_MODE, CBN_SELCHANGE, [this] { OnModeChanged(); });
     SetCommandHandler(IDC_SCAN_RESOLUTION, CBN_SELCHANGE, [this] { OnResolutionChanged(); });
     SetCommandHandler(IDC_SCAN_START, BN_CLICKED, [this] { OnOK(); });
@@ -87,30 +91,78 @@ void CScanDlg::FillResolutions()
     EnableDlgItem(IDC_SCAN_RESOLUTION, m_kResolutions.size() > 1 && !m_bScanStarted);
 }
 
+std::string CScanDlg::LookingText() const
+{
+    return Text("IDS_SCANSOURCE_LOOKING", "Looking for scanners...");
+}
+
+std::string CScanDlg::ReadyText() const
+{
+    return Text("IDS_SCAN_READY", "Place the page on the scanner and press Scan.");
+}
+
+void CScanDlg::ShowRefused()
+{
+    SetDlgItemText(IDC_SCAN_STATUS,
+                   Text("IDS_SCAN_REFUSED", "The scanner did not accept this setting."));
+}
+
 void CScanDlg::OnModeChanged()
 {
     auto* combo = static_cast<CComboBox*>(GetDlgItem(IDC_SCAN_MODE));
     const int selected = combo->GetCurSel();
-    if (m_bScanStarted || selected < 0 || selected >= (int)m_kModes.size())
+    if (m_bScanStarted || m_kSource.IsWaiting() || selected < 0 || selected >= (int)m_kModes.size())
         return;
     if (!m_kSource.SetMode(m_kModes[(size_t)selected]))
-        SetDlgItemText(IDC_SCAN_STATUS,
-                       Text("IDS_SCAN_REFUSED", "The scanner did not accept this setting."));
-    // The mode the scanner has now, and the resolutions it offers with it.
-    FillModes();
-    FillResolutions();
+    {
+        ShowRefused();
+        FillModes();
+        FillResolutions();
+        return;
+    }
+    // The mode the scanner has now, and the resolutions it offers with it,
+    // once it answered.
+    OnSourceChanged();
 }
 
 void CScanDlg::OnResolutionChanged()
 {
     auto* combo = static_cast<CComboBox*>(GetDlgItem(IDC_SCAN_RESOLUTION));
     const int selected = combo->GetCurSel();
-    if (m_bScanStarted || selected < 0 || selected >= (int)m_kResolutions.size())
+    if (m_bScanStarted || m_kSource.IsWaiting() || selected < 0 ||
+        selected >= (int)m_kResolutions.size())
         return;
     if (!m_kSource.SetResolution(m_kResolutions[(size_t)selected]))
-        SetDlgItemText(IDC_SCAN_STATUS,
-                       Text("IDS_SCAN_REFUSED", "The scanner did not accept this setting."));
-    FillResolutions();
+    {
+        ShowRefused();
+        FillResolutions();
+        return;
+    }
+    OnSourceChanged();
+}
+
+void CScanDlg::OnSourceChanged()
+{
+    // A scan under way keeps the settings it started with.
+    if (m_bScanStarted || m_bCancelling)
+        return;
+    // Asked before the lists are filled, as when the dialog starts; while a
+    // setting is not answered the lists keep the user's choice.
+    const bool waiting = m_kSource.IsWaiting();
+    const bool opening = waiting && m_kSource.IsOpening();
+    const bool refused = m_kSource.TakeRefused();
+    if (opening)
+        SetDlgItemText(IDC_SCAN_STATUS, LookingText());
+    else if (refused)
+        ShowRefused();
+    else if (GetDlgItemText(IDC_SCAN_STATUS) == LookingText())
+        SetDlgItemText(IDC_SCAN_STATUS, ReadyText());
+    if (!waiting)
+    {
+        FillModes();
+        FillResolutions();
+    }
+    EnableSettings(!waiting);
 }
 
 void CScanDlg::EnableSettings(bool enable)
@@ -122,7 +174,7 @@ void CScanDlg::EnableSettings(bool enable)
 
 void CScanDlg::OnOK()
 {
-    if (m_bScanStarted || m_bCancelling)
+    if (m_bScanStarted || m_bCancelling || m_kSource.IsWaiting())
         return;
     if (!m_kSource.Scan())
     {

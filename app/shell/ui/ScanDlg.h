@@ -1,7 +1,10 @@
 #pragma once
 // Our scan dialog, in place of a scanner's own: the device, its mode and
 // resolution, Scan and Cancel, and the progress of the scan. It is modeless
-// and never waits: the scan is read on the scanner layer's worker and the
+// and never waits: it shows at once, "Looking for scanners..." with nothing
+// to choose while the device is looked up and opened; a setting is sent and
+// the choices wait for the scanner's answer, which the owner passes on
+// (OnSourceChanged); the scan is read on the scanner layer's worker and the
 // dialog only looks at its progress on a timer. How the scan ends reaches the
 // frame through the manager, which then closes the source and has the owner
 // hide this dialog; the dialog never ends itself.
@@ -32,6 +35,9 @@ public:
     // Cancel, Escape and closing the window: a running scan is stopped (it
     // ends as cancelled); otherwise the source is asked to close.
     void OnCancel() override;
+    // The source answered: its device opened, or a setting was taken or
+    // refused. The choices and the status show it.
+    void OnSourceChanged();
 
     IScanSource& GetSource() const { return m_kSource; }
     // Whether Scan started a scan, and whether Cancel was pressed since.
@@ -53,6 +59,9 @@ private:
     void OnResolutionChanged();
     void ShowProgress();
     void EnableSettings(bool enable);
+    void ShowRefused();
+    std::string LookingText() const;
+    std::string ReadyText() const;
     std::string Text(const char* key, const char* fallback) const;
 
     IScanSource& m_kSource;

@@ -42,6 +42,12 @@ void CTwainWindow::HideSourceDialog()
     m_spRetired = std::move(m_spScanDlg);
 }
 
+void CTwainWindow::UpdateSourceDialog()
+{
+    if (m_spScanDlg && m_spScanDlg->IsWindow())
+        m_spScanDlg->OnSourceChanged();
+}
+
 CScanDlg* CTwainWindow::GetScanDialog() const
 {
     return m_spScanDlg.get();

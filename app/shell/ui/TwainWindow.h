@@ -41,6 +41,7 @@ public:
     void PostSourceEvent() override;
     bool ShowSourceDialog(IScanSource& source) override;
     void HideSourceDialog() override;
+    void UpdateSourceDialog() override;
     bool RunSelectDialog(IScanDeviceList& devices, const std::string& current,
                          std::string& chosen) override;
     std::string GetStoredSource() override;

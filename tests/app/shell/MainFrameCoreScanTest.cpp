@@ -20,6 +20,7 @@ public:
     void PostSourceEvent() override { ++m_iPosts; }
     bool ShowSourceDialog(IScanSource&) override { return true; }
     void HideSourceDialog() override {}
+    void UpdateSourceDialog() override { m_kLog.push_back("dialog update"); }
     bool RunSelectDialog(IScanDeviceList&, const std::string&, std::string&) override
     {
         return false;
@@ -255,6 +256,34 @@ TEST(FrameScanning, ANewScannerEnablesScanImage)
     owner.SetStoredSource("test:1");
     EXPECT_EQ("test:1", later.window.m_kStored);
     EXPECT_EQ("test:1", owner.GetStoredSource());
+    owner.UpdateSourceDialog();
+    EXPECT_EQ(1, later.window.Count("dialog update"));
+}
+
+// A device that could not be opened: Scan Image went ahead at once, and the
+// device's answer comes later as a close request that says why. The window
+// is given back and the reason shown, as for a failed scan; nothing opens.
+TEST(FrameScanning, ADeviceThatCannotBeOpenedSaysWhyWhenItsAnswerComes)
+{
+    SScanRig scan;
+    const std::string page = scan.rig.Open("page.bmp");
+    scan.Attach();
+    ASSERT_TRUE(scan.rig.m_kCore.OnCommand(ID_FILE_ACQUIRE));
+    EXPECT_FALSE(scan.rig.m_kCore.IsInterfaceEnabled());
+    EXPECT_TRUE(scan.rig.m_kMessages.m_kKeys.empty());
+
+    scan.script.event = MSG_CLOSEDSREQ;
+    scan.script.closeCondition = TWCC_BUSY;
+    EXPECT_TRUE(scan.rig.m_kCore.ProcessScannerMessage(0, 0, 0));
+    EXPECT_EQ(1, scan.window.Count("owner on"));
+    EXPECT_TRUE(scan.rig.m_kCore.IsInterfaceEnabled());
+    EXPECT_TRUE(scan.script.Has("CloseSource"));
+    ASSERT_EQ(1u, scan.rig.m_kMessages.m_kKeys.size());
+    EXPECT_EQ("ID_MESSAGE_SCAN_BUSY", scan.rig.m_kMessages.m_kKeys[0]);
+    EXPECT_EQ("ID_TITTLE_NAME", scan.rig.m_kMessages.m_kCaptions[0]);
+    EXPECT_EQ((UINT)(MB_OK | MB_ICONINFORMATION), scan.rig.m_kMessages.m_kFlags[0]);
+    EXPECT_EQ(page, scan.rig.m_kDocument.m_strPathName);
+    EXPECT_EQ(0, scan.rig.m_kCore.m_bScanned);
 }
 
 // The frame going while our dialog shows closes the source (the dialog goes

@@ -2,6 +2,7 @@
 
 #include "app/shell/TwainTestUtil.h"
 #include "engine/core/Image.h"
+#include "platform/twain/SaneManager.h"
 #include "platform/twain/SaneSession.h"
 #include "platform/twain/SaneSource.h"
 #include "support/TestScanners.h"
@@ -78,10 +79,13 @@ TEST_F(ScanCommandsTest, EveryEndGivesTheFrameBackOnce)
         TW_UINT16 event; // the dialog's news, once the scan runs
         const char* message;
         bool picture;
+        TW_UINT16 closeCondition = TWCC_SUCCESS; // why the source asks to close
     };
     const SCase cases[] = {
         {"picture", "", 0, 0, MSG_XFERREADY, nullptr, true},
         {"dialog cancelled", "", 0, 0, MSG_CLOSEDSREQ, nullptr, false},
+        {"device not opened, told later", "", 0, 0, MSG_CLOSEDSREQ, "ID_MESSAGE_SCAN_NODEVICE",
+         false, TWCC_NODS},
         {"scan cancelled", "NativeTransfer", TWRC_CANCEL, 0, MSG_XFERREADY, nullptr, false},
         {"scanner lost", "NativeTransfer", TWRC_FAILURE, TWCC_IOERROR, MSG_XFERREADY,
          "ID_MESSAGE_SCAN_IOERROR", false},
@@ -107,6 +111,7 @@ TEST_F(ScanCommandsTest, EveryEndGivesTheFrameBackOnce)
         EXPECT_EQ(1, run.Count("frame off"));
         EXPECT_EQ(1, run.Count("ui off"));
         run.event = c.event;
+        run.closeCondition = c.closeCondition;
         for (int i = 0; i < 3; i++)
             scan.ProcessMessage(0, 0, 0);
         EXPECT_EQ(1, run.Count("frame on"));
@@ -180,9 +185,12 @@ TEST_F(ScanCommandsTest, ALaterDeviceListIsAskedAbout)
 
 namespace
 {
-// The frame over SANE's test device: its scan dialog chooses colour and
-// presses Scan at once; wake-ups are counted so that the test hands the
-// frame's messages to the scanner as the frame's message loop would.
+using namespace std::chrono_literals;
+
+// The frame over SANE's test device. Its scan dialog shows at once; once the
+// device has answered it sets what the test asks, and once those settings
+// are answered it presses Scan. Wake-ups are counted so that the test hands
+// the frame's messages to the scanner as the frame's message loop would.
 class CTestDeviceFrame : public CTwainFrameRecorder
 {
 public:
@@ -195,28 +203,58 @@ public:
     }
     bool ShowSourceDialog(IScanSource& source) override
     {
-        EXPECT_TRUE(source.SetMode("Color"));
-        EXPECT_TRUE(source.SetResolution(resolution));
-        CSaneSource* device = dynamic_cast<CSaneSource*>(&source);
-        EXPECT_TRUE(device != nullptr);
-        for (const auto& option : options)
-            EXPECT_TRUE(device && device->SetOption(option.first, option.second)) << option.first;
-        return source.Scan();
+        shown = &source;
+        Drive();
+        return true;
     }
+    void HideSourceDialog() override { shown = nullptr; }
+    void UpdateSourceDialog() override { Drive(); }
+    std::string GetStoredSource() override { return stored; }
     bool WaitForWake(int count)
     {
         std::unique_lock<std::mutex> guard(lock);
-        return changed.wait_for(guard, std::chrono::seconds(120), [&] { return wakes >= count; });
+        return changed.wait_for(guard, 120s, [&] { return wakes >= count; });
     }
 
-    // What the dialog sets before it presses Scan: by default a picture
-    // that differs from place to place, so that rows and channels out of
-    // order would show.
+    // What the dialog sets before it presses Scan: by default colour and a
+    // picture that differs from place to place, so that rows and channels
+    // out of order would show.
+    std::string mode = "Color";
     int resolution = 75;
     std::vector<std::pair<std::string, std::string>> options = {{"test-picture", "Color pattern"}};
+    std::string stored;
     std::mutex lock;
     std::condition_variable changed;
     int wakes = 0;
+
+private:
+    void Drive()
+    {
+        if (!shown || shown->IsWaiting() || scanned)
+            return;
+        if (!configured)
+        {
+            configured = true;
+            if (!mode.empty())
+                EXPECT_TRUE(shown->SetMode(mode));
+            if (resolution)
+                EXPECT_TRUE(shown->SetResolution(resolution));
+            CSaneSource* device = dynamic_cast<CSaneSource*>(shown);
+            EXPECT_TRUE(device != nullptr);
+            for (const auto& option : options)
+                EXPECT_TRUE(device && device->SetOption(option.first, option.second))
+                    << option.first;
+            if (shown->IsWaiting())
+                return; // the answers come as wake-ups
+        }
+        scanned = true;
+        EXPECT_FALSE(shown->TakeRefused());
+        EXPECT_TRUE(shown->Scan());
+    }
+
+    IScanSource* shown = nullptr;
+    bool configured = false;
+    bool scanned = false;
 };
 
 // The scanner made with the frame, once the device list is in.
@@ -227,11 +265,19 @@ void WaitForTheTestDevice(CScanCommands& commands)
     for (int i = 0; i < 3 && !commands.HasScannerSource(); i++)
         commands.ProcessMessage(0, 0, 0);
 }
+
+// Hands the frame's messages to the scanner until the frame has its
+// interface back.
+void RunTheScan(CScanCommands& commands, CTestDeviceFrame& frame, STwainScript& script)
+{
+    for (int wake = 1; script.Count("ui on") == 0 && frame.WaitForWake(wake); wake++)
+        commands.ProcessMessage(0, 0, 0);
+}
 } // namespace
 
-// A real scan: SANE's test device, our dialog, the worker, the bitmap, the
-// file in the private folder; the engine's image reads it back as the
-// picture the scanner sent.
+// A real scan: SANE's test device in the helper, our dialog, the worker, the
+// bitmap, the file in the private folder; the engine's image reads it back
+// as the picture the scanner sent.
 TEST(ScanCommandsSane, ScansFromTheTestDeviceIntoAPictureTheEngineReads)
 {
     UseTestScanners();
@@ -243,8 +289,7 @@ TEST(ScanCommandsSane, ScansFromTheTestDeviceIntoAPictureTheEngineReads)
 
     commands.OnScanImage();
     ASSERT_TRUE(commands.GetScanner()->IsSourceEnabled());
-    for (int wake = 1; !script.Has("image ready") && frame.WaitForWake(wake); wake++)
-        commands.ProcessMessage(0, 0, 0);
+    RunTheScan(commands, frame, script);
     ASSERT_TRUE(script.Has("image ready"));
     EXPECT_EQ(1, script.Count("ui on"));
     EXPECT_FALSE(script.Has("message ID_MESSAGE_SCAN_FAILED"));
@@ -315,20 +360,46 @@ TEST(ScanCommandsSane, AScanLargerThanTheViewOpensIsRefused)
 
     commands.OnScanImage();
     ASSERT_TRUE(commands.GetScanner()->IsSourceEnabled());
-    for (int wake = 1; script.Count("ui on") == 0 && frame.WaitForWake(wake); wake++)
-        commands.ProcessMessage(0, 0, 0);
+    RunTheScan(commands, frame, script);
     EXPECT_TRUE(script.Has("message ID_MESSAGE_SCAN_TOOLARGE"));
     EXPECT_EQ(std::vector<std::vector<std::string>>{{std::to_string(ScannerLimits().m_lMaxPixels)}},
               script.messageArgs);
     EXPECT_FALSE(script.Has("image ready"));
     EXPECT_EQ(1, script.Count("ui on"));
     commands.OnDestroy();
+}
 
-    // The test device keeps its options for the process: it is left plain.
-    SScanDevice device{"test:0", "", "", ""};
-    TW_UINT16 condition = TWCC_BUMMER;
-    auto plain = CSaneSource::Open(device, nullptr, SScanLimits(), condition);
-    ASSERT_TRUE(plain);
-    for (const char* option : {"hand-scanner", "three-pass", "read-limit", "read-delay"})
-        EXPECT_TRUE(plain->SetOption(option, "false")) << option;
+// A scanner whose read blocks, sending nothing for the idle limit (made
+// short here): the scan is given up with its own message, the frame given
+// back once, and nothing opened.
+TEST(ScanCommandsSane, AScannerThatGoesQuietIsGivenUpWithItsMessage)
+{
+    UseTestScanners();
+    CStallScanners stall;
+    CSaneSession::Get()->Refresh();
+    CSaneSession::Get()->WaitForLookup();
+    STwainScript script;
+    CTestDeviceFrame frame(script);
+    frame.stored = "plennixstall:deaf";
+    frame.mode.clear();
+    frame.resolution = 0;
+    frame.options.clear();
+    CScanCommands commands(frame,
+                           []
+                           {
+                               SScanLimits limits;
+                               limits.m_kIdleLimit = 300ms;
+                               return CreateSaneManager(limits);
+                           });
+    WaitForTheTestDevice(commands);
+    ASSERT_TRUE(commands.HasScannerSource());
+
+    commands.OnScanImage();
+    ASSERT_TRUE(commands.GetScanner()->IsSourceEnabled());
+    RunTheScan(commands, frame, script);
+    EXPECT_TRUE(script.Has("message ID_MESSAGE_SCAN_NODATA"));
+    EXPECT_FALSE(script.Has("image ready"));
+    EXPECT_EQ(1, script.Count("frame on"));
+    EXPECT_EQ(1, script.Count("ui on"));
+    commands.OnDestroy();
 }

@@ -22,8 +22,10 @@ struct STwainScript
     std::map<std::string, TW_UINT16> answers;
     // The condition a failing call leaves.
     std::map<std::string, TW_UINT16> conditions;
-    // What the next ProcessEvent answers (MSG_NULL: not the source's).
+    // What the next ProcessEvent answers (MSG_NULL: not the source's), and
+    // for a close request, why the source asks (TWCC_SUCCESS: the user).
     TW_UINT16 event = MSG_NULL;
+    TW_UINT16 closeCondition = TWCC_SUCCESS;
     std::vector<uint8_t> dib;
     TW_INT16 pendingAfterEnd = 0;
     bool sourcesChanged = false;
@@ -104,6 +106,8 @@ public:
         m_script.event = MSG_NULL;
         if (answer == MSG_NULL)
             return TWRC_NOTDSEVENT;
+        if (answer == MSG_CLOSEDSREQ)
+            m_condition = m_script.closeCondition;
         m_script.log.push_back("ProcessEvent");
         return TWRC_DSEVENT;
     }
@@ -167,6 +171,7 @@ public:
     void PostSourceEvent() override {}
     bool ShowSourceDialog(IScanSource&) override { return true; }
     void HideSourceDialog() override {}
+    void UpdateSourceDialog() override {}
     bool RunSelectDialog(IScanDeviceList&, const std::string&, std::string&) override
     {
         return false;

@@ -26,6 +26,7 @@ public:
         return showOk;
     }
     void HideSourceDialog() override { log.push_back("hide"); }
+    void UpdateSourceDialog() override { log.push_back("update"); }
     bool RunSelectDialog(IScanDeviceList& devices, const std::string& current,
                          std::string& chosen) override
     {
@@ -65,19 +66,35 @@ protected:
 
     bool WaitForWake() { return window.wake.WaitFor(++woken); }
 
-    // Opens the default source with the test device's plain options.
-    void OpenDefault()
+    // The source's next event, as the window's message loop would hand the
+    // wake-ups to the manager: answers that are not the source's pass.
+    TW_UINT16 NextEvent()
+    {
+        TW_UINT16 answer = MSG_NULL;
+        while (manager.ProcessEvent(answer) != TWRC_DSEVENT)
+            if (!WaitForWake())
+                return MSG_NULL;
+        return answer;
+    }
+
+    // Opens the default source, waits for its device to answer, and sets
+    // options, each answered in turn.
+    void OpenDefault(std::vector<std::pair<std::string, std::string>> options = {})
     {
         ASSERT_EQ(TWRC_SUCCESS, manager.GetDefaultSource(source));
         ASSERT_EQ(TWRC_SUCCESS, manager.OpenSource(source));
         CSaneSource* open = manager.GetOpenSource();
         ASSERT_NE(nullptr, open);
-        for (auto [name, value] : {std::pair{"mode", "Gray"},
-                                   {"read-return-value", "Default"},
-                                   {"read-delay", "false"},
-                                   {"resolution", "50"}})
+        ASSERT_TRUE(WaitUntil([open] { return !open->IsOpening(); }));
+        for (const auto& [name, value] : options)
+        {
             ASSERT_TRUE(open->SetOption(name, value)) << name;
+            ASSERT_TRUE(WaitUntil([open] { return !open->IsWaiting(); }));
+            ASSERT_FALSE(open->TakeRefused()) << name;
+        }
         ASSERT_EQ(TWRC_SUCCESS, manager.SetTransferCount(-1));
+        // The answers' wake-ups have come by now.
+        woken = window.wake.Count();
     }
 
     TW_UINT16 Condition()
@@ -138,11 +155,8 @@ TEST_F(SaneManagerTest, OneScanThroughOurDialog)
     };
     STwUserInterface ui;
     ASSERT_EQ(TWRC_SUCCESS, manager.EnableSource(ui));
-    ASSERT_TRUE(WaitForWake());
-
+    EXPECT_EQ(MSG_XFERREADY, NextEvent());
     TW_UINT16 answer = MSG_NULL;
-    ASSERT_EQ(TWRC_DSEVENT, manager.ProcessEvent(answer));
-    EXPECT_EQ(MSG_XFERREADY, answer);
     EXPECT_EQ(TWRC_NOTDSEVENT, manager.ProcessEvent(answer));
 
     STwImageInfo info;
@@ -161,7 +175,8 @@ TEST_F(SaneManagerTest, OneScanThroughOurDialog)
     STwUserInterface off;
     EXPECT_EQ(TWRC_SUCCESS, manager.DisableSource(off));
     EXPECT_EQ(TWRC_SUCCESS, manager.CloseSource(source));
-    EXPECT_EQ(std::vector<std::string>({"show", "hide"}), window.log);
+    EXPECT_EQ("show", window.log.front());
+    EXPECT_EQ("hide", window.log.back());
     EXPECT_EQ(nullptr, manager.GetOpenSource());
 }
 
@@ -172,17 +187,15 @@ TEST_F(SaneManagerTest, WithoutOurDialogTheScanStartsAtOnce)
     STwUserInterface ui;
     ui.m_bShowUI = false;
     ASSERT_EQ(TWRC_SUCCESS, manager.EnableSource(ui));
-    ASSERT_TRUE(WaitForWake());
-    TW_UINT16 answer = MSG_NULL;
-    ASSERT_EQ(TWRC_DSEVENT, manager.ProcessEvent(answer));
-    EXPECT_EQ(MSG_XFERREADY, answer);
+    EXPECT_EQ(MSG_XFERREADY, NextEvent());
     std::vector<uint8_t> dib;
     EXPECT_EQ(TWRC_XFERDONE, manager.NativeTransfer(dib));
     EXPECT_TRUE(window.log.empty());
 }
 
-// The dialog's Cancel asks for the source to close; a dialog that cannot be
-// shown fails the enabling.
+// A setting's answer has the window show the dialog anew; the dialog's
+// Cancel asks for the source to close, for no fault of the source; a dialog
+// that cannot be shown fails the enabling.
 TEST_F(SaneManagerTest, TheDialogsCancelAsksToClose)
 {
     OpenDefault();
@@ -193,10 +206,15 @@ TEST_F(SaneManagerTest, TheDialogsCancelAsksToClose)
     ASSERT_NE(nullptr, dialog);
     TW_UINT16 answer = MSG_NULL;
     EXPECT_EQ(TWRC_NOTDSEVENT, manager.ProcessEvent(answer));
+    ASSERT_TRUE(dialog->SetMode("Color"));
+    ASSERT_TRUE(WaitUntil([dialog] { return !dialog->IsWaiting(); }));
+    window.log.clear();
+    EXPECT_EQ(TWRC_NOTDSEVENT, manager.ProcessEvent(answer));
+    EXPECT_EQ(std::vector<std::string>({"update"}), window.log);
+    EXPECT_EQ("Color", dialog->GetMode());
     dialog->Cancel();
-    ASSERT_TRUE(WaitForWake());
-    ASSERT_EQ(TWRC_DSEVENT, manager.ProcessEvent(answer));
-    EXPECT_EQ(MSG_CLOSEDSREQ, answer);
+    EXPECT_EQ(MSG_CLOSEDSREQ, NextEvent());
+    EXPECT_EQ(TWCC_SUCCESS, Condition());
     STwUserInterface off;
     EXPECT_EQ(TWRC_SUCCESS, manager.DisableSource(off));
 
@@ -208,14 +226,11 @@ TEST_F(SaneManagerTest, TheDialogsCancelAsksToClose)
 // with the device's reason.
 TEST_F(SaneManagerTest, AFailedScanTellsWhy)
 {
-    OpenDefault();
-    ASSERT_TRUE(manager.GetOpenSource()->SetOption("read-return-value", "SANE_STATUS_IO_ERROR"));
+    OpenDefault({{"read-return-value", "SANE_STATUS_IO_ERROR"}});
     STwUserInterface ui;
     ui.m_bShowUI = false;
     ASSERT_EQ(TWRC_SUCCESS, manager.EnableSource(ui));
-    ASSERT_TRUE(WaitForWake());
-    TW_UINT16 answer = MSG_NULL;
-    ASSERT_EQ(TWRC_DSEVENT, manager.ProcessEvent(answer));
+    EXPECT_EQ(MSG_XFERREADY, NextEvent());
     STwImageInfo info;
     EXPECT_EQ(TWRC_SUCCESS, manager.GetImageInfo(info));
     std::vector<uint8_t> dib;
@@ -264,7 +279,6 @@ TEST_F(SaneManagerTest, RefusesCallsOutOfOrder)
     EXPECT_EQ(TWCC_SEQERROR, Condition());
 
     STwIdentity missing;
-    missing.m_kDeviceName = "test:99";
     EXPECT_EQ(TWRC_FAILURE, manager.OpenSource(missing));
     EXPECT_EQ(TWCC_NODS, Condition());
 
@@ -280,4 +294,24 @@ TEST_F(SaneManagerTest, RefusesCallsOutOfOrder)
     EXPECT_EQ(TWRC_FAILURE, other.CloseManager());
     EXPECT_EQ(TWRC_SUCCESS, manager.CloseManager());
     EXPECT_EQ(nullptr, manager.GetOpenSource());
+}
+
+// A device that cannot be opened: opening answers at once and the dialog
+// shows; the device's answer ends the acquisition as a close request that
+// tells why.
+TEST_F(SaneManagerTest, ADeviceThatCannotBeOpenedAsksToCloseAndSaysWhy)
+{
+    STwIdentity missing;
+    missing.m_kDeviceName = "test:99";
+    ASSERT_EQ(TWRC_SUCCESS, manager.OpenSource(missing));
+    STwUserInterface ui;
+    ASSERT_EQ(TWRC_SUCCESS, manager.EnableSource(ui));
+    EXPECT_EQ(std::vector<std::string>({"show"}), window.log);
+    EXPECT_EQ(MSG_CLOSEDSREQ, NextEvent());
+    EXPECT_EQ(TWCC_NODS, Condition());
+    TW_UINT16 answer = MSG_NULL;
+    EXPECT_EQ(TWRC_NOTDSEVENT, manager.ProcessEvent(answer)); // told once
+    STwUserInterface off;
+    EXPECT_EQ(TWRC_SUCCESS, manager.DisableSource(off));
+    EXPECT_EQ(TWRC_SUCCESS, manager.CloseSource(missing));
 }

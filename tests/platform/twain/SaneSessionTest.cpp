@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 // The project's SANE configuration lists the test backend's two devices;
 // the look-up runs in the background, tells its listeners, and is kept.
 TEST(SaneSession, LooksUpTheDevicesInTheBackground)
@@ -42,4 +45,27 @@ TEST(SaneSession, LooksUpTheDevicesInTheBackground)
     session->WaitForLookup();
     EXPECT_EQ(known, session->GetGeneration());
     session->RemoveListener(listener);
+}
+
+// SANE runs in the helper, never in the test's process: after a look-up, the
+// process has no SANE library mapped, and the helper that answered does.
+TEST(SaneSession, SaneRunsInTheHelperNeverInTheProgram)
+{
+    UseTestScanners();
+    CSaneSession* session = CSaneSession::Get();
+    session->Refresh();
+    session->WaitForLookup();
+    ASSERT_FALSE(session->GetDevices().empty());
+    std::ifstream own("/proc/self/maps");
+    const std::string ownMaps((std::istreambuf_iterator<char>(own)), {});
+    EXPECT_EQ(std::string::npos, ownMaps.find("libsane")) << "SANE is loaded into the program";
+
+    bool helperHasSane = false;
+    for (pid_t pid : CScannerClient::Get().GetHelperPids())
+    {
+        std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+        const std::string text((std::istreambuf_iterator<char>(maps)), {});
+        helperHasSane = helperHasSane || text.find("libsane") != std::string::npos;
+    }
+    EXPECT_TRUE(helperHasSane);
 }

@@ -1,9 +1,12 @@
 #include "platform/twain/SaneSource.h"
 
 #include "platform/twain/SaneTestUtil.h"
+#include "platform/twain/ScannerClient.h"
 #include "support/TestScanners.h"
 
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,56 +15,54 @@
 
 namespace
 {
+using namespace std::chrono_literals;
+
 class SaneSourceTest : public ::testing::Test
 {
 protected:
     void SetUp() override { UseTestScanners(); }
 
+    // A device opened in a helper of its own; the helper has answered.
     std::unique_ptr<CSaneSource> Open(const char* name = "test:0",
                                       const SScanLimits& limits = SScanLimits())
     {
         SScanDevice device{name, "Noname", "frontend-tester", "virtual device"};
-        TW_UINT16 condition = TWCC_BUMMER;
         auto source = CSaneSource::Open(
-            device, [this] { m_wake.Post(); }, limits, condition);
-        EXPECT_EQ(TWCC_SUCCESS, condition);
-        // The test device keeps its options for the process: start alike.
-        if (source)
-            for (const char* option :
-                 {"mode=Color", "three-pass=false", "mode=Gray", "depth=8", "resolution=50",
-                  "hand-scanner=false", "test-picture=Solid black", "read-return-value=Default",
-                  "read-limit=false", "read-delay=false"})
-            {
-                std::string text = option;
-                size_t eq = text.find('=');
-                EXPECT_TRUE(source->SetOption(text.substr(0, eq), text.substr(eq + 1))) << option;
-            }
+            device, [this] { m_wake.Post(); }, limits);
+        EXPECT_TRUE(WaitUntil([&] { return !source->IsOpening(); }));
+        TW_UINT16 condition = TWCC_BUMMER;
+        EXPECT_FALSE(source->HasOpenFailed(condition)) << condition;
         return source;
+    }
+
+    // Sets an option and waits for the scanner's answer; true when taken.
+    static bool Set(CSaneSource& source, const std::string& name, const std::string& value)
+    {
+        if (!source.SetOption(name, value))
+            return false;
+        EXPECT_TRUE(WaitUntil([&] { return !source.IsWaiting(); }));
+        return !source.TakeRefused();
     }
 
     // A slow scan, let run until its first bytes are in, so that what stops
     // it meets a device that is reading.
     void StartSlowScan(CSaneSource& source)
     {
-        ASSERT_TRUE(source.SetResolution(600));
-        ASSERT_TRUE(source.SetOption("read-limit", "true"));
-        ASSERT_TRUE(source.SetOption("read-limit-size", "1000"));
-        ASSERT_TRUE(source.SetOption("read-delay", "true"));
-        ASSERT_TRUE(source.SetOption("read-delay-duration", "200000"));
+        ASSERT_TRUE(Set(source, "resolution", "600"));
+        ASSERT_TRUE(Set(source, "read-limit", "true"));
+        ASSERT_TRUE(Set(source, "read-limit-size", "1000"));
+        ASSERT_TRUE(Set(source, "read-delay", "true"));
+        ASSERT_TRUE(Set(source, "read-delay-duration", "200000"));
         ASSERT_TRUE(source.Scan());
-        for (int i = 0; i < 60000 && source.GetProgress() <= 0; i++)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_GT(source.GetProgress(), 0);
+        ASSERT_TRUE(WaitUntil([&] { return source.GetProgress() > 0; }));
         ASSERT_TRUE(source.IsScanning());
     }
 
     // Scans and waits for the worker's word that the scan ended.
     TW_UINT16 ScanAndTake(CSaneSource& source, std::vector<uint8_t>& dib, TW_UINT16& condition)
     {
-        int before = m_wake.Count();
         EXPECT_TRUE(source.Scan());
-        EXPECT_TRUE(m_wake.WaitFor(before + 1));
-        EXPECT_TRUE(source.HasEnded());
+        EXPECT_TRUE(WaitUntil([&] { return source.HasEnded(); }));
         return source.TakeBitmap(dib, condition);
     }
 
@@ -72,17 +73,37 @@ uint32_t Le32(const std::vector<uint8_t>& dib, size_t at)
 {
     return dib[at] | dib[at + 1] << 8 | dib[at + 2] << 16 | (uint32_t)dib[at + 3] << 24;
 }
+
+// Whether the process has gone and been collected.
+bool Gone(pid_t pid)
+{
+    return WaitUntil([pid] { return kill(pid, 0) != 0; });
+}
 } // namespace
 
+// The device's modes and resolutions come with the answer to the opening; a
+// setting is sent, and what the scanner offers then comes with its answer. A
+// setting it refuses is told once.
 TEST_F(SaneSourceTest, OffersModesAndResolutions)
 {
-    auto source = Open();
+    SScanDevice device{"test:0", "Noname", "frontend-tester", "virtual device"};
+    auto source = CSaneSource::Open(
+        device, [this] { m_wake.Post(); }, SScanLimits());
     ASSERT_TRUE(source);
     EXPECT_EQ("Noname frontend-tester", source->GetDeviceLabel());
+    // Opening answers at once; nothing to choose until the helper answers,
+    // and the window is woken then.
+    EXPECT_TRUE(WaitUntil([&] { return !source->IsOpening(); }));
+    EXPECT_TRUE(m_wake.WaitFor(1));
+    EXPECT_TRUE(source->TakeSettingsChanged());
+    EXPECT_FALSE(source->TakeSettingsChanged());
     EXPECT_EQ(std::vector<std::string>({"Gray", "Color"}), source->GetModes());
     EXPECT_EQ("Gray", source->GetMode());
     EXPECT_TRUE(source->SetMode("Color"));
+    EXPECT_TRUE(WaitUntil([&] { return !source->IsWaiting(); }));
     EXPECT_EQ("Color", source->GetMode());
+    EXPECT_FALSE(source->TakeRefused());
+    EXPECT_TRUE(source->TakeSettingsChanged());
     EXPECT_FALSE(source->SetMode("Infrared"));
     EXPECT_EQ("Color", source->GetMode());
 
@@ -91,22 +112,35 @@ TEST_F(SaneSourceTest, OffersModesAndResolutions)
     EXPECT_EQ(std::vector<int>({50, 75, 100, 150, 200, 240, 300, 400, 600, 1200}), dpi);
     EXPECT_EQ(50, source->GetResolution());
     EXPECT_TRUE(source->SetResolution(300));
+    EXPECT_TRUE(WaitUntil([&] { return !source->IsWaiting(); }));
     EXPECT_EQ(300, source->GetResolution());
     EXPECT_FALSE(source->SetResolution(333));
     EXPECT_EQ(300, source->GetResolution());
 
-    EXPECT_FALSE(source->SetOption("no-such-option", "1"));
-    EXPECT_FALSE(source->SetOption("depth", "eight"));
-    EXPECT_FALSE(source->SetOption("mode", std::string(300, 'x')));
-    EXPECT_TRUE(source->SetOption("depth", "16"));
+    EXPECT_FALSE(Set(*source, "no-such-option", "1"));
+    EXPECT_FALSE(Set(*source, "depth", "eight"));
+    EXPECT_FALSE(Set(*source, "mode", std::string(300, 'x')));
+    EXPECT_FALSE(source->TakeRefused()); // told once
+    EXPECT_EQ("Color", source->GetMode());
+    EXPECT_TRUE(Set(*source, "depth", "16"));
 }
 
+// A device that is not there: the opening answers at once, the failure
+// comes with the helper's answer, and the source offers nothing.
 TEST_F(SaneSourceTest, OpeningAMissingDeviceFails)
 {
     SScanDevice device{"nosuchbackend:0", "", "", ""};
+    auto source = CSaneSource::Open(
+        device, [this] { m_wake.Post(); }, SScanLimits());
+    ASSERT_TRUE(source);
+    ASSERT_TRUE(m_wake.WaitFor(1));
     TW_UINT16 condition = TWCC_SUCCESS;
-    EXPECT_EQ(nullptr, CSaneSource::Open(device, nullptr, SScanLimits(), condition));
+    EXPECT_TRUE(source->HasOpenFailed(condition));
     EXPECT_EQ(TWCC_NODS, condition);
+    EXPECT_FALSE(source->IsOpening());
+    EXPECT_FALSE(source->Scan());
+    EXPECT_FALSE(source->SetOption("mode", "Color"));
+    EXPECT_TRUE(source->GetModes().empty());
 }
 
 // Every kind of frame the test device sends ends as a bitmap of the size the
@@ -154,7 +188,7 @@ TEST_F(SaneSourceTest, ScansEveryKindIntoABitmap)
         auto source = Open();
         ASSERT_TRUE(source);
         for (const auto& option : c.options)
-            ASSERT_TRUE(source->SetOption(option.first, option.second)) << option.first;
+            ASSERT_TRUE(Set(*source, option.first, option.second)) << option.first;
         std::vector<uint8_t> dib;
         TW_UINT16 condition = TWCC_BUMMER;
         ASSERT_EQ(TWRC_XFERDONE, ScanAndTake(*source, dib, condition));
@@ -196,7 +230,7 @@ TEST_F(SaneSourceTest, DeviceFailuresEndTheScanWithTheirReason)
         SCOPED_TRACE(c.first);
         auto source = Open();
         ASSERT_TRUE(source);
-        ASSERT_TRUE(source->SetOption("read-return-value", c.first));
+        ASSERT_TRUE(Set(*source, "read-return-value", c.first));
         std::vector<uint8_t> dib;
         TW_UINT16 condition = TWCC_SUCCESS;
         EXPECT_EQ(TWRC_FAILURE, ScanAndTake(*source, dib, condition));
@@ -208,34 +242,37 @@ TEST_F(SaneSourceTest, DeviceFailuresEndTheScanWithTheirReason)
 }
 
 // A slow scan is stopped by Cancel: it ends as cancelled. While it runs the
-// options cannot change and the dialog reads the values it had.
+// options cannot change and the dialog reads the values it had. The next
+// source scans as usual.
 TEST_F(SaneSourceTest, CancelStopsARunningScan)
 {
-    auto source = Open();
-    ASSERT_TRUE(source);
-    StartSlowScan(*source);
-    EXPECT_FALSE(source->Scan());
-    EXPECT_FALSE(source->SetMode("Color"));
-    EXPECT_EQ("Gray", source->GetMode());
-    EXPECT_EQ(600, source->GetResolution());
-    EXPECT_LT(source->GetProgress(), 100);
+    {
+        auto source = Open();
+        ASSERT_TRUE(source);
+        StartSlowScan(*source);
+        EXPECT_FALSE(source->Scan());
+        EXPECT_FALSE(source->SetMode("Color"));
+        EXPECT_FALSE(source->SetOption("depth", "16"));
+        EXPECT_EQ("Gray", source->GetMode());
+        EXPECT_EQ(600, source->GetResolution());
+        EXPECT_LT(source->GetProgress(), 100);
 
-    source->Cancel();
-    ASSERT_TRUE(m_wake.WaitFor(1));
+        const int before = m_wake.Count();
+        source->Cancel();
+        ASSERT_TRUE(m_wake.WaitFor(before + 1));
+        std::vector<uint8_t> dib;
+        TW_UINT16 condition = TWCC_BUMMER;
+        EXPECT_TRUE(source->WasCancelled());
+        EXPECT_EQ(TWRC_CANCEL, source->TakeBitmap(dib, condition));
+        EXPECT_TRUE(dib.empty());
+        // Taken once.
+        EXPECT_EQ(TWRC_FAILURE, source->TakeBitmap(dib, condition));
+    }
+    auto next = Open();
+    ASSERT_TRUE(next);
     std::vector<uint8_t> dib;
     TW_UINT16 condition = TWCC_BUMMER;
-    EXPECT_TRUE(source->WasCancelled());
-    EXPECT_EQ(TWRC_CANCEL, source->TakeBitmap(dib, condition));
-    EXPECT_TRUE(dib.empty());
-    // Taken once.
-    EXPECT_EQ(TWRC_FAILURE, source->TakeBitmap(dib, condition));
-
-    // The device is free for the next scan.
-    source->DiscardScan();
-    ASSERT_TRUE(source->SetResolution(50));
-    ASSERT_TRUE(source->SetOption("read-delay", "false"));
-    ASSERT_TRUE(source->SetOption("read-limit", "false"));
-    EXPECT_EQ(TWRC_XFERDONE, ScanAndTake(*source, dib, condition));
+    EXPECT_EQ(TWRC_XFERDONE, ScanAndTake(*next, dib, condition));
 }
 
 // Closing while a scan runs stops it; the device can be opened again.
@@ -258,9 +295,86 @@ TEST_F(SaneSourceTest, CancelWithoutAScanAsksToClose)
 {
     auto source = Open();
     ASSERT_TRUE(source);
+    const int before = m_wake.Count();
     EXPECT_FALSE(source->TakeCloseRequest());
     source->Cancel();
-    EXPECT_EQ(1, m_wake.Count());
+    EXPECT_EQ(before + 1, m_wake.Count());
     EXPECT_TRUE(source->TakeCloseRequest());
     EXPECT_FALSE(source->TakeCloseRequest());
+}
+
+// A device whose read blocks: Cancel ends the scan within a second, as
+// cancelled. One that hears the cancel keeps its helper; one that does not
+// has its helper killed and collected. Either way the next scan, in a fresh
+// helper, reads SANE's test device.
+TEST_F(SaneSourceTest, CancelEndsABlockedReadWithinASecond)
+{
+    for (bool hears : {true, false})
+    {
+        SCOPED_TRACE(hears ? "hears the cancel" : "deaf to it");
+        pid_t pid = -1;
+        {
+            CStallScanners stall;
+            auto source = Open(hears ? "plennixstall:hears-cancel" : "plennixstall:deaf");
+            ASSERT_TRUE(source);
+            pid = CScannerClient::Get().GetHelperPid(source->GetHelper());
+            ASSERT_GT(pid, 0);
+            ASSERT_TRUE(source->Scan());
+            // The first line comes, then the read blocks.
+            ASSERT_TRUE(WaitUntil([&] { return source->GetProgress() > 0; }));
+            std::this_thread::sleep_for(50ms);
+            ASSERT_TRUE(source->IsScanning());
+
+            const auto cancelled = std::chrono::steady_clock::now();
+            source->Cancel();
+            ASSERT_TRUE(WaitUntil([&] { return source->HasEnded(); }));
+            const auto took = std::chrono::steady_clock::now() - cancelled;
+            EXPECT_LT(took, 1s);
+            RecordProperty(
+                hears ? "cancel_heard_ms" : "cancel_deaf_ms",
+                (int)std::chrono::duration_cast<std::chrono::milliseconds>(took).count());
+            EXPECT_TRUE(source->WasCancelled());
+            std::vector<uint8_t> dib;
+            TW_UINT16 condition = TWCC_BUMMER;
+            EXPECT_EQ(TWRC_CANCEL, source->TakeBitmap(dib, condition));
+            if (hears)
+            {
+                EXPECT_EQ(0, kill(pid, 0)) << "the helper that heard the cancel was killed";
+            }
+            else
+            {
+                EXPECT_TRUE(Gone(pid));
+            }
+        }
+        EXPECT_TRUE(Gone(pid)); // retired with its source
+        auto next = Open();
+        ASSERT_TRUE(next);
+        EXPECT_NE(pid, CScannerClient::Get().GetHelperPid(next->GetHelper()));
+        std::vector<uint8_t> dib;
+        TW_UINT16 condition = TWCC_BUMMER;
+        EXPECT_EQ(TWRC_XFERDONE, ScanAndTake(*next, dib, condition));
+    }
+}
+
+// A read that stays blocked with no byte for the idle limit (made short
+// here) ends the scan with TWCC_NODATA, not as a cancel, and its helper is
+// killed, whether or not the device hears a cancel.
+TEST_F(SaneSourceTest, AReadBlockedPastTheIdleLimitEndsTheScan)
+{
+    SScanLimits limits;
+    limits.m_kIdleLimit = 300ms;
+    for (const char* name : {"plennixstall:hears-cancel", "plennixstall:deaf"})
+    {
+        SCOPED_TRACE(name);
+        CStallScanners stall;
+        auto source = Open(name, limits);
+        ASSERT_TRUE(source);
+        const pid_t pid = CScannerClient::Get().GetHelperPid(source->GetHelper());
+        std::vector<uint8_t> dib;
+        TW_UINT16 condition = TWCC_BUMMER;
+        EXPECT_EQ(TWRC_FAILURE, ScanAndTake(*source, dib, condition));
+        EXPECT_EQ(TWCC_NODATA, condition);
+        EXPECT_FALSE(source->WasCancelled());
+        EXPECT_TRUE(Gone(pid));
+    }
 }

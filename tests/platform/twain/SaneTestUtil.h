@@ -1,10 +1,25 @@
 #pragma once
-// Waiting for the scanner layer's wake-ups in the SANE tests. The limit only
+// Waiting for the scanner layer's wake-ups and answers in the SANE tests. The limit only
 // keeps a broken build from hanging; no test measures time with it.
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <thread>
+
+// True once the condition holds, looked at every millisecond.
+inline bool WaitUntil(const std::function<bool()>& condition)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 class CWakeCounter
 {

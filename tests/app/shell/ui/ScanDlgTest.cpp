@@ -26,24 +26,35 @@ class CFakeScanSource : public IScanSource
 {
 public:
     std::string GetDeviceLabel() const override { return "Tarvel ScanJet 2600"; }
+    bool IsOpening() const override { return m_bOpening; }
+    bool IsWaiting() const override { return m_bOpening || !m_kAsked.empty(); }
+    bool TakeRefused() override
+    {
+        const bool refused = m_bRefused;
+        m_bRefused = false;
+        return refused;
+    }
     std::vector<std::string> GetModes() const override
     {
+        if (m_bOpening)
+            return {};
         return {"Color", "Gray", "Lineart", "Infrared"};
     }
     std::string GetMode() const override { return m_kMode; }
     bool SetMode(const std::string& mode) override
     {
-        if (m_kRefused.count(mode))
-            return false;
-        m_kMode = mode;
-        // Each mode has resolutions of its own.
-        std::vector<int> dpi = GetResolutions();
-        if (std::find(dpi.begin(), dpi.end(), m_iDpi) == dpi.end())
-            m_iDpi = dpi.front();
-        return true;
+        // A scanner that answers later takes the request now.
+        if (m_bAnswersLater)
+        {
+            m_kAsked = mode;
+            return true;
+        }
+        return Apply(mode);
     }
     std::vector<int> GetResolutions() const override
     {
+        if (m_bOpening)
+            return {};
         if (m_kMode == "Lineart")
             return {300, 600};
         return {75, 150, 300};
@@ -64,14 +75,38 @@ public:
     bool IsScanning() const override { return m_bScanning; }
     int GetProgress() const override { return m_iProgress; }
 
+    // The scanner's answer to the mode asked for.
+    void Answer()
+    {
+        m_bRefused = !Apply(m_kAsked);
+        m_kAsked.clear();
+    }
+
     std::string m_kMode = "Gray";
     int m_iDpi = 150;
     std::set<std::string> m_kRefused;
+    bool m_bOpening = false;
+    bool m_bAnswersLater = false;
+    std::string m_kAsked;
+    bool m_bRefused = false;
     bool m_bScanStarts = true;
     bool m_bScanning = false;
     int m_iProgress = 0;
     int m_iScans = 0;
     int m_iCancels = 0;
+
+private:
+    bool Apply(const std::string& mode)
+    {
+        if (m_kRefused.count(mode))
+            return false;
+        m_kMode = mode;
+        // Each mode has resolutions of its own.
+        std::vector<int> dpi = GetResolutions();
+        if (std::find(dpi.begin(), dpi.end(), m_iDpi) == dpi.end())
+            m_iDpi = dpi.front();
+        return true;
+    }
 };
 
 QComboBox* ComboOf(CDialog& dialog, UINT id)
@@ -108,8 +143,9 @@ bool Enabled(CDialog& dialog, UINT id)
 
 struct SScanDlgRig
 {
-    explicit SScanDlgRig(const char* language)
+    explicit SScanDlgRig(const char* language, bool opening = false)
     {
+        source.m_bOpening = opening;
         InstallProgramResources();
         EXPECT_TRUE(table.Load(std::string(PLENNIX_BIN_DIR) + "language.txt", language));
         ShowParent(owner, 500, 400);
@@ -222,4 +258,59 @@ TEST(ScanDlgTest, CancelBeforeAScanAsksToClose)
     Press(rig.dialog, IDCANCEL);
     EXPECT_EQ(1, rig.source.m_iCancels);
     EXPECT_FALSE(Enabled(rig.dialog, IDC_SCAN_START));
+}
+
+// The dialog shows at once, while the device is still looked up and opened:
+// "Looking for scanners...", nothing to choose and no Scan; Cancel still
+// asks to close. The device's answer brings its settings and Scan. A
+// setting is asked and the choices wait, disabled, for the scanner's answer;
+// a refusal that comes with it is said, and the lists show what the scanner
+// kept.
+TEST(ScanDlgTest, WaitsForTheScannersAnswers)
+{
+    SScanDlgRig rig("ENGLISH", true);
+    CScanDlg& dialog = rig.dialog;
+    EXPECT_EQ(rig.table.GetString("IDS_SCANSOURCE_LOOKING"),
+              dialog.GetDlgItemText(IDC_SCAN_STATUS));
+    EXPECT_EQ("Looking for scanners...", dialog.GetDlgItemText(IDC_SCAN_STATUS));
+    EXPECT_EQ("Tarvel ScanJet 2600", dialog.GetDlgItemText(IDC_SCAN_DEVICE));
+    EXPECT_EQ(0, ComboOf(dialog, IDC_SCAN_MODE)->count());
+    for (UINT id : {IDC_SCAN_MODE, IDC_SCAN_RESOLUTION, IDC_SCAN_START})
+        EXPECT_FALSE(Enabled(dialog, id)) << id;
+    EXPECT_TRUE(Enabled(dialog, IDCANCEL));
+    GrabScreenshot(dialog.GetWidget(), "scan_dialog_looking");
+    dialog.OnOK();
+    EXPECT_EQ(0, rig.source.m_iScans);
+
+    rig.source.m_bOpening = false;
+    dialog.OnSourceChanged();
+    EXPECT_EQ(rig.table.GetString("IDS_SCAN_READY"), dialog.GetDlgItemText(IDC_SCAN_STATUS));
+    EXPECT_EQ(4, ComboOf(dialog, IDC_SCAN_MODE)->count());
+    EXPECT_EQ(1, ComboOf(dialog, IDC_SCAN_MODE)->currentIndex());
+    for (UINT id : {IDC_SCAN_MODE, IDC_SCAN_RESOLUTION, IDC_SCAN_START})
+        EXPECT_TRUE(Enabled(dialog, id)) << id;
+
+    rig.source.m_bAnswersLater = true;
+    Pick(dialog, IDC_SCAN_MODE, 2);
+    EXPECT_EQ("Lineart", rig.source.m_kAsked);
+    EXPECT_EQ("Gray", rig.source.m_kMode);
+    EXPECT_EQ(2, ComboOf(dialog, IDC_SCAN_MODE)->currentIndex()); // the user's choice stays
+    for (UINT id : {IDC_SCAN_MODE, IDC_SCAN_RESOLUTION, IDC_SCAN_START})
+        EXPECT_FALSE(Enabled(dialog, id)) << id;
+    rig.source.Answer();
+    dialog.OnSourceChanged();
+    EXPECT_EQ(std::vector<std::string>({"300 dpi", "600 dpi"}),
+              Items(ComboOf(dialog, IDC_SCAN_RESOLUTION)));
+    EXPECT_TRUE(Enabled(dialog, IDC_SCAN_START));
+
+    rig.source.m_kRefused = {"Color"};
+    Pick(dialog, IDC_SCAN_MODE, 0);
+    rig.source.Answer();
+    dialog.OnSourceChanged();
+    EXPECT_EQ(rig.table.GetString("IDS_SCAN_REFUSED"), dialog.GetDlgItemText(IDC_SCAN_STATUS));
+    EXPECT_EQ(2, ComboOf(dialog, IDC_SCAN_MODE)->currentIndex());
+    EXPECT_TRUE(Enabled(dialog, IDC_SCAN_MODE));
+
+    Press(dialog, IDCANCEL);
+    EXPECT_EQ(1, rig.source.m_iCancels);
 }

@@ -9,6 +9,7 @@
 #include "app/shell/FrameRig.h"
 #include "app/shell/ui/ScanDlg.h"
 #include "localization/Localization.h"
+#include "platform/twain/SaneSession.h"
 #include "platform/twain/SaneSource.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ProgressCtrl.h"
@@ -18,6 +19,7 @@
 #include "support/TestScanners.h"
 
 #include <QComboBox>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +27,8 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -81,23 +85,34 @@ struct SScanWindowRig
     }
 
     CMainFrameCore& Core() { return rig->m_kCore; }
-    // Scan Image, with our dialog showing after it.
+    // Scan Image, with our dialog showing at once and the device's
+    // settings in it once the device answered.
     CScanDlg* StartScanImage()
     {
         EXPECT_TRUE(Core().OnCommand(ID_FILE_ACQUIRE));
         CScanDlg* dialog = window->GetScanDialog();
-        // The test backend keeps its options from one opening to the next:
-        // each scan starts from a plain, quick device.
         if (dialog)
-        {
-            CSaneSource& device = Device(*dialog);
-            EXPECT_TRUE(device.SetOption("read-return-value", "Default"));
-            EXPECT_TRUE(device.SetOption("read-limit", "false"));
-            EXPECT_TRUE(device.SetOption("read-delay", "false"));
-        }
+            EXPECT_TRUE(WaitForTheAnswers(*dialog));
         return dialog;
     }
     CSaneSource& Device(CScanDlg& dialog) { return dynamic_cast<CSaneSource&>(dialog.GetSource()); }
+    // The scanner answered what it was asked, and the dialog shows it.
+    bool WaitForTheAnswers(CScanDlg& dialog)
+    {
+        CSaneSource& device = Device(dialog);
+        return ProcessUntil(
+            [&]
+            { return !device.IsWaiting() && dialog.GetDlgItem(IDC_SCAN_START)->IsWindowEnabled(); },
+            SLOW_MS);
+    }
+    // Options set on the device directly, each taken.
+    void SetOptions(CScanDlg& dialog, std::vector<std::pair<std::string, std::string>> options)
+    {
+        for (const auto& [name, value] : options)
+            EXPECT_TRUE(Device(dialog).SetOption(name, value)) << name;
+        EXPECT_TRUE(WaitForTheAnswers(dialog));
+        EXPECT_FALSE(Device(dialog).TakeRefused());
+    }
     // The scan's end has come back to the frame: the dialog is gone.
     bool WaitForTheEnd()
     {
@@ -164,21 +179,26 @@ TEST(TwainWindowTest, ARealScanOpensAsAScannedPictureAndIsSavedThroughItsQuestio
     EXPECT_TRUE(dialog->IsWindowVisible());
     EXPECT_NE("", dialog->GetDlgItemText(IDC_SCAN_DEVICE));
 
+    // Each choice goes to the scanner; the dialog waits for its answer.
+    CSaneSource& device = scan.Device(*dialog);
     const std::vector<std::string>& modes = dialog->GetModes();
     Pick(*dialog, IDC_SCAN_MODE,
          (int)(std::find(modes.begin(), modes.end(), "Color") - modes.begin()));
+    ASSERT_TRUE(scan.WaitForTheAnswers(*dialog));
+    EXPECT_FALSE(device.TakeRefused());
     const std::vector<int>& dpi = dialog->GetResolutions();
     Pick(*dialog, IDC_SCAN_RESOLUTION, (int)(std::find(dpi.begin(), dpi.end(), 75) - dpi.begin()));
-    CSaneSource& device = scan.Device(*dialog);
+    ASSERT_TRUE(scan.WaitForTheAnswers(*dialog));
+    EXPECT_FALSE(device.TakeRefused());
     EXPECT_EQ("Color", device.GetMode());
     EXPECT_EQ(75, device.GetResolution());
     // A picture that differs from place to place, read slowly enough to be
     // seen under way.
-    ASSERT_TRUE(device.SetOption("test-picture", "Color pattern"));
-    ASSERT_TRUE(device.SetOption("read-limit", "true"));
-    ASSERT_TRUE(device.SetOption("read-limit-size", "16384"));
-    ASSERT_TRUE(device.SetOption("read-delay", "true"));
-    ASSERT_TRUE(device.SetOption("read-delay-duration", "40000"));
+    scan.SetOptions(*dialog, {{"test-picture", "Color pattern"},
+                              {"read-limit", "true"},
+                              {"read-limit-size", "16384"},
+                              {"read-delay", "true"},
+                              {"read-delay-duration", "40000"}});
 
     Press(*dialog, IDC_SCAN_START);
     ASSERT_TRUE(dialog->IsScanStarted());
@@ -233,10 +253,10 @@ TEST(TwainWindowTest, CancelDuringTheScanStopsIt)
     ASSERT_NE(nullptr, dialog);
     CSaneSource& device = scan.Device(*dialog);
     // Slow enough that the scan is sure to run when Cancel comes.
-    ASSERT_TRUE(device.SetOption("read-limit", "true"));
-    ASSERT_TRUE(device.SetOption("read-limit-size", "1000"));
-    ASSERT_TRUE(device.SetOption("read-delay", "true"));
-    ASSERT_TRUE(device.SetOption("read-delay-duration", "200000"));
+    scan.SetOptions(*dialog, {{"read-limit", "true"},
+                              {"read-limit-size", "1000"},
+                              {"read-delay", "true"},
+                              {"read-delay-duration", "200000"}});
     Press(*dialog, IDC_SCAN_START);
     ASSERT_TRUE(device.IsScanning());
     ASSERT_TRUE(ProcessUntil([&] { return device.GetProgress() > 0; }, SLOW_MS));
@@ -273,7 +293,7 @@ TEST(TwainWindowTest, AFailedScanSaysWhyAndGivesTheWindowBack)
         rig.m_kMessages.m_kKeys.clear();
         CScanDlg* dialog = scan.StartScanImage();
         ASSERT_NE(nullptr, dialog);
-        ASSERT_TRUE(scan.Device(*dialog).SetOption("read-return-value", row.status));
+        scan.SetOptions(*dialog, {{"read-return-value", row.status}});
         Press(*dialog, IDC_SCAN_START);
         ASSERT_TRUE(scan.WaitForTheEnd());
         ASSERT_EQ(1u, rig.m_kMessages.m_kKeys.size());
@@ -291,4 +311,52 @@ TEST(TwainWindowTest, AFailedScanSaysWhyAndGivesTheWindowBack)
     for (const std::string& key : rig.m_kMessages.m_kKeys)
         ADD_FAILURE() << key;
     EXPECT_EQ(CTwainSource::GetScanFilePath(), rig.m_kDocument.m_strPathName);
+}
+
+// Scan Image while a slow look-up runs (Select Scanner Source starts a fresh
+// one, and a backend probing the network takes seconds): the command returns
+// at once, with the look-up still under way, and the window goes on; our
+// dialog shows "Looking for scanners..." with Scan disabled until the
+// look-up and the opening have answered, then scans as usual.
+TEST(TwainWindowTest, ScanImageDuringASlowLookUpLeavesTheWindowAnswering)
+{
+    CStallScanners stall(3000);
+    SScanWindowRig scan;
+    SFrameRig& rig = *scan.rig;
+    rig.Open("page.bmp");
+    // SANE's test device, wherever the stalling devices come in the list.
+    scan.window->SetStoredSource("test:0");
+    CSaneSession* session = CSaneSession::Get();
+    ASSERT_TRUE(stall.StartLookUp());
+    ASSERT_TRUE(session->IsLookingUp());
+
+    ASSERT_TRUE(scan.Core().OnCommand(ID_FILE_ACQUIRE));
+    EXPECT_TRUE(session->IsLookingUp()) << "Scan Image waited for the look-up";
+    CScanDlg* dialog = scan.window->GetScanDialog();
+    ASSERT_NE(nullptr, dialog);
+    EXPECT_FALSE(scan.owner.IsWindowEnabled());
+    EXPECT_TRUE(dialog->IsWindowVisible());
+    EXPECT_EQ(scan.table.GetString("IDS_SCANSOURCE_LOOKING"),
+              dialog->GetDlgItemText(IDC_SCAN_STATUS));
+    EXPECT_FALSE(dialog->GetDlgItem(IDC_SCAN_START)->IsWindowEnabled());
+    EXPECT_TRUE(dialog->GetDlgItem(IDCANCEL)->IsWindowEnabled());
+
+    // The window's own events run meanwhile.
+    bool fired = false;
+    QTimer::singleShot(20, [&fired] { fired = true; });
+    ASSERT_TRUE(ProcessUntil([&fired] { return fired; }));
+    EXPECT_TRUE(session->IsLookingUp());
+    EXPECT_EQ(scan.table.GetString("IDS_SCANSOURCE_LOOKING"),
+              dialog->GetDlgItemText(IDC_SCAN_STATUS));
+    GrabScreenshot(dialog->GetWidget(), "scan_dialog_looking_up");
+
+    ASSERT_TRUE(scan.WaitForTheAnswers(*dialog));
+    EXPECT_FALSE(session->IsLookingUp());
+    EXPECT_EQ(scan.table.GetString("IDS_SCAN_READY"), dialog->GetDlgItemText(IDC_SCAN_STATUS));
+    EXPECT_FALSE(dialog->GetModes().empty());
+    Press(*dialog, IDC_SCAN_START);
+    ASSERT_TRUE(scan.WaitForTheEnd());
+    EXPECT_TRUE(rig.m_kMessages.m_kKeys.empty());
+    EXPECT_EQ(CTwainSource::GetScanFilePath(), rig.m_kDocument.m_strPathName);
+    scan.ExpectTheWindowBack();
 }

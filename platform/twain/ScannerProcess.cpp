@@ -1,0 +1,168 @@
+#include "platform/twain/ScannerProcess.h"
+
+#include "platform/twain/ScanMessage.h"
+#include "platform/win/SystemPaths.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+
+extern char** environ;
+
+namespace
+{
+std::mutex& PathLock()
+{
+    static std::mutex s_kLock;
+    return s_kLock;
+}
+
+std::string& PathSet()
+{
+    static std::string s_kPath;
+    return s_kPath;
+}
+
+std::string NameOf(const std::string& kEntry)
+{
+    return kEntry.substr(0, kEntry.find('='));
+}
+
+std::vector<std::string> Environment(const std::vector<std::string>& kOverrides)
+{
+    std::vector<std::string> kEntries;
+    for (char** ppc = environ; ppc && *ppc; ++ppc)
+    {
+        const std::string kEntry = *ppc;
+        bool bReplaced = false;
+        for (const std::string& kOverride : kOverrides)
+            bReplaced = bReplaced || NameOf(kOverride) == NameOf(kEntry);
+        if (!bReplaced)
+            kEntries.push_back(kEntry);
+    }
+    for (const std::string& kOverride : kOverrides)
+        if (kOverride.find('=') != std::string::npos)
+            kEntries.push_back(kOverride);
+    return kEntries;
+}
+
+// A descriptor that tells when the process has ended; -1 where the kernel
+// has none (the client then asks now and then).
+int OpenPidFd(pid_t iPid)
+{
+#ifdef SYS_pidfd_open
+    return (int)syscall(SYS_pidfd_open, iPid, 0);
+#else
+    return -1;
+#endif
+}
+} // namespace
+
+std::string GetScannerHelperPath()
+{
+    std::lock_guard<std::mutex> kGuard(PathLock());
+    return PathSet().empty() ? Platform::GetProgramFolder() + SCAN_HELPER_NAME : PathSet();
+}
+
+void SetScannerHelperPath(const std::string& kPath)
+{
+    std::lock_guard<std::mutex> kGuard(PathLock());
+    PathSet() = kPath;
+}
+
+bool StartScannerHelper(const std::string& kPath, const std::vector<std::string>& kOverrides,
+                        SScannerProcess& rkProcess)
+{
+    int aiPair[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, aiPair) != 0)
+        return false;
+    // The child's end is duplicated onto its descriptor 3, which clears its
+    // close-on-exec flag there; it starts above 3 so that the duplication
+    // never lands on itself or on a standard descriptor.
+    int iChild = aiPair[1];
+    if (iChild <= SCAN_HELPER_SOCKET_FD)
+    {
+        iChild = fcntl(aiPair[1], F_DUPFD_CLOEXEC, SCAN_HELPER_SOCKET_FD + 1);
+        close(aiPair[1]);
+        if (iChild < 0)
+        {
+            close(aiPair[0]);
+            return false;
+        }
+    }
+
+    posix_spawn_file_actions_t kActions;
+    posix_spawn_file_actions_init(&kActions);
+    posix_spawn_file_actions_adddup2(&kActions, iChild, SCAN_HELPER_SOCKET_FD);
+    posix_spawn_file_actions_addopen(&kActions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&kActions, 1, "/dev/null", O_WRONLY, 0);
+    // Whatever the program has open without close-on-exec stays behind.
+    posix_spawn_file_actions_addclosefrom_np(&kActions, SCAN_HELPER_SOCKET_FD + 1);
+    posix_spawnattr_t kAttr;
+    posix_spawnattr_init(&kAttr);
+    sigset_t kNone, kDefault;
+    sigemptyset(&kNone);
+    sigemptyset(&kDefault);
+    for (int iSignal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGCHLD})
+        sigaddset(&kDefault, iSignal);
+    posix_spawnattr_setsigmask(&kAttr, &kNone);
+    posix_spawnattr_setsigdefault(&kAttr, &kDefault);
+    posix_spawnattr_setflags(&kAttr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    const std::string kParent = "--parent=" + std::to_string(getpid());
+    std::vector<char*> kArgv = {const_cast<char*>(kPath.c_str()),
+                                const_cast<char*>(kParent.c_str()), nullptr};
+    const std::vector<std::string> kEntries = Environment(kOverrides);
+    std::vector<char*> kEnvp;
+    for (const std::string& kEntry : kEntries)
+        kEnvp.push_back(const_cast<char*>(kEntry.c_str()));
+    kEnvp.push_back(nullptr);
+
+    pid_t iPid = -1;
+    const int iError =
+        posix_spawn(&iPid, kPath.c_str(), &kActions, &kAttr, kArgv.data(), kEnvp.data());
+    posix_spawnattr_destroy(&kAttr);
+    posix_spawn_file_actions_destroy(&kActions);
+    close(iChild);
+    if (iError != 0)
+    {
+        close(aiPair[0]);
+        return false;
+    }
+    fcntl(aiPair[0], F_SETFL, fcntl(aiPair[0], F_GETFL) | O_NONBLOCK);
+    rkProcess.m_iPid = iPid;
+    rkProcess.m_iSocket = aiPair[0];
+    rkProcess.m_iPidFd = OpenPidFd(iPid);
+    return true;
+}
+
+void KillScannerHelper(const SScannerProcess& kProcess)
+{
+    if (kProcess.m_iPid > 0)
+        kill(kProcess.m_iPid, SIGKILL);
+}
+
+bool ReapScannerHelper(SScannerProcess& rkProcess, int& riStatus)
+{
+    riStatus = 0;
+    if (rkProcess.m_iPid > 0)
+    {
+        const pid_t iDone = waitpid(rkProcess.m_iPid, &riStatus, WNOHANG);
+        if (iDone == 0 || (iDone < 0 && errno == EINTR))
+            return false;
+        if (iDone < 0)
+            riStatus = -1; // collected elsewhere
+    }
+    if (rkProcess.m_iPidFd >= 0)
+        close(rkProcess.m_iPidFd);
+    rkProcess.m_iPidFd = -1;
+    rkProcess.m_iPid = -1;
+    return true;
+}

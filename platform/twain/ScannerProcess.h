@@ -1,0 +1,39 @@
+#pragma once
+// The scanner helper as a process: the program's own executable that runs
+// SANE's backends (plennix-scanner, beside the program), started with one
+// end of a socket pair as its descriptor 3 and nothing else of the
+// program's: standard input and output on /dev/null, its errors shared
+// with the program's. It is told the program's pid, so that it can end
+// with the thread that started it (the parent-death signal follows that
+// thread, so a long-lived one must start it). Ending it never waits:
+// KillScannerHelper sends SIGKILL, ReapScannerHelper collects it once it
+// has gone, which its pidfd tells.
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+struct SScannerProcess
+{
+    pid_t m_iPid = -1;  // -1: no process of ours (a test's end of a socket)
+    int m_iSocket = -1; // the program's end, close-on-exec and non-blocking
+    int m_iPidFd = -1;  // readable once the process has ended; -1 when unknown
+};
+
+// The helper beside the program; tests point elsewhere.
+std::string GetScannerHelperPath();
+void SetScannerHelperPath(const std::string& kPath);
+
+// Starts the helper with the program's environment, each entry of
+// kOverrides ("NAME=value") in place of the variable of its name. False
+// (nothing left open) when it cannot be started.
+bool StartScannerHelper(const std::string& kPath, const std::vector<std::string>& kOverrides,
+                        SScannerProcess& rkProcess);
+
+// Ends the process at once, if it is still there.
+void KillScannerHelper(const SScannerProcess& kProcess);
+
+// Collects the ended process without waiting: true once it has gone, with
+// its wait status; its pidfd is closed then.
+bool ReapScannerHelper(SScannerProcess& rkProcess, int& riStatus);

@@ -1,0 +1,261 @@
+// The client over a helper played by the test (FakeScannerHelper.h): answers
+// matched to their requests, the helper ended for anything that is no
+// answer, for a request past its time and for an abandoned one past its
+// grace, and a retired helper told to end once it answered.
+#include "platform/twain/ScannerClient.h"
+
+#include "FakeScannerHelper.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace
+{
+using namespace std::chrono_literals;
+
+// The answers a test's requests got, as they come in on the client's thread.
+class CAnswers
+{
+public:
+    CScannerClient::AnswerHandler Handler()
+    {
+        return [this](const SScanAnswer& answer)
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_answers.push_back(answer);
+            m_changed.notify_all();
+        };
+    }
+    // The n-th answer (from 0), once it came.
+    bool Wait(size_t n, SScanAnswer& answer)
+    {
+        std::unique_lock<std::mutex> guard(m_lock);
+        if (!m_changed.wait_for(guard, 20s, [&] { return m_answers.size() > n; }))
+            return false;
+        answer = m_answers[n];
+        return true;
+    }
+    size_t Count()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_answers.size();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::vector<SScanAnswer> m_answers;
+};
+
+std::vector<uint8_t> Header(uint32_t size, uint32_t typeWord, uint32_t id)
+{
+    std::vector<uint8_t> bytes;
+    for (uint32_t word : {size, typeWord, id})
+        for (int i = 0; i < 4; i++)
+            bytes.push_back((uint8_t)(word >> (8 * i)));
+    return bytes;
+}
+} // namespace
+
+// Answers reach their requests in order, with what the helper wrote; the
+// helper is started once, for the first request.
+TEST(ScannerClient, AnswersReachTheirRequests)
+{
+    CAnswers answers; // outlives the client that answers it
+    CFakeScannerHelper fake;
+    const SScanTicket first = fake.Client().Send(SCAN_LOOKUP, {}, 0, 0ms, answers.Handler());
+    const SScanTicket second = fake.Client().Send(SCAN_OPEN, {1, 2}, 0, 0ms, answers.Handler());
+    EXPECT_EQ(first.m_uiHelper, second.m_uiHelper);
+    SScanMessage request;
+    ASSERT_TRUE(fake.NextRequest(request));
+    EXPECT_EQ(SCAN_LOOKUP, request.m_usType);
+    EXPECT_EQ(first.m_uiId, request.m_uiId);
+    ASSERT_TRUE(fake.NextRequest(request));
+    EXPECT_EQ(SCAN_OPEN, request.m_usType);
+    EXPECT_EQ(std::vector<uint8_t>({1, 2}), request.m_kPayload);
+
+    fake.Answer(SCAN_DEVICES, first.m_uiId, {5});
+    fake.Answer(SCAN_SETTINGS, second.m_uiId, {6});
+    SScanAnswer answer;
+    ASSERT_TRUE(answers.Wait(0, answer));
+    EXPECT_EQ(SScanAnswer::ANSWERED, answer.m_eEnd);
+    EXPECT_EQ(std::vector<uint8_t>({5}), answer.m_kMessage.m_kPayload);
+    ASSERT_TRUE(answers.Wait(1, answer));
+    EXPECT_EQ(SCAN_SETTINGS, answer.m_kMessage.m_usType);
+    EXPECT_EQ(1, fake.Starts());
+}
+
+// Whatever is no answer to the request under way ends the helper: the
+// request answers GONE, the helper finds its socket closed, and the next
+// request starts a fresh one. Nothing a header announces is held before it
+// comes.
+TEST(ScannerClient, WhatIsNoAnswerEndsTheHelper)
+{
+    const struct
+    {
+        const char* what;
+        std::function<std::vector<uint8_t>(uint32_t id)> bytes;
+    } rows[] = {
+        {"a payload past the bound",
+         [](uint32_t id) { return Header((uint32_t)SCAN_MAX_PAYLOAD + 1, SCAN_DEVICES, id); }},
+        {"a payload of 4 GiB", [](uint32_t id) { return Header(0xFFFFFFFFu, SCAN_DEVICES, id); }},
+        {"a type in the high half",
+         [](uint32_t id) { return Header(0, 0x10000u | SCAN_DEVICES, id); }},
+        {"the answer to another request",
+         [](uint32_t id)
+         {
+             std::vector<uint8_t> bytes;
+             AppendScanMessage(bytes, SCAN_DEVICES, id + 1, {});
+             return bytes;
+         }},
+        {"an answer of another kind",
+         [](uint32_t id)
+         {
+             std::vector<uint8_t> bytes;
+             AppendScanMessage(bytes, SCAN_DATA, id, {});
+             return bytes;
+         }},
+        {"a request's own type sent back",
+         [](uint32_t id)
+         {
+             std::vector<uint8_t> bytes;
+             AppendScanMessage(bytes, SCAN_LOOKUP, id, {});
+             return bytes;
+         }},
+        {"half a message, then the end",
+         [](uint32_t id)
+         {
+             std::vector<uint8_t> bytes = Header(10, SCAN_DEVICES, id);
+             bytes.push_back(1);
+             return bytes;
+         }},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        CAnswers answers; // outlives the client that answers it
+        CFakeScannerHelper fake;
+        const SScanTicket ticket = fake.Client().Send(SCAN_LOOKUP, {}, 0, 0ms, answers.Handler());
+        SScanMessage request;
+        ASSERT_TRUE(fake.NextRequest(request));
+        fake.Write(row.bytes(ticket.m_uiId));
+        if (std::string(row.what) == "half a message, then the end")
+            fake.HangUp();
+        else
+            EXPECT_TRUE(fake.SeesTheEnd());
+        SScanAnswer answer;
+        ASSERT_TRUE(answers.Wait(0, answer));
+        EXPECT_EQ(SScanAnswer::GONE, answer.m_eEnd);
+
+        // The gone helper takes nothing more; any helper is a fresh one.
+        fake.Client().Send(SCAN_LOOKUP, {}, ticket.m_uiHelper, 0ms, answers.Handler());
+        ASSERT_TRUE(answers.Wait(1, answer));
+        EXPECT_EQ(SScanAnswer::GONE, answer.m_eEnd);
+        const SScanTicket again = fake.Client().Send(SCAN_LOOKUP, {}, 0, 0ms, answers.Handler());
+        EXPECT_NE(ticket.m_uiHelper, again.m_uiHelper);
+        ASSERT_TRUE(fake.NextRequest(request));
+        EXPECT_EQ(2, fake.Starts());
+    }
+}
+
+// A request that runs past its limit, or an abandoned one past its grace,
+// kills its helper: it answers TIMED_OUT, those behind it GONE. An
+// abandoned request answered in time keeps its helper.
+TEST(ScannerClient, ARequestPastItsTimeEndsTheHelper)
+{
+    {
+        CAnswers answers; // outlives the client that answers it
+        CFakeScannerHelper fake;
+        fake.Client().Send(SCAN_READ, {}, 0, 50ms, answers.Handler());
+        fake.Client().Send(SCAN_END, {}, 0, 0ms, answers.Handler());
+        SScanMessage request;
+        ASSERT_TRUE(fake.NextRequest(request));
+        SScanAnswer answer;
+        ASSERT_TRUE(answers.Wait(0, answer));
+        EXPECT_EQ(SScanAnswer::TIMED_OUT, answer.m_eEnd);
+        ASSERT_TRUE(answers.Wait(1, answer));
+        EXPECT_EQ(SScanAnswer::GONE, answer.m_eEnd);
+        EXPECT_TRUE(fake.SeesTheEnd());
+    }
+    for (bool answered : {false, true})
+    {
+        SCOPED_TRACE(answered);
+        CAnswers answers; // outlives the client that answers it
+        CFakeScannerHelper fake;
+        const SScanTicket ticket = fake.Client().Send(SCAN_READ, {}, 0, 0ms, answers.Handler());
+        SScanMessage request;
+        ASSERT_TRUE(fake.NextRequest(request));
+        fake.Client().Cancel(ticket.m_uiHelper);
+        fake.Client().Abandon(ticket, answered ? 20000ms : 50ms);
+        // The cancel goes out at once, out of turn.
+        ASSERT_TRUE(fake.NextRequest(request));
+        EXPECT_EQ(SCAN_CANCEL, request.m_usType);
+        EXPECT_EQ(0u, request.m_uiId);
+        if (answered)
+            fake.Answer(SCAN_DATA, ticket.m_uiId, {});
+        SScanAnswer answer;
+        ASSERT_TRUE(answers.Wait(0, answer));
+        EXPECT_EQ(answered ? SScanAnswer::ANSWERED : SScanAnswer::TIMED_OUT, answer.m_eEnd);
+        if (!answered)
+        {
+            EXPECT_TRUE(fake.SeesTheEnd());
+        }
+        else
+        {
+            fake.Client().Send(SCAN_END, {}, ticket.m_uiHelper, 0ms, answers.Handler());
+            ASSERT_TRUE(fake.NextRequest(request));
+            EXPECT_EQ(SCAN_END, request.m_usType);
+        }
+    }
+}
+
+// A retired helper answers what it was asked, then finds the end of its
+// input; it takes nothing new, and any helper asked for is a fresh one.
+TEST(ScannerClient, ARetiredHelperAnswersWhatItHasThenSeesTheEnd)
+{
+    CAnswers answers; // outlives the client that answers it
+    CFakeScannerHelper fake;
+    const SScanTicket ticket = fake.Client().Send(SCAN_CLOSE, {}, 0, 0ms, answers.Handler());
+    fake.Client().Retire(ticket.m_uiHelper);
+    fake.Client().Send(SCAN_END, {}, ticket.m_uiHelper, 0ms, answers.Handler());
+    SScanAnswer answer;
+    ASSERT_TRUE(answers.Wait(0, answer));
+    EXPECT_EQ(SScanAnswer::GONE, answer.m_eEnd); // the one sent after it retired
+    SScanMessage request;
+    ASSERT_TRUE(fake.NextRequest(request));
+    EXPECT_EQ(SCAN_CLOSE, request.m_usType);
+    fake.Answer(SCAN_DONE, ticket.m_uiId, {0, 0});
+    ASSERT_TRUE(answers.Wait(1, answer));
+    EXPECT_EQ(SScanAnswer::ANSWERED, answer.m_eEnd);
+    EXPECT_TRUE(fake.SeesTheEnd());
+    const SScanTicket next = fake.Client().Send(SCAN_LOOKUP, {}, 0, 0ms, answers.Handler());
+    EXPECT_NE(ticket.m_uiHelper, next.m_uiHelper);
+}
+
+// A helper that cannot be started answers every request GONE; the next
+// request tries again. After the client stops, a request answers at once.
+TEST(ScannerClient, AHelperThatCannotStartAnswersGone)
+{
+    int tries = 0;
+    CAnswers answers;
+    CScannerClient client(
+        [&tries](const std::vector<std::string>&, SScannerProcess&)
+        {
+            tries++;
+            return false;
+        });
+    client.Send(SCAN_LOOKUP, {}, 0, 0ms, answers.Handler());
+    SScanAnswer answer;
+    ASSERT_TRUE(answers.Wait(0, answer));
+    EXPECT_EQ(SScanAnswer::GONE, answer.m_eEnd);
+    client.Send(SCAN_LOOKUP, {}, 0, 0ms, answers.Handler());
+    ASSERT_TRUE(answers.Wait(1, answer));
+    EXPECT_EQ(2, tries);
+    client.Shutdown();
+    client.Send(SCAN_LOOKUP, {}, 0, 0ms, answers.Handler());
+    EXPECT_EQ(3u, answers.Count());
+    EXPECT_EQ(2, tries);
+}
