@@ -151,7 +151,6 @@ public:
     }
     pid_t Pid() const { return m_iPid; }
     int ExitCode() const { return m_iExit; }
-    pid_t Pid() const { return m_iPid; }
     std::string Output() const { return ReadFile(m_kOutput); }
 
 private:
