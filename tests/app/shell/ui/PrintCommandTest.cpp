@@ -105,6 +105,34 @@ TEST_F(PrintCommandTest, ALibraryThatCannotBeLoadedIsToldAndTouchesNothing)
     }
 }
 
+// A picture that no storage can hold a copy of (its shape past what a
+// picture may take; the rows it claims are never read) is not printed, and
+// the user is told so and why.
+TEST_F(PrintCommandTest, APictureThatCannotBeHeldIsToldAndOpensNoDialog)
+{
+    auto localization = English();
+    unsigned char rows[16] = {};
+    KD::CImage tooLarge(PS_HEAP);
+    PixelBufferWrap(&tooLarge.m_kPixels, 30000, 30000, PF_BGR24, 0, rows);
+    _PRINTER_SETUP setup;
+    setup.nCopies = 3;
+    CMessageRecorder messages;
+    int printing = 0;
+    CPrintCommand command(PLENNIX_BIN_DIR, m_spProfile);
+    EXPECT_EQ(CPrintCommand::PRINT_REFUSED,
+              command.Run({&tooLarge, nullptr, false, false, "Orlenta"}, setup, nullptr,
+                          localization.get(), printing));
+    ASSERT_EQ(1u, messages.Messages().size());
+    EXPECT_EQ("The picture could not be printed.\nAvailable memory is low. Orlenta may run slowly "
+              "or fail to finish.\nClose other programs to free memory.",
+              messages.Messages()[0].text);
+    EXPECT_EQ("Plennix", messages.Messages()[0].caption);
+    EXPECT_EQ((UINT)(MB_OK | MB_ICONEXCLAMATION), messages.Messages()[0].type);
+    EXPECT_EQ(0, printing);
+    EXPECT_EQ(3, setup.nCopies);
+    EXPECT_EQ(0, setup.bDevModeValid);
+}
+
 TEST_F(PrintCommandTest, ThePrintAreaGoesAlongOnlyWhenMarkedAndSelected)
 {
     KD::CImage area;
