@@ -66,11 +66,15 @@ int CPageComposer::AddCell(const KD::CImage* picture, const std::string& caption
         return -1;
     // Kept in temporary-file storage: while a page is printed the job's
     // copy, the printer's copy and the document are on the heap already.
+    // Where that storage cannot take it, the heap does.
+    const CPixelBuffer& pixels = picture->m_kPixels;
     auto copy = std::make_unique<KD::CImage>(PS_TEMPFILE);
-    if (!picture->CopyTo(copy.get()))
+    if (!PixelBufferStore(&copy->m_kPixels, PS_TEMPFILE, pixels.m_iWidth, pixels.m_iHeight,
+                          pixels.m_iFormat,
+                          [&pixels](CPixelBuffer* made) { return PixelBufferCopy(made, &pixels); }))
         return -1;
-    copy->m_kPixels.m_iDpiX = picture->m_kPixels.m_iDpiX;
-    copy->m_kPixels.m_iDpiY = picture->m_kPixels.m_iDpiY;
+    copy->m_kPixels.m_iDpiX = pixels.m_iDpiX;
+    copy->m_kPixels.m_iDpiY = pixels.m_iDpiY;
     m_kCells.push_back(std::move(copy));
     m_kCaptions.push_back(caption);
     return 1;
@@ -231,10 +235,13 @@ bool CPageComposer::DrawPrinterCell(CPrinterDC& printer, const KD::CImage& cell,
     // The cut picture is kept in temporary-file storage, in a bitmap's row
     // layout (24-bit rows of whole 4-byte words, top row first), and the
     // printer reads it from there: no heap copy of it sits beside the
-    // cell, the printer's own copy and the document.
+    // cell, the printer's own copy and the document. Where that storage
+    // cannot take it, the heap does.
     KD::CImage cut(PS_TEMPFILE);
     cut.m_kPixels.m_sAlignRows = 1;
-    if (!cut.Create(cutW, cutH, PF_BGR24))
+    if (!PixelBufferStore(&cut.m_kPixels, PS_TEMPFILE, cutW, cutH, PF_BGR24,
+                          [cutW, cutH](CPixelBuffer* made)
+                          { return PixelBufferCreate(made, cutW, cutH, PF_BGR24, 0); }))
         return false;
     CBlockLock lock(cut.m_kPixels.m_uiBlock);
     BYTE* rows = lock.GetPointer(cut.m_kPixels.m_pucPixels);

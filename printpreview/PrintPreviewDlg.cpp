@@ -2,8 +2,8 @@
 
 #include "localization/Localization.h"
 #include "platform/spooler/CupsSpooler.h"
-#include "platform/win/TextUtf16.h"
 #include "platform/win/ModuleFolderPath.h"
+#include "platform/win/TextUtf16.h"
 #include "printpreview/HalveskResources.h"
 #include "printpreview/PrinterSetupExchange.h"
 
@@ -15,6 +15,10 @@
 namespace
 {
 constexpr uint32_t WHITE = 0x00FFFFFF;
+// The slots' pictures go to temporary-file storage, so that the heap holds
+// one copy of a large photo fewer while the dialog is up; where that
+// storage cannot take them, to the heap (PixelBufferStore).
+constexpr int SLOT_STORAGE = PS_TEMPFILE;
 
 int StringResourceToInt(UINT id)
 {
@@ -64,7 +68,7 @@ CPrintPreviewDlg::CPrintPreviewDlg(CKDLocalization* localization, CWnd* parent,
 {
     for (UINT i = 0; i < IMAGE_SLOT_COUNT; ++i)
     {
-        m_aspImages[i] = std::make_unique<KD::CImage>(PS_TEMPFILE);
+        m_aspImages[i] = std::make_unique<KD::CImage>(SLOT_STORAGE);
         m_apkSlots[i] = m_aspImages[i].get();
     }
     if (m_pLocalization)
@@ -96,9 +100,8 @@ bool CPrintPreviewDlg::BuildPreviewCopy(const KD::CImage& copy, KD::CImage& prev
     const float scaleH = (float)boundH / (float)h;
     const double scale = scaleW < scaleH ? scaleW : scaleH;
     const int previewW = (int)(w * scale), previewH = (int)(h * scale);
-    if (previewW <= 0 || previewH <= 0 || !preview.Create(previewW, previewH, PF_BGR24))
+    if (previewW <= 0 || previewH <= 0)
         return false;
-    preview.Fill(WHITE);
     KD::CImage rows(PS_HEAP);
     const KD::CImage* source = &copy;
     if (copy.m_kPixels.m_iFormat != PF_BGR24)
@@ -107,7 +110,14 @@ bool CPrintPreviewDlg::BuildPreviewCopy(const KD::CImage& copy, KD::CImage& prev
             return false;
         source = &rows;
     }
-    return const_cast<KD::CImage*>(source)->Resize(previewW, previewH, &preview);
+    CPixelBuffer* pixels = const_cast<CPixelBuffer*>(&source->m_kPixels);
+    return PixelBufferStore(&preview.m_kPixels, SLOT_STORAGE, previewW, previewH, PF_BGR24,
+                            [pixels, previewW, previewH](CPixelBuffer* made)
+                            {
+                                return PixelBufferCreate(made, previewW, previewH, PF_BGR24,
+                                                         WHITE) &&
+                                       PixelBufferResize(pixels, previewW, previewH, made);
+                            });
 }
 
 BOOL CPrintPreviewDlg::SetImage(UINT index, KD::CImage* image)
@@ -115,14 +125,18 @@ BOOL CPrintPreviewDlg::SetImage(UINT index, KD::CImage* image)
     if (!image || (index != IMAGE_SLOT_FULL && index != IMAGE_SLOT_SELECTED))
         return FALSE;
     // Another module's temporary-file blocks are not in our block store.
-    if (image->m_kPixels.m_sStorage == PS_TEMPFILE || !image->m_kPixels.m_pucPixels)
+    const CPixelBuffer& pixels = image->m_kPixels;
+    if (pixels.m_sStorage == PS_TEMPFILE || !pixels.m_pucPixels)
         return FALSE;
     KD::CImage& slot = *m_aspImages[index];
-    if (!image->CopyTo(&slot))
+    if (!PixelBufferStore(&slot.m_kPixels, SLOT_STORAGE, pixels.m_iWidth, pixels.m_iHeight,
+                          pixels.m_iFormat,
+                          [&pixels](CPixelBuffer* made) { return PixelBufferCopy(made, &pixels); }))
         return FALSE;
-    slot.m_kPixels.m_iDpiX = image->m_kPixels.m_iDpiX;
-    slot.m_kPixels.m_iDpiY = image->m_kPixels.m_iDpiY;
+    slot.m_kPixels.m_iDpiX = pixels.m_iDpiX;
+    slot.m_kPixels.m_iDpiY = pixels.m_iDpiY;
     KD::CImage& preview = *m_aspImages[index + IMAGE_SLOT_FULL_PREVIEW];
+    // No preview rather than the last picture's.
     if (!BuildPreviewCopy(slot, preview))
         PixelBufferDestroy(&preview.m_kPixels);
     else

@@ -66,8 +66,10 @@ public:
 
     // Slot 0 the whole picture, slot 1 the selected area's; each with a
     // preview copy (slots 2 and 3) of at most the preview bounds, enlarged
-    // when smaller. 0 for a null picture, another slot, a picture whose
-    // pixels are not in memory or a copy that fails.
+    // when smaller. The copies are kept in temporary-file storage, or on
+    // the heap where that storage cannot take them. 0 for a null picture,
+    // another slot, a picture whose pixels are not in memory or a copy that
+    // no storage takes (the slot keeps what it held).
     BOOL SetImage(UINT index, KD::CImage* image);
     // Slots 0 to 3; null for any other index.
     KD::CImage* GetImagePtr(UINT index);

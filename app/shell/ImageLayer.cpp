@@ -76,31 +76,6 @@ bool ClipToRect(const RECT* rect, int64_t& l, int64_t& t, int64_t& r, int64_t& b
 }
 } // namespace
 
-bool LayerStorePixels(CPixelBuffer* pixels, int storage, int width, int height, int format,
-                      const std::function<bool(CPixelBuffer*)>& make)
-{
-    if (!pixels || !make)
-        return false;
-    const int16_t modes[2] = {(int16_t)StorageOf(storage), PS_HEAP};
-    const int tries = modes[0] == PS_HEAP ? 1 : 2;
-    for (int i = 0; i < tries; i++)
-    {
-        // Nothing to allocate, so nothing that can run out; a write that
-        // fails all the same leaves the pixels empty, and a new picture is
-        // tried.
-        if (pixels->m_sStorage == modes[i] && pixels->m_iWidth == width &&
-            pixels->m_iHeight == height && pixels->m_iFormat == format &&
-            PixelBufferHasPixels(pixels) && make(pixels))
-            return true;
-        CPixelBuffer made = PixelBufferShellOf(pixels);
-        made.m_sStorage = modes[i];
-        if (make(&made))
-            return PixelBufferAdoptResult(pixels, &made);
-        PixelBufferDestroy(&made);
-    }
-    return false;
-}
-
 int LayerSupersampling(float zoom)
 {
     const float step = 1.0f / zoom;
@@ -280,7 +255,7 @@ bool CImageLayer::CopyPixels(const CPixelBuffer* pixels)
         PixelBufferDestroy(&m_kImage);
         return true;
     }
-    return LayerStorePixels(&m_kImage, m_iStorage, pixels->m_iWidth, pixels->m_iHeight,
+    return PixelBufferStore(&m_kImage, m_iStorage, pixels->m_iWidth, pixels->m_iHeight,
                             pixels->m_iFormat,
                             [pixels](CPixelBuffer* made) { return PixelBufferCopy(made, pixels); });
 }
@@ -372,7 +347,7 @@ bool StoreConverted(CPixelBuffer* pixels, int storage, CPixelBuffer* image, int 
 {
     if (!image || !PixelBufferHasPixels(image))
         return false;
-    return LayerStorePixels(pixels, storage, image->m_iWidth, image->m_iHeight, format,
+    return PixelBufferStore(pixels, storage, image->m_iWidth, image->m_iHeight, format,
                             [image, format](CPixelBuffer* made)
                             { return PixelBufferConvert(image, format, made); });
 }

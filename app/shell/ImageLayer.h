@@ -7,12 +7,11 @@
 // Layer pixels are kept in a CPixelBuffer; the engine image wraps one of
 // these, so callers holding an image pass its pixel buffer. They go to
 // temporary-file storage when the layer asks for it and a block can be had,
-// else to the heap (LayerStorePixels).
+// else to the heap (PixelBufferStore).
 
 #include "engine/core/PixelBuffer.h"
 #include "platform/win/WinTypes.h"
 
-#include <functional>
 #include <memory>
 
 class CImageLayer
@@ -86,16 +85,6 @@ public:
     bool SetImage(CPixelBuffer* image) override;
     bool IsBackground() const override { return true; }
 };
-
-// How the canvas keeps pixels: make fills a buffer with a picture of the
-// given shape, in the storage asked for and, when that is temporary-file
-// storage that cannot take it (no temporary folder, a full one or one too
-// small), on the heap. Pixels of that shape already in the storage asked
-// for are written over, with nothing allocated; otherwise the pixels take
-// the new picture only once it is whole, and keep what they held when no
-// storage can take it.
-bool LayerStorePixels(CPixelBuffer* pixels, int storage, int width, int height, int format,
-                      const std::function<bool(CPixelBuffer*)>& make);
 
 // Samples per target pixel along each axis when a picture is drawn at the
 // zoom: the integer part of 1.9 source pixels per target pixel, 1 to 16.

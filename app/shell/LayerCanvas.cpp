@@ -154,7 +154,7 @@ bool CLayerCanvas::AppendLayer(std::unique_ptr<CImageLayer> layer)
 bool CLayerCanvas::BuildComposite(CPixelBuffer* composite, int first, int end)
 {
     const int width = m_iWidth, height = m_iHeight;
-    if (!LayerStorePixels(composite, m_iStorage, width, height, PF_BGRA32,
+    if (!PixelBufferStore(composite, m_iStorage, width, height, PF_BGRA32,
                           [width, height](CPixelBuffer* made)
                           { return PixelBufferCreate(made, width, height, PF_BGRA32, 0); }))
         return false;

@@ -16,7 +16,7 @@ class CLayerCanvas
 {
 public:
     // storage: where the layers and composites keep their pixels; the heap
-    // takes them when temporary-file storage cannot (LayerStorePixels).
+    // takes them when temporary-file storage cannot (PixelBufferStore).
     explicit CLayerCanvas(int storage = PS_TEMPFILE);
     ~CLayerCanvas();
     CLayerCanvas(const CLayerCanvas&) = delete;

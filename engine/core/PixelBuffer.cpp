@@ -151,6 +151,32 @@ bool PixelBufferAdoptResult(CPixelBuffer* pBuffer, CPixelBuffer* pResult)
     return true;
 }
 
+bool PixelBufferStore(CPixelBuffer* pBuffer, int iStorage, int iWidth, int iHeight, int iFormat,
+                      const std::function<bool(CPixelBuffer*)>& kMake)
+{
+    if (!pBuffer || !kMake)
+        return false;
+    const int16_t asStorage[2] = {(int16_t)(iStorage == PS_TEMPFILE ? PS_TEMPFILE : PS_HEAP),
+                                  PS_HEAP};
+    const int iTries = asStorage[0] == PS_HEAP ? 1 : 2;
+    for (int i = 0; i < iTries; i++)
+    {
+        // Nothing to allocate, so nothing that can run out; a write that
+        // fails all the same leaves the pixels empty, and a new picture is
+        // tried.
+        if (pBuffer->m_sStorage == asStorage[i] && pBuffer->m_iWidth == iWidth &&
+            pBuffer->m_iHeight == iHeight && pBuffer->m_iFormat == iFormat &&
+            PixelBufferHasPixels(pBuffer) && kMake(pBuffer))
+            return true;
+        CPixelBuffer kMade = PixelBufferShellOf(pBuffer);
+        kMade.m_sStorage = asStorage[i];
+        if (kMake(&kMade))
+            return PixelBufferAdoptResult(pBuffer, &kMade);
+        PixelBufferDestroy(&kMade);
+    }
+    return false;
+}
+
 int PixelFormatBytes(int iFormat)
 {
     static const int s_aiBytes[6] = {4, 3, 2, 2, 2, 1};

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 enum PixelFormat : int32_t
 {
@@ -93,6 +94,16 @@ int64_t PixelBufferAllocationSize(const CPixelBuffer* pBuffer);
 // takes a result of its own shape). The result is emptied either way.
 CPixelBuffer PixelBufferShellOf(const CPixelBuffer* pLike);
 bool PixelBufferAdoptResult(CPixelBuffer* pBuffer, CPixelBuffer* pResult);
+
+// Gives the buffer a picture of the given shape that kMake writes into the
+// buffer it is handed: in the storage asked for and, when that is
+// temporary-file storage that cannot take it (no temporary folder, a full
+// one or one too small), on the heap. Pixels of that shape already in the
+// storage being tried are written over, with nothing allocated; otherwise
+// the buffer takes the new picture only once it is whole, and keeps what it
+// held when no storage can take it.
+bool PixelBufferStore(CPixelBuffer* pBuffer, int iStorage, int iWidth, int iHeight, int iFormat,
+                      const std::function<bool(CPixelBuffer*)>& kMake);
 
 bool PixelBufferCreate(CPixelBuffer* pBuffer, int iWidth, int iHeight, int iFormat,
                        uint32_t uiFill);

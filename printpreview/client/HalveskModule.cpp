@@ -85,7 +85,7 @@ int CHalveskModule::RunPrintPreview(CKDLocalization* localization, CWnd* parent,
     alignas(CPrintPreviewDlg) unsigned char storage[sizeof(CPrintPreviewDlg)];
     CPrintPreviewDlg* dialog = reinterpret_cast<CPrintPreviewDlg*>(storage);
     m_pfnConstruct(dialog, localization, parent);
-    int result = -1;
+    int result = PICTURE_REFUSED;
     if (m_pfnSetImage(dialog, IMAGE_SLOT_FULL, picture))
     {
         if (selectedArea)

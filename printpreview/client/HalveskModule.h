@@ -27,12 +27,18 @@ public:
     bool IsLoaded() const { return m_pModule != nullptr; }
     const std::string& GetError() const { return m_strError; }
 
+    // What RunPrintPreview answers when the dialog would not take the
+    // picture: none, its pixels not in memory, or no storage of the
+    // library's could hold a copy of it.
+    static constexpr int PICTURE_REFUSED = -2;
+
     // One print: builds the dialog with the language table and parent,
     // gives it the picture and, when there is one, the selected area's
     // picture, loads the settings record, runs the dialog, takes the
     // settings back (whatever the dialog answered) and destroys it.
-    // Answers the dialog's result, or -1 when the library is not loaded or
-    // the picture was refused (the record is untouched then).
+    // Answers the dialog's result; -1 when the library is not loaded,
+    // PICTURE_REFUSED when the picture was refused (the record is untouched
+    // then).
     int RunPrintPreview(CKDLocalization* localization, CWnd* parent, KD::CImage* picture,
                         KD::CImage* selectedArea, _PRINTER_SETUP& setup);
 

@@ -2,11 +2,16 @@
 
 #include "localization/Localization.h"
 #include "support/PrintFixtures.h"
+#include "support/RunProgram.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace
 {
@@ -156,6 +161,47 @@ TEST(PrintPreviewDlg, PictureSlotsAndTheirPreviewCopies)
     EXPECT_FALSE(dlg.SetImage(IMAGE_SLOT_FULL, &paged));
     EXPECT_TRUE(dlg.SetImage(IMAGE_SLOT_SELECTED, picture.get()));
     EXPECT_TRUE(dlg.IsCropExist());
+}
+
+// The dialog keeps the picture, its preview copy and, when printing, the
+// composer's cell and cut picture in temporary files; where those cannot be
+// had it keeps them on the heap, and the preview and the print show the
+// picture as it is. A 40 MiB file-size limit stands for a folder of that
+// size: the kernel refuses the 64 MiB page file in the call that reserves
+// its space, as a full folder does.
+TEST(PrintPreviewDlg, APictureTheTemporaryFilesCannotTakeIsPreviewedAndPrintedFromTheHeap)
+{
+    CTempFolder folder;
+    const std::string usable = folder / "usable";
+    ASSERT_EQ(mkdir(usable.c_str(), 0700), 0);
+    const struct
+    {
+        const char* name;
+        std::string tmpdir;
+        std::vector<std::string> args;
+        const char* kept;
+    } cases[] = {
+        {"a usable folder",
+         usable,
+         {"4000", "3000"},
+         "slot tempfile\npreview tempfile\ncut tempfile\n"},
+        {"no folder", folder / "missing", {"4000", "3000"}, "slot heap\npreview heap\ncut heap\n"},
+        {"a folder too small",
+         usable,
+         {"4000", "3000", "40"},
+         "slot heap\npreview heap\ncut heap\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string printed;
+        EXPECT_EQ(0, TestProgram::RunWithTemporaryFolder(PICTURE_FOR_PRINT_PATH, c.args, c.tmpdir,
+                                                         printed))
+            << "0 shown and printed, 1 refused, 2 slot, 3 preview, 4 print, 5 kept";
+        EXPECT_EQ(c.kept, printed);
+        // Nothing is left behind, the refused page file included.
+        EXPECT_TRUE(std::filesystem::is_empty(usable));
+    }
 }
 
 TEST(PrintPreviewDlg, TextConversionTakesTheTargetsCapacity)

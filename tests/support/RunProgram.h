@@ -1,8 +1,9 @@
 #pragma once
-// Running a helper program (nm, readelf, pdfinfo, lpadmin...) from a test and
-// reading what it prints. The arguments go to the program as they are: no
-// shell sees them, so a path with a quote or a space is just a path.
+// Running a helper program (nm, readelf, pdfinfo, lpadmin, a helper of the
+// tests' own...) from a test and reading what it prints. The arguments go to the program as they
+// are: no shell sees them, so a path with a quote or a space is just a path.
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,5 +64,53 @@ inline bool Run(const std::vector<std::string>& args, std::string& output, bool 
             return false;
     }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Runs the program at path with the arguments (its name comes first on its
+// own) and TMPDIR set to the folder, so that the temporary-file storage it
+// meets is that folder's; collects its standard output. Answers its exit
+// status, 128 + the signal that ended it, or -1 when it did not start.
+inline int RunWithTemporaryFolder(const std::string& path, const std::vector<std::string>& args,
+                                  const std::string& tmpdir, std::string& output)
+{
+    output.clear();
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind("TMPDIR=", 0) != 0)
+            env.emplace_back(*e);
+    env.push_back("TMPDIR=" + tmpdir);
+    std::vector<std::string> argv = {path};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> av, ev;
+    for (std::string& a : argv)
+        av.push_back(a.data());
+    av.push_back(nullptr);
+    for (std::string& e : env)
+        ev.push_back(e.data());
+    ev.push_back(nullptr);
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+    pid_t child = -1;
+    const int spawned = posix_spawn(&child, av[0], &actions, nullptr, av.data(), ev.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(ends[1]);
+    char buffer[256];
+    ssize_t got;
+    while (spawned == 0 &&
+           ((got = read(ends[0], buffer, sizeof(buffer))) > 0 || (got < 0 && errno == EINTR)))
+        if (got > 0)
+            output.append(buffer, (size_t)got);
+    close(ends[0]);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 } // namespace TestProgram

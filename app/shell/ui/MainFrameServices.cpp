@@ -31,7 +31,7 @@ void CMainFrame::OnPrint()
     CPrintCommand command(ProgramFolder(), profile);
     CFrameWaitCursor wait(this);
     command.Run({view->m_pWorkingImage, view->m_pPrintAreaImage, view->m_bPrintAreaSet != 0,
-                 m_bPrintAreaMode != 0},
+                 m_bPrintAreaMode != 0, view->ModeTitle()},
                 m_kPrinterSetup, this, m_kContext.m_pTable, m_bPrinting);
 }
 

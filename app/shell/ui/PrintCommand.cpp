@@ -2,6 +2,7 @@
 
 #include "app/res/ResourceIds.h"
 #include "app/shell/PrinterSetupProfile.h"
+#include "app/shell/ui/MessageService.h"
 #include "engine/core/Image.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/MessageBox.h"
@@ -31,6 +32,17 @@ std::string ApplicationName()
     if (!AfxLoadString(AFX_IDS_APP_TITLE, name) || name.empty())
         name = "Plennix";
     return name;
+}
+
+// No storage could hold a copy of the picture: nothing is printed, and the
+// memory message says why.
+void TellPictureNotHeld(CWnd* mainWnd, CKDLocalization* localization, const std::string& mode)
+{
+    const CMessageService texts(localization);
+    const std::string text =
+        texts.Text("IDS_PD_PRINT_ERR") + "\n" +
+        CMessageService::FillArguments(texts.Text("ID_MESSAGE_MEMORYLOW"), {mode});
+    MessageBox(mainWnd, text, texts.Text("ID_TITTLE_NAME"), MB_OK | MB_ICONEXCLAMATION);
 }
 } // namespace
 
@@ -70,6 +82,8 @@ CPrintCommand::EResult CPrintCommand::Run(const SPictures& pictures, _PRINTER_SE
     std::unique_ptr<KD::CImage> working = HeapCopy(pictures.working);
     std::unique_ptr<KD::CImage> area =
         UsesPrintArea(pictures) ? HeapCopy(pictures.printArea) : nullptr;
+    if (!working && pictures.working && pictures.working->HasPixels())
+        TellPictureNotHeld(mainWnd, localization, pictures.modeTitle);
     if (working)
     {
         // The settings of the last run, on the first print of this one.
@@ -82,7 +96,9 @@ CPrintCommand::EResult CPrintCommand::Run(const SPictures& pictures, _PRINTER_SE
             answer =
                 library.RunPrintPreview(localization, mainWnd, working.get(), area.get(), setup);
         }
-        if (answer != -1)
+        if (answer == CHalveskModule::PICTURE_REFUSED)
+            TellPictureNotHeld(mainWnd, localization, pictures.modeTitle);
+        else if (answer != -1)
         {
             result = PRINT_DIALOG_RAN;
             if (setup.bDevModeValid == 1 && m_spProfile)

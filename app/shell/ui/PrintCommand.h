@@ -15,8 +15,12 @@
 // CMainFrame::OnPrint is one call:
 //
 //   CPrintCommand().Run({m_pView->m_pWorkingImage, m_pView->m_pPrintAreaImage,
-//                        m_pView->m_bPrintAreaSet != 0, m_bPrintAreaMode != 0},
+//                        m_pView->m_bPrintAreaSet != 0, m_bPrintAreaMode != 0,
+//                        m_pView->ModeTitle()},
 //                       m_kPrinterSetup, this, &theLocalization, m_bPrinting);
+//
+// A picture that neither the command nor the dialog can hold a copy of is
+// told, under the general printing-failed text, with the memory message.
 
 #include "platform/win/SettingsStore.h"
 #include "printpreview/PrinterSetup.h"
@@ -45,12 +49,13 @@ public:
         KD::CImage* printArea = nullptr; // the view's print-area picture, or null
         bool printAreaSelected = false;  // the view's print-area-selected flag
         bool printAreaMode = false;      // the frame's print-area selection is on
+        std::string modeTitle;           // the mode's title, for the memory message
     };
 
     enum EResult
     {
         PRINT_LOAD_FAILED = 0, // the library is missing or not ours: told, nothing printed
-        PRINT_REFUSED = 1,     // no picture, or it could not be handed over
+        PRINT_REFUSED = 1,     // no picture, or it could not be handed over (told)
         PRINT_DIALOG_RAN = 2,  // the dialog ran; it printed or was closed
     };
 

@@ -1,22 +1,16 @@
 #include "app/shell/LayerCanvas.h"
 
 #include "CanvasTestUtil.h"
+#include "support/RunProgram.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 using namespace CanvasTest;
 
@@ -384,53 +378,6 @@ TEST_P(LayerCanvasTest, APictureThatCannotBeKeptLeavesTheBackgroundAsItWas)
     EXPECT_EQ(Rgb(*pTarget, 1, 1), Grey(13));
 }
 
-// Runs the display's canvas in a process of its own with TMPDIR set to the
-// folder and, when one is given, a file-size limit; answers its exit code
-// and what it printed.
-int RunPictureOnDisplay(const std::string& tmpdir, const std::vector<std::string>& args,
-                        std::string& printed)
-{
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (strncmp(*e, "TMPDIR=", 7) != 0)
-            env.emplace_back(*e);
-    env.push_back("TMPDIR=" + tmpdir);
-    std::vector<std::string> argv = {PICTURE_ON_DISPLAY_PATH};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> av, ev;
-    for (std::string& a : argv)
-        av.push_back(a.data());
-    av.push_back(nullptr);
-    for (std::string& e : env)
-        ev.push_back(e.data());
-    ev.push_back(nullptr);
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0)
-        return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-    pid_t child = -1;
-    const int spawned = posix_spawn(&child, av[0], &actions, nullptr, av.data(), ev.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(ends[1]);
-    printed.clear();
-    char buffer[256];
-    ssize_t got;
-    while (spawned == 0 &&
-           ((got = read(ends[0], buffer, sizeof(buffer))) > 0 || (got < 0 && errno == EINTR)))
-        if (got > 0)
-            printed.append(buffer, (size_t)got);
-    close(ends[0]);
-    if (spawned != 0)
-        return -1;
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR)
-    {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 // The canvas keeps its picture in temporary files; where those cannot be
 // had it keeps it on the heap, and the display shows it as it is. A 40 MiB
 // file-size limit stands for a folder of that size: the kernel refuses the
@@ -456,7 +403,8 @@ TEST(LayerCanvas, APictureTheTemporaryFilesCannotTakeIsShownFromTheHeap)
     {
         SCOPED_TRACE(c.name);
         std::string printed;
-        EXPECT_EQ(0, RunPictureOnDisplay(c.tmpdir, c.args, printed))
+        EXPECT_EQ(0, TestProgram::RunWithTemporaryFolder(PICTURE_ON_DISPLAY_PATH, c.args, c.tmpdir,
+                                                         printed))
             << "0 shown, 1 refused, 2 not as it is";
         EXPECT_EQ(c.kept, printed);
         // Nothing is left behind, the refused page file included.

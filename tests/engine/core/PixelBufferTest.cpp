@@ -690,3 +690,74 @@ TEST(PixelBufferTest, FailedTempFileAllocationKeepsOrEmptiesAsDocumented)
     PixelBufferDestroy(&k);
     PixelBufferDestroy(&kPaged);
 }
+
+// Where PixelBufferStore puts a picture: the storage each try is made in, as
+// the make saw it, and where the pixels end up. Temporary-file storage that
+// cannot take the picture hands it to the heap; when neither takes it the
+// buffer keeps the picture it had.
+TEST(PixelBufferTest, StoreTriesTheStorageAskedForThenTheHeapAndKeepsTheOldPictureUntilOneIsMade)
+{
+    const struct
+    {
+        const char* pcName;
+        int iAsked;
+        bool bTempFileTakes, bHeapTakes;
+        std::vector<int> kTries;
+        int iKept; // -1: the old picture
+    } akCases[] = {
+        {"temporary files take it", PS_TEMPFILE, true, true, {PS_TEMPFILE}, PS_TEMPFILE},
+        {"they cannot", PS_TEMPFILE, false, true, {PS_TEMPFILE, PS_HEAP}, PS_HEAP},
+        {"nothing can", PS_TEMPFILE, false, false, {PS_TEMPFILE, PS_HEAP}, -1},
+        {"the heap asked for", PS_HEAP, false, true, {PS_HEAP}, PS_HEAP},
+        {"the heap cannot", PS_HEAP, false, false, {PS_HEAP}, -1},
+    };
+    for (const auto& c : akCases)
+    {
+        SCOPED_TRACE(c.pcName);
+        CPixelBuffer k;
+        ASSERT_TRUE(PixelBufferCreate(&k, 2, 1, PF_BGR24, 0));
+        SetRows(k, {40, 40, 40, 41, 41, 41});
+        std::vector<int> kTries;
+        const bool bStored = PixelBufferStore(
+            &k, c.iAsked, 3, 1, PF_BGR24,
+            [&](CPixelBuffer* pMade)
+            {
+                kTries.push_back(pMade->m_sStorage);
+                if (!(pMade->m_sStorage == PS_TEMPFILE ? c.bTempFileTakes : c.bHeapTakes) ||
+                    !PixelBufferCreate(pMade, 3, 1, PF_BGR24, 0))
+                    return false;
+                SetRows(*pMade, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+                return true;
+            });
+        EXPECT_EQ(c.kTries, kTries);
+        EXPECT_EQ(c.iKept != -1, bStored);
+        if (c.iKept == -1)
+        {
+            EXPECT_EQ(k.m_sStorage, PS_HEAP);
+            EXPECT_EQ(Rows(k), (std::vector<unsigned char>{40, 40, 40, 41, 41, 41}));
+        }
+        else
+        {
+            EXPECT_EQ(k.m_sStorage, c.iKept);
+            EXPECT_EQ(Rows(k), (std::vector<unsigned char>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+        }
+        PixelBufferDestroy(&k);
+    }
+
+    // Pixels of the picture's shape where they were asked for are written
+    // over: nothing new is allocated.
+    CPixelBuffer kPaged;
+    kPaged.m_sStorage = PS_TEMPFILE;
+    ASSERT_TRUE(PixelBufferCreate(&kPaged, 3, 1, PF_BGR24, 0));
+    const uint32_t uiBlock = kPaged.m_uiBlock;
+    std::vector<CPixelBuffer*> kGiven;
+    ASSERT_TRUE(PixelBufferStore(&kPaged, PS_TEMPFILE, 3, 1, PF_BGR24,
+                                 [&](CPixelBuffer* pMade)
+                                 {
+                                     kGiven.push_back(pMade);
+                                     return PixelBufferCreate(pMade, 3, 1, PF_BGR24, 0);
+                                 }));
+    EXPECT_EQ((std::vector<CPixelBuffer*>{&kPaged}), kGiven);
+    EXPECT_EQ(kPaged.m_uiBlock, uiBlock);
+    PixelBufferDestroy(&kPaged);
+}

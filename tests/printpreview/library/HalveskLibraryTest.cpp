@@ -116,6 +116,27 @@ TEST(HalveskLibrary, LoadsOnlyByAFullPathAndFindsEveryMember)
     ASSERT_TRUE(module.Load(LIBRARY)) << module.GetError();
 }
 
+// A picture the library's storage cannot hold a copy of (its shape past
+// what a picture may take; the rows it claims are never read) is refused
+// before the dialog opens, apart from a library that is not there; the
+// record is untouched.
+TEST(HalveskLibrary, APictureTheLibraryCannotHoldIsRefusedBeforeTheDialogOpens)
+{
+    CHalveskModule module;
+    ASSERT_TRUE(module.Load(LIBRARY)) << module.GetError();
+    unsigned char rows[16] = {};
+    KD::CImage tooLarge(PS_HEAP);
+    PixelBufferWrap(&tooLarge.m_kPixels, 30000, 30000, PF_BGR24, 0, rows);
+    _PRINTER_SETUP setup = ValidRecord("PlennixPDF", 3);
+    const DEVMODE* devMode = setup.pDevMode;
+    EXPECT_EQ(CHalveskModule::PICTURE_REFUSED,
+              module.RunPrintPreview(nullptr, nullptr, &tooLarge, nullptr, setup));
+    EXPECT_EQ(1, setup.bDevModeValid);
+    EXPECT_EQ(devMode, setup.pDevMode);
+    EXPECT_EQ(3, setup.nCopies);
+    PrinterSetupRelease(setup);
+}
+
 // Without a scheduler the dialog says so and closes; the record comes back
 // as it went.
 TEST(HalveskLibrary, NoSchedulerIsToldAndLeavesTheSettingsRecordIntact)

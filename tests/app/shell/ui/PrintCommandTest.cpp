@@ -8,9 +8,11 @@
 #include "engine/core/Image.h"
 #include "localization/Localization.h"
 #include "support/DialogDriving.h"
+#include "support/Screenshot.h"
 #include "support/TempFolder.h"
 #include "support/TestScheduler.h"
 
+#include <QMessageBox>
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
@@ -103,6 +105,53 @@ TEST_F(PrintCommandTest, ALibraryThatCannotBeLoadedIsToldAndTouchesNothing)
         EXPECT_EQ(0, memcmp(before.data(), setup.pDevMode, before.size()));
         PrinterSetupRelease(setup);
     }
+}
+
+// A picture that no storage can hold a copy of (its shape past what a
+// picture may take; the rows it claims are never read) is not printed, and
+// the user is told so and why, in a box of its own.
+TEST_F(PrintCommandTest, APictureThatCannotBeHeldIsToldAndOpensNoDialog)
+{
+    auto localization = English();
+    unsigned char rows[16] = {};
+    KD::CImage tooLarge(PS_HEAP);
+    PixelBufferWrap(&tooLarge.m_kPixels, 30000, 30000, PF_BGR24, 0, rows);
+    _PRINTER_SETUP setup;
+    setup.nCopies = 3;
+    int printing = 0;
+    QString text, title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool looked = false;
+    QtDriving::Soon(
+        [&]
+        {
+            looked = true;
+            QMessageBox* box = nullptr;
+            ASSERT_TRUE(QtDriving::WaitFor([&] { return (box = QtDriving::FindMessageBox()); }));
+            text = box->text();
+            title = box->windowTitle();
+            icon = box->icon();
+            GrabScreenshot(box, "print-picture-not-held");
+            box->accept();
+        });
+    // The box comes up for real.
+    MessageBoxResponder answering = SetMessageBoxResponder(nullptr);
+    CPrintCommand command(PLENNIX_BIN_DIR, m_spProfile);
+    EXPECT_EQ(CPrintCommand::PRINT_REFUSED,
+              command.Run({&tooLarge, nullptr, false, false, "Orlenta"}, setup, nullptr,
+                          localization.get(), printing));
+    SetMessageBoxResponder(std::move(answering));
+    // Without a box the look happens only now; it is over before this ends.
+    ASSERT_TRUE(QtDriving::WaitFor([&] { return looked; }));
+    EXPECT_EQ("The picture could not be printed.\nAvailable memory is low. Orlenta may run slowly "
+              "or fail to finish.\nClose other programs to free memory.",
+              text.toStdString());
+    EXPECT_EQ("Plennix", title.toStdString());
+    EXPECT_EQ(QMessageBox::Warning, icon);
+    EXPECT_EQ(nullptr, QtDriving::FindWindow("Print Preview"));
+    EXPECT_EQ(0, printing);
+    EXPECT_EQ(3, setup.nCopies);
+    EXPECT_EQ(0, setup.bDevModeValid);
 }
 
 TEST_F(PrintCommandTest, ThePrintAreaGoesAlongOnlyWhenMarkedAndSelected)
