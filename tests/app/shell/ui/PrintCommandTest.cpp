@@ -91,9 +91,9 @@ TEST_F(PrintCommandTest, ALibraryThatCannotBeLoadedIsToldAndTouchesNothing)
         CMessageRecorder messages;
         int printing = 7;
         CPrintCommand command(folder->Folder(), m_spProfile);
-        EXPECT_EQ(
-            CPrintCommand::PRINT_LOAD_FAILED,
-            command.Run({picture.get(), nullptr, false, false}, setup, nullptr, nullptr, printing));
+        EXPECT_EQ(CPrintCommand::PRINT_LOAD_FAILED,
+                  command.Run({picture.get(), nullptr, false, false, ""}, setup, nullptr, nullptr,
+                              printing));
         ASSERT_EQ(1u, messages.Messages().size());
         EXPECT_EQ("Halvesk Load Fail!", messages.Messages()[0].text);
         EXPECT_EQ("Plennix", messages.Messages()[0].caption);
@@ -171,7 +171,8 @@ TEST_F(PrintCommandTest, ThePrintAreaGoesAlongOnlyWhenMarkedAndSelected)
         {nullptr, true, true, false},
     };
     for (const SCase& c : cases)
-        EXPECT_EQ(c.used, CPrintCommand::UsesPrintArea({nullptr, c.printArea, c.selected, c.mode}));
+        EXPECT_EQ(c.used,
+                  CPrintCommand::UsesPrintArea({nullptr, c.printArea, c.selected, c.mode, ""}));
 }
 
 // Two prints and a restart: the printer, paper and orientation chosen in
@@ -182,7 +183,7 @@ TEST_F(PrintCommandTest, ChoicesLastFromPrintToPrintAndThroughTheProfile)
     REQUIRE_TEST_SCHEDULER(folder);
     auto localization = English();
     auto picture = WorkingPicture();
-    const CPrintCommand::SPictures pictures = {picture.get(), nullptr, false, false};
+    const CPrintCommand::SPictures pictures = {picture.get(), nullptr, false, false, ""};
     _PRINTER_SETUP setup;
     int printing = 0;
     QString paper;
