@@ -27,7 +27,8 @@ enum EScanMessageType : uint16_t
     SCAN_END,        // the scan is over (sane_cancel)
     SCAN_CLOSE,      // the open device
     SCAN_CANCEL,     // out of band, no answer: stop the read under way at once
-                 // Answers, helper to program.
+
+    // Answers, helper to program.
     SCAN_DEVICES = 0x101, // to SCAN_LOOKUP
     SCAN_SETTINGS,        // to SCAN_OPEN and SCAN_SET_OPTION
     SCAN_FRAME,           // to SCAN_START
@@ -37,8 +38,9 @@ enum EScanMessageType : uint16_t
 
 constexpr size_t SCAN_MESSAGE_HEADER = 12;
 // The largest payload either side sends: a device list of the most devices
-// with the longest texts fits, and so does a read of a whole chunk.
-constexpr size_t SCAN_MAX_PAYLOAD = (size_t)1 << 20;
+// with the longest texts fits (ScanReplies.cpp checks it), and so does a read
+// of a whole chunk.
+constexpr size_t SCAN_MAX_PAYLOAD = (size_t)2 << 20;
 
 struct SScanMessage
 {

@@ -1,6 +1,11 @@
 #include "platform/twain/ScanReplies.h"
 
+#include "platform/twain/ScanMessage.h"
 #include "platform/twain/ScanPayload.h"
+
+// The fullest device list (its condition, its count, then four texts of a
+// length word and their bytes for each device) is one message.
+static_assert(2 + 4 + (size_t)SCAN_MAX_DEVICES * 4 * (4 + SCAN_MAX_TEXT) <= SCAN_MAX_PAYLOAD);
 
 namespace
 {

@@ -236,9 +236,13 @@ private:
         {
             configured = true;
             if (!mode.empty())
+            {
                 EXPECT_TRUE(shown->SetMode(mode));
+            }
             if (resolution)
+            {
                 EXPECT_TRUE(shown->SetResolution(resolution));
+            }
             CSaneSource* device = dynamic_cast<CSaneSource*>(shown);
             EXPECT_TRUE(device != nullptr);
             for (const auto& option : options)

@@ -1,5 +1,6 @@
 #include "platform/twain/ScanReplies.h"
 
+#include "platform/twain/ScanMessage.h"
 #include "platform/twain/ScanPayload.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +87,27 @@ TEST(ScanReplies, AnswersAndRequestsReadBackAsWritten)
     EXPECT_FALSE(DecodeScanRead(EncodeScanRead(SCAN_READ_CHUNK + 1), max));
     EXPECT_FALSE(DecodeScanRead(EncodeScanRead(0), max));
     EXPECT_FALSE(DecodeScanOpen(EncodeScanOpen(""), name));
+}
+
+// The fullest list a helper may answer, the most devices with every text as
+// long as allowed, is one message the program's side takes and reads back
+// whole, not a stream it refuses as broken.
+TEST(ScanReplies, TheFullestDeviceListIsOneMessage)
+{
+    const std::string text(SCAN_MAX_TEXT, 'x');
+    const std::vector<SScanDevice> devices(SCAN_MAX_DEVICES, SScanDevice{text, text, text, text});
+    std::vector<uint8_t> stream;
+    AppendScanMessage(stream, SCAN_DEVICES, 7, EncodeScanDevices(TWCC_SUCCESS, devices));
+    CScanMessageReader reader;
+    reader.Feed(stream.data(), stream.size());
+    SScanMessage message;
+    ASSERT_TRUE(reader.Take(message));
+    EXPECT_FALSE(reader.IsBroken());
+    TW_UINT16 condition = TWCC_BUMMER;
+    std::vector<SScanDevice> read;
+    ASSERT_TRUE(DecodeScanDevices(message.m_kPayload, condition, read));
+    EXPECT_EQ(SCAN_MAX_DEVICES, read.size());
+    EXPECT_EQ(text, read.back().m_kType);
 }
 
 // A device list or settings the helper damaged are refused whole, however

@@ -92,7 +92,9 @@ struct SScanWindowRig
         EXPECT_TRUE(Core().OnCommand(ID_FILE_ACQUIRE));
         CScanDlg* dialog = window->GetScanDialog();
         if (dialog)
+        {
             EXPECT_TRUE(WaitForTheAnswers(*dialog));
+        }
         return dialog;
     }
     CSaneSource& Device(CScanDlg& dialog) { return dynamic_cast<CSaneSource&>(dialog.GetSource()); }
