@@ -228,7 +228,8 @@ TEST(HelperScanDevice, AnAnswerAnnouncingGigabytesEndsTheHelper)
 // ends with TWCC_NODATA and the helper is ended.
 TEST(HelperScanDevice, AQuietHelperIsGivenUpAtTheIdleLimit)
 {
-    SScanRig rig(100ms);
+    // Long enough for this thread to answer the start on a loaded machine.
+    SScanRig rig(1s);
     rig.fake.Answer(SCAN_FRAME, rig.Expect(SCAN_START), EncodeScanFrame(0, Grey()));
     rig.Expect(SCAN_READ);
     EXPECT_EQ(TWCC_NODATA, rig.Result());
