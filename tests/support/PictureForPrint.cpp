@@ -16,6 +16,7 @@
 #include "engine/core/BlockStore.h"
 #include "platform/spooler/FakeSpooler.h"
 #include "printpreview/PrintPreviewDlg.h"
+#include "support/MappedFile.h"
 
 #include <sys/resource.h>
 
@@ -23,36 +24,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace
 {
-// The file whose mapping holds the address in this process, empty for
-// memory of no file.
-std::string MappedFileAt(const void* address)
-{
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line))
-    {
-        // "start-end perms offset device inode   path"
-        std::istringstream fields(line);
-        std::string range, perms, offset, device, inode, path;
-        fields >> range >> perms >> offset >> device >> inode;
-        std::getline(fields >> std::ws, path);
-        const size_t dash = range.find('-');
-        if (dash == std::string::npos)
-            continue;
-        const uintptr_t start = std::stoull(range.substr(0, dash), nullptr, 16);
-        const uintptr_t end = std::stoull(range.substr(dash + 1), nullptr, 16);
-        if ((uintptr_t)address >= start && (uintptr_t)address < end)
-            return path;
-    }
-    return std::string();
-}
-
 const char* StorageName(const CPixelBuffer& pixels)
 {
     return !PixelBufferHasPixels(&pixels)     ? "none"
