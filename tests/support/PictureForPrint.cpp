@@ -16,11 +16,9 @@
 #include "engine/core/BlockStore.h"
 #include "platform/spooler/FakeSpooler.h"
 #include "printpreview/PrintPreviewDlg.h"
+#include "support/FileSizeLimit.h"
 #include "support/MappedFile.h"
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -198,16 +196,8 @@ int main(int argc, char** argv)
     const int width = atoi(argv[1]), height = atoi(argv[2]);
     if (width < 1 || height < 1)
         return 7;
-    if (argc == 4)
-    {
-        // A file grown past the limit is refused as a full disk refuses it,
-        // in the same call; the signal that comes with it is not wanted.
-        const rlim_t limit = (rlim_t)strtoull(argv[3], nullptr, 10) << 20;
-        const rlimit bounds{limit, limit};
-        signal(SIGXFSZ, SIG_IGN);
-        if (limit == 0 || setrlimit(RLIMIT_FSIZE, &bounds) != 0)
-            return 6;
-    }
+    if (argc == 4 && !LimitFileSize(argv[3]))
+        return 6;
     const int result = Run(width, height);
     fflush(stdout);
     return result;
