@@ -8,6 +8,7 @@
 #include "app/enhance/PictureFiles.h"
 #include "platform/win/RecentFileList.h"
 #include "platform/win/SettingsStore.h"
+#include "support/RunProgram.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -61,14 +62,8 @@ std::string ReadFile(const std::string& path)
 pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& environment,
             const std::string& outputPath, const std::vector<int>& closeInChild = {})
 {
-    std::vector<std::string> argv = args, env = environment;
-    std::vector<char*> av, ev;
-    for (std::string& a : argv)
-        av.push_back(a.data());
-    av.push_back(nullptr);
-    for (std::string& e : env)
-        ev.push_back(e.data());
-    ev.push_back(nullptr);
+    std::vector<char*> av = TestProgram::SpawnArray(args),
+                       ev = TestProgram::SpawnArray(environment);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     for (int fd : closeInChild)
