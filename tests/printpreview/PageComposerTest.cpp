@@ -1,12 +1,11 @@
 #include "printpreview/PageComposer.h"
 
 #include "engine/core/BlockStore.h"
+#include "support/MappedFile.h"
 #include "support/PrintFixtures.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 using PrintFixtures::PixelAt;
@@ -18,28 +17,6 @@ void LetterPage(CPageComposer& composer)
 {
     composer.SetPageSize(8500, 11000);
     composer.SetPrintableRect({250, 250, 8250, 10750});
-}
-
-// The file whose mapping holds the address in this process, empty for
-// memory of no file.
-std::string MappedFileAt(const void* address)
-{
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line))
-    {
-        // "start-end perms offset device inode   path"
-        std::istringstream fields(line);
-        std::string range, perms, offset, device, inode, path;
-        fields >> range >> perms >> offset >> device >> inode;
-        std::getline(fields >> std::ws, path);
-        const size_t dash = range.find('-');
-        const uintptr_t start = std::stoull(range.substr(0, dash), nullptr, 16);
-        const uintptr_t end = std::stoull(range.substr(dash + 1), nullptr, 16);
-        if ((uintptr_t)address >= start && (uintptr_t)address < end)
-            return path;
-    }
-    return std::string();
 }
 
 // Writes down where the rows of the bitmap it draws are kept, and the

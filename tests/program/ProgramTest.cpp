@@ -8,6 +8,7 @@
 #include "app/enhance/PictureFiles.h"
 #include "platform/win/RecentFileList.h"
 #include "platform/win/SettingsStore.h"
+#include "support/RunProgram.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -25,6 +26,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -61,14 +63,8 @@ std::string ReadFile(const std::string& path)
 pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& environment,
             const std::string& outputPath, const std::vector<int>& closeInChild = {})
 {
-    std::vector<std::string> argv = args, env = environment;
-    std::vector<char*> av, ev;
-    for (std::string& a : argv)
-        av.push_back(a.data());
-    av.push_back(nullptr);
-    for (std::string& e : env)
-        ev.push_back(e.data());
-    ev.push_back(nullptr);
+    std::vector<char*> av = TestProgram::SpawnArray(args),
+                       ev = TestProgram::SpawnArray(environment);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     for (int fd : closeInChild)
@@ -221,6 +217,9 @@ protected:
         EXPECT_TRUE(WritePicture(path, 160, 120, Gradient()));
         return path;
     }
+    // The program on a picture with SANE's stalling back end alone, once its
+    // window is up and the scanner look-up it starts is under way.
+    void StartWithAStalledLookUp(std::optional<CProgramRun>& run);
 
     CTempFolder m_kFolder;
     std::string m_kSockets;
@@ -589,21 +588,27 @@ std::vector<std::string> StallEnvironment(const std::vector<std::string>& base,
     return env;
 }
 
+void ProgramTest::StartWithAStalledLookUp(std::optional<CProgramRun>& run)
+{
+    const std::string mark = m_kFolder / "lookup-started";
+    run.emplace(std::vector<std::string>{Picture("page.bmp")},
+                StallEnvironment(OffscreenEnvironment(), m_kFolder.Path(), mark),
+                m_kFolder / "out.txt");
+    ASSERT_TRUE(run->Started());
+    ASSERT_TRUE(WaitForFile(m_kSockets + "QRandZV_Qr.sock", START_WAIT)) << run->Output();
+    ASSERT_TRUE(WaitForFile(mark, START_WAIT)) << "the stalling back end was not asked";
+}
+
 // A scanner look-up that does not end (as a back end probing an unanswering
 // network can take seconds) does not keep the program alive once its window
 // has closed.
 TEST_F(ProgramTest, AScannerLookUpUnderWayDoesNotHoldTheClosedProgram)
 {
-    const std::string mark = m_kFolder / "lookup-started";
-    CProgramRun run({Picture("page.bmp")},
-                    StallEnvironment(OffscreenEnvironment(), m_kFolder.Path(), mark),
-                    m_kFolder / "out.txt");
-    ASSERT_TRUE(run.Started());
-    ASSERT_TRUE(WaitForFile(m_kSockets + "QRandZV_Qr.sock", START_WAIT)) << run.Output();
-    ASSERT_TRUE(WaitForFile(mark, START_WAIT)) << "the stalling back end was not asked";
-    run.Terminate();
-    ASSERT_TRUE(run.WaitForEnd(END_WAIT)) << "held by the look-up";
-    EXPECT_EQ(run.ExitCode(), 0) << run.Output();
+    std::optional<CProgramRun> run;
+    ASSERT_NO_FATAL_FAILURE(StartWithAStalledLookUp(run));
+    run->Terminate();
+    ASSERT_TRUE(run->WaitForEnd(END_WAIT)) << "held by the look-up";
+    EXPECT_EQ(run->ExitCode(), 0) << run->Output();
 }
 
 // SANE's back ends run in the program's scanner helper, never in the program
@@ -611,22 +616,17 @@ TEST_F(ProgramTest, AScannerLookUpUnderWayDoesNotHoldTheClosedProgram)
 // in a back end.
 TEST_F(ProgramTest, SaneRunsInTheScannerHelperWhichEndsWithTheProgram)
 {
-    const std::string mark = m_kFolder / "lookup-started";
-    CProgramRun run({Picture("page.bmp")},
-                    StallEnvironment(OffscreenEnvironment(), m_kFolder.Path(), mark),
-                    m_kFolder / "out.txt");
-    ASSERT_TRUE(run.Started());
-    ASSERT_TRUE(WaitForFile(m_kSockets + "QRandZV_Qr.sock", START_WAIT)) << run.Output();
-    ASSERT_TRUE(WaitForFile(mark, START_WAIT)) << "the stalling back end was not asked";
-    const pid_t helper = ScannerHelperOf(run.Pid());
+    std::optional<CProgramRun> run;
+    ASSERT_NO_FATAL_FAILURE(StartWithAStalledLookUp(run));
+    const pid_t helper = ScannerHelperOf(run->Pid());
     ASSERT_GT(helper, 0) << "no scanner helper beside the program";
     EXPECT_EQ(std::string::npos,
-              ReadFile("/proc/" + std::to_string(run.Pid()) + "/maps").find("libsane"));
+              ReadFile("/proc/" + std::to_string(run->Pid()) + "/maps").find("libsane"));
     EXPECT_NE(std::string::npos,
               ReadFile("/proc/" + std::to_string(helper) + "/maps").find("libsane-plennixstall"));
 
-    run.Kill();
-    ASSERT_TRUE(run.WaitForEnd(END_WAIT));
+    run->Kill();
+    ASSERT_TRUE(run->WaitForEnd(END_WAIT));
     const auto until = std::chrono::steady_clock::now() + END_WAIT;
     while (!IsDead(helper) && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(20ms);

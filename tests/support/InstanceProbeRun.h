@@ -4,6 +4,8 @@
 // its standard input and output: a running instance that says what it
 // receives, or a second start that ends with what it was answered.
 
+#include "support/RunProgram.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -39,15 +41,8 @@ public:
             posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
         std::vector<std::string> argv = {INSTANCE_PROBE_PATH};
         argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> av;
-        for (std::string& arg : argv)
-            av.push_back(arg.data());
-        av.push_back(nullptr);
-        std::vector<std::string> env = environment;
-        std::vector<char*> ev;
-        for (std::string& entry : env)
-            ev.push_back(entry.data());
-        ev.push_back(nullptr);
+        std::vector<char*> av = TestProgram::SpawnArray(argv),
+                           ev = TestProgram::SpawnArray(environment);
         if (posix_spawn(&m_pid, INSTANCE_PROBE_PATH, &actions, nullptr, av.data(),
                         environment.empty() ? environ : ev.data()) != 0)
             m_pid = -1;

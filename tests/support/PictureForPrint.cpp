@@ -16,43 +16,16 @@
 #include "engine/core/BlockStore.h"
 #include "platform/spooler/FakeSpooler.h"
 #include "printpreview/PrintPreviewDlg.h"
+#include "support/FileSizeLimit.h"
+#include "support/MappedFile.h"
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace
 {
-// The file whose mapping holds the address in this process, empty for
-// memory of no file.
-std::string MappedFileAt(const void* address)
-{
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line))
-    {
-        // "start-end perms offset device inode   path"
-        std::istringstream fields(line);
-        std::string range, perms, offset, device, inode, path;
-        fields >> range >> perms >> offset >> device >> inode;
-        std::getline(fields >> std::ws, path);
-        const size_t dash = range.find('-');
-        if (dash == std::string::npos)
-            continue;
-        const uintptr_t start = std::stoull(range.substr(0, dash), nullptr, 16);
-        const uintptr_t end = std::stoull(range.substr(dash + 1), nullptr, 16);
-        if ((uintptr_t)address >= start && (uintptr_t)address < end)
-            return path;
-    }
-    return std::string();
-}
-
 const char* StorageName(const CPixelBuffer& pixels)
 {
     return !PixelBufferHasPixels(&pixels)     ? "none"
@@ -223,16 +196,8 @@ int main(int argc, char** argv)
     const int width = atoi(argv[1]), height = atoi(argv[2]);
     if (width < 1 || height < 1)
         return 7;
-    if (argc == 4)
-    {
-        // A file grown past the limit is refused as a full disk refuses it,
-        // in the same call; the signal that comes with it is not wanted.
-        const rlim_t limit = (rlim_t)strtoull(argv[3], nullptr, 10) << 20;
-        const rlimit bounds{limit, limit};
-        signal(SIGXFSZ, SIG_IGN);
-        if (limit == 0 || setrlimit(RLIMIT_FSIZE, &bounds) != 0)
-            return 6;
-    }
+    if (argc == 4 && !LimitFileSize(argv[3]))
+        return 6;
     const int result = Run(width, height);
     fflush(stdout);
     return result;

@@ -10,10 +10,8 @@
 // refused it, 2 the display shows something else, 3 the limit could not be
 // set, 4 bad use.
 #include "app/shell/DisplayView.h"
+#include "support/FileSizeLimit.h"
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,16 +23,8 @@ int main(int argc, char** argv)
     const int iWidth = atoi(argv[1]), iHeight = atoi(argv[2]);
     if (iWidth < 1 || iHeight < 1)
         return 4;
-    if (argc == 4)
-    {
-        // A file grown past the limit is refused as a full disk refuses it,
-        // in the same call; the signal that comes with it is not wanted.
-        const rlim_t uiLimit = (rlim_t)strtoull(argv[3], nullptr, 10) << 20;
-        const rlimit kLimit{uiLimit, uiLimit};
-        signal(SIGXFSZ, SIG_IGN);
-        if (uiLimit == 0 || setrlimit(RLIMIT_FSIZE, &kLimit) != 0)
-            return 3;
-    }
+    if (argc == 4 && !LimitFileSize(argv[3]))
+        return 3;
 
     // Every pixel differs from its neighbours, and none is black.
     CPixelBuffer kPicture;

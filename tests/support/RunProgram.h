@@ -16,6 +16,17 @@ extern char** environ;
 
 namespace TestProgram
 {
+// The strings as the array a spawn takes, ended by a null. It points into
+// the strings, which must outlive it; a spawn does not write through it.
+inline std::vector<char*> SpawnArray(const std::vector<std::string>& strings)
+{
+    std::vector<char*> pointers;
+    for (const std::string& text : strings)
+        pointers.push_back(const_cast<char*>(text.c_str()));
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 // Runs the program found on PATH with the arguments (the first is its name)
 // and collects its standard output, and its error output too when asked.
 // True when it ran and exited with status 0.
@@ -34,10 +45,7 @@ inline bool Run(const std::vector<std::string>& args, std::string& output, bool 
     if (withErrors)
         posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
-    std::vector<char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv = SpawnArray(args);
     pid_t child = -1;
     const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -81,13 +89,7 @@ inline int RunWithTemporaryFolder(const std::string& path, const std::vector<std
     env.push_back("TMPDIR=" + tmpdir);
     std::vector<std::string> argv = {path};
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> av, ev;
-    for (std::string& a : argv)
-        av.push_back(a.data());
-    av.push_back(nullptr);
-    for (std::string& e : env)
-        ev.push_back(e.data());
-    ev.push_back(nullptr);
+    std::vector<char*> av = SpawnArray(argv), ev = SpawnArray(env);
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0)
         return -1;

@@ -48,6 +48,14 @@ std::string BmpHeaderOnly(int w, int h)
            Le16(1) + Le16(24) + std::string(24, '\0');
 }
 
+// Every picture the view holds, in one order: a load that fails leaves each
+// where it was.
+std::vector<KD::CImage*> HeldPictures(const CQRZVAppView& view)
+{
+    return {view.m_pOriginalImage,  view.m_pResultImage,    view.m_pWorkingImage,
+            view.m_pThumbnailImage, view.m_pProcessedImage, view.m_pCommittedImage};
+}
+
 } // namespace
 
 TEST(ViewLoad, ExtensionRules)
@@ -208,9 +216,7 @@ TEST(ViewLoad, FailedLoadChangesNothing)
     CQRZVAppView& view = rig.View();
     ASSERT_TRUE(view.LoadImage(folder / "first.jpg"));
     view.m_bModified = 1;
-    KD::CImage* pictures[] = {view.m_pOriginalImage,  view.m_pResultImage,
-                              view.m_pWorkingImage,   view.m_pThumbnailImage,
-                              view.m_pProcessedImage, view.m_pCommittedImage};
+    const std::vector<KD::CImage*> pictures = HeldPictures(view);
     const std::vector<unsigned char> loaded = Pixels(view.m_pOriginalImage);
     const POINT quad0 = view.m_ptQuad[0];
     const size_t displayCalls = rig.m_kDisplay.m_kLog.size();
@@ -230,11 +236,7 @@ TEST(ViewLoad, FailedLoadChangesNothing)
     {
         EXPECT_FALSE(view.LoadImage(folder / f.name));
         EXPECT_EQ(f.error, view.m_nLoadError) << f.name;
-        KD::CImage* now[] = {view.m_pOriginalImage,  view.m_pResultImage,
-                             view.m_pWorkingImage,   view.m_pThumbnailImage,
-                             view.m_pProcessedImage, view.m_pCommittedImage};
-        for (int i = 0; i < 6; ++i)
-            EXPECT_EQ(pictures[i], now[i]) << f.name;
+        EXPECT_EQ(pictures, HeldPictures(view)) << f.name;
         EXPECT_EQ(loaded, Pixels(view.m_pOriginalImage));
         EXPECT_EQ(folder / "first.jpg", view.m_kPath);
         EXPECT_EQ(status.m_size, view.m_kFileStatus.m_size);
@@ -260,9 +262,7 @@ TEST(ViewLoad, APictureTheDisplayCannotKeepIsRefusedAndTheDocumentStays)
     CQRZVAppView& view = rig.View();
     ASSERT_TRUE(view.LoadImage(folder / "first.jpg"));
     view.m_bModified = 1;
-    KD::CImage* pictures[] = {view.m_pOriginalImage,  view.m_pResultImage,
-                              view.m_pWorkingImage,   view.m_pThumbnailImage,
-                              view.m_pProcessedImage, view.m_pCommittedImage};
+    const std::vector<KD::CImage*> pictures = HeldPictures(view);
     const std::vector<unsigned char> loaded = Pixels(view.m_pOriginalImage);
     POINT quad[4];
     memcpy(quad, view.m_ptQuad, sizeof(quad));
@@ -274,10 +274,7 @@ TEST(ViewLoad, APictureTheDisplayCannotKeepIsRefusedAndTheDocumentStays)
     rig.m_kDisplay.m_bRefuseImages = true;
     EXPECT_FALSE(view.LoadImage(folder / "second.bmp"));
     EXPECT_EQ(CQRZVAppView::LOAD_ERR_MEMORY, view.m_nLoadError);
-    KD::CImage* now[] = {view.m_pOriginalImage,  view.m_pResultImage,    view.m_pWorkingImage,
-                         view.m_pThumbnailImage, view.m_pProcessedImage, view.m_pCommittedImage};
-    for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(pictures[i], now[i]) << i;
+    EXPECT_EQ(pictures, HeldPictures(view));
     EXPECT_EQ(loaded, Pixels(view.m_pOriginalImage));
     EXPECT_EQ(folder / "first.jpg", view.m_kPath);
     EXPECT_EQ(folder / "first.jpg", view.m_kFileStatus.m_szFullName);

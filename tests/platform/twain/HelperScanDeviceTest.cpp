@@ -6,6 +6,7 @@
 #include "platform/twain/HelperScanDevice.h"
 
 #include "FakeScannerHelper.h"
+#include "RawScanHeader.h"
 #include "platform/twain/ScanPayload.h"
 #include "platform/twain/ScanReplies.h"
 
@@ -215,11 +216,7 @@ TEST(HelperScanDevice, AnAnswerAnnouncingGigabytesEndsTheHelper)
     SScanRig rig;
     rig.fake.Answer(SCAN_FRAME, rig.Expect(SCAN_START), EncodeScanFrame(0, Grey()));
     const uint32_t id = rig.Expect(SCAN_READ);
-    std::vector<uint8_t> header;
-    for (uint32_t word : {0xFFFFFFF0u, (uint32_t)SCAN_DATA, id})
-        for (int i = 0; i < 4; i++)
-            header.push_back((uint8_t)(word >> (8 * i)));
-    rig.fake.Write(header);
+    rig.fake.Write(RawScanHeader(0xFFFFFFF0u, SCAN_DATA, id));
     EXPECT_EQ(TWCC_BUMMER, rig.Result());
     EXPECT_TRUE(rig.fake.SeesTheEnd());
 }

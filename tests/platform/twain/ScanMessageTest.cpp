@@ -1,5 +1,7 @@
 #include "platform/twain/ScanMessage.h"
 
+#include "RawScanHeader.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -8,15 +10,6 @@ std::vector<uint8_t> Framed(uint16_t type, uint32_t id, const std::vector<uint8_
 {
     std::vector<uint8_t> bytes;
     AppendScanMessage(bytes, type, id, payload);
-    return bytes;
-}
-
-std::vector<uint8_t> Header(uint32_t size, uint32_t typeWord, uint32_t id)
-{
-    std::vector<uint8_t> bytes;
-    for (uint32_t word : {size, typeWord, id})
-        for (int i = 0; i < 4; i++)
-            bytes.push_back((uint8_t)(word >> (8 * i)));
     return bytes;
 }
 } // namespace
@@ -60,10 +53,10 @@ TEST(ScanMessage, AHeaderNoMessageMayHaveBreaksTheStream)
         const char* what;
         std::vector<uint8_t> bytes;
     } rows[] = {
-        {"a payload past the bound", Header((uint32_t)SCAN_MAX_PAYLOAD + 1, SCAN_DATA, 1)},
-        {"a payload of 4 GiB", Header(0xFFFFFFFFu, SCAN_DATA, 1)},
-        {"a type in the high half", Header(0, 0x10000u | SCAN_DONE, 1)},
-        {"no type", Header(0, 0, 1)},
+        {"a payload past the bound", RawScanHeader((uint32_t)SCAN_MAX_PAYLOAD + 1, SCAN_DATA, 1)},
+        {"a payload of 4 GiB", RawScanHeader(0xFFFFFFFFu, SCAN_DATA, 1)},
+        {"a type in the high half", RawScanHeader(0, 0x10000u | SCAN_DONE, 1)},
+        {"no type", RawScanHeader(0, 0, 1)},
     };
     for (const auto& row : rows)
     {

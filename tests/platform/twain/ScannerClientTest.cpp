@@ -5,6 +5,7 @@
 #include "platform/twain/ScannerClient.h"
 
 #include "FakeScannerHelper.h"
+#include "RawScanHeader.h"
 
 #include <gtest/gtest.h>
 
@@ -49,15 +50,6 @@ private:
     std::condition_variable m_changed;
     std::vector<SScanAnswer> m_answers;
 };
-
-std::vector<uint8_t> Header(uint32_t size, uint32_t typeWord, uint32_t id)
-{
-    std::vector<uint8_t> bytes;
-    for (uint32_t word : {size, typeWord, id})
-        for (int i = 0; i < 4; i++)
-            bytes.push_back((uint8_t)(word >> (8 * i)));
-    return bytes;
-}
 } // namespace
 
 // Answers reach their requests in order, with what the helper wrote; the
@@ -99,11 +91,12 @@ TEST(ScannerClient, WhatIsNoAnswerEndsTheHelper)
         const char* what;
         std::function<std::vector<uint8_t>(uint32_t id)> bytes;
     } rows[] = {
-        {"a payload past the bound",
-         [](uint32_t id) { return Header((uint32_t)SCAN_MAX_PAYLOAD + 1, SCAN_DEVICES, id); }},
-        {"a payload of 4 GiB", [](uint32_t id) { return Header(0xFFFFFFFFu, SCAN_DEVICES, id); }},
+        {"a payload past the bound", [](uint32_t id)
+         { return RawScanHeader((uint32_t)SCAN_MAX_PAYLOAD + 1, SCAN_DEVICES, id); }},
+        {"a payload of 4 GiB",
+         [](uint32_t id) { return RawScanHeader(0xFFFFFFFFu, SCAN_DEVICES, id); }},
         {"a type in the high half",
-         [](uint32_t id) { return Header(0, 0x10000u | SCAN_DEVICES, id); }},
+         [](uint32_t id) { return RawScanHeader(0, 0x10000u | SCAN_DEVICES, id); }},
         {"the answer to another request",
          [](uint32_t id)
          {
@@ -128,7 +121,7 @@ TEST(ScannerClient, WhatIsNoAnswerEndsTheHelper)
         {"half a message, then the end",
          [](uint32_t id)
          {
-             std::vector<uint8_t> bytes = Header(10, SCAN_DEVICES, id);
+             std::vector<uint8_t> bytes = RawScanHeader(10, SCAN_DEVICES, id);
              bytes.push_back(1);
              return bytes;
          }},

@@ -91,27 +91,32 @@ TEST(SettingsStore, WritesOfTwoProgramsBothSurvive)
     EXPECT_EQ(2, kBook.GetProfileInt("MainFrame", "Board", 0));
 }
 
-// Two processes writing at the same moment: each write is made under the
-// lock beside the file, so none is lost to the other's rename.
-TEST(SettingsStore, ConcurrentWritersLoseNothing)
+namespace
 {
-    CTempFolder kFolder;
-    std::string kPath = kFolder / "profile.settings";
-    constexpr int VALUES = 40;
-    pid_t anChildren[2];
-    for (int nChild = 0; nChild < 2; ++nChild)
+// Writers in processes of their own, all at once: writer n writes the
+// numbers 0 to nValues - 1, each under its own name in the section
+// "Writer<n>", through a store on the path fnPathOf(n). Waits for them all;
+// each must have written every value.
+void WriteInProcesses(int nWriters, int nValues, const std::function<std::string(int)>& fnPathOf,
+                      int nLockWaitMs = CSettingsStore::LOCK_WAIT_MS)
+{
+    std::vector<pid_t> anChildren;
+    for (int nChild = 0; nChild < nWriters; ++nChild)
     {
-        anChildren[nChild] = fork();
-        ASSERT_GE(anChildren[nChild], 0);
-        if (anChildren[nChild] == 0)
+        const pid_t nPid = fork();
+        if (nPid < 0)
+            break;
+        if (nPid == 0)
         {
-            CSettingsStore kStore(kPath, false);
+            CSettingsStore kStore(fnPathOf(nChild), false);
+            kStore.SetLockWait(nLockWaitMs);
             bool bAll = true;
-            for (int i = 0; i < VALUES; ++i)
-                bAll &= kStore.WriteInt("Child" + std::to_string(nChild), std::to_string(i), i) ==
+            for (int i = 0; i < nValues; ++i)
+                bAll &= kStore.WriteInt("Writer" + std::to_string(nChild), std::to_string(i), i) ==
                         ERROR_SUCCESS;
             _exit(bAll ? 0 : 1);
         }
+        anChildren.push_back(nPid);
     }
     for (pid_t nChild : anChildren)
     {
@@ -119,13 +124,31 @@ TEST(SettingsStore, ConcurrentWritersLoseNothing)
         ASSERT_EQ(nChild, waitpid(nChild, &nStatus, 0));
         EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0);
     }
-    CSettingsStore kStore(kPath, false);
+    ASSERT_EQ(nWriters, (int)anChildren.size()) << "a writer could not be started";
+}
+
+// How many of the values WriteInProcesses writes the store reads back.
+int ValuesFound(CSettingsStore& rkStore, int nWriters, int nValues)
+{
     int nFound = 0;
-    for (int nChild = 0; nChild < 2; ++nChild)
-        for (int i = 0; i < VALUES; ++i)
-            nFound +=
-                kStore.GetProfileInt("Child" + std::to_string(nChild), std::to_string(i), -1) == i;
-    EXPECT_EQ(2 * VALUES, nFound);
+    for (int nChild = 0; nChild < nWriters; ++nChild)
+        for (int i = 0; i < nValues; ++i)
+            nFound += rkStore.GetProfileInt("Writer" + std::to_string(nChild), std::to_string(i),
+                                            -1) == i;
+    return nFound;
+}
+} // namespace
+
+// Two processes writing at the same moment: each write is made under the
+// lock beside the file, so none is lost to the other's rename.
+TEST(SettingsStore, ConcurrentWritersLoseNothing)
+{
+    CTempFolder kFolder;
+    std::string kPath = kFolder / "profile.settings";
+    constexpr int VALUES = 40;
+    ASSERT_NO_FATAL_FAILURE(WriteInProcesses(2, VALUES, [&](int) { return kPath; }));
+    CSettingsStore kStore(kPath, false);
+    EXPECT_EQ(2 * VALUES, ValuesFound(kStore, 2, VALUES));
 }
 
 // A write that fails half way (here the file size limit stops it, as a full
@@ -568,36 +591,11 @@ TEST(SettingsStore, WritersThroughLinksToOneFileLoseNothing)
                                    kTarget};
     constexpr int WRITERS = 8;
     constexpr int VALUES = 30;
-    pid_t anChildren[WRITERS];
-    for (int nChild = 0; nChild < WRITERS; ++nChild)
-    {
-        anChildren[nChild] = fork();
-        ASSERT_GE(anChildren[nChild], 0);
-        if (anChildren[nChild] == 0)
-        {
-            CSettingsStore kStore(akNames[nChild % 3], false);
-            // The test is about lost values, not about a busy machine's wait.
-            kStore.SetLockWait(120000);
-            bool bAll = true;
-            for (int i = 0; i < VALUES; ++i)
-                bAll &= kStore.WriteInt("Writer" + std::to_string(nChild), std::to_string(i), i) ==
-                        ERROR_SUCCESS;
-            _exit(bAll ? 0 : 1);
-        }
-    }
-    for (pid_t nChild : anChildren)
-    {
-        int nStatus = 0;
-        ASSERT_EQ(nChild, waitpid(nChild, &nStatus, 0));
-        EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0);
-    }
+    // The test is about lost values, not about a busy machine's wait.
+    ASSERT_NO_FATAL_FAILURE(WriteInProcesses(
+        WRITERS, VALUES, [&](int nWriter) { return akNames[nWriter % 3]; }, 120000));
     CSettingsStore kStore(kTarget, true);
-    int nFound = 0;
-    for (int nChild = 0; nChild < WRITERS; ++nChild)
-        for (int i = 0; i < VALUES; ++i)
-            nFound +=
-                kStore.GetProfileInt("Writer" + std::to_string(nChild), std::to_string(i), -1) == i;
-    EXPECT_EQ(WRITERS * VALUES, nFound);
+    EXPECT_EQ(WRITERS * VALUES, ValuesFound(kStore, WRITERS, VALUES));
     EXPECT_EQ(std::vector<std::string>({"profile.settings"}), kFolder.Names("config"));
     EXPECT_EQ(std::vector<std::string>({"plennix"}), kFolder.Names("synced"));
     EXPECT_EQ(std::vector<std::string>({"profile.settings", "profile.settings.lock"}),

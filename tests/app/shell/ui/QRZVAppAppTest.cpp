@@ -132,6 +132,15 @@ protected:
                 return true;
         return false;
     }
+    // A second start in book mode with the file, run to its end: what it was
+    // answered, and its exit code ("refused Y 11"; " 10" when it handed the
+    // file over).
+    std::string SecondStart(const std::string& file)
+    {
+        CInstanceProbe second({"QRandZV_Qr", file, "5000"}, m_kFolder / "run");
+        EXPECT_TRUE(QTest::qWaitFor([&]() { return second.HasEnded(); }, 20000));
+        return second.ReadLine() + " " + std::to_string(second.ExitCode());
+    }
 
     // A click on one of the panel's buttons, as the user gives it.
     void Press(int id)
@@ -655,25 +664,18 @@ TEST_F(QRZVAppAppTest, WhileADialogIsUpASecondStartsFileIsAnsweredBusy)
     ASSERT_TRUE(Start({photo}));
 
     std::string answer;
-    int exitCode = -1;
     SetFileDialogHook(
         [&](CFileDialog& running)
         {
-            CInstanceProbe second({"QRandZV_Qr", other, "5000"}, m_kFolder / "run");
-            EXPECT_TRUE(QTest::qWaitFor([&]() { return second.HasEnded(); }, 20000));
-            answer = second.ReadLine();
-            exitCode = second.ExitCode();
+            answer = SecondStart(other);
             running.PressCancel();
         });
     Frame().SendCommand(ID_FILE_OPEN);
     SetFileDialogHook(nullptr);
-    EXPECT_EQ(answer, "refused Y");
-    EXPECT_EQ(exitCode, 11);
+    EXPECT_EQ(answer, "refused Y 11");
     EXPECT_EQ(m_pApp->GetDocument().m_strPathName, photo);
 
-    CInstanceProbe second({"QRandZV_Qr", other, "5000"}, m_kFolder / "run");
-    EXPECT_TRUE(QTest::qWaitFor([&]() { return second.HasEnded(); }, 20000));
-    EXPECT_EQ(second.ExitCode(), 10);
+    EXPECT_EQ(SecondStart(other), " 10");
     EXPECT_EQ(m_pApp->GetDocument().m_strPathName, other);
     EXPECT_TRUE(m_kBoxes.empty()) << m_kBoxes.front();
 }
@@ -713,14 +715,6 @@ TEST_F(QRZVAppAppTest, ASecondStartsFileIsJudgedHereBeforeItIsAnswered)
     ASSERT_TRUE(MakeBookPhoto(photo));
     ASSERT_TRUE(WritePicture(other, 200, 100, Gradient()));
     ASSERT_TRUE(Start({photo}));
-    // A second start with the other file, run to its end: what it was
-    // answered, and its exit code.
-    const auto secondStart = [&]()
-    {
-        CInstanceProbe second({"QRandZV_Qr", other, "5000"}, m_kFolder / "run");
-        EXPECT_TRUE(QTest::qWaitFor([&]() { return second.HasEnded(); }, 20000));
-        return second.ReadLine() + " " + std::to_string(second.ExitCode());
-    };
     const std::string told = "refused T 11";
     const std::string busy = "refused Y 11";
 
@@ -743,13 +737,14 @@ TEST_F(QRZVAppAppTest, ASecondStartsFileIsJudgedHereBeforeItIsAnswered)
                          caption = box->windowTitle().toStdString();
                          icon = box->icon();
                          flagUp = View().m_bDropBusy;
-                         GrabScreenshotOver(Frame().GetWidget()->window(), box, "program_visit_notice");
-                         meanwhile = secondStart();
+                         GrabScreenshotOver(Frame().GetWidget()->window(), box,
+                                            "program_visit_notice");
+                         meanwhile = SecondStart(other);
                          secondNotice = QApplication::activeModalWidget() != box;
                          box->button(QMessageBox::Ok)->click();
                      });
     watch.start(20);
-    const std::string answer = secondStart();
+    const std::string answer = SecondStart(other);
     watch.stop();
     SetMessageBoxResponder(recorder);
     EXPECT_EQ(answer, told);
@@ -763,13 +758,13 @@ TEST_F(QRZVAppAppTest, ASecondStartsFileIsJudgedHereBeforeItIsAnswered)
     EXPECT_EQ(m_pApp->GetDocument().m_strPathName, photo);
     EXPECT_EQ(Frame().m_bPanelShown, 1);
     // Closed with OK, the next refusal is told again.
-    EXPECT_EQ(secondStart(), told);
+    EXPECT_EQ(SecondStart(other), told);
     EXPECT_EQ(m_kBoxes, std::vector<std::string>{Text("ID_MESSAGE_MODTHREAD")});
     m_kBoxes.clear();
 
     // The About box beside the visit: busy, and nothing shows here.
     Frame().m_bAboutOpen = 1;
-    EXPECT_EQ(secondStart(), busy);
+    EXPECT_EQ(SecondStart(other), busy);
     Frame().m_bAboutOpen = 0;
     ASSERT_NO_FATAL_FAILURE(Press(IDC_BOOK_CANCEL));
     ASSERT_EQ(Frame().m_bPanelShown, 0);
@@ -777,14 +772,14 @@ TEST_F(QRZVAppAppTest, ASecondStartsFileIsJudgedHereBeforeItIsAnswered)
                        &m_pApp->GetDocument().m_bDialogShowing})
     {
         *cause = 1;
-        EXPECT_EQ(secondStart(), busy);
+        EXPECT_EQ(SecondStart(other), busy);
         *cause = 0;
     }
     EXPECT_TRUE(m_kBoxes.empty()) << m_kBoxes.front();
     EXPECT_EQ(m_pApp->GetDocument().m_strPathName, photo);
 
     // Free, the file is taken and opened.
-    EXPECT_EQ(secondStart(), " 10");
+    EXPECT_EQ(SecondStart(other), " 10");
     EXPECT_EQ(m_pApp->GetDocument().m_strPathName, other);
 }
 
