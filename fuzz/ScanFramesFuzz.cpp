@@ -27,9 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         frame.m_iPixelsPerLine = (head[2] | head[3] << 8) % 512;
         int lines = head[4] | head[5] << 8;
         frame.m_iLines = lines == 0xFFFF ? -1 : lines % 512;
+        // The line a scanner needs, each channel of a 1-bit RGB line in
+        // whole bytes, a byte short of it, or longer.
         int channels = frame.m_iFormat == SCAN_FRAME_RGB ? 3 : 1;
         frame.m_iBytesPerLine =
-            (frame.m_iPixelsPerLine * channels * frame.m_iDepth + 7) / 8 + head[6] % 4 - 1;
+            channels * ((frame.m_iPixelsPerLine * frame.m_iDepth + 7) / 8) + head[6] % 4 - 1;
         size_t bytes = (size_t)(head[7] | head[8] << 8);
         at += HEAD;
         bytes = bytes < size - at ? bytes : size - at;

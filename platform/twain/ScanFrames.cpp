@@ -15,10 +15,11 @@ int FrameChannels(const SScanFrame& kFrame)
     return kFrame.m_iFormat == SCAN_FRAME_RGB ? 3 : 1;
 }
 
-// The bytes one line needs for its pixels.
+// The bytes one line needs for its pixels; each channel of a 1-bit RGB
+// line fills whole bytes.
 int64_t NeededLineBytes(const SScanFrame& kFrame)
 {
-    return ((int64_t)kFrame.m_iPixelsPerLine * FrameChannels(kFrame) * kFrame.m_iDepth + 7) / 8;
+    return FrameChannels(kFrame) * (((int64_t)kFrame.m_iPixelsPerLine * kFrame.m_iDepth + 7) / 8);
 }
 
 // Sample s of a line as 8 bits: 16-bit samples keep their high byte, a set
@@ -38,6 +39,16 @@ inline uint8_t Sample8(const uint8_t* pucLine, int iDepth, size_t s)
     default:
         return (pucLine[s >> 3] >> (7 - (s & 7)) & 1) ? 255 : 0;
     }
+}
+
+// Channel c of pixel x of an RGB line as 8 bits. Samples of 8 and 16 bits
+// come pixel by pixel; 1-bit ones as a byte of red, one of green and one of
+// blue for each 8 pixels.
+inline uint8_t RgbSample8(const uint8_t* pucLine, int iDepth, size_t x, int c)
+{
+    if (iDepth == 1)
+        return (pucLine[3 * (x >> 3) + (size_t)c] >> (7 - (x & 7)) & 1) ? 255 : 0;
+    return Sample8(pucLine, iDepth, 3 * x + (size_t)c);
 }
 
 void PutLe16(uint8_t* p, uint16_t v)
@@ -241,7 +252,7 @@ TW_UINT16 ConvertScanFrames(const std::vector<SScanFrame>& kFrames, int iDpi,
             const uint8_t* pucIn = kFirst.m_kData.data() + y * kFirst.m_iBytesPerLine;
             for (int64_t x = 0; x < lWidth; x++)
                 for (int c = 0; c < 3; c++)
-                    pucOut[3 * x + 2 - c] = Sample8(pucIn, kFirst.m_iDepth, (size_t)(3 * x + c));
+                    pucOut[3 * x + 2 - c] = RgbSample8(pucIn, kFirst.m_iDepth, (size_t)x, c);
         }
         else
         {

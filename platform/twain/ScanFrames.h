@@ -6,8 +6,10 @@
 //   RGB, or red, green and blue frames of a three-pass scanner, 1, 8 or 16
 //   bits                       -> 24 bits in the order B, G, R
 // 16-bit samples (native byte order) keep their high byte; a 1-bit colour
-// sample is full intensity when set. A frame whose height is not known is
-// taken to its end in whole lines.
+// sample is full intensity when set. An RGB line of 8 or 16 bits holds its
+// pixels' R, G, B samples in turn; one of 1 bit holds, for each 8 pixels, a
+// byte of red bits, then one of green, then one of blue. A frame whose
+// height is not known is taken to its end in whole lines.
 
 #include "platform/twain/TwainTypes.h"
 

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <set>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -212,6 +214,60 @@ TEST_F(SaneSourceTest, ScansEveryKindIntoABitmap)
         EXPECT_EQ(c.firstByte, dib[40 + table]);
         EXPECT_EQ(c.firstByte, dib[40 + table + row * (height - 1)]);
     }
+}
+
+// The test device's colour pattern in 1-bit colour, 157 pixels a line at 50
+// dpi, so that the last byte of each channel is part padding: the one-pass
+// frame, a byte of each channel for every 8 pixels, makes the same bitmap as
+// the three frames of a three-pass scan, pixel for pixel, with all eight
+// colours in it.
+TEST_F(SaneSourceTest, OneBitColourIsTheSameInOnePassAndInThree)
+{
+    std::vector<uint8_t> dibs[2];
+    for (bool three : {false, true})
+    {
+        SCOPED_TRACE(three ? "three-pass" : "one pass");
+        auto source = Open();
+        ASSERT_TRUE(source);
+        for (const auto& option : std::vector<std::pair<std::string, std::string>>{
+                 {"mode", "Color"},
+                 {"depth", "1"},
+                 {"test-picture", "Color pattern"},
+                 {"three-pass", three ? "true" : "false"}})
+            ASSERT_TRUE(Set(*source, option.first, option.second)) << option.first;
+        TW_UINT16 condition = TWCC_BUMMER;
+        ASSERT_EQ(TWRC_XFERDONE, ScanAndTake(*source, dibs[three], condition));
+        EXPECT_EQ(TWCC_SUCCESS, condition);
+        ASSERT_GE(dibs[three].size(), 40u);
+        EXPECT_EQ(24, dibs[three][14]);
+    }
+    const std::vector<uint8_t>& onePass = dibs[0];
+    const std::vector<uint8_t>& threePass = dibs[1];
+    const int32_t width = (int32_t)Le32(onePass, 4);
+    const int32_t height = (int32_t)Le32(onePass, 8);
+    EXPECT_EQ(157, width);
+    ASSERT_GT(height, 0);
+    ASSERT_EQ(std::vector<uint8_t>(onePass.begin(), onePass.begin() + 40),
+              std::vector<uint8_t>(threePass.begin(), threePass.begin() + 40));
+    const size_t row = ((size_t)width * 3 + 3) / 4 * 4;
+    ASSERT_EQ(40 + row * height, onePass.size());
+    ASSERT_EQ(onePass.size(), threePass.size());
+
+    int wrong = 0;
+    std::string first;
+    std::set<uint32_t> colours;
+    for (int32_t y = 0; y < height; y++)
+        for (int32_t x = 0; x < width; x++)
+        {
+            const size_t at = 40 + (size_t)y * row + 3 * (size_t)x;
+            const uint32_t one = onePass[at] | onePass[at + 1] << 8 | onePass[at + 2] << 16;
+            const uint32_t three = threePass[at] | threePass[at + 1] << 8 | threePass[at + 2] << 16;
+            colours.insert(three);
+            if (one != three && wrong++ == 0)
+                first = std::to_string(x) + "," + std::to_string(height - 1 - y);
+        }
+    EXPECT_EQ(0, wrong) << "of " << width * height << " pixels differ, the first at " << first;
+    EXPECT_EQ(8u, colours.size());
 }
 
 // A device that reports a failure ends the scan with its reason, and no

@@ -48,6 +48,17 @@ std::vector<uint8_t> Words16(std::initializer_list<uint16_t> values)
         memcpy(&bytes[2 * i++], &v, 2); // native order, as SANE sends it
     return bytes;
 }
+
+// A 24-bit row, padded, of pixels given as R G B bits (0b100 is red).
+std::vector<uint8_t> BgrRow(std::initializer_list<int> pixels)
+{
+    std::vector<uint8_t> row;
+    for (int rgb : pixels)
+        for (int bit : {1, 2, 4})
+            row.push_back(rgb & bit ? 255 : 0);
+    row.resize((row.size() + 3) / 4 * 4);
+    return row;
+}
 } // namespace
 
 // An 8-bit grey frame of 3 by 2: a 256-grey table, rows bottom-up, each
@@ -93,36 +104,48 @@ TEST(ScanFrames, LineArtInvertsAndMasksTheTail)
 }
 
 // Colour samples of every depth land as B, G, R; 16-bit samples keep their
-// high byte; a set 1-bit sample is full intensity.
+// high byte; a set 1-bit sample is full intensity. A 1-bit RGB line holds a
+// byte of red, one of green and one of blue for each 8 pixels, and makes the
+// same picture as the three frames of a three-pass scanner.
 TEST(ScanFrames, ColourBecomesBlueGreenRed)
 {
     struct SCase
     {
-        int depth;
-        int bytesPerLine;
-        std::vector<uint8_t> data;
+        const char* what;
+        std::vector<SScanFrame> frames;
         std::vector<uint8_t> row0;
     };
+    // Ten pixels, R G B: 101, 001, 110, four of 000, 111, 111, 001.
+    const std::vector<uint8_t> tenPixels =
+        BgrRow({0b101, 0b001, 0b110, 0, 0, 0, 0, 0b111, 0b111, 0b001});
     const SCase cases[] = {
-        {8, 6, {1, 2, 3, 4, 5, 6}, {3, 2, 1, 6, 5, 4, 0, 0}},
-        {16,
-         12,
-         Words16({0x1100, 0x22FF, 0x3301, 0xFF00, 0x0000, 0x8080}),
+        {"8 bits",
+         {Frame(SCAN_FRAME_RGB, 8, 2, 1, 6, {1, 2, 3, 4, 5, 6})},
+         {3, 2, 1, 6, 5, 4, 0, 0}},
+        {"16 bits",
+         {Frame(SCAN_FRAME_RGB, 16, 2, 1, 12,
+                Words16({0x1100, 0x22FF, 0x3301, 0xFF00, 0x0000, 0x8080}))},
          {0x33, 0x22, 0x11, 0x80, 0x00, 0xFF, 0, 0}},
-        // 1010 01..: R G B of the first pixel 1 0 1, of the second 0 0 1.
-        {1, 1, {0xA4}, {255, 0, 255, 255, 0, 0, 0, 0}},
+        // Red 1010 0001 10, green 0010 0001 10, blue 1100 0001 11; the rest
+        // of each channel's last byte is the scanner's padding.
+        {"1 bit, 10 pixels",
+         {Frame(SCAN_FRAME_RGB, 1, 10, 1, 6, {0xA1, 0x21, 0xC1, 0xBF, 0xBF, 0xFF})},
+         tenPixels},
+        {"1 bit, 10 pixels, three-pass",
+         {Frame(SCAN_FRAME_BLUE, 1, 10, 1, 2, {0xC1, 0xFF}),
+          Frame(SCAN_FRAME_RED, 1, 10, 1, 2, {0xA1, 0xBF}),
+          Frame(SCAN_FRAME_GREEN, 1, 10, 1, 2, {0x21, 0xBF})},
+         tenPixels},
     };
     for (const SCase& c : cases)
     {
+        SCOPED_TRACE(c.what);
         std::vector<uint8_t> dib;
-        ASSERT_EQ(TWCC_SUCCESS,
-                  ConvertScanFrames({Frame(SCAN_FRAME_RGB, c.depth, 2, 1, c.bytesPerLine, c.data)},
-                                    0, dib))
-            << c.depth;
+        ASSERT_EQ(TWCC_SUCCESS, ConvertScanFrames(c.frames, 0, dib));
         SDib d{dib};
         EXPECT_EQ(24, d.Bits());
-        EXPECT_EQ(8u, d.RowBytes());
-        EXPECT_EQ(c.row0, std::vector<uint8_t>(d.Row(0), d.Row(0) + 8)) << c.depth;
+        ASSERT_EQ(c.row0.size(), d.RowBytes());
+        EXPECT_EQ(c.row0, std::vector<uint8_t>(d.Row(0), d.Row(0) + d.RowBytes()));
     }
 }
 
@@ -200,6 +223,9 @@ TEST(ScanFrames, RefusesFramesThatDoNotFit)
         {"depth 4", {Frame(SCAN_FRAME_GRAY, 4, 2, 1, 1, {0})}, TWCC_BADFRAME},
         {"line too short for its pixels",
          {Frame(SCAN_FRAME_RGB, 8, 2, 1, 5, {1, 2, 3, 4, 5})},
+         TWCC_BADFRAME},
+        {"1-bit colour line without a byte of each channel for the last pixels",
+         {Frame(SCAN_FRAME_RGB, 1, 10, 1, 5, {1, 2, 3, 4, 5})},
          TWCC_BADFRAME},
         {"unknown format", {Frame(7, 8, 1, 1, 1, {0})}, TWCC_BADFRAME},
         {"zero lines", {Frame(SCAN_FRAME_GRAY, 8, 1, 0, 1, {})}, TWCC_BADFRAME},
