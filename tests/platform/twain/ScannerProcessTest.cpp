@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -144,8 +145,8 @@ TEST(ScannerProcess, AKilledHelperIsCollected)
     close(process.m_iSocket);
 }
 
-// A helper that is not there leaves nothing open behind it; one started by
-// hand, not by the program, refuses to run.
+// A helper that is not there leaves nothing open behind it, and the error
+// that names why; one started by hand, not by the program, refuses to run.
 TEST(ScannerProcess, AMissingHelperIsNotStarted)
 {
     // Other threads may close what they had meanwhile; nothing new may stay.
@@ -153,6 +154,8 @@ TEST(ScannerProcess, AMissingHelperIsNotStarted)
     SScannerProcess process;
     EXPECT_FALSE(StartScannerHelper("/nonexistent/plennix-scanner", {}, process));
     EXPECT_EQ(-1, process.m_iSocket);
+    EXPECT_EQ(ENOENT, process.m_iError);
+    EXPECT_EQ("/nonexistent/plennix-scanner", process.m_kPath);
     for (const auto& [fd, what] : Descriptors(getpid()))
     {
         const auto old = before.find(fd);
