@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the program's reading of what its scanner helper
-// writes: the stream is cut into messages, and each answer is read back as
+// writes: the stream is cut into messages, the first is taken for the
+// helper's hello only as the hello is sent, and each answer is read back as
 // its kind says; whatever is taken must be within the answers' bounds.
 
 #include "platform/twain/ScanMessage.h"
@@ -16,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const size_t piece = data[0] + 1;
     CScanMessageReader reader;
+    bool greeted = false;
     for (size_t at = 1; at < size && !reader.IsBroken(); at += piece)
     {
         reader.Feed(data + at, std::min(piece, size - at));
@@ -24,6 +26,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {
             if (message.m_kPayload.size() > SCAN_MAX_PAYLOAD)
                 __builtin_trap();
+            if (!greeted)
+            {
+                // The program takes nothing before the hello.
+                if (!IsScanHello(message))
+                    return 0;
+                if (message.m_usType != SCAN_HELLO || message.m_uiId != 0 ||
+                    !message.m_kPayload.empty())
+                    __builtin_trap();
+                greeted = true;
+                continue;
+            }
             TW_UINT16 condition = 0;
             switch (message.m_usType)
             {

@@ -24,6 +24,18 @@ bool CSaneSession::IsLookingUp() const
     return m_bLookingUp;
 }
 
+bool CSaneSession::HasStartFailed() const
+{
+    std::lock_guard<std::mutex> kGuard(m_kStateLock);
+    return !m_kStartFailure.empty();
+}
+
+std::string CSaneSession::GetStartFailure() const
+{
+    std::lock_guard<std::mutex> kGuard(m_kStateLock);
+    return m_kStartFailure;
+}
+
 std::vector<SScanDevice> CSaneSession::GetDevices() const
 {
     std::lock_guard<std::mutex> kGuard(m_kStateLock);
@@ -55,7 +67,9 @@ void CSaneSession::Refresh()
                             kAnswer.m_eEnd == SScanAnswer::ANSWERED &&
                             DecodeScanDevices(kAnswer.m_kMessage.m_kPayload, usCondition, kFound) &&
                             usCondition == TWCC_SUCCESS;
-                        TakeAnswer(bAnswered, std::move(kFound));
+                        TakeAnswer(bAnswered, std::move(kFound),
+                                   kAnswer.m_eEnd == SScanAnswer::NOT_STARTED ? kAnswer.m_kWhy
+                                                                              : std::string());
                     });
 }
 
@@ -93,7 +107,8 @@ void CSaneSession::RemoveListener(int iId)
         }
 }
 
-void CSaneSession::TakeAnswer(bool bAnswered, std::vector<SScanDevice> kFound)
+void CSaneSession::TakeAnswer(bool bAnswered, std::vector<SScanDevice> kFound,
+                              std::string kStartFailure)
 {
     // Listeners are called under the state lock so that one removed after
     // this point is never called; they only post a wake-up.
@@ -102,6 +117,7 @@ void CSaneSession::TakeAnswer(bool bAnswered, std::vector<SScanDevice> kFound)
         m_kDevices = std::move(kFound);
     else
         m_kDevices.clear();
+    m_kStartFailure = std::move(kStartFailure);
     m_bKnown = true;
     m_uiGeneration++;
     m_bLookingUp = false;

@@ -3,7 +3,8 @@
 // helper (ScannerClient.h), never in the program: the look-up is a request
 // to it, answered on the client's thread, so nothing here waits for a
 // backend; the list is kept once known. A look-up the helper could not
-// answer (it failed, broke or went away) leaves a known, empty list.
+// answer (it failed, broke or went away) leaves a known, empty list; one
+// whose helper could not even be started says so, and why.
 
 #include "platform/twain/ScanDeviceList.h"
 
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <string>
 
 class CScannerClient;
 
@@ -24,6 +26,10 @@ public:
 
     bool IsKnown() const override;
     bool IsLookingUp() const override;
+    bool HasStartFailed() const override;
+    // Why the last look-up's helper could not be started (its path and what
+    // became of it); empty when it started.
+    std::string GetStartFailure() const;
     std::vector<SScanDevice> GetDevices() const override;
     void Refresh() override;
     // Starts a look-up only when no list is known and none runs.
@@ -39,7 +45,7 @@ public:
     void RemoveListener(int iId);
 
 private:
-    void TakeAnswer(bool bAnswered, std::vector<SScanDevice> kFound);
+    void TakeAnswer(bool bAnswered, std::vector<SScanDevice> kFound, std::string kStartFailure);
 
     CScannerClient& m_rkClient;
     mutable std::mutex m_kStateLock;
@@ -47,6 +53,7 @@ private:
     std::vector<SScanDevice> m_kDevices;
     bool m_bKnown = false;
     bool m_bLookingUp = false;
+    std::string m_kStartFailure;
     uint64_t m_uiGeneration = 0;
     std::vector<std::pair<int, std::function<void()>>> m_kListeners;
     int m_iNextListener = 1;

@@ -24,6 +24,10 @@ public:
     virtual bool IsKnown() const = 0;
     // True while a look-up runs.
     virtual bool IsLookingUp() const = 0;
+    // True when the last look-up found that the scanner support itself
+    // could not be started (the list is then empty): no scanner can be
+    // looked for, connected or not.
+    virtual bool HasStartFailed() const = 0;
     virtual std::vector<SScanDevice> GetDevices() const = 0;
     // Starts a new look-up unless one runs; never waits for it. The dialog
     // polls IsLookingUp (a timer) to show the fresh list.

@@ -36,6 +36,11 @@ uint16_t ScanAnswerType(uint16_t usRequest)
     }
 }
 
+bool IsScanHello(const SScanMessage& kMessage)
+{
+    return kMessage.m_usType == SCAN_HELLO && kMessage.m_uiId == 0 && kMessage.m_kPayload.empty();
+}
+
 void AppendScanMessage(std::vector<uint8_t>& rkOut, uint16_t usType, uint32_t uiId,
                        const std::vector<uint8_t>& kPayload)
 {

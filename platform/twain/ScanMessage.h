@@ -6,6 +6,8 @@
 // it was asked, with the request's id. What the other side sends is outside
 // input: a message is taken only whole and with a sane header, and the
 // reader never holds more than one message's bound beyond what it read.
+// Before any answer the helper says hello, unasked, as soon as it runs: a
+// helper that ends before its hello could not be started at all.
 
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +29,9 @@ enum EScanMessageType : uint16_t
     SCAN_END,        // the scan is over (sane_cancel)
     SCAN_CLOSE,      // the open device
     SCAN_CANCEL,     // out of band, no answer: stop the read under way at once
+
+    // Helper to program: the first message, unasked, id 0, no payload.
+    SCAN_HELLO = 0x100,
 
     // Answers, helper to program.
     SCAN_DEVICES = 0x101, // to SCAN_LOOKUP
@@ -51,6 +56,9 @@ struct SScanMessage
 
 // The answer a request gets; 0 for the cancel and for what is no request.
 uint16_t ScanAnswerType(uint16_t usRequest);
+
+// Whether a message is the helper's hello, as it must be sent.
+bool IsScanHello(const SScanMessage& kMessage);
 
 // Appends one framed message to rkOut.
 void AppendScanMessage(std::vector<uint8_t>& rkOut, uint16_t usType, uint32_t uiId,

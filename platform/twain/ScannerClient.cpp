@@ -7,8 +7,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
+#include <utility>
 
 namespace
 {
@@ -20,6 +23,33 @@ constexpr size_t KEPT_STATUSES = 32;
 constexpr std::chrono::milliseconds REAP_POLL{50};
 // Read from a helper at once, at most.
 constexpr size_t READ_BLOCK = 64 * 1024;
+
+std::mutex& ReportLock()
+{
+    static std::mutex s_kLock;
+    return s_kLock;
+}
+
+CScannerClient::ReportSink& ReportSinkSet()
+{
+    static CScannerClient::ReportSink s_kSink;
+    return s_kSink;
+}
+
+void Report(const std::string& kLine)
+{
+    std::lock_guard<std::mutex> kGuard(ReportLock());
+    if (ReportSinkSet())
+        ReportSinkSet()(kLine);
+    else
+        fprintf(stderr, "plennix: %s\n", kLine.c_str());
+}
+
+// The helper as a line names it.
+std::string HelperName(const SScannerProcess& kProcess)
+{
+    return kProcess.m_kPath.empty() ? SCAN_HELPER_NAME : kProcess.m_kPath;
+}
 } // namespace
 
 struct CScannerClient::SCommand
@@ -58,6 +88,9 @@ struct CScannerClient::SHelper
     uint64_t m_uiId = 0;
     SScannerProcess m_kProcess;
     bool m_bConnected = false;
+    bool m_bGreeted = false;     // its hello came: it started
+    bool m_bStartFailed = false; // it ended before its hello
+    int m_iStatus = -1;          // its wait status, once collected
     bool m_bRetiring = false;
     bool m_bShut = false; // told to end: the socket's writing side is shut
     bool m_bReaped = false;
@@ -214,6 +247,12 @@ pid_t CScannerClient::GetHelperPid(uint64_t uiHelper) const
     return it == m_kPids.end() ? -1 : it->second;
 }
 
+CScannerClient::ReportSink CScannerClient::SetReportSink(ReportSink kSink)
+{
+    std::lock_guard<std::mutex> kGuard(ReportLock());
+    return std::exchange(ReportSinkSet(), std::move(kSink));
+}
+
 bool CScannerClient::GetExitStatus(pid_t iPid, int& riStatus) const
 {
     std::lock_guard<std::mutex> kGuard(m_kLock);
@@ -269,6 +308,9 @@ CScannerClient::SHelper* CScannerClient::Start(uint64_t uiHelper)
     if (!m_kStart || !m_kStart(kOverrides, kProcess))
     {
         Forget(uiHelper);
+        NotStarted(uiHelper,
+                   HelperName(kProcess) + ": " +
+                       (kProcess.m_iError ? strerror(kProcess.m_iError) : "could not be started"));
         return nullptr;
     }
     auto spHelper = std::make_unique<SHelper>();
@@ -307,6 +349,15 @@ void CScannerClient::Apply(SCommand& rkCommand)
         // after it went is gone for good.
         if (!pkHelper && rkCommand.m_uiHelper > m_uiLastStarted && !m_bWinding)
             pkHelper = Start(rkCommand.m_uiHelper);
+        if (!pkHelper && rkCommand.m_uiHelper == m_uiFailedHelper)
+        {
+            SScanAnswer kAnswer;
+            kAnswer.m_eEnd = SScanAnswer::NOT_STARTED;
+            kAnswer.m_kWhy = m_kFailedWhy;
+            if (rkCommand.m_kOnAnswer)
+                rkCommand.m_kOnAnswer(kAnswer);
+            return;
+        }
         if (!pkHelper || !pkHelper->m_bConnected || pkHelper->m_bRetiring)
         {
             if (rkCommand.m_kOnAnswer)
@@ -369,7 +420,8 @@ void CScannerClient::Flush(SHelper& rkHelper)
             return;
         else
         {
-            Disconnect(rkHelper, SScanAnswer::GONE);
+            Disconnect(rkHelper,
+                       rkHelper.m_bGreeted ? SScanAnswer::GONE : SScanAnswer::NOT_STARTED);
             return;
         }
     }
@@ -391,13 +443,25 @@ void CScannerClient::ReadAnswers(SHelper& rkHelper)
             return;
         if (iRead <= 0)
         {
-            Disconnect(rkHelper, SScanAnswer::GONE);
+            Disconnect(rkHelper,
+                       rkHelper.m_bGreeted ? SScanAnswer::GONE : SScanAnswer::NOT_STARTED);
             return;
         }
         rkHelper.m_kIn.Feed(kBlock.data(), (size_t)iRead);
         SScanMessage kMessage;
         while (rkHelper.m_bConnected && rkHelper.m_kIn.Take(kMessage))
         {
+            if (!rkHelper.m_bGreeted)
+            {
+                // What speaks first without the hello is not the helper.
+                if (!IsScanHello(kMessage))
+                {
+                    Kill(rkHelper, SScanAnswer::GONE);
+                    return;
+                }
+                rkHelper.m_bGreeted = true;
+                continue;
+            }
             // Answers come in the order of their requests, each of its
             // request's kind; anything else is a helper that cannot be
             // trusted with the next request.
@@ -438,6 +502,15 @@ void CScannerClient::Disconnect(SHelper& rkHelper, SScanAnswer::EEnd eFirst)
     // A helper whose socket is closed ends by itself, or is made to.
     if (!rkHelper.m_bReaped && !rkHelper.m_tKillAt)
         rkHelper.m_tKillAt = Clock::now() + EXIT_GRACE;
+    if (eFirst == SScanAnswer::NOT_STARTED)
+    {
+        // How it ended tells why: what it was asked waits until it is
+        // collected, which is soon (or it is killed at its grace).
+        rkHelper.m_bStartFailed = true;
+        if (rkHelper.m_bReaped)
+            AnswerNotStarted(rkHelper);
+        return;
+    }
     std::deque<SPending> kPending;
     kPending.swap(rkHelper.m_kPending);
     SScanAnswer kAnswer;
@@ -468,11 +541,47 @@ void CScannerClient::Reap(SHelper& rkHelper)
     if (!ReapScannerHelper(rkHelper.m_kProcess, iStatus))
         return;
     rkHelper.m_bReaped = true;
-    std::lock_guard<std::mutex> kGuard(m_kLock);
-    m_kPids.erase(rkHelper.m_uiId);
-    if (m_kEnded.size() >= KEPT_STATUSES)
-        m_kEnded.erase(m_kEnded.begin());
-    m_kEnded[iPid] = iStatus;
+    rkHelper.m_iStatus = iStatus;
+    {
+        std::lock_guard<std::mutex> kGuard(m_kLock);
+        m_kPids.erase(rkHelper.m_uiId);
+        if (m_kEnded.size() >= KEPT_STATUSES)
+            m_kEnded.erase(m_kEnded.begin());
+        m_kEnded[iPid] = iStatus;
+    }
+    if (rkHelper.m_bConnected && !rkHelper.m_bGreeted)
+    {
+        // Gone before its hello: it did not start, whatever it left in its
+        // socket or handed on to a process of its own.
+        ReadAnswers(rkHelper);
+        if (rkHelper.m_bConnected && !rkHelper.m_bGreeted)
+            Disconnect(rkHelper, SScanAnswer::NOT_STARTED);
+    }
+    else if (rkHelper.m_bStartFailed)
+        AnswerNotStarted(rkHelper);
+}
+
+void CScannerClient::NotStarted(uint64_t uiHelper, const std::string& kWhy)
+{
+    m_uiFailedHelper = uiHelper;
+    m_kFailedWhy = kWhy;
+    // Once per reason: a retry that fails alike says nothing new.
+    if (m_kReported.insert(kWhy).second)
+        Report("the scanner support could not be started: " + kWhy);
+}
+
+void CScannerClient::AnswerNotStarted(SHelper& rkHelper)
+{
+    SScanAnswer kAnswer;
+    kAnswer.m_eEnd = SScanAnswer::NOT_STARTED;
+    kAnswer.m_kWhy =
+        HelperName(rkHelper.m_kProcess) + " " + DescribeScannerHelperEnd(rkHelper.m_iStatus);
+    NotStarted(rkHelper.m_uiId, kAnswer.m_kWhy);
+    std::deque<SPending> kPending;
+    kPending.swap(rkHelper.m_kPending);
+    for (SPending& rkDone : kPending)
+        if (rkDone.m_kOnAnswer)
+            rkDone.m_kOnAnswer(kAnswer);
 }
 
 Clock::time_point CScannerClient::HeadDeadline(const SHelper& kHelper) const
@@ -617,7 +726,13 @@ void CScannerClient::Run()
         if (rkCommand.m_eKind == SCommand::REQUEST && rkCommand.m_kOnAnswer)
             rkCommand.m_kOnAnswer(SScanAnswer());
     for (auto& spHelper : m_kHelpers)
+    {
         if (spHelper->m_kProcess.m_iPidFd >= 0)
             close(spHelper->m_kProcess.m_iPidFd);
+        // One that did not start and was never collected still answers.
+        for (SPending& rkDone : spHelper->m_kPending)
+            if (rkDone.m_kOnAnswer)
+                rkDone.m_kOnAnswer(SScanAnswer());
+    }
     m_kHelpers.clear();
 }

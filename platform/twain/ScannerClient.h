@@ -11,7 +11,9 @@
 // killed, so that a backend stuck in a call holds nothing of the program's.
 // The helper is started on first use; one that ended, or that its source
 // retired, is followed by a fresh one for the next request that asks for
-// any helper.
+// any helper. A helper that could not be started, or that ended before its
+// hello, is said once per reason on the program's errors: that is an
+// installation's fault, not a scanner's.
 
 #include "platform/twain/ScanMessage.h"
 #include "platform/twain/ScannerProcess.h"
@@ -26,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,12 +37,14 @@ struct SScanAnswer
 {
     enum EEnd
     {
-        ANSWERED,  // m_kMessage is the helper's answer, of the request's answer type
-        TIMED_OUT, // the request ran past its limit or its grace: the helper was killed
-        GONE       // the helper ended, broke the protocol or could not be started
+        ANSWERED,   // m_kMessage is the helper's answer, of the request's answer type
+        TIMED_OUT,  // the request ran past its limit or its grace: the helper was killed
+        GONE,       // the helper ended or broke the protocol, or the client stopped
+        NOT_STARTED // the helper could not be started, or ended before its hello
     };
     EEnd m_eEnd = GONE;
     SScanMessage m_kMessage;
+    std::string m_kWhy; // NOT_STARTED: the helper's path and what became of it
 };
 
 // A request sent: the helper it went to and its id there.
@@ -56,6 +61,9 @@ public:
     typedef std::function<void(const SScanAnswer&)> AnswerHandler;
     // Starts a helper with the given environment overrides.
     typedef std::function<bool(const std::vector<std::string>&, SScannerProcess&)> Starter;
+    // Takes a line meant for the program's errors (without the program's
+    // name); called on a client's thread.
+    typedef std::function<void(const std::string&)> ReportSink;
 
     // How long a helper told to end (its socket closed) may take before it
     // is killed: at the program's exit, and after it answered everything a
@@ -99,6 +107,9 @@ public:
     std::vector<pid_t> GetHelperPids() const;
     pid_t GetHelperPid(uint64_t uiHelper) const;
     bool GetExitStatus(pid_t iPid, int& riStatus) const;
+    // Sends what the clients say to kSink instead of the program's errors
+    // (null: back to them); answers the sink it replaces. For tests.
+    static ReportSink SetReportSink(ReportSink kSink);
 
 private:
     struct SCommand;
@@ -119,6 +130,8 @@ private:
     void CheckTimes(SHelper& rkHelper);
     std::chrono::steady_clock::time_point HeadDeadline(const SHelper& kHelper) const;
     void Forget(uint64_t uiHelper);
+    void NotStarted(uint64_t uiHelper, const std::string& kWhy);
+    void AnswerNotStarted(SHelper& rkHelper);
 
     Starter m_kStart;
     pid_t m_iOwner;
@@ -136,6 +149,10 @@ private:
     std::vector<std::unique_ptr<SHelper>> m_kHelpers;
     uint64_t m_uiLastStarted = 0;
     bool m_bWinding = false; // the client stops: no helper is started any more
+    // The last helper that did not start, why, and every reason said.
+    uint64_t m_uiFailedHelper = 0;
+    std::string m_kFailedWhy;
+    std::set<std::string> m_kReported;
     std::vector<uint8_t> m_kReadBlock;
     std::thread m_kThread;
 };

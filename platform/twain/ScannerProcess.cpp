@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <mutex>
 
 extern char** environ;
@@ -80,9 +81,14 @@ void SetScannerHelperPath(const std::string& kPath)
 bool StartScannerHelper(const std::string& kPath, const std::vector<std::string>& kOverrides,
                         SScannerProcess& rkProcess)
 {
+    rkProcess.m_kPath = kPath;
+    rkProcess.m_iError = 0;
     int aiPair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, aiPair) != 0)
+    {
+        rkProcess.m_iError = errno;
         return false;
+    }
     // The child's end is duplicated onto its descriptor 3, which clears its
     // close-on-exec flag there; it starts above 3 so that the duplication
     // never lands on itself or on a standard descriptor.
@@ -90,10 +96,12 @@ bool StartScannerHelper(const std::string& kPath, const std::vector<std::string>
     if (iChild <= SCAN_HELPER_SOCKET_FD)
     {
         iChild = fcntl(aiPair[1], F_DUPFD_CLOEXEC, SCAN_HELPER_SOCKET_FD + 1);
+        const int iDupError = errno;
         close(aiPair[1]);
         if (iChild < 0)
         {
             close(aiPair[0]);
+            rkProcess.m_iError = iDupError;
             return false;
         }
     }
@@ -134,8 +142,10 @@ bool StartScannerHelper(const std::string& kPath, const std::vector<std::string>
     if (iError != 0)
     {
         close(aiPair[0]);
+        rkProcess.m_iError = iError;
         return false;
     }
+    rkProcess.m_iError = 0;
     fcntl(aiPair[0], F_SETFL, fcntl(aiPair[0], F_GETFL) | O_NONBLOCK);
     rkProcess.m_iPid = iPid;
     rkProcess.m_iSocket = aiPair[0];
@@ -165,4 +175,18 @@ bool ReapScannerHelper(SScannerProcess& rkProcess, int& riStatus)
     rkProcess.m_iPidFd = -1;
     rkProcess.m_iPid = -1;
     return true;
+}
+
+std::string DescribeScannerHelperEnd(int iStatus)
+{
+    if (iStatus != -1 && WIFEXITED(iStatus))
+        return "exited with status " + std::to_string(WEXITSTATUS(iStatus));
+    if (iStatus != -1 && WIFSIGNALED(iStatus))
+    {
+        const int iSignal = WTERMSIG(iStatus);
+        const char* pcName = sigabbrev_np(iSignal);
+        return "ended by signal " + std::to_string(iSignal) + " (" +
+               (pcName ? "SIG" + std::string(pcName) : std::string("unknown")) + ")";
+    }
+    return "ended";
 }

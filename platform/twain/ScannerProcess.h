@@ -19,6 +19,10 @@ struct SScannerProcess
     pid_t m_iPid = -1;  // -1: no process of ours (a test's end of a socket)
     int m_iSocket = -1; // the program's end, close-on-exec and non-blocking
     int m_iPidFd = -1;  // readable once the process has ended; -1 when unknown
+    // The program started, to name it when it fails, and why it could not
+    // be started (an errno value).
+    std::string m_kPath;
+    int m_iError = 0;
 };
 
 // The helper beside the program; tests point elsewhere.
@@ -27,7 +31,7 @@ void SetScannerHelperPath(const std::string& kPath);
 
 // Starts the helper with the program's environment, each entry of
 // kOverrides ("NAME=value") in place of the variable of its name. False
-// (nothing left open) when it cannot be started.
+// (nothing left open, m_iError set) when it cannot be started.
 bool StartScannerHelper(const std::string& kPath, const std::vector<std::string>& kOverrides,
                         SScannerProcess& rkProcess);
 
@@ -37,3 +41,7 @@ void KillScannerHelper(const SScannerProcess& kProcess);
 // Collects the ended process without waiting: true once it has gone, with
 // its wait status; its pidfd is closed then.
 bool ReapScannerHelper(SScannerProcess& rkProcess, int& riStatus);
+
+// How a collected helper ended, as a line of errors says it: "exited with
+// status 3", "ended by signal 9 (SIGKILL)"; iStatus -1: not known.
+std::string DescribeScannerHelperEnd(int iStatus);

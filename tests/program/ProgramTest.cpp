@@ -3,7 +3,8 @@
 // told there), the other mode runs a window of its own, a close request ends
 // a first start cleanly, and without a display the program says so and
 // ends. A profile left damaged, as a FIFO or locked by
-// another program neither stops a start nor holds a close.
+// another program neither stops a start nor holds a close. A scanner helper
+// that cannot start is named on the program's errors.
 
 #include "app/enhance/PictureFiles.h"
 #include "platform/win/RecentFileList.h"
@@ -24,6 +25,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -87,15 +89,16 @@ std::vector<std::string> CurrentEnvironment()
     return env;
 }
 
-// One run of the program with its own environment and its output in files.
+// One run of the program (the built one, unless another copy is named) with
+// its own environment and its output in files.
 class CProgramRun
 {
 public:
     CProgramRun(const std::vector<std::string>& args, const std::vector<std::string>& environment,
-                const std::string& outputPath)
+                const std::string& outputPath, const std::string& program = PLENNIX_PROGRAM_PATH)
         : m_kOutput(outputPath)
     {
-        std::vector<std::string> argv = {PLENNIX_PROGRAM_PATH};
+        std::vector<std::string> argv = {program};
         argv.insert(argv.end(), args.begin(), args.end());
         m_iPid = Spawn(argv, environment, outputPath);
     }
@@ -808,4 +811,92 @@ TEST_F(ProgramTest, ASecondStartDuringAVisitIsToldInTheRunningWindowAndEnds)
     recent.ReadList(profile);
     ASSERT_EQ(recent.GetCount(), 1);
     EXPECT_EQ(recent[0], page);
+}
+
+namespace
+{
+// The program's folder again at folder, without its scanner helper: the
+// program itself linked (or copied) there, so that it finds its folder
+// there; everything else a link to the built one. Answers the program.
+std::string ProgramFolderWithoutHelper(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    const fs::path built = fs::path(PLENNIX_PROGRAM_PATH).parent_path();
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(built, error))
+    {
+        const fs::path name = entry.path().filename();
+        const fs::path target = fs::path(folder) / name;
+        if (name == "plennix-scanner")
+            continue;
+        if (entry.path() == fs::path(PLENNIX_PROGRAM_PATH))
+        {
+            fs::create_hard_link(entry.path(), target, error);
+            if (error)
+                fs::copy_file(entry.path(), target, error);
+        }
+        else
+            fs::create_symlink(entry.path(), target, error);
+        if (error)
+            return {};
+    }
+    return (fs::path(folder) / fs::path(PLENNIX_PROGRAM_PATH).filename()).string();
+}
+} // namespace
+
+// A scanner helper that cannot start (missing, not executable, or ending at
+// once) is an installation's fault, not a scanner's: the program's errors
+// name it and why, in one line, once, and say nothing else of it.
+TEST_F(ProgramTest, AScannerHelperThatCannotStartIsNamedOnTheErrors)
+{
+    const struct
+    {
+        const char* what;
+        const char* script; // null: no helper at all
+        mode_t mode;
+        const char* reason;
+    } rows[] = {
+        {"missing", nullptr, 0, ": No such file or directory"},
+        {"not executable", "#!/bin/sh\nexit 0\n", 0644, ": Permission denied"},
+        {"ends at once", "#!/bin/sh\nexit 3\n", 0755, " exited with status 3"},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        CTempFolder folder;
+        const std::string program = ProgramFolderWithoutHelper(folder.Path());
+        ASSERT_FALSE(program.empty());
+        const std::string helper = folder / "plennix-scanner";
+        if (row.script)
+        {
+            std::ofstream(helper) << row.script;
+            ASSERT_EQ(chmod(helper.c_str(), row.mode), 0);
+        }
+        CProgramRun run({Picture("page.bmp")}, OffscreenEnvironment(), m_kFolder / "out.txt",
+                        program);
+        ASSERT_TRUE(run.Started());
+        ASSERT_TRUE(WaitForFile(m_kSockets + "QRandZV_Qr.sock", START_WAIT)) << run.Output();
+        // The look-up the window starts finds the helper cannot start.
+        const std::string line =
+            "plennix: the scanner support could not be started: " + helper + row.reason + "\n";
+        const auto until = std::chrono::steady_clock::now() + START_WAIT;
+        while (run.Output().find(line) == std::string::npos &&
+               std::chrono::steady_clock::now() < until && run.IsRunning())
+            std::this_thread::sleep_for(50ms);
+        run.Terminate();
+        ASSERT_TRUE(run.WaitForEnd(END_WAIT));
+        EXPECT_EQ(run.ExitCode(), 0) << run.Output();
+        const std::string output = run.Output();
+        const size_t first = output.find(line);
+        EXPECT_NE(first, std::string::npos) << output;
+        EXPECT_EQ(output.find(line, first + 1), std::string::npos) << "told once: " << output;
+        std::istringstream lines(output);
+        for (std::string each; std::getline(lines, each);)
+        {
+            if (each.find("scanner") != std::string::npos)
+            {
+                EXPECT_EQ(each + "\n", line) << output;
+            }
+        }
+    }
 }

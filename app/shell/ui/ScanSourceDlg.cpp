@@ -90,6 +90,9 @@ void CScanSourceDlg::Update()
     std::string status;
     if (looking)
         status = ScanText(m_pTable, "IDS_SCANSOURCE_LOOKING", "Looking for scanners...");
+    else if (known && m_kListed.empty() && m_kDevices.HasStartFailed())
+        status = ScanText(m_pTable, "IDS_SCANSOURCE_NOSUPPORT",
+                          "The scanner support could not be started.");
     else if (known && m_kListed.empty())
         status = ScanText(m_pTable, "IDS_SCANSOURCE_NONE", "No scanner found.");
     if (GetDlgItemText(IDC_SCANSOURCE_STATUS) != status)

@@ -49,6 +49,9 @@ std::string Bounded(const char* pc)
 
 int CScannerHelper::Run()
 {
+    // Before SANE or anything that may fail: from here on the program knows
+    // the helper started, and that a later end is a backend's doing.
+    Answer(SCAN_HELLO, 0, {});
     std::thread kWorker(&CScannerHelper::Work, this);
     CScanMessageReader kReader(MAX_REQUEST);
     std::vector<uint8_t> kBlock(4096);

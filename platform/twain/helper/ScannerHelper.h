@@ -1,12 +1,12 @@
 #pragma once
-// The scanner helper's service over its socket (ScanMessage.h): a listening
-// thread reads the program's requests and hands them, in order, to a worker
-// that makes every SANE call and answers each; only the cancel is heard at
-// once, by the listener, so that a read blocked in a backend can still be
-// stopped. SANE is started on the first request that needs it. When the
-// program closes its end the worker finishes what it was asked, the device
-// is closed and SANE shut down; a program that is gone takes no answers, and
-// what is queued is dropped.
+// The scanner helper's service over its socket (ScanMessage.h): it says
+// hello first; then a listening thread reads the program's requests and
+// hands them, in order, to a worker that makes every SANE call and answers
+// each; only the cancel is heard at once, by the listener, so that a read
+// blocked in a backend can still be stopped. SANE is started on the first
+// request that needs it. When the program closes its end the worker
+// finishes what it was asked, the device is closed and SANE shut down; a
+// program that is gone takes no answers, and what is queued is dropped.
 
 #include "platform/twain/ScanMessage.h"
 #include "platform/twain/helper/SaneDevice.h"

@@ -1,8 +1,9 @@
 #pragma once
 // A scanner client whose helper is the test itself: each helper the client
-// starts is one end of a socket pair, and the test reads the requests from
-// the other end and writes what answers it likes, damaged ones included. The
-// waits are bounds that only keep a broken build from hanging.
+// starts is one end of a socket pair that has said hello (unless told to
+// play one that never does), and the test reads the requests from the other
+// end and writes what answers it likes, damaged ones included. The waits
+// are bounds that only keep a broken build from hanging.
 
 #include "platform/twain/ScanMessage.h"
 #include "platform/twain/ScannerClient.h"
@@ -19,8 +20,9 @@
 class CFakeScannerHelper
 {
 public:
-    CFakeScannerHelper()
-        : m_kClient([this](const std::vector<std::string>&, SScannerProcess& process)
+    explicit CFakeScannerHelper(bool greets = true)
+        : m_bGreets(greets),
+          m_kClient([this](const std::vector<std::string>&, SScannerProcess& process)
                     { return Connect(process); })
     {
     }
@@ -123,6 +125,16 @@ private:
         int pair[2];
         if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, pair) != 0)
             return false;
+        // Started: it says hello first, as the helper does.
+        std::vector<uint8_t> hello;
+        AppendScanMessage(hello, SCAN_HELLO, 0, {});
+        if (m_bGreets &&
+            send(pair[1], hello.data(), hello.size(), MSG_NOSIGNAL) != (ssize_t)hello.size())
+        {
+            close(pair[0]);
+            close(pair[1]);
+            return false;
+        }
         process.m_iPid = -1;
         process.m_iSocket = pair[0];
         std::lock_guard<std::mutex> guard(m_lock);
@@ -141,6 +153,7 @@ private:
         return m_iFd;
     }
 
+    const bool m_bGreets;
     std::mutex m_lock;
     std::condition_variable m_connected;
     int m_iFd = -1;

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 // The project's SANE configuration lists the test backend's two devices;
 // the look-up runs in the background, tells its listeners, and is kept.
@@ -68,4 +72,69 @@ TEST(SaneSession, SaneRunsInTheHelperNeverInTheProgram)
         helperHasSane = helperHasSane || text.find("libsane") != std::string::npos;
     }
     EXPECT_TRUE(helperHasSane);
+}
+
+// A helper that cannot start (missing, not executable, or ending or killed
+// before it said hello) leaves a known, empty list that says it could not
+// be started, and why; the program's errors get one line naming the helper
+// and the reason, however often the look-up is tried again. Once the helper
+// is mended, looking again starts it afresh and finds the devices.
+TEST(SaneSession, AHelperThatCannotStartIsNamedOnceAndLookingAgainStartsAfresh)
+{
+    UseTestScanners();
+    CTempFolder folder;
+    const std::string missing = folder / "missing";
+    const std::string plain = folder / "plain";
+    const std::string exits = folder / "exits";
+    const std::string killed = folder / "killed";
+    std::ofstream(plain) << "#!/bin/sh\nexit 0\n";
+    std::ofstream(exits) << "#!/bin/sh\nexit 3\n";
+    std::ofstream(killed) << "#!/bin/sh\nkill -KILL $$\n";
+    ASSERT_EQ(0, chmod(plain.c_str(), 0644));
+    ASSERT_EQ(0, chmod(exits.c_str(), 0755));
+    ASSERT_EQ(0, chmod(killed.c_str(), 0755));
+    const struct
+    {
+        const char* what;
+        std::string path;
+        std::string why;
+    } rows[] = {
+        {"missing", missing, missing + ": No such file or directory"},
+        {"not executable", plain, plain + ": Permission denied"},
+        {"ends at once", exits, exits + " exited with status 3"},
+        {"killed at once", killed, killed + " ended by signal 9 (SIGKILL)"},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        CReportedLines lines;
+        // Read on the client's thread only for a request sent after it is set.
+        std::string path = row.path;
+        CScannerClient client(
+            [&path](const std::vector<std::string>& overrides, SScannerProcess& process)
+            { return StartScannerHelper(path, overrides, process); });
+        CSaneSession session(client);
+        for (int attempt = 0; attempt < 3; attempt++)
+        {
+            session.Refresh();
+            ASSERT_TRUE(WaitUntil([&] { return !session.IsLookingUp(); }));
+            EXPECT_TRUE(session.IsKnown());
+            EXPECT_TRUE(session.GetDevices().empty());
+            EXPECT_TRUE(session.HasStartFailed());
+            EXPECT_EQ(row.why, session.GetStartFailure());
+        }
+        EXPECT_EQ(
+            std::vector<std::string>({"the scanner support could not be started: " + row.why}),
+            lines.Lines());
+
+        path = PLENNIX_SCANNER_HELPER;
+        session.Refresh();
+        ASSERT_TRUE(WaitUntil([&] { return !session.IsLookingUp(); }));
+        EXPECT_FALSE(session.HasStartFailed());
+        EXPECT_EQ("", session.GetStartFailure());
+        EXPECT_EQ(2u, session.GetDevices().size());
+        EXPECT_EQ(1u, lines.Lines().size());
+        // Nothing is left to answer into the session once it goes.
+        client.Shutdown();
+    }
 }

@@ -1,12 +1,17 @@
 #pragma once
 // Waiting for the scanner layer's wake-ups and answers in the SANE tests. The limit only
-// keeps a broken build from hanging; no test measures time with it.
+// keeps a broken build from hanging; no test measures time with it. And the
+// lines the scanner clients would write on the program's errors.
+
+#include "platform/twain/ScannerClient.h"
 
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 // True once the condition holds, looked at every millisecond.
 inline bool WaitUntil(const std::function<bool()>& condition)
@@ -47,4 +52,34 @@ private:
     std::mutex m_lock;
     std::condition_variable m_changed;
     int m_count = 0;
+};
+
+// What the scanner clients say on the program's errors, taken instead for
+// one scope.
+class CReportedLines
+{
+public:
+    CReportedLines()
+    {
+        m_previous = CScannerClient::SetReportSink(
+            [this](const std::string& line)
+            {
+                std::lock_guard<std::mutex> guard(m_lock);
+                m_lines.push_back(line);
+            });
+    }
+    ~CReportedLines() { CScannerClient::SetReportSink(std::move(m_previous)); }
+    CReportedLines(const CReportedLines&) = delete;
+    CReportedLines& operator=(const CReportedLines&) = delete;
+
+    std::vector<std::string> Lines()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_lines;
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<std::string> m_lines;
+    CScannerClient::ReportSink m_previous;
 };

@@ -1,11 +1,13 @@
 // The client over a helper played by the test (FakeScannerHelper.h): answers
 // matched to their requests, the helper ended for anything that is no
 // answer, for a request past its time and for an abandoned one past its
-// grace, and a retired helper told to end once it answered.
+// grace, a retired helper told to end once it answered, and a helper that
+// did not start told from one that went away.
 #include "platform/twain/ScannerClient.h"
 
 #include "FakeScannerHelper.h"
 #include "RawScanHeader.h"
+#include "SaneTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -228,27 +230,106 @@ TEST(ScannerClient, ARetiredHelperAnswersWhatItHasThenSeesTheEnd)
     EXPECT_NE(ticket.m_uiHelper, next.m_uiHelper);
 }
 
-// A helper that cannot be started answers every request GONE; the next
+// A helper that cannot be started answers every request sent to it
+// NOT_STARTED, with its path and the error; the line on the program's
+// errors is said once for the same reason, again for another. The next
 // request tries again. After the client stops, a request answers at once.
-TEST(ScannerClient, AHelperThatCannotStartAnswersGone)
+TEST(ScannerClient, AHelperThatCannotStartAnswersNotStarted)
 {
+    CReportedLines lines;
     int tries = 0;
+    int error = ENOENT;
     CAnswers answers;
     CScannerClient client(
-        [&tries](const std::vector<std::string>&, SScannerProcess&)
+        [&](const std::vector<std::string>&, SScannerProcess& process)
         {
             tries++;
+            process.m_kPath = "/opt/plennix/plennix-scanner";
+            process.m_iError = error;
             return false;
         });
+    // Both asked of one helper before it was started: both are told why.
+    client.Send(SCAN_LOOKUP, {}, 0, 0ms, answers.Handler());
+    client.Send(SCAN_OPEN, {}, 0, 0ms, answers.Handler());
+    const std::string missing = "/opt/plennix/plennix-scanner: No such file or directory";
+    for (size_t n : {0u, 1u})
+    {
+        SScanAnswer answer;
+        ASSERT_TRUE(answers.Wait(n, answer));
+        EXPECT_EQ(SScanAnswer::NOT_STARTED, answer.m_eEnd);
+        EXPECT_EQ(missing, answer.m_kWhy);
+    }
+    EXPECT_EQ(1, tries);
     client.Send(SCAN_LOOKUP, {}, 0, 0ms, answers.Handler());
     SScanAnswer answer;
-    ASSERT_TRUE(answers.Wait(0, answer));
-    EXPECT_EQ(SScanAnswer::GONE, answer.m_eEnd);
+    ASSERT_TRUE(answers.Wait(2, answer));
+    EXPECT_EQ(missing, answer.m_kWhy);
+    error = EACCES;
     client.Send(SCAN_LOOKUP, {}, 0, 0ms, answers.Handler());
-    ASSERT_TRUE(answers.Wait(1, answer));
-    EXPECT_EQ(2, tries);
+    ASSERT_TRUE(answers.Wait(3, answer));
+    EXPECT_EQ("/opt/plennix/plennix-scanner: Permission denied", answer.m_kWhy);
+    EXPECT_EQ(3, tries);
+    EXPECT_EQ(std::vector<std::string>(
+                  {"the scanner support could not be started: " + missing,
+                   "the scanner support could not be started: /opt/plennix/plennix-scanner: "
+                   "Permission denied"}),
+              lines.Lines());
     client.Shutdown();
     client.Send(SCAN_LOOKUP, {}, 0, 0ms, answers.Handler());
-    EXPECT_EQ(3u, answers.Count());
-    EXPECT_EQ(2, tries);
+    EXPECT_EQ(5u, answers.Count());
+    EXPECT_EQ(3, tries);
+}
+
+// The hello tells a helper that did not start from one that went away
+// while it served: what it was asked answers NOT_STARTED when its socket
+// ended before the hello, GONE after it. An answer in the place of the
+// hello ends the helper as any broken answer does.
+TEST(ScannerClient, TheHelloTellsAHelperThatDidNotStartFromOneThatWentAway)
+{
+    const struct
+    {
+        const char* what;
+        bool greets;
+        bool answers; // writes an answer in the place of the hello
+        SScanAnswer::EEnd end;
+        const char* why;
+    } rows[] = {
+        {"ends before its hello", false, false, SScanAnswer::NOT_STARTED, "plennix-scanner ended"},
+        {"ends after its hello", true, false, SScanAnswer::GONE, ""},
+        {"answers without a hello", false, true, SScanAnswer::GONE, ""},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        CReportedLines lines;
+        CAnswers answers; // outlives the client that answers it
+        CFakeScannerHelper fake(row.greets);
+        const SScanTicket ticket = fake.Client().Send(SCAN_LOOKUP, {}, 0, 0ms, answers.Handler());
+        fake.Client().Send(SCAN_OPEN, {}, 0, 0ms, answers.Handler());
+        SScanMessage request;
+        ASSERT_TRUE(fake.NextRequest(request));
+        ASSERT_TRUE(fake.NextRequest(request));
+        EXPECT_EQ(SCAN_OPEN, request.m_usType);
+        if (row.answers)
+        {
+            fake.Answer(SCAN_DEVICES, ticket.m_uiId, {0, 0, 0, 0, 0, 0});
+            EXPECT_TRUE(fake.SeesTheEnd());
+        }
+        else
+            fake.HangUp();
+        for (size_t n : {0u, 1u})
+        {
+            SScanAnswer answer;
+            ASSERT_TRUE(answers.Wait(n, answer));
+            EXPECT_EQ(row.end, answer.m_eEnd);
+            EXPECT_EQ(row.why, answer.m_kWhy);
+        }
+        EXPECT_EQ(row.end == SScanAnswer::NOT_STARTED ? 1u : 0u, lines.Lines().size());
+        // Either way the next request starts a fresh helper.
+        const SScanTicket again = fake.Client().Send(SCAN_LOOKUP, {}, 0, 0ms, answers.Handler());
+        EXPECT_NE(ticket.m_uiHelper, again.m_uiHelper);
+        ASSERT_TRUE(fake.NextRequest(request));
+        EXPECT_EQ(again.m_uiId, request.m_uiId);
+        EXPECT_EQ(2, fake.Starts());
+    }
 }

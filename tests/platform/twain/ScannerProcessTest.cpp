@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -44,8 +45,8 @@ std::map<int, std::string> Descriptors(pid_t pid)
     return found;
 }
 
-// Asks the helper for its device list and reads its answer: it is up and
-// serving.
+// Asks the helper for its device list and reads its hello, then its answer:
+// it is up and serving.
 bool LooksUp(int socket)
 {
     std::vector<uint8_t> request;
@@ -53,19 +54,21 @@ bool LooksUp(int socket)
     if (send(socket, request.data(), request.size(), MSG_NOSIGNAL) != (ssize_t)request.size())
         return false;
     CScanMessageReader reader;
-    SScanMessage answer;
-    while (!reader.Take(answer))
-    {
-        pollfd watch{socket, POLLIN, 0};
-        uint8_t block[4096];
-        if (poll(&watch, 1, 60000) <= 0)
-            return false;
-        const ssize_t got = recv(socket, block, sizeof block, MSG_DONTWAIT);
-        if (got <= 0)
-            return false;
-        reader.Feed(block, (size_t)got);
-    }
-    return answer.m_usType == SCAN_DEVICES && answer.m_uiId == 1;
+    SScanMessage messages[2];
+    for (SScanMessage& message : messages)
+        while (!reader.Take(message))
+        {
+            pollfd watch{socket, POLLIN, 0};
+            uint8_t block[4096];
+            if (poll(&watch, 1, 60000) <= 0)
+                return false;
+            const ssize_t got = recv(socket, block, sizeof block, MSG_DONTWAIT);
+            if (got <= 0)
+                return false;
+            reader.Feed(block, (size_t)got);
+        }
+    return IsScanHello(messages[0]) && messages[1].m_usType == SCAN_DEVICES &&
+           messages[1].m_uiId == 1;
 }
 
 // Waits for the process to end (its pidfd, else its status) and collects it.
@@ -142,8 +145,8 @@ TEST(ScannerProcess, AKilledHelperIsCollected)
     close(process.m_iSocket);
 }
 
-// A helper that is not there leaves nothing open behind it; one started by
-// hand, not by the program, refuses to run.
+// A helper that is not there leaves nothing open behind it, and the error
+// that names why; one started by hand, not by the program, refuses to run.
 TEST(ScannerProcess, AMissingHelperIsNotStarted)
 {
     // Other threads may close what they had meanwhile; nothing new may stay.
@@ -151,6 +154,8 @@ TEST(ScannerProcess, AMissingHelperIsNotStarted)
     SScannerProcess process;
     EXPECT_FALSE(StartScannerHelper("/nonexistent/plennix-scanner", {}, process));
     EXPECT_EQ(-1, process.m_iSocket);
+    EXPECT_EQ(ENOENT, process.m_iError);
+    EXPECT_EQ("/nonexistent/plennix-scanner", process.m_kPath);
     for (const auto& [fd, what] : Descriptors(getpid()))
     {
         const auto old = before.find(fd);

@@ -13,9 +13,12 @@
 #include "platform/ui/ListBox.h"
 #include "platform/win/SettingsStore.h"
 #include "support/ControlTestSupport.h"
+#include "support/Languages.h"
 #include "support/Screenshot.h"
 #include "support/TestScanners.h"
+#include "support/TextFit.h"
 
+#include <QLabel>
 #include <QListWidget>
 #include <gtest/gtest.h>
 
@@ -30,6 +33,7 @@ class CFakeDeviceList : public IScanDeviceList
 public:
     bool IsKnown() const override { return m_bKnown; }
     bool IsLookingUp() const override { return m_bLooking; }
+    bool HasStartFailed() const override { return m_bStartFailed; }
     std::vector<SScanDevice> GetDevices() const override { return m_kDevices; }
     void Refresh() override
     {
@@ -37,15 +41,17 @@ public:
         m_bLooking = true;
     }
     // The look-up comes back with these devices.
-    void Answer(std::vector<SScanDevice> devices)
+    void Answer(std::vector<SScanDevice> devices, bool startFailed = false)
     {
         m_kDevices = std::move(devices);
         m_bKnown = true;
         m_bLooking = false;
+        m_bStartFailed = startFailed;
     }
 
     bool m_bKnown = false;
     bool m_bLooking = false;
+    bool m_bStartFailed = false;
     std::vector<SScanDevice> m_kDevices;
     int m_iRefreshes = 0;
 };
@@ -199,6 +205,57 @@ TEST(ScanSourceDlgTest, NoScannerFoundSaysSo)
             Press(*pDialog, IDCANCEL);
         });
     EXPECT_EQ(IDCANCEL, result);
+}
+
+// When the scanner support itself could not be started, the dialog says
+// that, not "no scanner found", in every language and within its line;
+// Search Again looks again, and the list that then comes takes its place.
+TEST(ScanSourceDlgTest, ScannerSupportThatCouldNotStartSaysSoInEveryLanguage)
+{
+    for (const char* language : AllLanguages())
+    {
+        SCOPED_TRACE(language);
+        CKDLocalization table;
+        ASSERT_TRUE(table.Load(std::string(PLENNIX_BIN_DIR) + "language.txt", language));
+        const std::string text = table.GetString("IDS_SCANSOURCE_NOSUPPORT");
+        EXPECT_FALSE(text.empty());
+        EXPECT_NE(table.GetString("IDS_SCANSOURCE_NONE"), text);
+        const bool english = std::string(language) == "ENGLISH";
+        EXPECT_EQ(english, text == "The scanner support could not be started.");
+        CFakeDeviceList devices;
+        devices.Answer({}, true);
+        CScanSourceDlg dialog(devices, "hp:2", &table);
+        RunWith(dialog,
+                [&](CDialog* pDialog)
+                {
+                    EXPECT_EQ(text, pDialog->GetDlgItemText(IDC_SCANSOURCE_STATUS));
+                    EXPECT_EQ(std::vector<std::string>(), CutTexts(*pDialog));
+                    // The whole text, as it wraps, within the line's height.
+                    auto* control =
+                        dynamic_cast<CControlWnd*>(pDialog->GetDlgItem(IDC_SCANSOURCE_STATUS));
+                    auto* label =
+                        control ? qobject_cast<QLabel*>(control->GetControlWidget()) : nullptr;
+                    ASSERT_NE(nullptr, label);
+                    EXPECT_LE(label->heightForWidth(label->width()), label->height());
+                    EXPECT_FALSE(pDialog->GetDlgItem(IDOK)->IsWindowEnabled());
+                    EXPECT_TRUE(pDialog->GetDlgItem(IDC_SCANSOURCE_REFRESH)->IsWindowEnabled());
+                    if (english || std::string(language) == "ARABIAN")
+                        GrabScreenshot(pDialog->GetWidget(),
+                                       std::string("scan_source_nosupport_") + language);
+                    if (english)
+                    {
+                        Press(*pDialog, IDC_SCANSOURCE_REFRESH);
+                        EXPECT_EQ(1, devices.m_iRefreshes);
+                        EXPECT_EQ(table.GetString("IDS_SCANSOURCE_LOOKING"),
+                                  pDialog->GetDlgItemText(IDC_SCANSOURCE_STATUS));
+                        devices.Answer({Device("hp:2", "ScanJet 2600")});
+                        ASSERT_TRUE(ProcessUntil([&] { return ListOf(*pDialog)->count() == 1; }));
+                        EXPECT_EQ("", pDialog->GetDlgItemText(IDC_SCANSOURCE_STATUS));
+                        EXPECT_TRUE(pDialog->GetDlgItem(IDOK)->IsWindowEnabled());
+                    }
+                    Press(*pDialog, IDCANCEL);
+                });
+    }
 }
 
 // Over SANE's test devices, as the source manager runs it: the devices come
