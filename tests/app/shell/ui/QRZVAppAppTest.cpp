@@ -15,6 +15,7 @@
 #include "app/shell/ui/MainFrame.h"
 #include "engine/core/ClassFactory.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ResourceScript.h"
@@ -27,6 +28,7 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRect>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -43,6 +45,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -702,10 +705,10 @@ TEST_F(QRZVAppAppTest, ASecondStartTheRunningWindowTellsAboutEndsWithoutABox)
 // A second start's file goes through this window's judge before it is
 // answered. While a visit is open this window shows its notice (the view's
 // flag set until it is closed with OK; a start meanwhile gets the same
-// answer and no second notice), opens nothing, and the second start ends
-// without a box. With a dialog, a colour dialog, the print or the About box
-// up, also beside a visit, the second start is answered busy and tells the
-// user itself; this window says nothing.
+// answer and no second notice), whatever else is up beside the visit, opens
+// nothing, and the second start ends without a box. With a dialog, a colour
+// dialog, the print or the About box up and no visit, the second start is
+// answered busy and tells the user itself; this window says nothing.
 TEST_F(QRZVAppAppTest, ASecondStartsFileIsJudgedHereBeforeItIsAnswered)
 {
     ASSERT_EQ(mkdir((m_kFolder / "run/plennix").c_str(), 0700), 0);
@@ -762,10 +765,17 @@ TEST_F(QRZVAppAppTest, ASecondStartsFileIsJudgedHereBeforeItIsAnswered)
     EXPECT_EQ(m_kBoxes, std::vector<std::string>{Text("ID_MESSAGE_MODTHREAD")});
     m_kBoxes.clear();
 
-    // The About box beside the visit: busy, and nothing shows here.
-    Frame().m_bAboutOpen = 1;
-    EXPECT_EQ(SecondStart(other), busy);
-    Frame().m_bAboutOpen = 0;
+    // The About box, a colour dialog or a dialog of the document beside the
+    // visit: told here all the same.
+    for (int* cause : {&Frame().m_bAboutOpen, &Frame().m_bColorDialogOpen,
+                       &m_pApp->GetDocument().m_bDialogShowing})
+    {
+        *cause = 1;
+        EXPECT_EQ(SecondStart(other), told);
+        *cause = 0;
+    }
+    EXPECT_EQ(m_kBoxes, std::vector<std::string>(3, Text("ID_MESSAGE_MODTHREAD")));
+    m_kBoxes.clear();
     ASSERT_NO_FATAL_FAILURE(Press(IDC_BOOK_CANCEL));
     ASSERT_EQ(Frame().m_bPanelShown, 0);
     for (int* cause : {&Frame().m_bColorDialogOpen, &Frame().m_bPrinting, &Frame().m_bAboutOpen,
@@ -781,6 +791,107 @@ TEST_F(QRZVAppAppTest, ASecondStartsFileIsJudgedHereBeforeItIsAnswered)
     // Free, the file is taken and opened.
     EXPECT_EQ(SecondStart(other), " 10");
     EXPECT_EQ(m_pApp->GetDocument().m_strPathName, other);
+}
+
+// A start during a visit while a modal window of this one is up (the About
+// box, the panel's own box): the notice goes over that window, where it is
+// seen and answered, and then the window under it is answered as ever.
+TEST_F(QRZVAppAppTest, ANoticeOverAnotherModalWindowIsShownOverItAndAnswered)
+{
+    ASSERT_EQ(mkdir((m_kFolder / "run/plennix").c_str(), 0700), 0);
+    m_kOptions.m_kRuntimeFolder = m_kFolder / "run/plennix";
+    const std::string photo = m_kFolder / "book.jpg";
+    const std::string other = m_kFolder / "other.bmp";
+    ASSERT_TRUE(MakeBookPhoto(photo));
+    ASSERT_TRUE(WritePicture(other, 200, 100, Gradient()));
+    ASSERT_TRUE(Start({photo}));
+    Frame().SendCommand(ID_EDIT_QR);
+    ASSERT_EQ(Frame().m_bPanelShown, 1);
+    QWidget* frame = Frame().GetWidget()->window();
+
+    // What a second start meets while the modal window is up.
+    struct SSeen
+    {
+        std::string answer, notice, modalText;
+        bool ownedByModal = false, onTop = false;
+        QRect modalArea, noticeArea;
+    };
+    const auto secondStartOver = [&](QWidget* modal, SSeen& seen, const std::string& shot)
+    {
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout,
+                         [&]()
+                         {
+                             auto* box =
+                                 qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                             if (!box || box == modal || !box->isVisible())
+                                 return;
+                             watch.stop();
+                             seen.notice = box->text().toStdString();
+                             seen.ownedByModal = box->parentWidget() == modal;
+                             seen.onTop = QApplication::activeModalWidget() == box;
+                             seen.modalArea =
+                                 QRect(modal->mapToGlobal(QPoint(0, 0)), modal->size());
+                             seen.noticeArea = QRect(box->mapToGlobal(QPoint(0, 0)), box->size());
+                             GrabScreenshotOver(frame, {modal, box}, shot);
+                             box->button(QMessageBox::Ok)->click();
+                         });
+        watch.start(20);
+        seen.answer = SecondStart(other);
+    };
+
+    const MessageBoxResponder recorder = SetMessageBoxResponder(nullptr);
+    SSeen about, panelBox;
+    CDialog::SetModalHook(
+        [&](CDialog* dialog)
+        {
+            secondStartOver(dialog->GetWidget(), about, "visit_notice_over_about");
+            dialog->EndDialog(IDOK);
+        });
+    Frame().SendCommand(ID_APP_QR_ABOUT);
+    CDialog::SetModalHook(nullptr);
+
+    // The panel's box: Next with points that make no shape.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout,
+                     [&]()
+                     {
+                         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                         if (!box || !box->isVisible())
+                             return;
+                         watch.stop();
+                         panelBox.modalText = box->text().toStdString();
+                         secondStartOver(box, panelBox, "visit_notice_over_panel_box");
+                         box->button(QMessageBox::Ok)->click();
+                     });
+    watch.start(20);
+    const POINT crossed[4] = {{10, 10}, {80, 60}, {80, 10}, {10, 60}};
+    ASSERT_TRUE(CQRZVAppView::SetMeshPoints(View().m_pQuadMesh, crossed, 0, 4));
+    if (View().m_pFoldMesh)
+    {
+        ASSERT_TRUE(CQRZVAppView::SetMeshPoints(View().m_pFoldMesh, crossed, 0, 4));
+    }
+    memcpy(View().m_ptFoldBand, crossed, sizeof(crossed));
+    ASSERT_NO_FATAL_FAILURE(Press(IDC_BOOK_NEXT));
+    watch.stop();
+    SetMessageBoxResponder(recorder);
+    EXPECT_EQ(panelBox.modalText, Text("ID_MESSAGE_CONTROLPOINT"));
+
+    for (const SSeen* seen : {&about, &panelBox})
+    {
+        SCOPED_TRACE(seen == &about ? "the About box" : "the panel's box");
+        EXPECT_EQ(seen->answer, "refused T 11");
+        EXPECT_EQ(seen->notice, Text("ID_MESSAGE_MODTHREAD"));
+        EXPECT_TRUE(seen->ownedByModal);
+        EXPECT_TRUE(seen->onTop);
+        EXPECT_TRUE(seen->modalArea.contains(seen->noticeArea.center()))
+            << seen->modalArea.x() << "," << seen->modalArea.y() << " " << seen->noticeArea.x()
+            << "," << seen->noticeArea.y();
+    }
+    EXPECT_EQ(Frame().m_bAboutOpen, 0);
+    EXPECT_EQ(View().m_bDropBusy, 0);
+    EXPECT_EQ(Frame().m_bPanelShown, 1);
+    EXPECT_EQ(m_pApp->GetDocument().m_strPathName, photo);
 }
 
 TEST_F(QRZVAppAppTest, AScannedPictureOpensAsAnUnsavedScanAndStaysOffTheRecentList)
