@@ -477,7 +477,8 @@ private:
 
 // A profile that the start finds writable but that cannot be written when
 // the program closes loses this run's settings: the user is told once, with
-// the file and the reason, and the file stays as it was.
+// the file and the reason, and the file stays as it was. A write of the run
+// that the close's writes made good is not told.
 TEST_F(QRZVAppAppTest, AProfileThatCannotBeWrittenAtTheCloseIsToldOnce)
 {
     // Values filling the profile up to a few bytes short of the limit.
@@ -500,18 +501,35 @@ TEST_F(QRZVAppAppTest, AProfileThatCannotBeWrittenAtTheCloseIsToldOnce)
         const char* name;
         std::string text;
         bool immutable; // made so before the start
-        bool readOnlyAfterStart;
-        const char* why;
+        // A write of the run's own: none, refused (the file read only for
+        // it) or made.
+        char runWrite;
+        bool readOnlyAtClose;
+        // Writable again once the window has gone: the close's recent-file
+        // list is made after its placement was refused.
+        bool listWritten;
+        const char* why; // null: nothing told
     };
     const SCase cases[] = {
-        {"a window placement would pass the size limit", nearlyFull.Format(), false, false,
-         ": too large for a settings file"},
-        {"made read only while the program runs", small, false, true, ": read only"},
-        {"made immutable", small, true, false, ": "},
+        {"a window placement would pass the size limit", nearlyFull.Format(), false, 0, false,
+         false, ": too large for a settings file"},
+        {"made read only while the program runs", small, false, 0, true, false, ": read only"},
+        {"made immutable", small, true, 0, false, false, ": "},
+        {"a write of the run made, then the close's refused", small, false, 'w', true, false,
+         ": read only"},
+        {"a write of the run refused, then the close's made", small, false, 'r', false, true,
+         nullptr},
+        {"the close's placement refused, its recent files made", small, false, 0, true, true,
+         ": read only"},
     };
     ASSERT_EQ(mkdir((m_kFolder / "config").c_str(), 0700), 0);
     const std::string photo = m_kFolder / "page.bmp";
     ASSERT_TRUE(WritePicture(photo, 300, 200, Gradient()));
+    const auto readProfile = [&]()
+    {
+        std::ifstream in(m_kOptions.m_kProfile, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -530,11 +548,24 @@ TEST_F(QRZVAppAppTest, AProfileThatCannotBeWrittenAtTheCloseIsToldOnce)
         m_kBoxes.clear();
         ASSERT_TRUE(Start({photo}));
         EXPECT_TRUE(m_kBoxes.empty()) << "the start cannot see it: " << m_kBoxes.front();
-        if (c.readOnlyAfterStart)
+        if (c.runWrite != 0)
+        {
+            // As the scanner's choice is kept while the program runs.
+            ASSERT_EQ(chmod(m_kOptions.m_kProfile.c_str(), c.runWrite == 'r' ? 0444 : 0600), 0);
+            EXPECT_EQ(m_pApp->GetProfile()->WriteString("Scanner", "Source", "test:0"),
+                      c.runWrite == 'r' ? ERROR_ACCESS_DENIED : ERROR_SUCCESS);
+            ASSERT_EQ(chmod(m_kOptions.m_kProfile.c_str(), 0600), 0);
+        }
+        if (c.readOnlyAtClose)
         {
             ASSERT_EQ(chmod(m_kOptions.m_kProfile.c_str(), 0444), 0);
         }
+        const std::string beforeClose = readProfile();
         EXPECT_EQ(CloseInTheLoop(Frame()), 0) << "the loop ends with the window";
+        if (c.readOnlyAtClose && c.listWritten)
+        {
+            ASSERT_EQ(chmod(m_kOptions.m_kProfile.c_str(), 0600), 0);
+        }
         // The first box is shown as the user sees it.
         int exitCode = -1;
         if (&c == &cases[0])
@@ -544,22 +575,34 @@ TEST_F(QRZVAppAppTest, AProfileThatCannotBeWrittenAtTheCloseIsToldOnce)
         EXPECT_EQ(exitCode, 0);
         const std::string notice = Text("ID_MESSAGE_PROFILENOTSAVED");
         m_pApp.reset();
-        ASSERT_EQ(m_kBoxes.size(), 1u) << "told once";
-        EXPECT_FALSE(notice.empty());
-        EXPECT_EQ(m_kBoxes[0].rfind(notice, 0), 0u) << m_kBoxes[0];
-        EXPECT_NE(m_kBoxes[0].find(m_kOptions.m_kProfile + c.why), std::string::npos)
-            << m_kBoxes[0];
-        std::ifstream in(m_kOptions.m_kProfile, std::ios::binary);
-        const std::string after((std::istreambuf_iterator<char>(in)),
-                                std::istreambuf_iterator<char>());
-        EXPECT_TRUE(after == c.text) << "the profile was written";
+        const std::string after = readProfile();
+        if (c.why)
+        {
+            ASSERT_EQ(m_kBoxes.size(), 1u) << "told once";
+            EXPECT_FALSE(notice.empty());
+            EXPECT_EQ(m_kBoxes[0].rfind(notice, 0), 0u) << m_kBoxes[0];
+            EXPECT_NE(m_kBoxes[0].find(m_kOptions.m_kProfile + c.why), std::string::npos)
+                << m_kBoxes[0];
+        }
+        else
+        {
+            EXPECT_TRUE(m_kBoxes.empty()) << m_kBoxes.front();
+        }
+        if (c.listWritten)
+        {
+            EXPECT_NE(after.find(photo), std::string::npos) << after;
+        }
+        else
+        {
+            EXPECT_TRUE(after == beforeClose) << "the profile was written";
+        }
         // The next start reads it and finds nothing to tell.
         immutable.reset();
         chmod(m_kOptions.m_kProfile.c_str(), 0600);
         m_kBoxes.clear();
         ASSERT_TRUE(Start({}));
         EXPECT_TRUE(m_kBoxes.empty()) << m_kBoxes.front();
-        EXPECT_EQ(m_pApp->GetRecentFiles()[0], "/p/kept.jpg");
+        EXPECT_EQ(m_pApp->GetRecentFiles()[0], c.listWritten ? photo : "/p/kept.jpg");
         m_pApp->ExitInstance(0);
         m_pApp.reset();
     }
