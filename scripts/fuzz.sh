@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets of the outside-input readers (object streams,
 # picture files, EXIF blocks, the language file, a scanner's frames, the
-# update service's reply) with clang's libFuzzer
-# through CMake, and runs each for a bounded time (FUZZ_SECONDS each, 40 by
-# default) from a seed corpus: the streams, pictures, EXIF blocks and
-# language files that the tests make (kept by a run of the test build's
-# FuzzSeeds tests), plus what earlier runs found. Prints how many inputs
-# each target ran; exits non-zero when one crashes, hangs, leaks or traps,
-# leaving the input beside its log in build/fuzz.
+# scanner helper's answers, the update service's reply) with clang's
+# libFuzzer through CMake, and runs each for a bounded time (FUZZ_SECONDS
+# each, 40 by default) from a seed corpus: the streams, pictures, EXIF blocks
+# and language files that the tests make (kept by a run of the test build's
+# FuzzSeeds tests) or, for the last three, the seeds committed in
+# fuzz/seeds, plus what earlier runs found. Prints how many inputs each
+# target ran; exits non-zero when one crashes, hangs, leaks or traps, leaving
+# the input beside its log in build/fuzz.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 OUT="$ROOT/build/fuzz"

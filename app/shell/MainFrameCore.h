@@ -106,11 +106,10 @@ public:
         // instance is free to open one.
         TAKE_HANDOVER,
         // A file while a dialog, a box, the print, a scan or the About box
-        // is up: the second start tells the user.
+        // is up and no visit is open: the second start tells the user.
         REFUSE_BUSY,
-        // A file while a visit is open and nothing else is up but its own
-        // notice or pipeline: this window tells the user
-        // (TellVisitRefusal).
+        // A file while a visit is open, whatever else is up: this window
+        // tells the user (TellVisitRefusal).
         REFUSE_WITH_NOTICE,
     };
     EHandOverAnswer JudgeHandOver(const std::string& path) const;

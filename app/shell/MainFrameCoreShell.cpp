@@ -45,15 +45,10 @@ CMainFrameCore::EHandOverAnswer CMainFrameCore::JudgeHandOver(const std::string&
 {
     if (path.empty() || Platform::IsFolder(path) || !IsBusyForFiles())
         return TAKE_HANDOVER;
-    // The visit's notice, already up, is no other cause: a later start gets
-    // the same answer and no second notice.
-    const CQRZVAppView* view = m_kHosts.m_pView;
-    const CQRZVAppDoc* document = m_kHosts.m_pDocument;
-    const bool noticeShowing = view && view->m_bDropBusy;
-    const bool otherCause = m_bColorDialogOpen || m_bPrinting ||
-                            (document && document->m_bDialogShowing) || m_bAboutOpen ||
-                            !m_bInterfaceEnabled || (IsModalWindowUp() && !noticeShowing);
-    return IsVisitOpen() && !otherCause ? REFUSE_WITH_NOTICE : REFUSE_BUSY;
+    // An open visit is told here whatever else is up: its notice goes over
+    // the window that has the input. A start while the notice shows gets the
+    // same answer and no second notice.
+    return IsVisitOpen() ? REFUSE_WITH_NOTICE : REFUSE_BUSY;
 }
 
 void CMainFrameCore::TellVisitRefusal()

@@ -64,6 +64,33 @@ QMessageBox::Icon IconOf(UINT nType)
         return QMessageBox::NoIcon;
     }
 }
+
+// The window a box of the owner's goes over. While another modal window (a
+// dialog, a box) blocks the owner's, that one: the box blocks it in turn,
+// and under it could neither be seen nor answered. This is MFC's safe owner,
+// the owner's last active popup.
+QWidget* OwnerWindow(QWidget* pWindow)
+{
+    QWidget* pModal = QApplication::activeModalWidget();
+    if (pModal == nullptr)
+        return pWindow;
+    // A window the modal one owns is not blocked by it.
+    for (QWidget* pAbove = pWindow; pAbove != nullptr; pAbove = pAbove->parentWidget())
+    {
+        if (pAbove == pModal)
+            return pWindow;
+    }
+    if (pModal->windowModality() == Qt::ApplicationModal)
+        return pModal;
+    // A window-modal one blocks only the windows it is over.
+    for (QWidget* pBelow = pModal->parentWidget(); pBelow != nullptr;
+         pBelow = pBelow->parentWidget())
+    {
+        if (pBelow == pWindow)
+            return pModal;
+    }
+    return pWindow;
+}
 } // namespace
 
 MessageBoxResponder SetMessageBoxResponder(MessageBoxResponder fnResponder)
@@ -81,7 +108,7 @@ int MessageBox(CWnd* pOwner, const std::string& strText, const std::string& strC
 
     QWidget* pParent = nullptr;
     if (pOwner != nullptr && pOwner->GetWidget() != nullptr)
-        pParent = pOwner->GetWidget()->window();
+        pParent = OwnerWindow(pOwner->GetWidget()->window());
     QMessageBox kBox(IconOf(nType), ToQString(strTitle), ToQString(strText), QMessageBox::NoButton,
                      pParent);
     const std::vector<SButtonChoice> vecButtons = ButtonsOf(nType);

@@ -15,10 +15,11 @@ class CWnd;
 using MessageBoxResponder =
     std::function<int(const std::string& strText, const std::string& strCaption, UINT nType)>;
 
-// Shows the box modally over the owner's window (none: over nothing) and
-// answers the button's ID; closing the box answers IDCANCEL where there is a
-// Cancel button and the only button's ID otherwise. An empty caption is
-// "Error", as on Win32. 0 when no widget application runs.
+// Shows the box modally over the owner's window (none: over nothing; while
+// another modal window blocks the owner's, over that window) and answers
+// the button's ID; closing the box answers IDCANCEL where there is a Cancel
+// button and the only button's ID otherwise. An empty caption is "Error", as
+// on Win32. 0 when no widget application runs.
 int MessageBox(CWnd* pOwner, const std::string& strText, const std::string& strCaption, UINT nType);
 // Answers in place of every box while set; answers the responder it replaces.
 MessageBoxResponder SetMessageBoxResponder(MessageBoxResponder fnResponder);

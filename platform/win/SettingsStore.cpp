@@ -378,11 +378,14 @@ LONG CSettingsStore::Update(const std::function<LONG(CSettingsFile&)>& fnEdit)
     std::string kWhy;
     const LONG nResult = Write(fnEdit, kWhy);
     // An edit that refused its value says so to its caller; what the file
-    // refused is kept to be told.
-    if (nResult != ERROR_SUCCESS && !kWhy.empty() && m_nWriteFailure == ERROR_SUCCESS)
+    // refused is kept to be told, until a later write makes it good.
+    if (nResult == ERROR_SUCCESS)
+        m_kLastFailure = SWriteFailure();
+    else if (!kWhy.empty())
     {
-        m_nWriteFailure = nResult;
-        m_kWriteFailure = kWhy;
+        m_kLastFailure = {nResult, kWhy};
+        if (m_bMarked && m_kMarkedFailure.m_nResult == ERROR_SUCCESS)
+            m_kMarkedFailure = m_kLastFailure;
     }
     return nResult;
 }
@@ -436,7 +439,15 @@ int CSettingsStore::GetSkippedLines()
 
 LONG CSettingsStore::GetWriteFailure(std::string* pkWhy) const
 {
+    const SWriteFailure& kFailure =
+        m_kMarkedFailure.m_nResult != ERROR_SUCCESS ? m_kMarkedFailure : m_kLastFailure;
     if (pkWhy)
-        *pkWhy = m_kWriteFailure;
-    return m_nWriteFailure;
+        *pkWhy = kFailure.m_kWhy;
+    return kFailure.m_nResult;
+}
+
+void CSettingsStore::MarkWrites()
+{
+    m_bMarked = true;
+    m_kMarkedFailure = SWriteFailure();
 }

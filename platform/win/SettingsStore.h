@@ -102,10 +102,15 @@ public:
     LONG GetLoadResult();
     int GetSkippedLines();
 
-    // The first write of this store that the file refused (not one whose
-    // value was refused): its result, with the path and a few words in
-    // pkWhy; ERROR_SUCCESS while every write has been made.
+    // A write of this store that the file refused (not one whose value was
+    // refused) and that later writes have not made good: its result, with
+    // the path and a few words in pkWhy. The first refused since MarkWrites,
+    // whatever the later ones did; with none of those, the last write's.
+    // ERROR_SUCCESS when nothing is left unwritten.
     LONG GetWriteFailure(std::string* pkWhy = nullptr) const;
+    // The writes from here on (the close's) are told whole: the first of
+    // them the file refuses is kept for GetWriteFailure.
+    void MarkWrites();
 
 private:
     // Where a write lands: the file the path's links name (empty for a loop)
@@ -129,8 +134,16 @@ private:
     // The last write found the lock held for its whole wait: the next ones
     // try once, so that closing with several writes waits only once.
     bool m_bLockTimedOut = false;
-    LONG m_nWriteFailure = ERROR_SUCCESS;
-    std::string m_kWriteFailure;
+    // What the file refused: the last write (a write made clears it), and
+    // the first since MarkWrites.
+    struct SWriteFailure
+    {
+        LONG m_nResult = ERROR_SUCCESS;
+        std::string m_kWhy;
+    };
+    SWriteFailure m_kLastFailure;
+    SWriteFailure m_kMarkedFailure;
+    bool m_bMarked = false;
     CSettingsFile m_kFile;
     LONG m_nLoadResult = ERROR_FILE_NOT_FOUND;
     bool m_bLoaded = false;

@@ -12,6 +12,8 @@
 #include <QWidget>
 #include <QtGlobal>
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
 
 inline void SaveScreenshot(const QImage& image, const std::string& strName)
@@ -30,18 +32,26 @@ inline QImage GrabScreenshot(QWidget* pWidget, const std::string& strName)
     return image;
 }
 
-// A window with another window (a message box, a dialog) drawn where it sits
-// on the screen: what the user sees of the two, cut to the lower one's area.
-inline QImage GrabScreenshotOver(QWidget* pBelow, QWidget* pAbove, const std::string& strName)
+// A window with other windows (a dialog, a message box over it) drawn where
+// they sit on the screen, the last on top: what the user sees of them, cut to
+// the lowest one's area.
+inline QImage GrabScreenshotOver(QWidget* pBelow, std::initializer_list<QWidget*> kAbove,
+                                 const std::string& strName)
 {
-    if (pBelow == nullptr || pAbove == nullptr)
+    if (pBelow == nullptr || std::find(kAbove.begin(), kAbove.end(), nullptr) != kAbove.end())
         return QImage();
     QImage image = pBelow->grab().toImage();
     {
         QPainter painter(&image);
-        painter.drawImage(pAbove->mapToGlobal(QPoint(0, 0)) - pBelow->mapToGlobal(QPoint(0, 0)),
-                          pAbove->grab().toImage());
+        for (QWidget* pAbove : kAbove)
+            painter.drawImage(pAbove->mapToGlobal(QPoint(0, 0)) - pBelow->mapToGlobal(QPoint(0, 0)),
+                              pAbove->grab().toImage());
     }
     SaveScreenshot(image, strName);
     return image;
+}
+
+inline QImage GrabScreenshotOver(QWidget* pBelow, QWidget* pAbove, const std::string& strName)
+{
+    return GrabScreenshotOver(pBelow, {pAbove}, strName);
 }

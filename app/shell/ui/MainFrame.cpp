@@ -454,6 +454,10 @@ BOOL CMainFrame::DestroyWindow()
 {
     if (!IsWindow())
         return FALSE;
+    // The close's writes begin here: a refusal of the run's that a later
+    // write made good is not told, one of these is.
+    if (m_kContext.m_pProfile)
+        m_kContext.m_pProfile->MarkWrites();
     StorePlacement();
     DetachScanner();
     const BOOL destroyed = CFrameWnd::DestroyWindow();

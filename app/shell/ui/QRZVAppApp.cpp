@@ -325,9 +325,10 @@ void CQRZVAppApp::TellStartProblems()
 
 void CQRZVAppApp::TellSettingsNotSaved()
 {
-    // Once for the run, whichever of its writes the profile refused: the
-    // start-up check cannot see everything (a file made immutable, a profile
-    // the next write would grow past what is read back).
+    // Once, when what the close wrote was refused or the run's last write
+    // was (one that a later write made good is not lost): the start-up
+    // check cannot see everything (a file made immutable, a profile the
+    // next write would grow past what is read back).
     std::string why;
     if (m_pProfile->GetWriteFailure(&why) == ERROR_SUCCESS)
         return;

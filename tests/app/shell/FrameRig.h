@@ -341,10 +341,21 @@ inline std::function<bool(SSaveAsRequest&)> SaveAsAnswer(const std::string& path
     };
 }
 
+// The frame's logic with a modal window (a box, a dialog) up when the test
+// says: only the window's side can know of one.
+class CRigFrameCore : public CMainFrameCore
+{
+public:
+    using CMainFrameCore::CMainFrameCore;
+    bool IsModalWindowUp() const override { return m_bModalWindowUp; }
+
+    bool m_bModalWindowUp = false;
+};
+
 struct SFrameRig
 {
     CTempFolder m_kFolder;
-    CMainFrameCore m_kCore;
+    CRigFrameCore m_kCore;
     CRecordingDisplay m_kDisplay;
     CRecordingMessages m_kMessages;
     CRecordingProgress m_kProgress;

@@ -133,10 +133,11 @@ TEST(FrameHandOver, FolderOpensFileOpenThereOrRemembersIt)
     EXPECT_EQ(2u, rig.m_kDialogs.m_kOpenRequests.size());
 }
 
-// A second start's file is judged before it is answered: an open visit
-// alone is told here (its notice already up is no other cause), every other
-// cause, also beside a visit, is left for the second start to tell. Folders
-// and bare raise requests are always taken.
+// A second start's file is judged before it is answered: an open visit is
+// told here whatever else is up (its own notice, the About box, a dialog, a
+// panel's box), and the notice shows unless it already does; without a
+// visit every cause is left for the second start to tell. Folders and bare
+// raise requests are always taken.
 TEST(FrameHandOver, AFileIsJudgedBeforeItIsAnswered)
 {
     enum
@@ -148,6 +149,7 @@ TEST(FrameHandOver, AFileIsJudgedBeforeItIsAnswered)
         DOCUMENT_DIALOG = 16,
         ABOUT = 32,
         SCAN = 64,
+        MODAL_WINDOW = 128, // a box or dialog of the window's, a panel's box
     };
     const struct
     {
@@ -156,20 +158,24 @@ TEST(FrameHandOver, AFileIsJudgedBeforeItIsAnswered)
     } rows[] = {
         {0, CMainFrameCore::TAKE_HANDOVER},
         {VISIT, CMainFrameCore::REFUSE_WITH_NOTICE},
-        {VISIT | NOTICE, CMainFrameCore::REFUSE_WITH_NOTICE},
-        {VISIT | ABOUT, CMainFrameCore::REFUSE_BUSY},
-        {VISIT | DOCUMENT_DIALOG, CMainFrameCore::REFUSE_BUSY},
+        {VISIT | NOTICE | MODAL_WINDOW, CMainFrameCore::REFUSE_WITH_NOTICE},
+        {VISIT | ABOUT | MODAL_WINDOW, CMainFrameCore::REFUSE_WITH_NOTICE},
+        {VISIT | ABOUT | NOTICE | MODAL_WINDOW, CMainFrameCore::REFUSE_WITH_NOTICE},
+        {VISIT | MODAL_WINDOW, CMainFrameCore::REFUSE_WITH_NOTICE},
+        {VISIT | COLOR_DIALOG | MODAL_WINDOW, CMainFrameCore::REFUSE_WITH_NOTICE},
+        {VISIT | DOCUMENT_DIALOG, CMainFrameCore::REFUSE_WITH_NOTICE},
         {COLOR_DIALOG, CMainFrameCore::REFUSE_BUSY},
         {PRINTING, CMainFrameCore::REFUSE_BUSY},
         {DOCUMENT_DIALOG, CMainFrameCore::REFUSE_BUSY},
         {ABOUT, CMainFrameCore::REFUSE_BUSY},
         {SCAN, CMainFrameCore::REFUSE_BUSY},
+        {MODAL_WINDOW, CMainFrameCore::REFUSE_BUSY},
     };
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.causes);
         SFrameRig rig(true);
-        rig.Open("first.bmp");
+        const std::string first = rig.Open("first.bmp");
         const std::string second = rig.m_kFolder / "second.bmp";
         ASSERT_TRUE(WritePicture(second, 40, 30, Gradient()));
         if (row.causes & VISIT)
@@ -181,11 +187,22 @@ TEST(FrameHandOver, AFileIsJudgedBeforeItIsAnswered)
         rig.m_kCore.m_bPrinting = (row.causes & PRINTING) ? 1 : 0;
         rig.m_kDocument.m_bDialogShowing = (row.causes & DOCUMENT_DIALOG) ? 1 : 0;
         rig.m_kCore.m_bAboutOpen = (row.causes & ABOUT) ? 1 : 0;
+        rig.m_kCore.m_bModalWindowUp = (row.causes & MODAL_WINDOW) != 0;
         if (row.causes & SCAN)
             rig.m_kCore.SetInterfaceEnabled(false);
         EXPECT_EQ(row.answer, rig.m_kCore.JudgeHandOver(second));
         EXPECT_EQ(CMainFrameCore::TAKE_HANDOVER, rig.m_kCore.JudgeHandOver(rig.m_kFolder.Path()));
         EXPECT_EQ(CMainFrameCore::TAKE_HANDOVER, rig.m_kCore.JudgeHandOver(""));
+        // What the refusal's receiver then shows: the notice, unless it
+        // already shows; nothing opens.
+        if (row.answer == CMainFrameCore::REFUSE_WITH_NOTICE)
+            rig.m_kCore.TellVisitRefusal();
+        const bool told =
+            row.answer == CMainFrameCore::REFUSE_WITH_NOTICE && !(row.causes & NOTICE);
+        EXPECT_EQ(told ? std::vector<std::string>{"ID_MESSAGE_MODTHREAD"}
+                       : std::vector<std::string>{},
+                  rig.m_kMessages.m_kKeys);
+        EXPECT_EQ(std::vector<std::string>{first}, rig.m_kApp.m_kOpened);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/ui/MessageBox.h"
+#include "WndTestSupport.h"
 #include "platform/ui/Cursor.h"
+#include "platform/ui/Wnd.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -88,6 +90,58 @@ TEST(MessageBoxTest, TheBoxAnswersTheIdOfThePressedButton)
     PressWhenShown([](QMessageBox* pBox) { pBox->reject(); });
     EXPECT_EQ(MessageBox(nullptr, "Text", "Plennix", MB_OK), IDOK);
 }
+
+// A box of a window that a modal window blocks goes over the modal one:
+// under it the box could hide and never be answered. A window the modal one
+// does not block keeps its box.
+TEST(MessageBoxTest, ABoxGoesOverTheModalWindowThatBlocksItsOwner)
+{
+    CWnd wndFrame, wndModal, wndOwned, wndOther;
+    ASSERT_TRUE(wndFrame.Create(nullptr, "Frame", WS_OVERLAPPED | WS_VISIBLE,
+                                MakeRect(0, 0, 400, 300), nullptr, 0));
+    ASSERT_TRUE(
+        wndModal.Create(nullptr, "Modal", WS_OVERLAPPED, MakeRect(50, 50, 250, 150), &wndFrame, 0));
+    ASSERT_TRUE(
+        wndOwned.Create(nullptr, "Owned", WS_OVERLAPPED, MakeRect(60, 60, 200, 100), &wndModal, 0));
+    ASSERT_TRUE(wndOther.Create(nullptr, "Other", WS_OVERLAPPED | WS_VISIBLE,
+                                MakeRect(500, 0, 200, 100), nullptr, 0));
+    struct SCase
+    {
+        const char* pcName;
+        Qt::WindowModality kModality; // of the modal window; NonModal: not shown
+        CWnd* pOwner;
+        CWnd* pOver;
+    };
+    const SCase kCases[] = {
+        {"nothing modal", Qt::NonModal, &wndFrame, &wndFrame},
+        {"the frame under the modal window", Qt::ApplicationModal, &wndFrame, &wndModal},
+        {"another window under the modal window", Qt::ApplicationModal, &wndOther, &wndModal},
+        {"the modal window's own", Qt::ApplicationModal, &wndModal, &wndModal},
+        {"a window the modal one owns", Qt::ApplicationModal, &wndOwned, &wndOwned},
+        {"the frame under a window-modal one", Qt::WindowModal, &wndFrame, &wndModal},
+        {"a window beside a window-modal one", Qt::WindowModal, &wndOther, &wndOther},
+    };
+    for (const SCase& c : kCases)
+    {
+        SCOPED_TRACE(c.pcName);
+        if (c.kModality != Qt::NonModal)
+        {
+            wndModal.GetWidget()->setWindowModality(c.kModality);
+            wndModal.GetWidget()->show();
+        }
+        QWidget* pParent = nullptr;
+        PressWhenShown(
+            [&](QMessageBox* pBox)
+            {
+                pParent = pBox->parentWidget();
+                pBox->button(QMessageBox::Ok)->click();
+            });
+        EXPECT_EQ(MessageBox(c.pOwner, "Text", "Plennix", MB_OK), IDOK);
+        EXPECT_EQ(pParent, c.pOver->GetWidget());
+        wndModal.GetWidget()->hide();
+    }
+}
+
 TEST(MessageBoxTest, EnterPressesTheDefaultButtonTheTypeNames)
 {
     struct SCase

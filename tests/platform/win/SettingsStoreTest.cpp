@@ -689,3 +689,55 @@ TEST(SettingsStore, ALinkIsCheckedAndWrittenBesideTheFileItNames)
         EXPECT_EQ(kKept, kFolder.Names("kept")) << "no temporary file left";
     }
 }
+
+// What is left to tell of the writes the file refused: a refusal that a
+// later write made good is not; the last write's is; after the mark (the
+// close), the first refused since it, whatever came after. A value refused
+// by its own rule is no refusal of the file's.
+TEST(SettingsStore, ARefusedWriteIsToldUnlessALaterOneMadeItGood)
+{
+    // One character a step: 'w' a write made, 'r' one the file refuses (it
+    // is read only then), 'v' a value too long to be written, '|' the mark.
+    const struct
+    {
+        const char* pcSteps;
+        bool bTold;
+    } kRows[] = {
+        {"", false},      // nothing written
+        {"r", true},      // the only write refused
+        {"rw", false},    // refused, then made good
+        {"wr", true},     // the last write refused
+        {"rv", true},     // a value refused by its rule touches no file
+        {"wv", false},    // nor is it told
+        {"r|", true},     // the close wrote nothing: the last write's
+        {"rw|", false},   // the same, made good before the close
+        {"r|w", false},   // the close made good what the run lost
+        {"w|rw", true},   // the close's write refused, a later one made
+        {"w|r|w", false}, // a new mark starts again
+    };
+    for (const auto& kRow : kRows)
+    {
+        SCOPED_TRACE(kRow.pcSteps);
+        CTempFolder kFolder;
+        const std::string kPath = kFolder.Write("profile.settings", "");
+        CSettingsStore kStore(kPath, false);
+        int nStep = 0;
+        for (const char* pc = kRow.pcSteps; *pc != '\0'; ++pc)
+        {
+            const std::string kName = "V" + std::to_string(nStep++);
+            ASSERT_EQ(0, chmod(kPath.c_str(), *pc == 'r' ? 0444 : 0644));
+            if (*pc == '|')
+                kStore.MarkWrites();
+            else if (*pc == 'v')
+                EXPECT_NE(ERROR_SUCCESS,
+                          kStore.WriteString("S", kName,
+                                             std::string(CSettingsFile::MAX_VALUE_BYTES + 1, 'x')));
+            else
+                EXPECT_EQ(*pc == 'r' ? ERROR_ACCESS_DENIED : ERROR_SUCCESS,
+                          kStore.WriteString("S", kName, "x"));
+        }
+        std::string kWhy;
+        EXPECT_EQ(kRow.bTold ? ERROR_ACCESS_DENIED : ERROR_SUCCESS, kStore.GetWriteFailure(&kWhy));
+        EXPECT_EQ(kRow.bTold ? kPath + ": read only" : "", kWhy);
+    }
+}

@@ -1,50 +1,29 @@
 // The main frame over the window layer, on the offscreen platform: its
 // parts and where they sit, commands through their rules whatever their
-// source, the panel column, dropped files, placement, a close held while a
-// pipeline runs, and a second start's hand-over.
+// source, placement, the menus and the language, the services the later
+// commands reach, the status bar and the pane keys.
 
 #include "app/shell/ui/MainFrame.h"
 
-#include "FrameTestPanel.h"
-#include "ProgramFixtures.h"
+#include "MainFrameFixture.h"
 #include "app/enhance/PanelControls.h"
-#include "app/enhance/QRZVAppView.h"
-#include "app/res/FrameResources.h"
-#include "app/res/ProgramResources.h"
 #include "app/res/ResourceIds.h"
-#include "app/shell/QRZVAppDoc.h"
 #include "app/shell/StatusTexts.h"
-#include "app/shell/TwainTestUtil.h"
 #include "app/shell/ui/AboutDlg.h"
-#include "app/shell/ui/DisplayWnd.h"
-#include "app/shell/ui/EventPump.h"
-#include "app/shell/ui/FileDialogs.h"
-#include "app/shell/ui/MessageService.h"
 #include "app/shell/ui/ViewWnd.h"
-#include "localization/Localization.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/DialogWnd.h"
-#include "platform/ui/FileDialog.h"
 #include "platform/ui/Icon.h"
-#include "platform/ui/InputState.h"
-#include "platform/ui/MessageBox.h"
-#include "platform/ui/ResourceScript.h"
-#include "platform/win/SettingsStore.h"
 #include "support/DialogDriving.h"
 #include "support/Screenshot.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QDropEvent>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QMimeData>
 #include <QScreen>
-#include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <cups/cups.h>
@@ -54,158 +33,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace
-{
-struct SBox
-{
-    std::string m_kText;
-    std::string m_kCaption;
-};
-
-class MainFrameTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        CInputState::Reset();
-        InstallProgramResources();
-        ASSERT_TRUE(LoadResourceScript(GetFrameResourceScript()));
-        ASSERT_TRUE(RegisterMainFrameClass(false));
-        ASSERT_TRUE(RegisterMainFrameClass(true));
-        ASSERT_TRUE(m_kTable.SetFile(PLENNIX_BIN_DIR "language.txt"));
-        m_pProfile = std::make_unique<CSettingsStore>(m_kFolder / "profile.settings", false);
-        SetMessageBoxResponder(
-            [this](const std::string& text, const std::string& caption, UINT type) -> int
-            {
-                m_kBoxes.push_back({text, caption});
-                // The save question is answered No unless a test says otherwise.
-                return (type & 0x0F) == MB_YESNOCANCEL ? m_iQuestionAnswer : IDOK;
-            });
-    }
-
-    void TearDown() override
-    {
-        CloseFrame();
-        SetMessageBoxResponder([](const std::string&, const std::string&, UINT) { return IDOK; });
-        SetFileDialogResponder(nullptr);
-        SetFileDialogHook(nullptr);
-    }
-
-    // The frame of a mode, made and shown, with the document wired to it.
-    void MakeFrame(bool whiteboard)
-    {
-        m_kApp.m_pDocument = &m_kDocument;
-        SMainFrameContext context;
-        context.m_pApp = &m_kApp;
-        context.m_pDocument = &m_kDocument;
-        context.m_pTable = &m_kTable;
-        context.m_bLanguageLoaded = true;
-        context.m_pMessages = &m_kMessages;
-        context.m_pPump = &m_kPump;
-        context.m_pProfile = m_pProfile.get();
-        context.m_kPanelFactory =
-            m_bProgramPanels ? ProgramPanelFactory() : TestPanelFactory(&m_pPanel);
-        context.m_kOnDestroyed = [this]() { ++m_iDestroyed; };
-        context.m_kProgramFolder = m_kProgramFolder;
-        context.m_kMachineSettings = m_kMachineSettings;
-        context.m_kScannerFactory = [this]()
-        { return std::make_unique<CScriptedManager>(m_kScanner); };
-        m_pFrame = std::make_unique<CMainFrame>(whiteboard, std::move(context));
-        ASSERT_TRUE(m_pFrame->LoadFrame("Plennix"));
-        m_kMessages.SetOwner(m_pFrame.get());
-        m_kDialogs.SetOwner(m_pFrame.get());
-        CQRZVAppDoc::SHosts hosts;
-        hosts.m_pView = m_pFrame->GetView();
-        hosts.m_pFrame = m_pFrame.get();
-        hosts.m_pApp = &m_kApp;
-        hosts.m_pDialogs = &m_kDialogs;
-        hosts.m_pMessages = &m_kMessages;
-        hosts.m_pLocalization = &m_kTable;
-        m_kDocument.Attach(hosts);
-        m_pFrame->ShowWindow(SW_SHOW);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pFrame->GetWidget()));
-    }
-
-    void CloseFrame()
-    {
-        m_kDocument.Attach(CQRZVAppDoc::SHosts());
-        m_pFrame.reset();
-    }
-
-    // A book or board photo in the test's folder, opened as the document.
-    std::string OpenPhoto(bool whiteboard)
-    {
-        const std::string path = m_kFolder / (whiteboard ? "board.jpg" : "book.jpg");
-        EXPECT_TRUE(whiteboard ? MakeBoardPhoto(path) : MakeBookPhoto(path));
-        EXPECT_TRUE(m_kApp.OpenDocumentFile(path));
-        return path;
-    }
-
-    CQRZVAppView& View() { return *m_pFrame->GetView(); }
-    CDisplayWnd& Display() { return *m_pFrame->GetDisplayWnd(); }
-
-    static RECT WindowRectOf(CWnd* wnd)
-    {
-        RECT rc;
-        wnd->GetWindowRect(&rc);
-        return rc;
-    }
-    static int Width(const RECT& rc) { return rc.right - rc.left; }
-    static int Height(const RECT& rc) { return rc.bottom - rc.top; }
-
-    void TypeOn(QWidget* target, int key, Qt::KeyboardModifiers modifiers, const QString& text)
-    {
-        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-        QApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-        QApplication::sendEvent(target, &release);
-        CInputState::Reset();
-    }
-
-    void DropOnPicture(const std::vector<std::string>& paths)
-    {
-        QList<QUrl> urls;
-        for (const std::string& path : paths)
-            urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
-        QMimeData data;
-        data.setUrls(urls);
-        QWidget* client = Display().GetClientWidget();
-        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton,
-                              Qt::NoModifier);
-        QApplication::sendEvent(client, &enter);
-        ASSERT_TRUE(enter.isAccepted());
-        QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(client, &drop);
-    }
-
-    std::vector<std::string> BoxTexts() const
-    {
-        std::vector<std::string> texts;
-        for (const SBox& box : m_kBoxes)
-            texts.push_back(box.m_kText);
-        return texts;
-    }
-
-    CTempFolder m_kFolder;
-    CKDLocalization m_kTable;
-    std::unique_ptr<CSettingsStore> m_pProfile;
-    CMessageService m_kMessages{&m_kTable};
-    CEventPump m_kPump;
-    CFileDialogs m_kDialogs{SDialogTexts{&m_kTable, false}};
-    CFakeApp m_kApp;
-    CQRZVAppDoc m_kDocument;
-    std::unique_ptr<CMainFrame> m_pFrame;
-    CFrameTestPanel* m_pPanel = nullptr;
-    int m_iDestroyed = 0;
-    std::vector<SBox> m_kBoxes;
-    int m_iQuestionAnswer = IDNO;
-    STwainScript m_kScanner;
-    std::string m_kProgramFolder = PLENNIX_BIN_DIR;
-    std::string m_kMachineSettings = PLENNIX_BIN_DIR "Plennix.settings";
-    bool m_bProgramPanels = false;
-};
-} // namespace
 
 TEST_F(MainFrameTest, TheViewFillsTheFrameAndThePanelColumnOpensBesideIt)
 {
@@ -401,74 +228,6 @@ TEST_F(MainFrameTest, ADamagedPlacementIsBoundedByTheScreen)
     EXPECT_LE(placement.rcNormalPosition.bottom - placement.rcNormalPosition.top, screen.height());
 }
 
-TEST_F(MainFrameTest, FilesDroppedOnThePictureOpenUnlessAVisitIsOpen)
-{
-    ASSERT_NO_FATAL_FAILURE(MakeFrame(true));
-    const std::string first = OpenPhoto(true);
-    const std::string second = m_kFolder / "second.bmp";
-    ASSERT_TRUE(WritePicture(second, 320, 200, Gradient()));
-    DropOnPicture({second});
-    EXPECT_EQ(m_kDocument.m_strPathName, second);
-    EXPECT_EQ(View().m_pOriginalImage->m_kPixels.m_iWidth, 320);
-
-    m_pFrame->SendCommand(ID_EDIT_ZV);
-    ASSERT_EQ(m_pFrame->m_bPanelShown, 1);
-    m_kBoxes.clear();
-    DropOnPicture({first});
-    EXPECT_EQ(m_kDocument.m_strPathName, second);
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{m_kTable.GetString("ID_MESSAGE_MODTHREAD")});
-}
-
-// What the hand-over's judge lets through (QRZVAppAppTest drives the judge).
-TEST_F(MainFrameTest, ASecondStartsFileOpensHereAndAFolderOpensTheDialogThere)
-{
-    ASSERT_NO_FATAL_FAILURE(MakeFrame(false));
-    OpenPhoto(false);
-    const std::string other = m_kFolder / "other.bmp";
-    ASSERT_TRUE(WritePicture(other, 200, 150, Gradient()));
-    m_pFrame->ShowWindow(SW_MINIMIZE);
-    m_pFrame->OnHandOver(other);
-    EXPECT_FALSE(m_pFrame->IsIconic()) << "the window comes up for a second start";
-    EXPECT_EQ(m_kDocument.m_strPathName, other);
-
-    std::string initialFolder;
-    SetFileDialogResponder(
-        [&](CFileDialog& dialog)
-        {
-            initialFolder = dialog.m_ofn.strInitialDir;
-            return IDCANCEL;
-        });
-    m_pFrame->OnHandOver(m_kFolder.Path());
-    EXPECT_EQ(initialFolder, m_kFolder.Path());
-}
-
-TEST_F(MainFrameTest, AClosingDuringAPipelineWaitsUntilItHasReturned)
-{
-    ASSERT_NO_FATAL_FAILURE(MakeFrame(false));
-    OpenPhoto(false);
-    m_pFrame->SendCommand(ID_EDIT_QR);
-    // The window is closed while the book pipeline pumps its events.
-    bool closeSent = false;
-    bool aliveAfterClose = false;
-    m_pPanel->m_kOnProgress = [&]()
-    {
-        if (closeSent)
-            return;
-        closeSent = true;
-        QTimer::singleShot(0, [&]() { m_pFrame->GetWidget()->close(); });
-        QTimer::singleShot(0, [&]() { aliveAfterClose = m_pFrame->IsWindow(); });
-    };
-    m_pPanel->m_kLogic.Next(); // the book panel's Next runs the pipeline
-    ASSERT_TRUE(closeSent);
-    EXPECT_TRUE(aliveAfterClose) << "the close waited for the pipeline";
-    EXPECT_EQ(m_pFrame->m_bClosePending, 0);
-    EXPECT_TRUE(m_pFrame->IsWindow()) << "not under the panel's handler either";
-    EXPECT_NE(View().m_pProcessedImage, nullptr);
-    // Once the handlers have returned the close is carried out.
-    EXPECT_TRUE(QTest::qWaitFor([&]() { return !m_pFrame->IsWindow(); }, 3000));
-    EXPECT_EQ(m_iDestroyed, 1);
-}
-
 TEST_F(MainFrameTest, TheMenusTakeTheTextsOfTheLanguage)
 {
     ASSERT_NO_FATAL_FAILURE(MakeFrame(false));
@@ -571,26 +330,6 @@ TEST_F(MainFrameTest, ThePrintingServiceNotRunningIsToldOverTheFrame)
     EXPECT_LE(std::abs(boxArea.center().x() - frameArea.center().x()), 1);
     EXPECT_LE(std::abs(boxArea.center().y() - frameArea.center().y()), 1);
     EXPECT_EQ(m_pFrame->m_bPrinting, 0);
-}
-
-TEST_F(MainFrameTest, AClosingAskedForUnderADialogWaitsUntilTheDialogHasEnded)
-{
-    ASSERT_NO_FATAL_FAILURE(MakeFrame(true));
-    bool aliveUnderDialog = false;
-    CDialog::SetModalHook(
-        [&](CDialog* dialog)
-        {
-            // A desktop's close request arrives while the About box is up.
-            m_pFrame->CloseWhenIdle();
-            QTest::qWait(200);
-            aliveUnderDialog = m_pFrame->IsWindow() && dialog->IsWindow();
-            dialog->EndDialog(IDOK);
-        });
-    m_pFrame->SendCommand(ID_APP_ZV_ABOUT);
-    CDialog::SetModalHook(nullptr);
-    EXPECT_TRUE(aliveUnderDialog);
-    EXPECT_TRUE(QTest::qWaitFor([&]() { return !m_pFrame->IsWindow(); }, 3000));
-    EXPECT_EQ(m_iDestroyed, 1);
 }
 
 namespace
@@ -833,206 +572,4 @@ TEST_F(MainFrameTest, NoCommandOfTheMenusSaysItIsNotAvailable)
         CDialog::SetModalHook(nullptr);
         CloseFrame();
     }
-}
-
-namespace
-{
-QToolButton* ToolButton(CMainFrame& frame, int index)
-{
-    return qobject_cast<QToolButton*>(frame.GetToolBar().GetButtonWidget(index));
-}
-
-// Every button's state is its command's rule, whatever the frame's state.
-void ExpectButtonsFollowTheRules(CMainFrame& frame, const char* when)
-{
-    frame.UpdateToolBar();
-    CToolBarEx& bar = frame.GetToolBar();
-    for (int i = 0; i < bar.GetCount(); ++i)
-    {
-        const UINT id = bar.GetItemID(i);
-        if (id == 0)
-            continue;
-        EXPECT_EQ(bar.IsButtonEnabled(i), frame.CMainFrameCore::IsCommandEnabled(id))
-            << "button " << i << " (" << id << ") " << when;
-        EXPECT_EQ(ToolButton(frame, i)->isEnabled(), bar.IsButtonEnabled(i)) << "button " << i;
-    }
-}
-} // namespace
-
-TEST_F(MainFrameTest, TheToolbarSitsAboveTheViewWithTheModesButtons)
-{
-    for (bool board : {false, true})
-    {
-        ASSERT_NO_FATAL_FAILURE(MakeFrame(board));
-        CMainFrame& frame = *m_pFrame;
-        CToolBarEx& bar = frame.GetToolBar();
-        ASSERT_TRUE(bar.IsWindow());
-        EXPECT_EQ(bar.GetDlgCtrlID(), (int)AFX_IDW_TOOLBAR);
-        EXPECT_EQ(bar.GetCount(), 21);
-        EXPECT_EQ(bar.GetItemID(TOOLBAR_LABEL_INDEX), board ? ID_EDIT_ZV : ID_EDIT_QR);
-        EXPECT_EQ(ToolButton(frame, TOOLBAR_LABEL_INDEX)->text().toStdString(),
-                  m_kTable.GetString(board ? "ID_EDIT_ZV" : "ID_EDIT_QR"));
-        EXPECT_EQ(ToolButton(frame, TOOLBAR_LABEL_INDEX)->toolButtonStyle(),
-                  Qt::ToolButtonTextBesideIcon);
-        EXPECT_EQ(bar.GetBitmapSize().cx, 24);
-        EXPECT_EQ(bar.GetBitmapSize().cy, 24);
-        EXPECT_TRUE(ToolButton(frame, TOOLBAR_HAND_INDEX)->isCheckable());
-        EXPECT_TRUE(ToolButton(frame, TOOLBAR_SELECT_INDEX)->isCheckable());
-        EXPECT_FALSE(ToolButton(frame, 0)->isCheckable());
-
-        // The bar spans the top; the view starts under it and the display
-        // area is what is left.
-        RECT bar_rc, view;
-        bar.GetWindowRect(&bar_rc);
-        view = WindowRectOf(frame.GetViewWnd());
-        EXPECT_EQ(view.top, bar_rc.bottom);
-        EXPECT_GE(Height(bar_rc), 24);
-        EXPECT_EQ(frame.m_rcDisplay.bottom, Height(view));
-        GrabScreenshot(bar.GetWidget(), board ? "toolbar_whiteboard" : "toolbar_book");
-        ExpectButtonsFollowTheRules(frame, "with nothing loaded");
-        EXPECT_FALSE(bar.IsButtonEnabled(4) && board) << "no scanning in whiteboard mode";
-        // While a scanner's own dialog runs the bar is disabled with the menus.
-        frame.SetInterfaceEnabled(false);
-        EXPECT_FALSE(bar.IsWindowEnabled());
-        EXPECT_FALSE(ToolButton(frame, 0)->isEnabled());
-        frame.SetInterfaceEnabled(true);
-        EXPECT_TRUE(bar.IsWindowEnabled());
-        CloseFrame();
-    }
-}
-
-TEST_F(MainFrameTest, EveryToolbarButtonMeetsItsCommandsRule)
-{
-    ASSERT_NO_FATAL_FAILURE(MakeFrame(false));
-    CMainFrame& frame = *m_pFrame;
-    ExpectButtonsFollowTheRules(frame, "with nothing loaded");
-    OpenPhoto(false);
-    ExpectButtonsFollowTheRules(frame, "with a picture");
-    EXPECT_TRUE(frame.GetToolBar().IsButtonEnabled(6));
-
-    // A button that still looks enabled after the state changed behind the
-    // bar's back does nothing: the press meets the rule first.
-    frame.m_bPanelShown = 1;
-    ASSERT_TRUE(ToolButton(frame, 6)->isEnabled());
-    QTest::mouseClick(ToolButton(frame, 6), Qt::LeftButton);
-    EXPECT_EQ(frame.m_nRotation, 0);
-    EXPECT_FALSE(ToolButton(frame, 6)->isEnabled()) << "the press brought the bar up to date";
-    frame.m_bPanelShown = 0;
-    frame.UpdateToolBar();
-
-    // The enhancement button opens the visit, which disables the picture's
-    // commands on the bar.
-    QTest::mouseClick(ToolButton(frame, TOOLBAR_LABEL_INDEX), Qt::LeftButton);
-    ASSERT_EQ(frame.m_bPanelShown, 1);
-    ExpectButtonsFollowTheRules(frame, "during a visit");
-    GrabScreenshot(frame.GetWidget(), "main_frame_book_visit_toolbar");
-
-    m_pPanel->m_kLogic.OnCancel();
-    ExpectButtonsFollowTheRules(frame, "after the visit");
-    QTest::mouseClick(ToolButton(frame, 6), Qt::LeftButton);
-    EXPECT_EQ(frame.m_nRotation, 1) << "Rotate Clockwise from the toolbar";
-    QTest::mouseClick(ToolButton(frame, 7), Qt::LeftButton);
-    EXPECT_EQ(frame.m_nRotation, 0) << "Rotate Counterclockwise from the toolbar";
-}
-
-TEST_F(MainFrameTest, HandToolAndSelectAreCheckButtonsThatFollowTheFrame)
-{
-    ASSERT_NO_FATAL_FAILURE(MakeFrame(true));
-    CMainFrame& frame = *m_pFrame;
-    OpenPhoto(true);
-    // Zoom in from the toolbar until the picture outgrows the window.
-    const float fitted = Display().GetZoom();
-    for (int i = 0; i < 8 && !frame.m_bHandEnabled; ++i)
-        QTest::mouseClick(ToolButton(frame, 15), Qt::LeftButton);
-    ASSERT_EQ(frame.m_bHandEnabled, 1) << fitted << " " << Display().GetZoom();
-    QToolButton* hand = ToolButton(frame, TOOLBAR_HAND_INDEX);
-    QToolButton* select = ToolButton(frame, TOOLBAR_SELECT_INDEX);
-    ASSERT_TRUE(hand->isEnabled());
-    EXPECT_FALSE(hand->isChecked());
-    QTest::mouseClick(hand, Qt::LeftButton);
-    EXPECT_EQ(frame.m_bPointToolActive, 0);
-    EXPECT_TRUE(hand->isChecked());
-    QTest::mouseClick(hand, Qt::LeftButton);
-    EXPECT_EQ(frame.m_bPointToolActive, 1);
-    EXPECT_FALSE(hand->isChecked());
-
-    // In the panel's point step Select is checked; the hand tool takes the
-    // mouse and the check, Select gives it back.
-    EXPECT_FALSE(select->isEnabled());
-    QTest::mouseClick(ToolButton(frame, TOOLBAR_LABEL_INDEX), Qt::LeftButton);
-    ASSERT_EQ(frame.m_bBoardPointStep, 1);
-    EXPECT_TRUE(select->isEnabled());
-    EXPECT_TRUE(select->isChecked());
-    if (frame.m_bHandEnabled)
-    {
-        QTest::mouseClick(hand, Qt::LeftButton);
-        EXPECT_TRUE(hand->isChecked());
-        EXPECT_FALSE(select->isChecked());
-    }
-    frame.m_bSelectChecked = 0;
-    frame.UpdateToolBar();
-    EXPECT_FALSE(select->isChecked()) << "the frame's state, not the button's";
-    QTest::mouseClick(select, Qt::LeftButton);
-    EXPECT_EQ(frame.m_bSelectChecked, 1);
-    EXPECT_EQ(frame.m_bPointToolActive, 1);
-    EXPECT_TRUE(select->isChecked());
-    EXPECT_FALSE(hand->isChecked());
-}
-
-TEST_F(MainFrameTest, TheToolbarsServicesReachTheirHandlers)
-{
-    // No print-preview library and no help pages here.
-    m_kProgramFolder = m_kFolder.Path() + "/";
-    ASSERT_NO_FATAL_FAILURE(MakeFrame(false));
-    CMainFrame& frame = *m_pFrame;
-    OpenPhoto(false);
-    GrabScreenshot(frame.GetWidget(), "main_frame_book_picture");
-
-    std::vector<std::string> dialogs;
-    CDialog::SetModalHook(
-        [&](CDialog* dialog)
-        {
-            dialogs.push_back(dialog->GetWindowText());
-            dialog->EndDialog(IDCANCEL);
-        });
-    QTest::mouseClick(ToolButton(frame, 8), Qt::LeftButton);
-    QTest::mouseClick(ToolButton(frame, 9), Qt::LeftButton);
-    CDialog::SetModalHook(nullptr);
-    EXPECT_EQ(dialogs, (std::vector<std::string>{m_kTable.GetString("IDD_DIALOG1_ADJCOLORLV"),
-                                                 m_kTable.GetString("IDD_DIALOG_ADJCOLORBLN")}));
-
-    m_kBoxes.clear();
-    QTest::mouseClick(ToolButton(frame, 3), Qt::LeftButton);
-    QTest::mouseClick(ToolButton(frame, 20), Qt::LeftButton);
-    ASSERT_EQ(m_kBoxes.size(), 2u);
-    EXPECT_EQ(m_kBoxes[0].m_kText, "Halvesk Load Fail!");
-    EXPECT_NE(m_kBoxes[1].m_kText.find(m_kFolder.Path()), std::string::npos) << m_kBoxes[1].m_kText;
-
-    // Scan Image opens the scanner's default source.
-    ASSERT_TRUE(frame.GetToolBar().IsButtonEnabled(4));
-    QTest::mouseClick(ToolButton(frame, 4), Qt::LeftButton);
-    EXPECT_TRUE(std::any_of(m_kScanner.log.begin(), m_kScanner.log.end(),
-                            [](const std::string& entry)
-                            { return entry.rfind("OpenSource", 0) == 0; }));
-}
-
-TEST_F(MainFrameTest, ALanguageChangeRetextsTheToolbarsTips)
-{
-    ASSERT_NO_FATAL_FAILURE(MakeFrame(false));
-    CToolBarEx& bar = m_pFrame->GetToolBar();
-    const std::string english = bar.GetToolTipText(ID_EDIT_RCW);
-    EXPECT_EQ(english, m_kTable.GetString("ID_TOOLTIP_ROTATE_CW"));
-    EXPECT_FALSE(english.empty());
-    EXPECT_EQ(bar.GetToolTipText(ID_VIEW_SELECT), m_kTable.GetString("IDS_TOOLTIP_SELECT"));
-    EXPECT_EQ(bar.GetToolTipText(ID_EDIT_QR), m_kTable.GetString("ID_EDIT_QR"));
-
-    m_kTable.SetLanguage("FRENCH");
-    for (const SToolBarTip& tip : ToolBarTips(false))
-    {
-        EXPECT_EQ(bar.GetToolTipText(tip.m_uiCommand), m_kTable.GetString(tip.m_pcKey))
-            << tip.m_pcKey;
-        EXPECT_EQ(ToolButton(*m_pFrame, tip.m_iIndex)->toolTip().toStdString(),
-                  m_kTable.GetString(tip.m_pcKey));
-    }
-    EXPECT_NE(bar.GetToolTipText(ID_EDIT_RCW), english);
 }

@@ -15,6 +15,7 @@
 #include "app/shell/ui/MainFrame.h"
 #include "engine/core/ClassFactory.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ResourceScript.h"
@@ -27,6 +28,7 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRect>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -43,6 +45,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -474,7 +477,8 @@ private:
 
 // A profile that the start finds writable but that cannot be written when
 // the program closes loses this run's settings: the user is told once, with
-// the file and the reason, and the file stays as it was.
+// the file and the reason, and the file stays as it was. A write of the run
+// that the close's writes made good is not told.
 TEST_F(QRZVAppAppTest, AProfileThatCannotBeWrittenAtTheCloseIsToldOnce)
 {
     // Values filling the profile up to a few bytes short of the limit.
@@ -497,18 +501,35 @@ TEST_F(QRZVAppAppTest, AProfileThatCannotBeWrittenAtTheCloseIsToldOnce)
         const char* name;
         std::string text;
         bool immutable; // made so before the start
-        bool readOnlyAfterStart;
-        const char* why;
+        // A write of the run's own: none, refused (the file read only for
+        // it) or made.
+        char runWrite;
+        bool readOnlyAtClose;
+        // Writable again once the window has gone: the close's recent-file
+        // list is made after its placement was refused.
+        bool listWritten;
+        const char* why; // null: nothing told
     };
     const SCase cases[] = {
-        {"a window placement would pass the size limit", nearlyFull.Format(), false, false,
-         ": too large for a settings file"},
-        {"made read only while the program runs", small, false, true, ": read only"},
-        {"made immutable", small, true, false, ": "},
+        {"a window placement would pass the size limit", nearlyFull.Format(), false, 0, false,
+         false, ": too large for a settings file"},
+        {"made read only while the program runs", small, false, 0, true, false, ": read only"},
+        {"made immutable", small, true, 0, false, false, ": "},
+        {"a write of the run made, then the close's refused", small, false, 'w', true, false,
+         ": read only"},
+        {"a write of the run refused, then the close's made", small, false, 'r', false, true,
+         nullptr},
+        {"the close's placement refused, its recent files made", small, false, 0, true, true,
+         ": read only"},
     };
     ASSERT_EQ(mkdir((m_kFolder / "config").c_str(), 0700), 0);
     const std::string photo = m_kFolder / "page.bmp";
     ASSERT_TRUE(WritePicture(photo, 300, 200, Gradient()));
+    const auto readProfile = [&]()
+    {
+        std::ifstream in(m_kOptions.m_kProfile, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -527,11 +548,24 @@ TEST_F(QRZVAppAppTest, AProfileThatCannotBeWrittenAtTheCloseIsToldOnce)
         m_kBoxes.clear();
         ASSERT_TRUE(Start({photo}));
         EXPECT_TRUE(m_kBoxes.empty()) << "the start cannot see it: " << m_kBoxes.front();
-        if (c.readOnlyAfterStart)
+        if (c.runWrite != 0)
+        {
+            // As the scanner's choice is kept while the program runs.
+            ASSERT_EQ(chmod(m_kOptions.m_kProfile.c_str(), c.runWrite == 'r' ? 0444 : 0600), 0);
+            EXPECT_EQ(m_pApp->GetProfile()->WriteString("Scanner", "Source", "test:0"),
+                      c.runWrite == 'r' ? ERROR_ACCESS_DENIED : ERROR_SUCCESS);
+            ASSERT_EQ(chmod(m_kOptions.m_kProfile.c_str(), 0600), 0);
+        }
+        if (c.readOnlyAtClose)
         {
             ASSERT_EQ(chmod(m_kOptions.m_kProfile.c_str(), 0444), 0);
         }
+        const std::string beforeClose = readProfile();
         EXPECT_EQ(CloseInTheLoop(Frame()), 0) << "the loop ends with the window";
+        if (c.readOnlyAtClose && c.listWritten)
+        {
+            ASSERT_EQ(chmod(m_kOptions.m_kProfile.c_str(), 0600), 0);
+        }
         // The first box is shown as the user sees it.
         int exitCode = -1;
         if (&c == &cases[0])
@@ -541,22 +575,34 @@ TEST_F(QRZVAppAppTest, AProfileThatCannotBeWrittenAtTheCloseIsToldOnce)
         EXPECT_EQ(exitCode, 0);
         const std::string notice = Text("ID_MESSAGE_PROFILENOTSAVED");
         m_pApp.reset();
-        ASSERT_EQ(m_kBoxes.size(), 1u) << "told once";
-        EXPECT_FALSE(notice.empty());
-        EXPECT_EQ(m_kBoxes[0].rfind(notice, 0), 0u) << m_kBoxes[0];
-        EXPECT_NE(m_kBoxes[0].find(m_kOptions.m_kProfile + c.why), std::string::npos)
-            << m_kBoxes[0];
-        std::ifstream in(m_kOptions.m_kProfile, std::ios::binary);
-        const std::string after((std::istreambuf_iterator<char>(in)),
-                                std::istreambuf_iterator<char>());
-        EXPECT_TRUE(after == c.text) << "the profile was written";
+        const std::string after = readProfile();
+        if (c.why)
+        {
+            ASSERT_EQ(m_kBoxes.size(), 1u) << "told once";
+            EXPECT_FALSE(notice.empty());
+            EXPECT_EQ(m_kBoxes[0].rfind(notice, 0), 0u) << m_kBoxes[0];
+            EXPECT_NE(m_kBoxes[0].find(m_kOptions.m_kProfile + c.why), std::string::npos)
+                << m_kBoxes[0];
+        }
+        else
+        {
+            EXPECT_TRUE(m_kBoxes.empty()) << m_kBoxes.front();
+        }
+        if (c.listWritten)
+        {
+            EXPECT_NE(after.find(photo), std::string::npos) << after;
+        }
+        else
+        {
+            EXPECT_TRUE(after == beforeClose) << "the profile was written";
+        }
         // The next start reads it and finds nothing to tell.
         immutable.reset();
         chmod(m_kOptions.m_kProfile.c_str(), 0600);
         m_kBoxes.clear();
         ASSERT_TRUE(Start({}));
         EXPECT_TRUE(m_kBoxes.empty()) << m_kBoxes.front();
-        EXPECT_EQ(m_pApp->GetRecentFiles()[0], "/p/kept.jpg");
+        EXPECT_EQ(m_pApp->GetRecentFiles()[0], c.listWritten ? photo : "/p/kept.jpg");
         m_pApp->ExitInstance(0);
         m_pApp.reset();
     }
@@ -702,10 +748,10 @@ TEST_F(QRZVAppAppTest, ASecondStartTheRunningWindowTellsAboutEndsWithoutABox)
 // A second start's file goes through this window's judge before it is
 // answered. While a visit is open this window shows its notice (the view's
 // flag set until it is closed with OK; a start meanwhile gets the same
-// answer and no second notice), opens nothing, and the second start ends
-// without a box. With a dialog, a colour dialog, the print or the About box
-// up, also beside a visit, the second start is answered busy and tells the
-// user itself; this window says nothing.
+// answer and no second notice), whatever else is up beside the visit, opens
+// nothing, and the second start ends without a box. With a dialog, a colour
+// dialog, the print or the About box up and no visit, the second start is
+// answered busy and tells the user itself; this window says nothing.
 TEST_F(QRZVAppAppTest, ASecondStartsFileIsJudgedHereBeforeItIsAnswered)
 {
     ASSERT_EQ(mkdir((m_kFolder / "run/plennix").c_str(), 0700), 0);
@@ -762,10 +808,17 @@ TEST_F(QRZVAppAppTest, ASecondStartsFileIsJudgedHereBeforeItIsAnswered)
     EXPECT_EQ(m_kBoxes, std::vector<std::string>{Text("ID_MESSAGE_MODTHREAD")});
     m_kBoxes.clear();
 
-    // The About box beside the visit: busy, and nothing shows here.
-    Frame().m_bAboutOpen = 1;
-    EXPECT_EQ(SecondStart(other), busy);
-    Frame().m_bAboutOpen = 0;
+    // The About box, a colour dialog or a dialog of the document beside the
+    // visit: told here all the same.
+    for (int* cause : {&Frame().m_bAboutOpen, &Frame().m_bColorDialogOpen,
+                       &m_pApp->GetDocument().m_bDialogShowing})
+    {
+        *cause = 1;
+        EXPECT_EQ(SecondStart(other), told);
+        *cause = 0;
+    }
+    EXPECT_EQ(m_kBoxes, std::vector<std::string>(3, Text("ID_MESSAGE_MODTHREAD")));
+    m_kBoxes.clear();
     ASSERT_NO_FATAL_FAILURE(Press(IDC_BOOK_CANCEL));
     ASSERT_EQ(Frame().m_bPanelShown, 0);
     for (int* cause : {&Frame().m_bColorDialogOpen, &Frame().m_bPrinting, &Frame().m_bAboutOpen,
@@ -781,6 +834,107 @@ TEST_F(QRZVAppAppTest, ASecondStartsFileIsJudgedHereBeforeItIsAnswered)
     // Free, the file is taken and opened.
     EXPECT_EQ(SecondStart(other), " 10");
     EXPECT_EQ(m_pApp->GetDocument().m_strPathName, other);
+}
+
+// A start during a visit while a modal window of this one is up (the About
+// box, the panel's own box): the notice goes over that window, where it is
+// seen and answered, and then the window under it is answered as ever.
+TEST_F(QRZVAppAppTest, ANoticeOverAnotherModalWindowIsShownOverItAndAnswered)
+{
+    ASSERT_EQ(mkdir((m_kFolder / "run/plennix").c_str(), 0700), 0);
+    m_kOptions.m_kRuntimeFolder = m_kFolder / "run/plennix";
+    const std::string photo = m_kFolder / "book.jpg";
+    const std::string other = m_kFolder / "other.bmp";
+    ASSERT_TRUE(MakeBookPhoto(photo));
+    ASSERT_TRUE(WritePicture(other, 200, 100, Gradient()));
+    ASSERT_TRUE(Start({photo}));
+    Frame().SendCommand(ID_EDIT_QR);
+    ASSERT_EQ(Frame().m_bPanelShown, 1);
+    QWidget* frame = Frame().GetWidget()->window();
+
+    // What a second start meets while the modal window is up.
+    struct SSeen
+    {
+        std::string answer, notice, modalText;
+        bool ownedByModal = false, onTop = false;
+        QRect modalArea, noticeArea;
+    };
+    const auto secondStartOver = [&](QWidget* modal, SSeen& seen, const std::string& shot)
+    {
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout,
+                         [&]()
+                         {
+                             auto* box =
+                                 qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                             if (!box || box == modal || !box->isVisible())
+                                 return;
+                             watch.stop();
+                             seen.notice = box->text().toStdString();
+                             seen.ownedByModal = box->parentWidget() == modal;
+                             seen.onTop = QApplication::activeModalWidget() == box;
+                             seen.modalArea =
+                                 QRect(modal->mapToGlobal(QPoint(0, 0)), modal->size());
+                             seen.noticeArea = QRect(box->mapToGlobal(QPoint(0, 0)), box->size());
+                             GrabScreenshotOver(frame, {modal, box}, shot);
+                             box->button(QMessageBox::Ok)->click();
+                         });
+        watch.start(20);
+        seen.answer = SecondStart(other);
+    };
+
+    const MessageBoxResponder recorder = SetMessageBoxResponder(nullptr);
+    SSeen about, panelBox;
+    CDialog::SetModalHook(
+        [&](CDialog* dialog)
+        {
+            secondStartOver(dialog->GetWidget(), about, "visit_notice_over_about");
+            dialog->EndDialog(IDOK);
+        });
+    Frame().SendCommand(ID_APP_QR_ABOUT);
+    CDialog::SetModalHook(nullptr);
+
+    // The panel's box: Next with points that make no shape.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout,
+                     [&]()
+                     {
+                         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                         if (!box || !box->isVisible())
+                             return;
+                         watch.stop();
+                         panelBox.modalText = box->text().toStdString();
+                         secondStartOver(box, panelBox, "visit_notice_over_panel_box");
+                         box->button(QMessageBox::Ok)->click();
+                     });
+    watch.start(20);
+    const POINT crossed[4] = {{10, 10}, {80, 60}, {80, 10}, {10, 60}};
+    ASSERT_TRUE(CQRZVAppView::SetMeshPoints(View().m_pQuadMesh, crossed, 0, 4));
+    if (View().m_pFoldMesh)
+    {
+        ASSERT_TRUE(CQRZVAppView::SetMeshPoints(View().m_pFoldMesh, crossed, 0, 4));
+    }
+    memcpy(View().m_ptFoldBand, crossed, sizeof(crossed));
+    ASSERT_NO_FATAL_FAILURE(Press(IDC_BOOK_NEXT));
+    watch.stop();
+    SetMessageBoxResponder(recorder);
+    EXPECT_EQ(panelBox.modalText, Text("ID_MESSAGE_CONTROLPOINT"));
+
+    for (const SSeen* seen : {&about, &panelBox})
+    {
+        SCOPED_TRACE(seen == &about ? "the About box" : "the panel's box");
+        EXPECT_EQ(seen->answer, "refused T 11");
+        EXPECT_EQ(seen->notice, Text("ID_MESSAGE_MODTHREAD"));
+        EXPECT_TRUE(seen->ownedByModal);
+        EXPECT_TRUE(seen->onTop);
+        EXPECT_TRUE(seen->modalArea.contains(seen->noticeArea.center()))
+            << seen->modalArea.x() << "," << seen->modalArea.y() << " " << seen->noticeArea.x()
+            << "," << seen->noticeArea.y();
+    }
+    EXPECT_EQ(Frame().m_bAboutOpen, 0);
+    EXPECT_EQ(View().m_bDropBusy, 0);
+    EXPECT_EQ(Frame().m_bPanelShown, 1);
+    EXPECT_EQ(m_pApp->GetDocument().m_strPathName, photo);
 }
 
 TEST_F(QRZVAppAppTest, AScannedPictureOpensAsAnUnsavedScanAndStaysOffTheRecentList)
