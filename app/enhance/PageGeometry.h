@@ -210,12 +210,6 @@ private:
     void ChooseBorderLines();
     void ChooseWholePageLines();
     int PreferOuterParallel(int top, int bottom, int maxGap) const;
-    // The edge box's extent along the normal of a line at theta: the spread
-    // of rho over the box, the measure the distance of two lines is taken in.
-    float EdgeBoxAcross(int theta) const;
-    // Whether line a and a near-parallel line at this rho distance from it lie
-    // far enough apart, across the edge box, to be opposite sides of a page.
-    bool IsPairApart(int a, int distance) const;
     void FindExtremeLines(int& pMin, int& pMax, int& qMin, int& qMax) const;
     bool IntersectCorners();
     bool AreCornersInside() const;

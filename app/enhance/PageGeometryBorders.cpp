@@ -19,9 +19,11 @@ constexpr int FAMILY_ANGLE = 2;
 constexpr int PAIR_ANGLE = 2;
 // Its other pair: lines within 90 +-2 degrees of both lines of the first.
 constexpr int PERPENDICULAR_SLACK = 2;
-// Opposite sides of a page lie at least this share of the edge box apart,
-// across them; two lines closer than that are one edge seen twice.
-constexpr float PAIR_MIN_SHARE = 0.25f;
+// Near-parallel lines closer than this many detection-copy pixels are one
+// edge seen twice, a degree or two apart. Measured on generated photos, such
+// lines lie up to 22 apart, the sides of a page a twentieth of the picture
+// wide 24 or more, whatever widens the edge box.
+constexpr int PAIR_MIN_GAP = 24;
 // Perpendicular candidates near upright (theta below 3 or above 175) are
 // ordered by |rho|, the others by rho.
 constexpr int UPRIGHT_BELOW = 3, UPRIGHT_ABOVE = 175;
@@ -34,23 +36,6 @@ constexpr int OUTER_GAIN_MIN = 1, OUTER_GAIN_MAX = 4;
 constexpr int OUTER_PAIR_ANGLE = 2, OUTER_SIDE_ANGLE = 6;
 
 } // namespace
-
-// Along the normal, as rho is: x cos theta + y sin theta spread over the
-// box's corners. Near upright this is about the box's width, near level its
-// height.
-float CPageGeometry::EdgeBoxAcross(int theta) const
-{
-    const RECT& b = m_rcEdgeBox;
-    if (b.right < b.left || b.bottom < b.top)
-        return 0.0f;
-    return (float)(b.right - b.left) * std::fabs(m_afCos[theta]) +
-           (float)(b.bottom - b.top) * std::fabs(m_afSin[theta]);
-}
-
-bool CPageGeometry::IsPairApart(int a, int distance) const
-{
-    return (float)distance >= PAIR_MIN_SHARE * EdgeBoxAcross(m_pkLines[a].m_iTheta);
-}
 
 // The top side moves to a merged candidate within maxGap degrees of it that
 // lies a little further out; the last such candidate wins. Only merged
@@ -123,7 +108,7 @@ void CPageGeometry::ChooseWholePageLines()
                 dist = std::abs(lines[i].m_iRho + lines[j].m_iRho);
             else
                 continue;
-            if (dist >= best && IsPairApart(i, dist))
+            if (dist >= best && dist >= PAIR_MIN_GAP)
                 best = dist, first = i, second = j;
         }
     }
@@ -208,7 +193,7 @@ void CPageGeometry::ChooseWholePageLines()
     const int across = AngleGap(lines[low].m_iTheta, lines[high].m_iTheta) < 90
                            ? std::abs(lines[low].m_iRho - lines[high].m_iRho)
                            : std::abs(lines[low].m_iRho + lines[high].m_iRho);
-    if (!IsPairApart(low, across))
+    if (across < PAIR_MIN_GAP)
         return;
 
     // The perpendicular pair becomes the other two sides.

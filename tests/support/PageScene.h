@@ -28,6 +28,10 @@ struct SPageScene
     // Light 4 x 4 specks on the desk, centred at these points: they widen the
     // edge box without making a line.
     std::vector<POINT> m_kSpecks;
+    // A flecked cloth desk: one desk pixel in 150 is a fibre this much lighter
+    // or darker (0: none). The fibres reach every border, so the edge box is
+    // the whole picture, yet lie too sparse to make a line.
+    int m_iFibres = 0;
 
     void SetQuad(const double corners[4][2])
     {
@@ -116,6 +120,8 @@ struct SPageScene
                     uint32_t hsh = (uint32_t)x * 73856093u ^ (uint32_t)y * 19349663u;
                     hsh ^= hsh >> 13;
                     v = 95 + (int)(hsh % 9) + (int)(6 * std::sin(y * 0.05));
+                    if (m_iFibres && (hsh >> 8) % 150 == 0)
+                        v += (hsh & 16) ? m_iFibres : -m_iFibres;
                 }
                 row[3 * x] = (BYTE)(v * 9 / 10);
                 row[3 * x + 1] = (BYTE)v;

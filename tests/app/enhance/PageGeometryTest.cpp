@@ -428,6 +428,8 @@ TEST(PageGeometry, OneEdgeSeenTwiceIsNoPair)
         int w, h;
         POINT page[4];
         std::vector<POINT> specks;
+        int fibres;
+        double boxWidths; // the edge box at least this many page widths wide
         int outline;
         double tolerance; // two detection-copy pixels
     } cases[] = {
@@ -438,17 +440,52 @@ TEST(PageGeometry, OneEdgeSeenTwiceIsNoPair)
          1200,
          {{300, 200}, {1300, 230}, {1280, 1050}, {320, 1020}},
          {},
+         0,
+         0,
          ACROSS,
          5},
+        // A page 18 % of the picture wide on a flecked cloth with crumbs: the
+        // fibres stretch the edge box over the whole picture.
+        {"small page on a textured desk",
+         640,
+         480,
+         {{250, 150}, {366, 148}, {368, 312}, {252, 314}},
+         {{120, 60}, {540, 420}, {600, 90}},
+         50,
+         5,
+         PAGE,
+         2},
         // The top side found twice and no other line paired with it.
-        {"top side twice", 640, 480, {{120, 70}, {520, 92}, {512, 420}, {128, 418}}, {}, WHOLE, 2},
+        {"top side twice",
+         640,
+         480,
+         {{120, 70}, {520, 92}, {512, 420}, {128, 418}},
+         {},
+         0,
+         0,
+         WHOLE,
+         2},
+        // Far from the picture's corner the lines of one side found at two
+        // angles lie furthest apart: here 21 pixels.
+        {"top side twice, 21 pixels apart",
+         640,
+         480,
+         {{485, 185}, {626, 183}, {611, 289}, {475, 306}},
+         {},
+         0,
+         0,
+         WHOLE,
+         2},
         // A page 140 wide; specks on the desk stretch the edge box across its
-        // sides to just under and to just over four times that.
+        // sides to just under and to just over four times that, and across a
+        // page 62 wide to ten times. Each page keeps its outline.
         {"sides just over a quarter of the box apart",
          640,
          480,
          {{250, 150}, {390, 146}, {394, 330}, {254, 334}},
          {{58, 240}, {582, 240}},
+         0,
+         3.5,
          PAGE,
          2},
         {"sides just under a quarter of the box apart",
@@ -456,7 +493,18 @@ TEST(PageGeometry, OneEdgeSeenTwiceIsNoPair)
          480,
          {{250, 150}, {390, 146}, {394, 330}, {254, 334}},
          {{30, 240}, {610, 240}},
-         ACROSS,
+         0,
+         4,
+         PAGE,
+         2},
+        {"sides a tenth of the box apart",
+         640,
+         480,
+         {{288, 195}, {350, 193}, {352, 285}, {290, 287}},
+         {{9, 240}, {631, 240}},
+         0,
+         10,
+         PAGE,
          2},
     };
     for (const auto& c : cases)
@@ -469,6 +517,7 @@ TEST(PageGeometry, OneEdgeSeenTwiceIsNoPair)
             corners[i][0] = c.page[i].x, corners[i][1] = c.page[i].y;
         s.SetQuad(corners);
         s.m_kSpecks = c.specks;
+        s.m_iFibres = c.fibres;
         CPixelBuffer photo, thumb;
         FillBuffer(photo, s);
         CPageGeometry geometry;
@@ -490,13 +539,10 @@ TEST(PageGeometry, OneEdgeSeenTwiceIsNoPair)
         // The outline covers the page.
         for (const POINT& p : c.page)
             EXPECT_GE(InsideBy(got, p.x, p.y), -c.tolerance) << p.x << "," << p.y;
-        if (!c.specks.empty())
-        {
-            // The fixture keeps the page's sides on its side of a quarter.
-            const RECT& box = geometry.GetEdgeBox();
-            const bool apart = 4 * (c.page[1].x - c.page[0].x) >= box.right - box.left;
-            EXPECT_EQ(c.outline == PAGE, apart) << "edge box " << box.left << ".." << box.right;
-        }
+        // The fixture's specks or desk widen the edge box as its name says.
+        const RECT& box = geometry.GetEdgeBox();
+        EXPECT_GE(box.right - box.left, c.boxWidths * (c.page[1].x - c.page[0].x))
+            << "edge box " << box.left << ".." << box.right;
         if (c.outline == PAGE)
         {
             for (int i = 0; i < 4; ++i)
