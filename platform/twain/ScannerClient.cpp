@@ -468,11 +468,17 @@ void CScannerClient::Reap(SHelper& rkHelper)
     if (!ReapScannerHelper(rkHelper.m_kProcess, iStatus))
         return;
     rkHelper.m_bReaped = true;
-    std::lock_guard<std::mutex> kGuard(m_kLock);
-    m_kPids.erase(rkHelper.m_uiId);
-    if (m_kEnded.size() >= KEPT_STATUSES)
-        m_kEnded.erase(m_kEnded.begin());
-    m_kEnded[iPid] = iStatus;
+    {
+        std::lock_guard<std::mutex> kGuard(m_kLock);
+        m_kPids.erase(rkHelper.m_uiId);
+        if (m_kEnded.size() >= KEPT_STATUSES)
+            m_kEnded.erase(m_kEnded.begin());
+        m_kEnded[iPid] = iStatus;
+    }
+    // A backend's child may still hold its socket, which then never ends:
+    // what the helper wrote before it went is taken, the rest is gone.
+    ReadAnswers(rkHelper);
+    Disconnect(rkHelper, SScanAnswer::GONE);
 }
 
 Clock::time_point CScannerClient::HeadDeadline(const SHelper& kHelper) const
