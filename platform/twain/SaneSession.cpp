@@ -38,15 +38,16 @@ uint64_t CSaneSession::GetGeneration() const
 
 void CSaneSession::Refresh()
 {
+    std::chrono::milliseconds kLimit;
     {
         std::lock_guard<std::mutex> kGuard(m_kStateLock);
         if (m_bLookingUp)
             return;
         m_bLookingUp = true;
+        kLimit = m_kLookupLimit;
     }
-    // No time limit: a backend probing the network may take its time, and
-    // nobody waits for it.
-    m_rkClient.Send(SCAN_LOOKUP, {}, 0, std::chrono::milliseconds(0),
+    const uint64_t uiHelper = m_rkClient.NewHelper();
+    m_rkClient.Send(SCAN_LOOKUP, {}, uiHelper, kLimit,
                     [this](const SScanAnswer& kAnswer)
                     {
                         TW_UINT16 usCondition = TWCC_BUMMER;
@@ -57,6 +58,8 @@ void CSaneSession::Refresh()
                             usCondition == TWCC_SUCCESS;
                         TakeAnswer(bAnswered, std::move(kFound));
                     });
+    // It answers the look-up, then ends.
+    m_rkClient.Retire(uiHelper);
 }
 
 void CSaneSession::EnsureLookup()
@@ -73,6 +76,18 @@ void CSaneSession::WaitForLookup()
 {
     std::unique_lock<std::mutex> kGuard(m_kStateLock);
     m_kLookupDone.wait(kGuard, [this] { return !m_bLookingUp; });
+}
+
+void CSaneSession::SetLookupLimit(std::chrono::milliseconds kLimit)
+{
+    std::lock_guard<std::mutex> kGuard(m_kStateLock);
+    m_kLookupLimit = kLimit;
+}
+
+std::chrono::milliseconds CSaneSession::GetLookupLimit() const
+{
+    std::lock_guard<std::mutex> kGuard(m_kStateLock);
+    return m_kLookupLimit;
 }
 
 int CSaneSession::AddListener(std::function<void()> kListener)

@@ -119,6 +119,14 @@ void CScannerClient::Post(SCommand kCommand)
     [[maybe_unused]] const ssize_t iWritten = write(m_iWake, &uiOne, sizeof(uiOne));
 }
 
+uint64_t CScannerClient::NewHelper()
+{
+    std::lock_guard<std::mutex> kGuard(m_kLock);
+    const uint64_t uiHelper = ++m_uiLastHelper;
+    m_kUnstarted.insert(uiHelper);
+    return uiHelper;
+}
+
 SScanTicket CScannerClient::Send(uint16_t usType, std::vector<uint8_t> kPayload, uint64_t uiHelper,
                                  std::chrono::milliseconds kRunLimit, AnswerHandler kOnAnswer)
 {
@@ -134,7 +142,10 @@ SScanTicket CScannerClient::Send(uint16_t usType, std::vector<uint8_t> kPayload,
         {
             // The client's thread starts it when it comes to the request.
             if (m_uiCurrent == 0)
+            {
                 m_uiCurrent = ++m_uiLastHelper;
+                m_kUnstarted.insert(m_uiCurrent);
+            }
             uiHelper = m_uiCurrent;
         }
         kCommand.m_uiId = m_uiNextId++;
@@ -259,7 +270,6 @@ CScannerClient::SHelper* CScannerClient::Find(uint64_t uiHelper)
 
 CScannerClient::SHelper* CScannerClient::Start(uint64_t uiHelper)
 {
-    m_uiLastStarted = uiHelper;
     std::vector<std::string> kOverrides;
     {
         std::lock_guard<std::mutex> kGuard(m_kLock);
@@ -305,7 +315,13 @@ void CScannerClient::Apply(SCommand& rkCommand)
     {
         // A helper asked for the first time is started; one asked again
         // after it went is gone for good.
-        if (!pkHelper && rkCommand.m_uiHelper > m_uiLastStarted && !m_bWinding)
+        bool bUnstarted = false;
+        if (!pkHelper && !m_bWinding)
+        {
+            std::lock_guard<std::mutex> kGuard(m_kLock);
+            bUnstarted = m_kUnstarted.erase(rkCommand.m_uiHelper) > 0;
+        }
+        if (bUnstarted)
             pkHelper = Start(rkCommand.m_uiHelper);
         if (!pkHelper || !pkHelper->m_bConnected || pkHelper->m_bRetiring)
         {
