@@ -1,7 +1,10 @@
 // The scanner helper this build made, started as the program starts it.
 #include "platform/twain/ScannerProcess.h"
 
+#include "platform/twain/SaneTestUtil.h"
 #include "platform/twain/ScanMessage.h"
+#include "platform/twain/ScanReplies.h"
+#include "platform/twain/ScannerClient.h"
 #include "support/RunProgram.h"
 #include "support/TestScanners.h"
 
@@ -22,38 +25,14 @@
 
 namespace
 {
-// The descriptors a process has open, and what each one is.
-std::map<int, std::string> Descriptors(pid_t pid)
-{
-    std::map<int, std::string> found;
-    const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
-    DIR* dir = opendir(folder.c_str());
-    if (!dir)
-        return found;
-    while (dirent* entry = readdir(dir))
-    {
-        // Not the listing's own descriptor.
-        if (entry->d_name[0] == '.' || (pid == getpid() && atoi(entry->d_name) == dirfd(dir)))
-            continue;
-        char target[512] = {};
-        const std::string link = folder + "/" + entry->d_name;
-        if (readlink(link.c_str(), target, sizeof target - 1) >= 0)
-            found[atoi(entry->d_name)] = target;
-    }
-    closedir(dir);
-    return found;
-}
-
-// Asks the helper for its device list and reads its answer: it is up and
-// serving.
-bool LooksUp(int socket)
+// Sends the helper one request and reads its answer, of the request's kind.
+bool Ask(int socket, uint16_t type, const std::vector<uint8_t>& payload, SScanMessage& answer)
 {
     std::vector<uint8_t> request;
-    AppendScanMessage(request, SCAN_LOOKUP, 1, {});
+    AppendScanMessage(request, type, 1, payload);
     if (send(socket, request.data(), request.size(), MSG_NOSIGNAL) != (ssize_t)request.size())
         return false;
     CScanMessageReader reader;
-    SScanMessage answer;
     while (!reader.Take(answer))
     {
         pollfd watch{socket, POLLIN, 0};
@@ -65,7 +44,15 @@ bool LooksUp(int socket)
             return false;
         reader.Feed(block, (size_t)got);
     }
-    return answer.m_usType == SCAN_DEVICES && answer.m_uiId == 1;
+    return answer.m_usType == ScanAnswerType(type) && answer.m_uiId == 1;
+}
+
+// Asks the helper for its device list and reads its answer: it is up and
+// serving.
+bool LooksUp(int socket)
+{
+    SScanMessage answer;
+    return Ask(socket, SCAN_LOOKUP, {}, answer);
 }
 
 // Waits for the process to end (its pidfd, else its status) and collects it.
@@ -151,13 +138,47 @@ TEST(ScannerProcess, AMissingHelperIsNotStarted)
     SScannerProcess process;
     EXPECT_FALSE(StartScannerHelper("/nonexistent/plennix-scanner", {}, process));
     EXPECT_EQ(-1, process.m_iSocket);
-    for (const auto& [fd, what] : Descriptors(getpid()))
-    {
-        const auto old = before.find(fd);
-        EXPECT_TRUE(old != before.end() && old->second == what) << fd << " " << what;
-    }
+    for (const auto& [fd, what] : NewDescriptors(before))
+        ADD_FAILURE() << fd << " " << what;
 
     std::string out;
     EXPECT_FALSE(TestProgram::Run({PLENNIX_SCANNER_HELPER}, out, true));
     EXPECT_NE(std::string::npos, out.find("started by the program only")) << out;
+}
+
+// The helper leads a process group of its own, apart from the program's, and
+// what a backend forked is in it: the child, which holds the helper's socket
+// and has no death signal, is ended with the helper, whether the helper was
+// killed or ended by itself and was collected.
+TEST(ScannerProcess, WhatABackendForkedEndsWithTheHelper)
+{
+    for (bool killed : {true, false})
+    {
+        SCOPED_TRACE(killed ? "killed" : "ended by itself");
+        CStallScanners stall;
+        SScannerProcess process;
+        ASSERT_TRUE(StartScannerHelper(PLENNIX_SCANNER_HELPER, stall.Environment(), process));
+        EXPECT_EQ(process.m_iPid, getpgid(process.m_iPid));
+        EXPECT_NE(getpgrp(), getpgid(process.m_iPid));
+        SScanMessage answer;
+        ASSERT_TRUE(
+            Ask(process.m_iSocket, SCAN_OPEN, EncodeScanOpen("plennixstall:deaf+child"), answer));
+        TW_UINT16 condition = TWCC_BUMMER;
+        SScanSettings settings;
+        ASSERT_TRUE(DecodeScanSettings(answer.m_kPayload, condition, settings));
+        ASSERT_EQ(TWCC_SUCCESS, condition);
+        ASSERT_EQ(1u, stall.Children().size());
+        const pid_t child = stall.Children()[0];
+        EXPECT_EQ(process.m_iPid, getpgid(child));
+
+        if (killed)
+            KillScannerHelper(process);
+        // Told the end of its input, it closes the device and ends.
+        close(process.m_iSocket);
+        int status = 0;
+        ASSERT_TRUE(WaitAndReap(process, status));
+        EXPECT_EQ(killed, WIFSIGNALED(status)) << status;
+        EXPECT_TRUE(WaitWithin(CScannerClient::EXIT_GRACE, [child] { return IsDead(child); }))
+            << "the backend's child outlived the helper";
+    }
 }
