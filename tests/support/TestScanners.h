@@ -70,10 +70,10 @@ public:
     {
         CScannerClient::Get().SetHelperEnvironment({});
         CSaneSession* session = CSaneSession::Get();
-        session->WaitForLookup();
+        WaitForTheLookUp();
         session->SetLookupLimit(CSaneSession::LOOKUP_LIMIT);
         session->Refresh();
-        session->WaitForLookup();
+        WaitForTheLookUp();
     }
     CStallScanners(const CStallScanners&) = delete;
     CStallScanners& operator=(const CStallScanners&) = delete;
@@ -88,6 +88,19 @@ public:
         unlink(Mark().c_str());
         CSaneSession::Get()->Refresh();
         return WaitForFile(Mark());
+    }
+    // Waits for the look-up under way to end; false when it did not in a
+    // test's time, as one past its limit would not.
+    static bool WaitForTheLookUp()
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (CSaneSession::Get()->IsLookingUp())
+        {
+            if (std::chrono::steady_clock::now() > until)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
     }
     // Waits until a helper is in the stalling backend's endless opening;
     // each opening is told once.

@@ -80,7 +80,7 @@ TEST(SaneSession, ALookUpPastItsLimitLeavesAKnownEmptyList)
 {
     CSaneSession* session = CSaneSession::Get();
     CStallScanners stall(-1, 300ms);
-    session->WaitForLookup();
+    ASSERT_TRUE(stall.WaitForTheLookUp());
     const uint64_t before = session->GetGeneration();
     const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(stall.StartLookUp());

@@ -284,7 +284,7 @@ TEST(ScanSourceDlgTest, ALookUpThatHangsEndsAndSearchAgainLooksAnew)
     CSaneManager manager{SScanLimits()};
     ASSERT_EQ(TWRC_SUCCESS, manager.OpenManager(STwIdentity(), &window));
     CSaneSession* session = CSaneSession::Get();
-    session->WaitForLookup();
+    ASSERT_TRUE(stall.WaitForTheLookUp());
 
     CDialog::ModalHook previous = CDialog::SetModalHook(
         [&](CDialog* pDialog)
