@@ -319,10 +319,11 @@ TEST_F(SaneManagerTest, ADeviceThatCannotBeOpenedAsksToCloseAndSaysWhy)
 }
 
 // A look-up that never comes back holds no opening back: the stored device
-// opens in a helper of its own and scans while the look-up still hangs.
+// opens in a helper of its own and scans while the look-up still hangs (its
+// limit, made shorter here, far beyond what the opening takes).
 TEST_F(SaneManagerTest, ALookUpThatHangsHoldsNoOpening)
 {
-    CStallScanners stall(-1, 5000ms);
+    CStallScanners stall(-1, 8000ms);
     window.stored = "test:0";
     ASSERT_TRUE(stall.StartLookUp());
     ASSERT_EQ(TWRC_SUCCESS, manager.GetDefaultSource(source));
