@@ -50,15 +50,16 @@ uint64_t CSaneSession::GetGeneration() const
 
 void CSaneSession::Refresh()
 {
+    std::chrono::milliseconds kLimit;
     {
         std::lock_guard<std::mutex> kGuard(m_kStateLock);
         if (m_bLookingUp)
             return;
         m_bLookingUp = true;
+        kLimit = m_kLookupLimit;
     }
-    // No time limit: a backend probing the network may take its time, and
-    // nobody waits for it.
-    m_rkClient.Send(SCAN_LOOKUP, {}, 0, std::chrono::milliseconds(0),
+    const uint64_t uiHelper = m_rkClient.NewHelper();
+    m_rkClient.Send(SCAN_LOOKUP, {}, uiHelper, kLimit,
                     [this](const SScanAnswer& kAnswer)
                     {
                         TW_UINT16 usCondition = TWCC_BUMMER;
@@ -71,6 +72,8 @@ void CSaneSession::Refresh()
                                    kAnswer.m_eEnd == SScanAnswer::NOT_STARTED ? kAnswer.m_kWhy
                                                                               : std::string());
                     });
+    // It answers the look-up, then ends.
+    m_rkClient.Retire(uiHelper);
 }
 
 void CSaneSession::EnsureLookup()
@@ -87,6 +90,18 @@ void CSaneSession::WaitForLookup()
 {
     std::unique_lock<std::mutex> kGuard(m_kStateLock);
     m_kLookupDone.wait(kGuard, [this] { return !m_bLookingUp; });
+}
+
+void CSaneSession::SetLookupLimit(std::chrono::milliseconds kLimit)
+{
+    std::lock_guard<std::mutex> kGuard(m_kStateLock);
+    m_kLookupLimit = kLimit;
+}
+
+std::chrono::milliseconds CSaneSession::GetLookupLimit() const
+{
+    std::lock_guard<std::mutex> kGuard(m_kStateLock);
+    return m_kLookupLimit;
 }
 
 int CSaneSession::AddListener(std::function<void()> kListener)

@@ -2,12 +2,16 @@
 // SANE's device list for the whole process. SANE itself runs in the scanner
 // helper (ScannerClient.h), never in the program: the look-up is a request
 // to it, answered on the client's thread, so nothing here waits for a
-// backend; the list is kept once known. A look-up the helper could not
-// answer (it failed, broke or went away) leaves a known, empty list; one
-// whose helper could not even be started says so, and why.
+// backend; the list is kept once known. Each look-up has a helper of its
+// own, which ends after it, so that a backend stuck in it holds no opening
+// back; past its limit that helper is killed. A look-up the helper could
+// not answer (it failed, broke, went away or ran out of time) leaves a
+// known, empty list; one whose helper could not even be started says so,
+// and why.
 
 #include "platform/twain/ScanDeviceList.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -19,6 +23,9 @@ class CScannerClient;
 class CSaneSession : public IScanDeviceList
 {
 public:
+    // Network backends' discovery takes tens of seconds at worst; a hung one is ended here.
+    static constexpr std::chrono::milliseconds LOOKUP_LIMIT{90000};
+
     // The session over the program's scanner helper; never null.
     static CSaneSession* Get();
 
@@ -38,6 +45,9 @@ public:
     uint64_t GetGeneration() const;
     // Waits for a running look-up to finish (tests; the program polls).
     void WaitForLookup();
+    // The limit of the look-ups started from now on (tests).
+    void SetLookupLimit(std::chrono::milliseconds kLimit);
+    std::chrono::milliseconds GetLookupLimit() const;
 
     // Callbacks run on the client's thread when a look-up finished. The id
     // given back removes one.
@@ -54,6 +64,7 @@ private:
     bool m_bKnown = false;
     bool m_bLookingUp = false;
     std::string m_kStartFailure;
+    std::chrono::milliseconds m_kLookupLimit = LOOKUP_LIMIT;
     uint64_t m_uiGeneration = 0;
     std::vector<std::pair<int, std::function<void()>>> m_kListeners;
     int m_iNextListener = 1;

@@ -124,7 +124,7 @@ std::unique_ptr<CSaneSource> CSaneSource::Open(const SScanDevice& kDevice,
     auto spHelper = std::make_shared<std::atomic<uint64_t>>(0);
     CScannerClient* pkClient = &rkClient;
     const SScanTicket kTicket = rkClient.Send(
-        SCAN_OPEN, EncodeScanOpen(kDevice.m_kName), 0, std::chrono::milliseconds(0),
+        SCAN_OPEN, EncodeScanOpen(kDevice.m_kName), 0, kLimits.m_kOpenLimit,
         [spState, spHelper, pkClient](const SScanAnswer& kAnswer)
         {
             TW_UINT16 usCondition = TWCC_BUMMER;
@@ -138,9 +138,15 @@ std::unique_ptr<CSaneSource> CSaneSource::Open(const SScanDevice& kDevice,
             spState->m_bOpening = false;
             if (!bRead || usCondition != TWCC_SUCCESS)
             {
+                // A device that does not answer in time reads as one that
+                // is not there.
                 spState->m_bOpenFailed = true;
-                spState->m_usOpenCondition =
-                    bRead && usCondition != TWCC_SUCCESS ? usCondition : (TW_UINT16)TWCC_BUMMER;
+                if (bRead)
+                    spState->m_usOpenCondition = usCondition;
+                else
+                    spState->m_usOpenCondition = kAnswer.m_eEnd == SScanAnswer::TIMED_OUT
+                                                     ? (TW_UINT16)TWCC_NODS
+                                                     : (TW_UINT16)TWCC_BUMMER;
             }
             else
                 spState->m_kSettings = std::move(kSettings);
@@ -148,6 +154,7 @@ std::unique_ptr<CSaneSource> CSaneSource::Open(const SScanDevice& kDevice,
         });
     *spHelper = kTicket.m_uiHelper;
     spSource->m_uiHelper = kTicket.m_uiHelper;
+    spSource->m_kAsked.push_back(kTicket);
     return spSource;
 }
 
@@ -259,26 +266,27 @@ void CSaneSource::SendSetting(const std::string& kName, const std::string& kValu
     std::shared_ptr<SState> spState = m_spState;
     CScannerClient* pkClient = &m_rkClient;
     const uint64_t uiHelper = m_uiHelper;
-    m_rkClient.Send(SCAN_SET_OPTION, EncodeScanSetOption(kName, kValue), uiHelper,
-                    std::chrono::milliseconds(0),
-                    [spState, pkClient, uiHelper](const SScanAnswer& kAnswer)
-                    {
-                        TW_UINT16 usCondition = TWCC_BUMMER;
-                        SScanSettings kSettings;
-                        const bool bRead = kAnswer.m_eEnd == SScanAnswer::ANSWERED &&
-                                           DecodeScanSettings(kAnswer.m_kMessage.m_kPayload,
-                                                              usCondition, kSettings);
-                        if (kAnswer.m_eEnd == SScanAnswer::ANSWERED && !bRead)
-                            pkClient->End(uiHelper);
-                        std::lock_guard<std::mutex> kGuard(spState->m_kLock);
-                        spState->m_iPendingSettings--;
-                        // A refused setting still tells the settings as they are now.
-                        if (bRead)
-                            spState->m_kSettings = std::move(kSettings);
-                        if (!bRead || usCondition != TWCC_SUCCESS)
-                            spState->m_bRefused = true;
-                        spState->Tell();
-                    });
+    const SScanTicket kTicket = m_rkClient.Send(
+        SCAN_SET_OPTION, EncodeScanSetOption(kName, kValue), uiHelper, std::chrono::milliseconds(0),
+        [spState, pkClient, uiHelper](const SScanAnswer& kAnswer)
+        {
+            TW_UINT16 usCondition = TWCC_BUMMER;
+            SScanSettings kSettings;
+            const bool bRead =
+                kAnswer.m_eEnd == SScanAnswer::ANSWERED &&
+                DecodeScanSettings(kAnswer.m_kMessage.m_kPayload, usCondition, kSettings);
+            if (kAnswer.m_eEnd == SScanAnswer::ANSWERED && !bRead)
+                pkClient->End(uiHelper);
+            std::lock_guard<std::mutex> kGuard(spState->m_kLock);
+            spState->m_iPendingSettings--;
+            // A refused setting still tells the settings as they are now.
+            if (bRead)
+                spState->m_kSettings = std::move(kSettings);
+            if (!bRead || usCondition != TWCC_SUCCESS)
+                spState->m_bRefused = true;
+            spState->Tell();
+        });
+    m_kAsked.push_back(kTicket);
 }
 
 bool CSaneSource::Scan()
@@ -439,7 +447,11 @@ void CSaneSource::Close()
             m_kWorker.detach();
         m_spRead.reset();
     }
-    // The helper closes the device and, with nothing left to do, ends.
+    // A backend stuck in the opening or a setting is given the retire
+    // grace; the helper closes the device and, with nothing left to do, ends.
+    for (const SScanTicket& kTicket : m_kAsked)
+        m_rkClient.Abandon(kTicket, CScannerClient::RETIRE_GRACE);
+    m_kAsked.clear();
     m_rkClient.Send(SCAN_CLOSE, {}, m_uiHelper, CHelperScanDevice::END_LIMIT, nullptr);
     m_rkClient.Retire(m_uiHelper);
 }

@@ -6,12 +6,16 @@
 // setting is sent and answered later, and each answer, like the end of a
 // scan, reaches the window through the event callback; the results are then
 // taken on the window's thread. The helper the device is open in serves this
-// source to its end and then retires, so the next source starts afresh.
+// source to its end and then retires, so the next source starts afresh; an
+// opening or a setting still unanswered then has the retire grace, after
+// which the helper is killed. An opening past its limit fails as a device
+// that could not be opened.
 
 #include "platform/twain/ScanDeviceList.h"
 #include "platform/twain/ScanFrames.h"
 #include "platform/twain/ScanReader.h"
 #include "platform/twain/ScanSource.h"
+#include "platform/twain/ScannerClient.h"
 #include "platform/twain/TwainTypes.h"
 
 #include <chrono>
@@ -21,7 +25,6 @@
 #include <thread>
 #include <vector>
 
-class CScannerClient;
 struct SSaneRead;
 
 class CSaneSource : public IScanSource
@@ -34,7 +37,8 @@ public:
     // Starts opening the device by name in the helper. kOnEvent is called
     // when an answer came (from the client's thread), when a scan ended
     // (from its worker) and for a close request (from the window's thread);
-    // it must only post a wake-up. Its scans are bounded by kLimits.
+    // it must only post a wake-up. Its opening and scans are bounded by
+    // kLimits.
     static std::unique_ptr<CSaneSource> Open(const SScanDevice& kDevice,
                                              std::function<void()> kOnEvent,
                                              const SScanLimits& kLimits, CScannerClient& rkClient);
@@ -105,6 +109,9 @@ private:
     SScanDevice m_kDevice;
     SScanLimits m_kLimits;
     uint64_t m_uiHelper = 0;
+    // The opening and the settings sent: those still unanswered when the
+    // source closes are given up.
+    std::vector<SScanTicket> m_kAsked;
     std::shared_ptr<SState> m_spState;
     std::shared_ptr<SSaneRead> m_spRead;
     std::thread m_kWorker;

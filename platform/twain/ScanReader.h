@@ -21,6 +21,8 @@
 // How long a scanner may send nothing before its scan is given up; far
 // beyond any lamp's warming up.
 constexpr std::chrono::milliseconds SCAN_IDLE_LIMIT{60000};
+// How long opening a device may take; a network connect or a firmware upload takes seconds.
+constexpr std::chrono::milliseconds SCAN_OPEN_LIMIT{60000};
 // The most bytes asked of the device at once.
 constexpr size_t SCAN_READ_CHUNK = 64 * 1024;
 
@@ -52,6 +54,7 @@ struct SScanLimits
     int64_t m_lMaxPixels = 0;
     int64_t m_lMaxSide = 0;
     std::chrono::milliseconds m_kIdleLimit = SCAN_IDLE_LIMIT;
+    std::chrono::milliseconds m_kOpenLimit = SCAN_OPEN_LIMIT;
 };
 
 // Shared with the window while a scan is read: its stop, and how far it is.

@@ -152,6 +152,14 @@ void CScannerClient::Post(SCommand kCommand)
     [[maybe_unused]] const ssize_t iWritten = write(m_iWake, &uiOne, sizeof(uiOne));
 }
 
+uint64_t CScannerClient::NewHelper()
+{
+    std::lock_guard<std::mutex> kGuard(m_kLock);
+    const uint64_t uiHelper = ++m_uiLastHelper;
+    m_kUnstarted.insert(uiHelper);
+    return uiHelper;
+}
+
 SScanTicket CScannerClient::Send(uint16_t usType, std::vector<uint8_t> kPayload, uint64_t uiHelper,
                                  std::chrono::milliseconds kRunLimit, AnswerHandler kOnAnswer)
 {
@@ -167,7 +175,10 @@ SScanTicket CScannerClient::Send(uint16_t usType, std::vector<uint8_t> kPayload,
         {
             // The client's thread starts it when it comes to the request.
             if (m_uiCurrent == 0)
+            {
                 m_uiCurrent = ++m_uiLastHelper;
+                m_kUnstarted.insert(m_uiCurrent);
+            }
             uiHelper = m_uiCurrent;
         }
         kCommand.m_uiId = m_uiNextId++;
@@ -298,7 +309,6 @@ CScannerClient::SHelper* CScannerClient::Find(uint64_t uiHelper)
 
 CScannerClient::SHelper* CScannerClient::Start(uint64_t uiHelper)
 {
-    m_uiLastStarted = uiHelper;
     std::vector<std::string> kOverrides;
     {
         std::lock_guard<std::mutex> kGuard(m_kLock);
@@ -347,7 +357,13 @@ void CScannerClient::Apply(SCommand& rkCommand)
     {
         // A helper asked for the first time is started; one asked again
         // after it went is gone for good.
-        if (!pkHelper && rkCommand.m_uiHelper > m_uiLastStarted && !m_bWinding)
+        bool bUnstarted = false;
+        if (!pkHelper && !m_bWinding)
+        {
+            std::lock_guard<std::mutex> kGuard(m_kLock);
+            bUnstarted = m_kUnstarted.erase(rkCommand.m_uiHelper) > 0;
+        }
+        if (bUnstarted)
             pkHelper = Start(rkCommand.m_uiHelper);
         if (!pkHelper && rkCommand.m_uiHelper == m_uiFailedHelper)
         {
@@ -549,13 +565,15 @@ void CScannerClient::Reap(SHelper& rkHelper)
             m_kEnded.erase(m_kEnded.begin());
         m_kEnded[iPid] = iStatus;
     }
-    if (rkHelper.m_bConnected && !rkHelper.m_bGreeted)
+    if (rkHelper.m_bConnected)
     {
-        // Gone before its hello: it did not start, whatever it left in its
-        // socket or handed on to a process of its own.
+        // A backend's child may still hold its socket, which then never
+        // ends: what the helper wrote before it went is taken, the rest is
+        // gone. Gone before its hello, it did not start.
         ReadAnswers(rkHelper);
-        if (rkHelper.m_bConnected && !rkHelper.m_bGreeted)
-            Disconnect(rkHelper, SScanAnswer::NOT_STARTED);
+        if (rkHelper.m_bConnected)
+            Disconnect(rkHelper,
+                       rkHelper.m_bGreeted ? SScanAnswer::GONE : SScanAnswer::NOT_STARTED);
     }
     else if (rkHelper.m_bStartFailed)
         AnswerNotStarted(rkHelper);

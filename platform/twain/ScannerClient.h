@@ -11,9 +11,13 @@
 // killed, so that a backend stuck in a call holds nothing of the program's.
 // The helper is started on first use; one that ended, or that its source
 // retired, is followed by a fresh one for the next request that asks for
-// any helper. A helper that could not be started, or that ended before its
-// hello, is said once per reason on the program's errors: that is an
-// installation's fault, not a scanner's.
+// any helper. A request that must not wait behind another's gets a helper
+// of its own (NewHelper). A helper's end is seen at once through its
+// pidfd: its connection ends then, even while a backend's child still
+// holds its socket, and whatever it had not answered answers GONE. A
+// helper that could not be started, or that ended before its hello, is
+// said once per reason on the program's errors: that is an installation's
+// fault, not a scanner's.
 
 #include "platform/twain/ScanMessage.h"
 #include "platform/twain/ScannerProcess.h"
@@ -80,6 +84,8 @@ public:
     CScannerClient(const CScannerClient&) = delete;
     CScannerClient& operator=(const CScannerClient&) = delete;
 
+    // A helper of its own, started by the first request sent to it.
+    uint64_t NewHelper();
     // Queues a request for helper uiHelper, or for the running one (0),
     // started when there is none. A zero kRunLimit: no limit.
     SScanTicket Send(uint16_t usType, std::vector<uint8_t> kPayload, uint64_t uiHelper,
@@ -141,13 +147,13 @@ private:
     std::vector<std::string> m_kOverrides;
     uint64_t m_uiCurrent = 0; // the helper new requests go to; 0: none yet
     uint64_t m_uiLastHelper = 0;
+    std::set<uint64_t> m_kUnstarted; // given out, not yet asked anything
     uint32_t m_uiNextId = 1;
     bool m_bStopping = false;
     std::map<uint64_t, pid_t> m_kPids;
     std::map<pid_t, int> m_kEnded;
     // Only the client's thread touches these.
     std::vector<std::unique_ptr<SHelper>> m_kHelpers;
-    uint64_t m_uiLastStarted = 0;
     bool m_bWinding = false; // the client stops: no helper is started any more
     // The last helper that did not start, why, and every reason said.
     uint64_t m_uiFailedHelper = 0;

@@ -64,6 +64,13 @@ int OpenPidFd(pid_t iPid)
     return -1;
 #endif
 }
+
+// Never group 0 (the caller's own) nor the program's.
+void EndGroup(pid_t iGroup)
+{
+    if (iGroup > 1 && iGroup != getpgrp())
+        kill(-iGroup, SIGKILL);
+}
 } // namespace
 
 std::string GetScannerHelperPath()
@@ -122,7 +129,10 @@ bool StartScannerHelper(const std::string& kPath, const std::vector<std::string>
         sigaddset(&kDefault, iSignal);
     posix_spawnattr_setsigmask(&kAttr, &kNone);
     posix_spawnattr_setsigdefault(&kAttr, &kDefault);
-    posix_spawnattr_setflags(&kAttr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    // A group of its own, led by the helper, for whatever its backends fork.
+    posix_spawnattr_setpgroup(&kAttr, 0);
+    posix_spawnattr_setflags(&kAttr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
+                                         POSIX_SPAWN_SETPGROUP);
 
     const std::string kParent = "--parent=" + std::to_string(getpid());
     std::vector<char*> kArgv = {const_cast<char*>(kPath.c_str()),
@@ -150,13 +160,16 @@ bool StartScannerHelper(const std::string& kPath, const std::vector<std::string>
     rkProcess.m_iPid = iPid;
     rkProcess.m_iSocket = aiPair[0];
     rkProcess.m_iPidFd = OpenPidFd(iPid);
+    rkProcess.m_iGroup = iPid;
     return true;
 }
 
 void KillScannerHelper(const SScannerProcess& kProcess)
 {
-    if (kProcess.m_iPid > 0)
-        kill(kProcess.m_iPid, SIGKILL);
+    if (kProcess.m_iPid <= 0)
+        return;
+    EndGroup(kProcess.m_iGroup);
+    kill(kProcess.m_iPid, SIGKILL);
 }
 
 bool ReapScannerHelper(SScannerProcess& rkProcess, int& riStatus)
@@ -164,6 +177,16 @@ bool ReapScannerHelper(SScannerProcess& rkProcess, int& riStatus)
     riStatus = 0;
     if (rkProcess.m_iPid > 0)
     {
+        // While the ended helper waits to be collected its pid, and so its
+        // group's id, cannot be taken by another process: the group is
+        // ended before the helper is collected.
+        siginfo_t kInfo{};
+        const int iWait =
+            waitid(P_PID, (id_t)rkProcess.m_iPid, &kInfo, WEXITED | WNOHANG | WNOWAIT);
+        if ((iWait < 0 && errno == EINTR) || (iWait == 0 && kInfo.si_pid == 0))
+            return false;
+        if (iWait == 0)
+            EndGroup(rkProcess.m_iGroup);
         const pid_t iDone = waitpid(rkProcess.m_iPid, &riStatus, WNOHANG);
         if (iDone == 0 || (iDone < 0 && errno == EINTR))
             return false;
@@ -174,6 +197,7 @@ bool ReapScannerHelper(SScannerProcess& rkProcess, int& riStatus)
         close(rkProcess.m_iPidFd);
     rkProcess.m_iPidFd = -1;
     rkProcess.m_iPid = -1;
+    rkProcess.m_iGroup = -1;
     return true;
 }
 

@@ -40,13 +40,16 @@ inline void UseTestScanners()
 }
 
 // For the helpers started in its scope: SANE's test devices and the stalling
-// backend, whose look-up lasts lookupMs. Only the helpers' environment
-// names them, never the test's own. The device list is looked up afresh when
-// the scope ends, so the tests after it see the test devices as before.
+// backend, whose look-up lasts lookupMs (a negative one never returns), and
+// the session's look-ups limited to lookupLimit. Only the helpers'
+// environment names them, never the test's own. The device list is looked
+// up afresh when the scope ends, so the tests after it see the test devices
+// as before.
 class CStallScanners
 {
 public:
-    explicit CStallScanners(int lookupMs = 0)
+    explicit CStallScanners(int lookupMs = 0,
+                            std::chrono::milliseconds lookupLimit = CSaneSession::LOOKUP_LIMIT)
     {
         std::ofstream(m_folder / "dll.conf") << "test\nplennixstall\n";
         std::ifstream testConf(PLENNIX_TESTS_DIR "sane/test.conf");
@@ -54,21 +57,29 @@ public:
         std::string libraries = PLENNIX_SANE_STALL_DIR;
         if (const char* more = getenv("LD_LIBRARY_PATH"))
             libraries += std::string(":") + more;
-        CScannerClient::Get().SetHelperEnvironment(
-            {"SANE_CONFIG_DIR=" + m_folder.Path(), "LD_LIBRARY_PATH=" + libraries,
-             "PLENNIX_SANE_LOOKUP_MS=" + std::to_string(lookupMs),
-             "PLENNIX_SANE_STALL_MARK=" + Mark()});
+        m_environment = {"SANE_CONFIG_DIR=" + m_folder.Path(),
+                         "LD_LIBRARY_PATH=" + libraries,
+                         "PLENNIX_SANE_LOOKUP_MS=" + std::to_string(lookupMs),
+                         "PLENNIX_SANE_STALL_MARK=" + Mark(),
+                         "PLENNIX_SANE_OPEN_MARK=" + OpenMark(),
+                         "PLENNIX_SANE_CHILD_MARK=" + ChildMark()};
+        CSaneSession::Get()->SetLookupLimit(lookupLimit);
+        CScannerClient::Get().SetHelperEnvironment(m_environment);
     }
     ~CStallScanners()
     {
         CScannerClient::Get().SetHelperEnvironment({});
         CSaneSession* session = CSaneSession::Get();
-        session->WaitForLookup();
+        WaitForTheLookUp();
+        session->SetLookupLimit(CSaneSession::LOOKUP_LIMIT);
         session->Refresh();
-        session->WaitForLookup();
+        WaitForTheLookUp();
     }
     CStallScanners(const CStallScanners&) = delete;
     CStallScanners& operator=(const CStallScanners&) = delete;
+
+    // What a helper started by hand needs for these devices.
+    const std::vector<std::string>& Environment() const { return m_environment; }
 
     // Starts a fresh look-up of the device list and waits until the
     // stalling backend is in it; false when it did not get there.
@@ -76,8 +87,42 @@ public:
     {
         unlink(Mark().c_str());
         CSaneSession::Get()->Refresh();
+        return WaitForFile(Mark());
+    }
+    // Waits for the look-up under way to end; false when it did not in a
+    // test's time, as one past its limit would not.
+    static bool WaitForTheLookUp()
+    {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (access(Mark().c_str(), F_OK) != 0)
+        while (CSaneSession::Get()->IsLookingUp())
+        {
+            if (std::chrono::steady_clock::now() > until)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+    // Waits until a helper is in the stalling backend's endless opening;
+    // each opening is told once.
+    bool WaitForOpening() { return WaitForFile(OpenMark()) && unlink(OpenMark().c_str()) == 0; }
+    // The children the backend forked, in order.
+    std::vector<pid_t> Children() const
+    {
+        std::vector<pid_t> children;
+        std::ifstream in(ChildMark());
+        for (pid_t pid = 0; in >> pid;)
+            children.push_back(pid);
+        return children;
+    }
+
+private:
+    std::string Mark() const { return m_folder / "lookup-started"; }
+    std::string OpenMark() const { return m_folder / "open-started"; }
+    std::string ChildMark() const { return m_folder / "children"; }
+    static bool WaitForFile(const std::string& path)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (access(path.c_str(), F_OK) != 0)
         {
             if (std::chrono::steady_clock::now() > until)
                 return false;
@@ -86,10 +131,8 @@ public:
         return true;
     }
 
-private:
-    std::string Mark() const { return m_folder / "lookup-started"; }
-
     CTempFolder m_folder;
+    std::vector<std::string> m_environment;
 };
 
 // A stub scanner: its frames as described, each sending its bytes (grey

@@ -29,7 +29,7 @@ std::unique_ptr<CSaneDevice> CSaneDevice::Open(const std::string& kName, TW_UINT
     if (eStatus != SANE_STATUS_GOOD || !pHandle)
     {
         rusCondition =
-            eStatus == SANE_STATUS_GOOD ? (TW_UINT16)TWCC_NODS : ConditionOfSaneStatus(eStatus);
+            eStatus == SANE_STATUS_GOOD ? (TW_UINT16)TWCC_NODS : ConditionOfSaneOpenStatus(eStatus);
         return nullptr;
     }
     rusCondition = TWCC_SUCCESS;

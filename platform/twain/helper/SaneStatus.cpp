@@ -10,8 +10,6 @@ TW_UINT16 ConditionOfSaneStatus(SANE_Status eStatus)
         return TWCC_DEVICECANCEL;
     case SANE_STATUS_DEVICE_BUSY:
         return TWCC_BUSY;
-    case SANE_STATUS_INVAL:
-        return TWCC_NODS;
     case SANE_STATUS_JAMMED:
         return TWCC_PAPERJAM;
     case SANE_STATUS_NO_DOCS:
@@ -27,4 +25,9 @@ TW_UINT16 ConditionOfSaneStatus(SANE_Status eStatus)
     default:
         return TWCC_BUMMER;
     }
+}
+
+TW_UINT16 ConditionOfSaneOpenStatus(SANE_Status eStatus)
+{
+    return eStatus == SANE_STATUS_INVAL ? (TW_UINT16)TWCC_NODS : ConditionOfSaneStatus(eStatus);
 }

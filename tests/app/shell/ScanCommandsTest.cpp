@@ -230,7 +230,10 @@ public:
 private:
     void Drive()
     {
-        if (!shown || shown->IsWaiting() || scanned)
+        // As our dialog: nothing to press for a device that could not be opened.
+        TW_UINT16 failure = TWCC_SUCCESS;
+        CSaneSource* opened = dynamic_cast<CSaneSource*>(shown);
+        if (!shown || shown->IsWaiting() || scanned || (opened && opened->HasOpenFailed(failure)))
             return;
         if (!configured)
         {
@@ -373,37 +376,60 @@ TEST(ScanCommandsSane, AScanLargerThanTheViewOpensIsRefused)
     commands.OnDestroy();
 }
 
-// A scanner whose read blocks, sending nothing for the idle limit (made
-// short here): the scan is given up with its own message, the frame given
-// back once, and nothing opened.
-TEST(ScanCommandsSane, AScannerThatGoesQuietIsGivenUpWithItsMessage)
+// A scanner that fails in the helper: the scan is given up with the message
+// of its own failure, the frame given back once, and nothing opened. A read
+// that blocks, sending nothing for the idle limit (made short), is a scanner
+// gone quiet; an opening that does not answer within its limit (made short)
+// is a scanner that could not be opened; a helper that crashes while a child
+// its backend forked holds its socket is a failed scan, told at once, long
+// before the idle limit.
+TEST(ScanCommandsSane, AScannerThatFailsInTheHelperIsGivenUpWithItsMessage)
 {
+    const struct
+    {
+        const char* device;
+        std::chrono::milliseconds idleLimit;
+        std::chrono::milliseconds openLimit;
+        const char* message;
+    } rows[] = {
+        {"plennixstall:deaf", 300ms, SCAN_OPEN_LIMIT, "ID_MESSAGE_SCAN_NODATA"},
+        {"plennixstall:opens-never", SCAN_IDLE_LIMIT, 300ms, "ID_MESSAGE_SCAN_NODEVICE"},
+        {"plennixstall:crashes+child", SCAN_IDLE_LIMIT, SCAN_OPEN_LIMIT, "ID_MESSAGE_SCAN_FAILED"},
+    };
     UseTestScanners();
     CStallScanners stall;
     CSaneSession::Get()->Refresh();
     CSaneSession::Get()->WaitForLookup();
-    STwainScript script;
-    CTestDeviceFrame frame(script);
-    frame.stored = "plennixstall:deaf";
-    frame.mode.clear();
-    frame.resolution = 0;
-    frame.options.clear();
-    CScanCommands commands(frame,
-                           []
-                           {
-                               SScanLimits limits;
-                               limits.m_kIdleLimit = 300ms;
-                               return CreateSaneManager(limits);
-                           });
-    WaitForTheTestDevice(commands);
-    ASSERT_TRUE(commands.HasScannerSource());
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.device);
+        STwainScript script;
+        CTestDeviceFrame frame(script);
+        frame.stored = row.device;
+        frame.mode.clear();
+        frame.resolution = 0;
+        frame.options.clear();
+        CScanCommands commands(frame,
+                               [&row]
+                               {
+                                   SScanLimits limits;
+                                   limits.m_kIdleLimit = row.idleLimit;
+                                   limits.m_kOpenLimit = row.openLimit;
+                                   return CreateSaneManager(limits);
+                               });
+        WaitForTheTestDevice(commands);
+        ASSERT_TRUE(commands.HasScannerSource());
 
-    commands.OnScanImage();
-    ASSERT_TRUE(commands.GetScanner()->IsSourceEnabled());
-    RunTheScan(commands, frame, script);
-    EXPECT_TRUE(script.Has("message ID_MESSAGE_SCAN_NODATA"));
-    EXPECT_FALSE(script.Has("image ready"));
-    EXPECT_EQ(1, script.Count("frame on"));
-    EXPECT_EQ(1, script.Count("ui on"));
-    commands.OnDestroy();
+        const auto started = std::chrono::steady_clock::now();
+        commands.OnScanImage();
+        ASSERT_TRUE(commands.GetScanner()->IsSourceEnabled());
+        RunTheScan(commands, frame, script);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
+        EXPECT_TRUE(script.Has(std::string("message ") + row.message));
+        EXPECT_EQ(1, script.Count("message " + std::string(row.message)));
+        EXPECT_FALSE(script.Has("image ready"));
+        EXPECT_EQ(1, script.Count("frame on"));
+        EXPECT_EQ(1, script.Count("ui on"));
+        commands.OnDestroy();
+    }
 }

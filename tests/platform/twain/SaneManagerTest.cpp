@@ -12,6 +12,8 @@
 
 namespace
 {
+using namespace std::chrono_literals;
+
 // The owner window: counts wake-ups, runs the dialogs as the test says and
 // keeps the stored choice.
 class CWindowDouble : public ITwainWindow
@@ -314,4 +316,64 @@ TEST_F(SaneManagerTest, ADeviceThatCannotBeOpenedAsksToCloseAndSaysWhy)
     STwUserInterface off;
     EXPECT_EQ(TWRC_SUCCESS, manager.DisableSource(off));
     EXPECT_EQ(TWRC_SUCCESS, manager.CloseSource(missing));
+}
+
+// A look-up that never comes back holds no opening back: the stored device
+// opens in a helper of its own and scans while the look-up still hangs (its
+// limit, made shorter here, far beyond what the opening takes).
+TEST_F(SaneManagerTest, ALookUpThatHangsHoldsNoOpening)
+{
+    CStallScanners stall(-1, 8000ms);
+    window.stored = "test:0";
+    ASSERT_TRUE(stall.StartLookUp());
+    ASSERT_EQ(TWRC_SUCCESS, manager.GetDefaultSource(source));
+    EXPECT_EQ("test:0", source.m_kDeviceName);
+    ASSERT_EQ(TWRC_SUCCESS, manager.OpenSource(source));
+    CSaneSource* open = manager.GetOpenSource();
+    ASSERT_NE(nullptr, open);
+    CSaneSession* session = CSaneSession::Get();
+    ASSERT_TRUE(WaitWithin(30s, [&] { return !open->IsOpening() || !session->IsLookingUp(); }))
+        << "the opening waited for the look-up";
+    EXPECT_FALSE(open->IsOpening());
+    EXPECT_TRUE(session->IsLookingUp()) << "the opening waited for the look-up";
+    TW_UINT16 failure = TWCC_SUCCESS;
+    ASSERT_FALSE(open->HasOpenFailed(failure)) << failure;
+
+    STwUserInterface ui;
+    ui.m_bShowUI = false;
+    ASSERT_EQ(TWRC_SUCCESS, manager.EnableSource(ui));
+    EXPECT_EQ(MSG_XFERREADY, NextEvent());
+    std::vector<uint8_t> dib;
+    EXPECT_EQ(TWRC_XFERDONE, manager.NativeTransfer(dib));
+    EXPECT_FALSE(dib.empty());
+    EXPECT_EQ(TWRC_SUCCESS, manager.CloseSource(source));
+}
+
+// A device whose opening does not answer within the opening's limit (made
+// short here) ends the acquisition as a close request, as a device that
+// could not be opened.
+TEST_F(SaneManagerTest, AnOpeningPastItsLimitAsksToCloseAsADeviceNotThere)
+{
+    CStallScanners stall;
+    SScanLimits limits;
+    limits.m_kOpenLimit = 300ms;
+    CSaneManager limited{limits};
+    ASSERT_EQ(TWRC_SUCCESS, manager.CloseManager());
+    ASSERT_EQ(TWRC_SUCCESS, limited.OpenManager(app, &window));
+    STwIdentity stuck;
+    stuck.m_kDeviceName = "plennixstall:opens-never";
+    ASSERT_EQ(TWRC_SUCCESS, limited.OpenSource(stuck));
+    STwUserInterface ui;
+    ASSERT_EQ(TWRC_SUCCESS, limited.EnableSource(ui));
+    TW_UINT16 answer = MSG_NULL;
+    while (limited.ProcessEvent(answer) != TWRC_DSEVENT)
+        ASSERT_TRUE(WaitForWake());
+    EXPECT_EQ(MSG_CLOSEDSREQ, answer);
+    STwStatus status;
+    EXPECT_EQ(TWRC_SUCCESS, limited.GetStatus(status));
+    EXPECT_EQ(TWCC_NODS, status.m_usConditionCode);
+    STwUserInterface off;
+    EXPECT_EQ(TWRC_SUCCESS, limited.DisableSource(off));
+    EXPECT_EQ(TWRC_SUCCESS, limited.CloseSource(stuck));
+    EXPECT_EQ(TWRC_SUCCESS, limited.CloseManager());
 }

@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+using namespace std::chrono_literals;
 
 // The project's SANE configuration lists the test backend's two devices;
 // the look-up runs in the background, tells its listeners, and is kept.
@@ -51,15 +55,13 @@ TEST(SaneSession, LooksUpTheDevicesInTheBackground)
     session->RemoveListener(listener);
 }
 
-// SANE runs in the helper, never in the test's process: after a look-up, the
-// process has no SANE library mapped, and the helper that answered does.
+// SANE runs in the helpers, never in the test's process: while a look-up is
+// under way in the stalling backend, the process has no SANE library mapped,
+// and a helper has.
 TEST(SaneSession, SaneRunsInTheHelperNeverInTheProgram)
 {
-    UseTestScanners();
-    CSaneSession* session = CSaneSession::Get();
-    session->Refresh();
-    session->WaitForLookup();
-    ASSERT_FALSE(session->GetDevices().empty());
+    CStallScanners stall(2000);
+    ASSERT_TRUE(stall.StartLookUp());
     std::ifstream own("/proc/self/maps");
     const std::string ownMaps((std::istreambuf_iterator<char>(own)), {});
     EXPECT_EQ(std::string::npos, ownMaps.find("libsane")) << "SANE is loaded into the program";
@@ -69,7 +71,7 @@ TEST(SaneSession, SaneRunsInTheHelperNeverInTheProgram)
     {
         std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
         const std::string text((std::istreambuf_iterator<char>(maps)), {});
-        helperHasSane = helperHasSane || text.find("libsane") != std::string::npos;
+        helperHasSane = helperHasSane || text.find("libsane-plennixstall") != std::string::npos;
     }
     EXPECT_TRUE(helperHasSane);
 }
@@ -137,4 +139,33 @@ TEST(SaneSession, AHelperThatCannotStartIsNamedOnceAndLookingAgainStartsAfresh)
         // Nothing is left to answer into the session once it goes.
         client.Shutdown();
     }
+}
+
+// A look-up that never comes back: past its limit (made short here) its
+// helper is killed and the list is known and empty; the next look-up runs
+// as usual.
+TEST(SaneSession, ALookUpPastItsLimitLeavesAKnownEmptyList)
+{
+    CSaneSession* session = CSaneSession::Get();
+    CStallScanners stall(-1, 300ms);
+    ASSERT_TRUE(stall.WaitForTheLookUp());
+    const uint64_t before = session->GetGeneration();
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(stall.StartLookUp());
+    const std::vector<pid_t> helpers = CScannerClient::Get().GetHelperPids();
+    ASSERT_TRUE(WaitWithin(20s, [session] { return !session->IsLookingUp(); }))
+        << "the look-up did not end";
+    EXPECT_GE(std::chrono::steady_clock::now() - started, session->GetLookupLimit());
+    EXPECT_TRUE(session->IsKnown());
+    EXPECT_TRUE(session->GetDevices().empty());
+    EXPECT_EQ(before + 1, session->GetGeneration());
+    for (pid_t pid : helpers)
+        EXPECT_TRUE(WaitUntil([pid] { return kill(pid, 0) != 0; })) << pid;
+
+    // Asked again, it looks again; with SANE's test devices back, it finds them.
+    CScannerClient::Get().SetHelperEnvironment({});
+    session->Refresh();
+    EXPECT_TRUE(session->IsLookingUp());
+    ASSERT_TRUE(WaitWithin(60s, [session] { return !session->IsLookingUp(); }));
+    EXPECT_EQ(2u, session->GetDevices().size());
 }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -271,7 +272,8 @@ TEST_F(SaneSourceTest, OneBitColourIsTheSameInOnePassAndInThree)
 }
 
 // A device that reports a failure ends the scan with its reason, and no
-// picture; a scan that ends before its announced lines is incomplete.
+// picture; a scan that ends before its announced lines is incomplete. A read
+// the device calls invalid is a failed scan, not a device that is missing.
 TEST_F(SaneSourceTest, DeviceFailuresEndTheScanWithTheirReason)
 {
     const std::pair<const char*, TW_UINT16> cases[] = {
@@ -279,7 +281,7 @@ TEST_F(SaneSourceTest, DeviceFailuresEndTheScanWithTheirReason)
         {"SANE_STATUS_NO_DOCS", TWCC_NOMEDIA},  {"SANE_STATUS_COVER_OPEN", TWCC_COVEROPEN},
         {"SANE_STATUS_DEVICE_BUSY", TWCC_BUSY}, {"SANE_STATUS_ACCESS_DENIED", TWCC_DENIED},
         {"SANE_STATUS_NO_MEM", TWCC_LOWMEMORY}, {"SANE_STATUS_CANCELLED", TWCC_DEVICECANCEL},
-        {"SANE_STATUS_EOF", TWCC_SHORTFRAME},
+        {"SANE_STATUS_EOF", TWCC_SHORTFRAME},   {"SANE_STATUS_INVAL", TWCC_BUMMER},
     };
     for (const auto& c : cases)
     {
@@ -432,5 +434,139 @@ TEST_F(SaneSourceTest, AReadBlockedPastTheIdleLimitEndsTheScan)
         EXPECT_EQ(TWCC_NODATA, condition);
         EXPECT_FALSE(source->WasCancelled());
         EXPECT_TRUE(Gone(pid));
+    }
+}
+
+// A device whose opening never comes back: past the opening's limit (made
+// short here) its helper is killed and the opening fails as a device that
+// could not be opened.
+TEST_F(SaneSourceTest, AnOpeningPastItsLimitFailsAsADeviceNotThere)
+{
+    CStallScanners stall;
+    SScanLimits limits;
+    limits.m_kOpenLimit = 300ms;
+    SScanDevice device{"plennixstall:opens-never", "", "", ""};
+    const auto opened = std::chrono::steady_clock::now();
+    auto source = CSaneSource::Open(
+        device, [this] { m_wake.Post(); }, limits);
+    ASSERT_TRUE(stall.WaitForOpening());
+    const pid_t pid = CScannerClient::Get().GetHelperPid(source->GetHelper());
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitWithin(20s, [&] { return !source->IsOpening(); })) << "no end to the opening";
+    EXPECT_GE(std::chrono::steady_clock::now() - opened, limits.m_kOpenLimit);
+    TW_UINT16 condition = TWCC_SUCCESS;
+    EXPECT_TRUE(source->HasOpenFailed(condition));
+    EXPECT_EQ(TWCC_NODS, condition);
+    EXPECT_TRUE(m_wake.WaitFor(1));
+    EXPECT_FALSE(source->Scan());
+    EXPECT_TRUE(Gone(pid));
+}
+
+// Sources closed while their device is still being opened, one after the
+// other as a user cancels and tries again: each helper is ended within the
+// retire grace, and the program keeps none of their descriptors.
+TEST_F(SaneSourceTest, ClosingWhileTheDeviceOpensEndsItsHelper)
+{
+    CStallScanners stall;
+    // The helpers of the tests before have gone with their descriptors.
+    ASSERT_TRUE(WaitUntil([] { return CScannerClient::Get().GetHelperPids().empty(); }));
+    const std::map<int, std::string> before = Descriptors(getpid());
+    std::vector<pid_t> helpers;
+    std::chrono::steady_clock::time_point closed;
+    for (int attempt = 0; attempt < 3; attempt++)
+    {
+        SScanDevice device{"plennixstall:opens-never", "", "", ""};
+        auto source = CSaneSource::Open(
+            device, [this] { m_wake.Post(); }, SScanLimits());
+        ASSERT_TRUE(
+            WaitUntil([&] { return CScannerClient::Get().GetHelperPid(source->GetHelper()) > 0; }));
+        helpers.push_back(CScannerClient::Get().GetHelperPid(source->GetHelper()));
+        ASSERT_TRUE(stall.WaitForOpening());
+        EXPECT_TRUE(source->IsOpening());
+        closed = std::chrono::steady_clock::now();
+        source.reset();
+    }
+    const auto grace = CScannerClient::RETIRE_GRACE + 1s;
+    for (pid_t pid : helpers)
+        EXPECT_TRUE(WaitWithin(grace, [pid] { return kill(pid, 0) != 0; }))
+            << "helper " << pid << " outlived its source";
+    EXPECT_TRUE(WaitWithin(grace, [&] { return NewDescriptors(before).empty(); }));
+    for (const auto& [fd, what] : NewDescriptors(before))
+        ADD_FAILURE() << "left open: " << fd << " " << what;
+    RecordProperty("closed_to_gone_ms", (int)std::chrono::duration_cast<std::chrono::milliseconds>(
+                                            std::chrono::steady_clock::now() - closed)
+                                            .count());
+}
+
+// A helper that crashes in a read while a child its backend forked holds its
+// socket: its end is seen at once, and the scan ends as failed, not as a
+// scanner that went quiet (the idle limit is far off).
+TEST_F(SaneSourceTest, AHelperThatCrashesInAReadEndsTheScanAtOnce)
+{
+    CStallScanners stall;
+    SScanLimits limits;
+    limits.m_kIdleLimit = 20s;
+    auto source = Open("plennixstall:crashes+child", limits);
+    ASSERT_TRUE(source);
+    const pid_t pid = CScannerClient::Get().GetHelperPid(source->GetHelper());
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(1u, stall.Children().size());
+    ASSERT_TRUE(source->Scan());
+    ASSERT_TRUE(WaitUntil([pid] { return IsDead(pid); }));
+    const auto crashed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitWithin(limits.m_kIdleLimit + 5s, [&] { return source->HasEnded(); }));
+    const auto took = std::chrono::steady_clock::now() - crashed;
+    EXPECT_LT(took, 1s);
+    RecordProperty("crash_seen_ms",
+                   (int)std::chrono::duration_cast<std::chrono::milliseconds>(took).count());
+    std::vector<uint8_t> dib;
+    TW_UINT16 condition = TWCC_SUCCESS;
+    EXPECT_EQ(TWRC_FAILURE, source->TakeBitmap(dib, condition));
+    EXPECT_EQ(TWCC_BUMMER, condition);
+    EXPECT_FALSE(source->WasCancelled());
+}
+
+// Whatever way a helper ends, a child its backend forked, which holds the
+// helper's socket and has no death signal, does not outlive it by more than
+// the retire grace, and the program keeps no descriptor of it.
+TEST_F(SaneSourceTest, NoChildOfABackendOutlivesItsHelper)
+{
+    const struct
+    {
+        const char* device;
+        const char* how;
+        TW_UINT16 condition;
+    } rows[] = {
+        {"plennixstall:whole+child", "retired after a scan", TWCC_SUCCESS},
+        {"plennixstall:deaf+child", "killed at the idle limit", TWCC_NODATA},
+        {"plennixstall:crashes+child", "crashed in a read", TWCC_BUMMER},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.how);
+        CStallScanners stall;
+        ASSERT_TRUE(WaitUntil([] { return CScannerClient::Get().GetHelperPids().empty(); }));
+        const std::map<int, std::string> before = Descriptors(getpid());
+        SScanLimits limits;
+        limits.m_kIdleLimit = 300ms;
+        pid_t pid = -1;
+        {
+            auto source = Open(row.device, limits);
+            ASSERT_TRUE(source);
+            pid = CScannerClient::Get().GetHelperPid(source->GetHelper());
+            std::vector<uint8_t> dib;
+            TW_UINT16 condition = TWCC_BUMMER;
+            ScanAndTake(*source, dib, condition);
+            EXPECT_EQ(row.condition, condition);
+        }
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(1u, stall.Children().size());
+        const pid_t child = stall.Children()[0];
+        ASSERT_TRUE(WaitWithin(CScannerClient::RETIRE_GRACE + 5s, [pid] { return IsDead(pid); }));
+        EXPECT_TRUE(WaitWithin(CScannerClient::RETIRE_GRACE, [child] { return IsDead(child); }))
+            << "the backend's child outlived its helper";
+        EXPECT_TRUE(WaitWithin(5s, [&] { return NewDescriptors(before).empty(); }));
+        for (const auto& [fd, what] : NewDescriptors(before))
+            ADD_FAILURE() << "left open: " << fd << " " << what;
     }
 }

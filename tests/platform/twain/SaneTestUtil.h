@@ -1,22 +1,30 @@
 #pragma once
-// Waiting for the scanner layer's wake-ups and answers in the SANE tests. The limit only
-// keeps a broken build from hanging; no test measures time with it. And the
-// lines the scanner clients would write on the program's errors.
+// Waiting for the scanner layer's wake-ups and answers in the SANE tests, the
+// processes and descriptors they leave, and the lines the scanner clients
+// would write on the program's errors. The limit of WaitUntil only keeps a
+// broken build from hanging; no test measures time with it.
 
 #include "platform/twain/ScannerClient.h"
 
+#include <dirent.h>
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-// True once the condition holds, looked at every millisecond.
-inline bool WaitUntil(const std::function<bool()>& condition)
+// True once the condition holds within the bound, looked at every millisecond.
+inline bool WaitWithin(std::chrono::milliseconds bound, const std::function<bool()>& condition)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    const auto until = std::chrono::steady_clock::now() + bound;
     while (!condition())
     {
         if (std::chrono::steady_clock::now() > until)
@@ -24,6 +32,59 @@ inline bool WaitUntil(const std::function<bool()>& condition)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+inline bool WaitUntil(const std::function<bool()>& condition)
+{
+    return WaitWithin(std::chrono::seconds(120), condition);
+}
+
+// Gone, or dead and waiting to be collected by whoever took it over.
+inline bool IsDead(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    const size_t name = stat.rfind(')');
+    if (name == std::string::npos || name + 2 >= stat.size())
+        return true;
+    return stat[name + 2] == 'Z' || stat[name + 2] == 'X';
+}
+
+// The descriptors a process has open, and what each one is.
+inline std::map<int, std::string> Descriptors(pid_t pid)
+{
+    std::map<int, std::string> found;
+    const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return found;
+    while (dirent* entry = readdir(dir))
+    {
+        // Not the listing's own descriptor.
+        if (entry->d_name[0] == '.' || (pid == getpid() && atoi(entry->d_name) == dirfd(dir)))
+            continue;
+        char target[512] = {};
+        const std::string link = folder + "/" + entry->d_name;
+        if (readlink(link.c_str(), target, sizeof target - 1) >= 0)
+            found[atoi(entry->d_name)] = target;
+    }
+    closedir(dir);
+    return found;
+}
+
+// The descriptors of this process that were not open, as they are now, in
+// before; other threads may close theirs meanwhile.
+inline std::map<int, std::string> NewDescriptors(const std::map<int, std::string>& before)
+{
+    std::map<int, std::string> added;
+    for (const auto& [fd, what] : Descriptors(getpid()))
+    {
+        const auto old = before.find(fd);
+        if (old == before.end() || old->second != what)
+            added[fd] = what;
+    }
+    return added;
 }
 
 class CWakeCounter

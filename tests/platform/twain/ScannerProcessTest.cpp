@@ -1,7 +1,10 @@
 // The scanner helper this build made, started as the program starts it.
 #include "platform/twain/ScannerProcess.h"
 
+#include "platform/twain/SaneTestUtil.h"
 #include "platform/twain/ScanMessage.h"
+#include "platform/twain/ScanReplies.h"
+#include "platform/twain/ScannerClient.h"
 #include "support/RunProgram.h"
 #include "support/TestScanners.h"
 
@@ -23,40 +26,18 @@
 
 namespace
 {
-// The descriptors a process has open, and what each one is.
-std::map<int, std::string> Descriptors(pid_t pid)
-{
-    std::map<int, std::string> found;
-    const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
-    DIR* dir = opendir(folder.c_str());
-    if (!dir)
-        return found;
-    while (dirent* entry = readdir(dir))
-    {
-        // Not the listing's own descriptor.
-        if (entry->d_name[0] == '.' || (pid == getpid() && atoi(entry->d_name) == dirfd(dir)))
-            continue;
-        char target[512] = {};
-        const std::string link = folder + "/" + entry->d_name;
-        if (readlink(link.c_str(), target, sizeof target - 1) >= 0)
-            found[atoi(entry->d_name)] = target;
-    }
-    closedir(dir);
-    return found;
-}
-
-// Asks the helper for its device list and reads its hello, then its answer:
-// it is up and serving.
-bool LooksUp(int socket)
+// Sends a helper just started one request and reads its hello, then its
+// answer, of the request's kind.
+bool Ask(int socket, uint16_t type, const std::vector<uint8_t>& payload, SScanMessage& answer)
 {
     std::vector<uint8_t> request;
-    AppendScanMessage(request, SCAN_LOOKUP, 1, {});
+    AppendScanMessage(request, type, 1, payload);
     if (send(socket, request.data(), request.size(), MSG_NOSIGNAL) != (ssize_t)request.size())
         return false;
     CScanMessageReader reader;
-    SScanMessage messages[2];
-    for (SScanMessage& message : messages)
-        while (!reader.Take(message))
+    SScanMessage hello;
+    for (SScanMessage* message : {&hello, &answer})
+        while (!reader.Take(*message))
         {
             pollfd watch{socket, POLLIN, 0};
             uint8_t block[4096];
@@ -67,8 +48,15 @@ bool LooksUp(int socket)
                 return false;
             reader.Feed(block, (size_t)got);
         }
-    return IsScanHello(messages[0]) && messages[1].m_usType == SCAN_DEVICES &&
-           messages[1].m_uiId == 1;
+    return IsScanHello(hello) && answer.m_usType == ScanAnswerType(type) && answer.m_uiId == 1;
+}
+
+// Asks the helper for its device list and reads its answer: it is up and
+// serving.
+bool LooksUp(int socket)
+{
+    SScanMessage answer;
+    return Ask(socket, SCAN_LOOKUP, {}, answer);
 }
 
 // Waits for the process to end (its pidfd, else its status) and collects it.
@@ -156,13 +144,47 @@ TEST(ScannerProcess, AMissingHelperIsNotStarted)
     EXPECT_EQ(-1, process.m_iSocket);
     EXPECT_EQ(ENOENT, process.m_iError);
     EXPECT_EQ("/nonexistent/plennix-scanner", process.m_kPath);
-    for (const auto& [fd, what] : Descriptors(getpid()))
-    {
-        const auto old = before.find(fd);
-        EXPECT_TRUE(old != before.end() && old->second == what) << fd << " " << what;
-    }
+    for (const auto& [fd, what] : NewDescriptors(before))
+        ADD_FAILURE() << fd << " " << what;
 
     std::string out;
     EXPECT_FALSE(TestProgram::Run({PLENNIX_SCANNER_HELPER}, out, true));
     EXPECT_NE(std::string::npos, out.find("started by the program only")) << out;
+}
+
+// The helper leads a process group of its own, apart from the program's, and
+// what a backend forked is in it: the child, which holds the helper's socket
+// and has no death signal, is ended with the helper, whether the helper was
+// killed or ended by itself and was collected.
+TEST(ScannerProcess, WhatABackendForkedEndsWithTheHelper)
+{
+    for (bool killed : {true, false})
+    {
+        SCOPED_TRACE(killed ? "killed" : "ended by itself");
+        CStallScanners stall;
+        SScannerProcess process;
+        ASSERT_TRUE(StartScannerHelper(PLENNIX_SCANNER_HELPER, stall.Environment(), process));
+        EXPECT_EQ(process.m_iPid, getpgid(process.m_iPid));
+        EXPECT_NE(getpgrp(), getpgid(process.m_iPid));
+        SScanMessage answer;
+        ASSERT_TRUE(
+            Ask(process.m_iSocket, SCAN_OPEN, EncodeScanOpen("plennixstall:deaf+child"), answer));
+        TW_UINT16 condition = TWCC_BUMMER;
+        SScanSettings settings;
+        ASSERT_TRUE(DecodeScanSettings(answer.m_kPayload, condition, settings));
+        ASSERT_EQ(TWCC_SUCCESS, condition);
+        ASSERT_EQ(1u, stall.Children().size());
+        const pid_t child = stall.Children()[0];
+        EXPECT_EQ(process.m_iPid, getpgid(child));
+
+        if (killed)
+            KillScannerHelper(process);
+        // Told the end of its input, it closes the device and ends.
+        close(process.m_iSocket);
+        int status = 0;
+        ASSERT_TRUE(WaitAndReap(process, status));
+        EXPECT_EQ(killed, WIFSIGNALED(status)) << status;
+        EXPECT_TRUE(WaitWithin(CScannerClient::EXIT_GRACE, [child] { return IsDead(child); }))
+            << "the backend's child outlived the helper";
+    }
 }

@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -321,6 +322,56 @@ TEST(ScanSourceDlgTest, ChoosesAmongSanesTestDevicesAndKeepsTheChoice)
     EXPECT_EQ(TWRC_CANCEL, manager.UserSelectSource(source));
     EXPECT_EQ(1, selected);
     EXPECT_EQ("test:1", window.GetStoredSource());
+    CDialog::SetModalHook(previous);
+    manager.CloseManager();
+}
+
+// Select Scanner over a look-up whose backend never answers (its limit made
+// short): "looking" with Search Again disabled while it runs, then an empty
+// list that says no scanner was found, and Search Again looks anew.
+TEST(ScanSourceDlgTest, ALookUpThatHangsEndsAndSearchAgainLooksAnew)
+{
+    CStallScanners stall(-1, std::chrono::milliseconds(500));
+    CTempFolder folder;
+    CSettingsStore profile(folder / "profile.settings", false);
+    CWnd owner;
+    ShowParent(owner, 300, 200);
+    CKDLocalization& table = Table("ENGLISH");
+    CTwainWindow window(&owner, &table, &profile, [] {});
+    CSaneManager manager{SScanLimits()};
+    ASSERT_EQ(TWRC_SUCCESS, manager.OpenManager(STwIdentity(), &window));
+    CSaneSession* session = CSaneSession::Get();
+    ASSERT_TRUE(stall.WaitForTheLookUp());
+
+    CDialog::ModalHook previous = CDialog::SetModalHook(
+        [&](CDialog* pDialog)
+        {
+            EXPECT_TRUE(session->IsLookingUp());
+            EXPECT_EQ(table.GetString("IDS_SCANSOURCE_LOOKING"),
+                      pDialog->GetDlgItemText(IDC_SCANSOURCE_STATUS));
+            EXPECT_FALSE(pDialog->GetDlgItem(IDC_SCANSOURCE_REFRESH)->IsWindowEnabled());
+            const auto none = [&]
+            {
+                return pDialog->GetDlgItemText(IDC_SCANSOURCE_STATUS) ==
+                       table.GetString("IDS_SCANSOURCE_NONE");
+            };
+            ASSERT_TRUE(ProcessUntil(none, 20000)) << "the look-up did not end";
+            EXPECT_EQ(0, ListOf(*pDialog)->count());
+            EXPECT_TRUE(pDialog->GetDlgItem(IDC_SCANSOURCE_REFRESH)->IsWindowEnabled());
+            EXPECT_FALSE(pDialog->GetDlgItem(IDOK)->IsWindowEnabled());
+            GrabScreenshot(pDialog->GetWidget(), "scan_source_lookup_ran_out");
+
+            Press(*pDialog, IDC_SCANSOURCE_REFRESH);
+            EXPECT_TRUE(session->IsLookingUp());
+            EXPECT_EQ(table.GetString("IDS_SCANSOURCE_LOOKING"),
+                      pDialog->GetDlgItemText(IDC_SCANSOURCE_STATUS));
+            EXPECT_FALSE(pDialog->GetDlgItem(IDC_SCANSOURCE_REFRESH)->IsWindowEnabled());
+            EXPECT_TRUE(ProcessUntil(none, 20000));
+            Press(*pDialog, IDCANCEL);
+        });
+    InstallProgramResources();
+    STwIdentity source;
+    EXPECT_EQ(TWRC_CANCEL, manager.UserSelectSource(source));
     CDialog::SetModalHook(previous);
     manager.CloseManager();
 }

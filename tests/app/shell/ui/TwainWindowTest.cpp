@@ -319,7 +319,7 @@ TEST(TwainWindowTest, AFailedScanSaysWhyAndGivesTheWindowBack)
 // one, and a backend probing the network takes seconds): the command returns
 // at once, with the look-up still under way, and the window goes on; our
 // dialog shows "Looking for scanners..." with Scan disabled until the
-// look-up and the opening have answered, then scans as usual.
+// opening has answered, in a helper of its own, then scans as usual.
 TEST(TwainWindowTest, ScanImageDuringASlowLookUpLeavesTheWindowAnswering)
 {
     CStallScanners stall(3000);
@@ -342,18 +342,15 @@ TEST(TwainWindowTest, ScanImageDuringASlowLookUpLeavesTheWindowAnswering)
               dialog->GetDlgItemText(IDC_SCAN_STATUS));
     EXPECT_FALSE(dialog->GetDlgItem(IDC_SCAN_START)->IsWindowEnabled());
     EXPECT_TRUE(dialog->GetDlgItem(IDCANCEL)->IsWindowEnabled());
+    GrabScreenshot(dialog->GetWidget(), "scan_dialog_looking_up");
 
     // The window's own events run meanwhile.
     bool fired = false;
     QTimer::singleShot(20, [&fired] { fired = true; });
     ASSERT_TRUE(ProcessUntil([&fired] { return fired; }));
     EXPECT_TRUE(session->IsLookingUp());
-    EXPECT_EQ(scan.table.GetString("IDS_SCANSOURCE_LOOKING"),
-              dialog->GetDlgItemText(IDC_SCAN_STATUS));
-    GrabScreenshot(dialog->GetWidget(), "scan_dialog_looking_up");
 
     ASSERT_TRUE(scan.WaitForTheAnswers(*dialog));
-    EXPECT_FALSE(session->IsLookingUp());
     EXPECT_EQ(scan.table.GetString("IDS_SCAN_READY"), dialog->GetDlgItemText(IDC_SCAN_STATUS));
     EXPECT_FALSE(dialog->GetModes().empty());
     Press(*dialog, IDC_SCAN_START);
