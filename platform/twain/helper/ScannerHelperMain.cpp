@@ -15,6 +15,21 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace
+{
+// The program is gone, or the helper is told to end: what its backends
+// started goes with it. They are in the group the helper leads (the program
+// starts it so); killing that group kills the helper too.
+void EndWithGroup(int iSignal)
+{
+    if (getpgrp() == getpid())
+        kill(0, SIGKILL);
+    signal(iSignal, SIG_DFL);
+    raise(iSignal);
+    _exit(128 + iSignal);
+}
+} // namespace
+
 int main(int argc, char** argv)
 {
     pid_t iParent = 0;
@@ -25,9 +40,13 @@ int main(int argc, char** argv)
         fprintf(stderr, "%s: started by the program only\n", SCAN_HELPER_NAME);
         return 1;
     }
-    // Killed when the program's thread that started it ends; a program that
-    // is already gone is not waited for.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // Ended, with whatever its backends started, when the program's thread
+    // that started it ends; a program that is already gone is not waited for.
+    struct sigaction kEnd = {};
+    kEnd.sa_handler = EndWithGroup;
+    sigemptyset(&kEnd.sa_mask);
+    sigaction(SIGTERM, &kEnd, nullptr);
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() != iParent)
         return 1;
     if (fcntl(SCAN_HELPER_SOCKET_FD, F_SETFD, FD_CLOEXEC) != 0)

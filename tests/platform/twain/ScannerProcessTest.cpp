@@ -23,6 +23,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -187,4 +188,55 @@ TEST(ScannerProcess, WhatABackendForkedEndsWithTheHelper)
         EXPECT_TRUE(WaitWithin(CScannerClient::EXIT_GRACE, [child] { return IsDead(child); }))
             << "the backend's child outlived the helper";
     }
+}
+
+// The program that started the helper goes away without a word (killed, or
+// crashed): the helper's death signal comes, and it takes what its backends
+// forked along, though such a child has no death signal of its own and
+// holds the helper's socket. The thread that starts a helper stands for the
+// program here: its end sends the signal.
+TEST(ScannerProcess, WhatABackendForkedEndsWhenTheProgramIsGone)
+{
+    CStallScanners stall;
+    SScannerProcess process;
+    bool opened = false;
+    std::thread program(
+        [&]
+        {
+            if (!StartScannerHelper(PLENNIX_SCANNER_HELPER, stall.Environment(), process))
+                return;
+            SScanMessage answer;
+            TW_UINT16 condition = TWCC_BUMMER;
+            SScanSettings settings;
+            opened =
+                Ask(process.m_iSocket, SCAN_OPEN, EncodeScanOpen("plennixstall:deaf+child"),
+                    answer) &&
+                DecodeScanSettings(answer.m_kPayload, condition, settings) &&
+                condition == TWCC_SUCCESS;
+        });
+    program.join();
+    ASSERT_GT(process.m_iPid, 0);
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(1u, stall.Children().size());
+    const pid_t child = stall.Children()[0];
+
+    // Nobody collects the helper meanwhile: collecting it ends its group.
+    siginfo_t ended{};
+    EXPECT_TRUE(WaitUntil(
+        [&]
+        {
+            ended = {};
+            return waitid(P_PID, (id_t)process.m_iPid, &ended, WEXITED | WNOHANG | WNOWAIT) ==
+                       0 &&
+                   ended.si_pid == process.m_iPid;
+        }))
+        << "the helper outlived the program";
+    EXPECT_EQ(CLD_KILLED, ended.si_code);
+    EXPECT_TRUE(WaitWithin(CScannerClient::EXIT_GRACE, [child] { return IsDead(child); }))
+        << "the backend's child outlived the helper";
+    if (!IsDead(child))
+        kill(child, SIGKILL);
+    int status = 0;
+    EXPECT_TRUE(WaitAndReap(process, status));
+    close(process.m_iSocket);
 }
