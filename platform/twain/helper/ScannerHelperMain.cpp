@@ -53,6 +53,9 @@ int main(int argc, char** argv)
         return 1;
     // A program that went away is seen as a failed write, not a signal.
     signal(SIGPIPE, SIG_IGN);
+    // Its group is never a terminal's foreground one: a backend's message
+    // on the program's terminal must not stop it there.
+    signal(SIGTTOU, SIG_IGN);
     CScannerHelper kHelper(SCAN_HELPER_SOCKET_FD);
     return kHelper.Run();
 }
