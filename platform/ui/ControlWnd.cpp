@@ -140,6 +140,11 @@ bool CControlBridge::eventFilter(QObject* pObject, QEvent* pEvent)
     case QEvent::Paint:
         ApplyCtlColor();
         return false;
+    case QEvent::PaletteChange:
+        // An inherited palette that changed may no longer show the parent's
+        // answer: the next paint asks again.
+        m_bLookApplied = false;
+        return false;
     case QEvent::Hide:
     case QEvent::WindowDeactivate:
         LosePress();
@@ -287,10 +292,6 @@ void CControlBridge::ApplyCtlColor()
     if (m_bLookApplied && kText == m_kText && bFilled == m_bFilled &&
         (!bFilled || kFill == m_kFill))
         return;
-    m_bLookApplied = true;
-    m_kText = kText;
-    m_bFilled = bFilled;
-    m_kFill = kFill;
     QPalette kPalette = pInner->palette();
     for (QPalette::ColorGroup eGroup : {QPalette::Active, QPalette::Inactive})
     {
@@ -303,8 +304,18 @@ void CControlBridge::ApplyCtlColor()
         kPalette.setBrush(QPalette::Window, kFill);
         kPalette.setBrush(QPalette::Base, kFill);
     }
-    pInner->setPalette(kPalette);
+    // The style keeps what it draws in Qt's pixmap cache under the palette's
+    // identity, and every palette set is a new one: set on every control of
+    // every dialog, the controls of each new dialog would be drawn and kept
+    // anew until the cache is full. A control that already looks as asked
+    // keeps the palette it inherits.
+    if (kPalette != pInner->palette())
+        pInner->setPalette(kPalette);
     pInner->setAutoFillBackground(bFilled);
+    m_bLookApplied = true;
+    m_kText = kText;
+    m_bFilled = bFilled;
+    m_kFill = kFill;
 }
 
 // ---------------------------------------------------------------------------
