@@ -51,6 +51,10 @@ BOOL CScanDlg::OnInitDialog()
     FillModes();
     FillResolutions();
     EnableSettings(!waiting);
+    // The focus goes to the first setting once the scanner answered, as it
+    // would have at once.
+    if (waiting)
+        m_iFocusKept = IDC_SCAN_MODE;
     SetCommandHandler(IDC_SCAN_MODE, CBN_SELCHANGE, [this] { OnModeChanged(); });
     SetCommandHandler(IDC_SCAN_RESOLUTION, CBN_SELCHANGE, [this] { OnResolutionChanged(); });
     SetCommandHandler(IDC_SCAN_START, BN_CLICKED, [this] { OnOK(); });
@@ -167,9 +171,30 @@ void CScanDlg::OnSourceChanged()
 
 void CScanDlg::EnableSettings(bool enable)
 {
+    // A setting that has the focus hands it on as it is disabled, in the
+    // end to Cancel, where Enter would stop what the user is about to
+    // start: while the scanner answers, the focus is kept to go back after.
+    const bool waiting = !enable && !m_bScanStarted && !m_bCancelling;
+    for (int id : {IDC_SCAN_MODE, IDC_SCAN_RESOLUTION, IDC_SCAN_START})
+        if (waiting && m_iFocusKept == 0 && CWnd::GetFocus() == GetDlgItem(id))
+            m_iFocusKept = id;
     EnableDlgItem(IDC_SCAN_MODE, enable && m_kModes.size() > 1);
     EnableDlgItem(IDC_SCAN_RESOLUTION, enable && m_kResolutions.size() > 1);
     EnableDlgItem(IDC_SCAN_START, enable);
+    if (!enable || m_iFocusKept == 0)
+        return;
+    CWnd* kept = GetDlgItem(m_iFocusKept);
+    m_iFocusKept = 0;
+    // Only a focus the disabling moved on, or lost: one the user took to
+    // another window meanwhile stays there.
+    CWnd* focus = CWnd::GetFocus();
+    bool moved = focus == nullptr;
+    for (int id :
+         {(int)IDC_SCAN_MODE, (int)IDC_SCAN_RESOLUTION, (int)IDC_SCAN_START, (int)IDCANCEL})
+        moved = moved || focus == GetDlgItem(id);
+    if (!moved)
+        return;
+    GotoDlgCtrl(kept && kept->IsWindowEnabled() ? kept : GetDlgItem(IDC_SCAN_START));
 }
 
 void CScanDlg::OnOK()

@@ -70,4 +70,7 @@ private:
     std::vector<int> m_kResolutions;
     bool m_bScanStarted = false;
     bool m_bCancelling = false;
+    // The setting that had the focus before the settings waited for the
+    // scanner; 0 when none.
+    int m_iFocusKept = 0;
 };

@@ -208,11 +208,10 @@ TEST(ScannerProcess, WhatABackendForkedEndsWhenTheProgramIsGone)
             SScanMessage answer;
             TW_UINT16 condition = TWCC_BUMMER;
             SScanSettings settings;
-            opened =
-                Ask(process.m_iSocket, SCAN_OPEN, EncodeScanOpen("plennixstall:deaf+child"),
-                    answer) &&
-                DecodeScanSettings(answer.m_kPayload, condition, settings) &&
-                condition == TWCC_SUCCESS;
+            opened = Ask(process.m_iSocket, SCAN_OPEN, EncodeScanOpen("plennixstall:deaf+child"),
+                         answer) &&
+                     DecodeScanSettings(answer.m_kPayload, condition, settings) &&
+                     condition == TWCC_SUCCESS;
         });
     program.join();
     ASSERT_GT(process.m_iPid, 0);
@@ -226,8 +225,7 @@ TEST(ScannerProcess, WhatABackendForkedEndsWhenTheProgramIsGone)
         [&]
         {
             ended = {};
-            return waitid(P_PID, (id_t)process.m_iPid, &ended, WEXITED | WNOHANG | WNOWAIT) ==
-                       0 &&
+            return waitid(P_PID, (id_t)process.m_iPid, &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
                    ended.si_pid == process.m_iPid;
         }))
         << "the helper outlived the program";

@@ -11,6 +11,7 @@
 #include "support/ControlTestSupport.h"
 #include "support/Screenshot.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <gtest/gtest.h>
 
@@ -313,4 +314,52 @@ TEST(ScanDlgTest, WaitsForTheScannersAnswers)
 
     Press(dialog, IDCANCEL);
     EXPECT_EQ(1, rig.source.m_iCancels);
+}
+
+// The control that has the keyboard's focus: its id, 0 for none of the
+// dialog's.
+int Focused(CDialog& dialog)
+{
+    for (UINT id :
+         {(UINT)IDC_SCAN_MODE, (UINT)IDC_SCAN_RESOLUTION, (UINT)IDC_SCAN_START, (UINT)IDCANCEL})
+    {
+        auto* control = dynamic_cast<CControlWnd*>(dialog.GetDlgItem((int)id));
+        if (control && QApplication::focusWidget() == control->GetControlWidget())
+            return (int)id;
+    }
+    return 0;
+}
+
+// Enter scans once the scanner answered. While it is being opened, and
+// while it answers a setting, Cancel is the one control left that could
+// take the focus: the focus goes back when the settings come, to the first
+// setting at the start and to the one the user changed after a setting.
+TEST(ScanDlgTest, EnterScansOnceTheScannerAnswered)
+{
+    SScanDlgRig rig("ENGLISH", true);
+    CScanDlg& dialog = rig.dialog;
+    dialog.GetWidget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.GetWidget()));
+    EXPECT_NE(IDC_SCAN_MODE, Focused(dialog));
+
+    rig.source.m_bOpening = false;
+    dialog.OnSourceChanged();
+    EXPECT_EQ(IDC_SCAN_MODE, Focused(dialog));
+
+    rig.source.m_bAnswersLater = true;
+    Pick(dialog, IDC_SCAN_MODE, 2);
+    EXPECT_NE(IDC_SCAN_MODE, Focused(dialog));
+    rig.source.Answer();
+    dialog.OnSourceChanged();
+    EXPECT_EQ(IDC_SCAN_MODE, Focused(dialog));
+
+    // A setting the scanner takes at once leaves the focus where it is.
+    dialog.GotoDlgCtrl(dialog.GetDlgItem(IDC_SCAN_RESOLUTION));
+    Pick(dialog, IDC_SCAN_RESOLUTION, 0);
+    EXPECT_EQ(IDC_SCAN_RESOLUTION, Focused(dialog));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(1, rig.source.m_iScans);
+    EXPECT_EQ(0, rig.source.m_iCancels);
+    Press(dialog, IDCANCEL);
 }
