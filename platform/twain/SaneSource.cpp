@@ -53,6 +53,19 @@ struct SSaneRead
 
 namespace
 {
+// The settings a helper answered; one whose answer does not read back is
+// not trusted with the next request and is ended.
+bool ReadSettingsAnswer(const SScanAnswer& kAnswer, CScannerClient& rkClient, uint64_t uiHelper,
+                        TW_UINT16& rusCondition, SScanSettings& rkSettings)
+{
+    if (kAnswer.m_eEnd != SScanAnswer::ANSWERED)
+        return false;
+    if (DecodeScanSettings(kAnswer.m_kMessage.m_kPayload, rusCondition, rkSettings))
+        return true;
+    rkClient.End(uiHelper);
+    return false;
+}
+
 // The scan itself, on its worker: every frame until the last one, each
 // asked of the helper, then the conversion into a bitmap.
 void RunScan(std::shared_ptr<SSaneRead> spRead, std::function<void()> kTell)
@@ -130,10 +143,7 @@ std::unique_ptr<CSaneSource> CSaneSource::Open(const SScanDevice& kDevice,
             TW_UINT16 usCondition = TWCC_BUMMER;
             SScanSettings kSettings;
             const bool bRead =
-                kAnswer.m_eEnd == SScanAnswer::ANSWERED &&
-                DecodeScanSettings(kAnswer.m_kMessage.m_kPayload, usCondition, kSettings);
-            if (kAnswer.m_eEnd == SScanAnswer::ANSWERED && !bRead)
-                pkClient->End(*spHelper);
+                ReadSettingsAnswer(kAnswer, *pkClient, *spHelper, usCondition, kSettings);
             std::lock_guard<std::mutex> kGuard(spState->m_kLock);
             spState->m_bOpening = false;
             if (!bRead || usCondition != TWCC_SUCCESS)
@@ -273,10 +283,7 @@ void CSaneSource::SendSetting(const std::string& kName, const std::string& kValu
             TW_UINT16 usCondition = TWCC_BUMMER;
             SScanSettings kSettings;
             const bool bRead =
-                kAnswer.m_eEnd == SScanAnswer::ANSWERED &&
-                DecodeScanSettings(kAnswer.m_kMessage.m_kPayload, usCondition, kSettings);
-            if (kAnswer.m_eEnd == SScanAnswer::ANSWERED && !bRead)
-                pkClient->End(uiHelper);
+                ReadSettingsAnswer(kAnswer, *pkClient, uiHelper, usCondition, kSettings);
             std::lock_guard<std::mutex> kGuard(spState->m_kLock);
             spState->m_iPendingSettings--;
             // A refused setting still tells the settings as they are now.

@@ -99,6 +99,15 @@ protected:
         woken = window.wake.Count();
     }
 
+    // Without our dialog the scan starts at once and its transfer is ready.
+    void EnableWithoutDialog()
+    {
+        STwUserInterface ui;
+        ui.m_bShowUI = false;
+        ASSERT_EQ(TWRC_SUCCESS, manager.EnableSource(ui));
+        EXPECT_EQ(MSG_XFERREADY, NextEvent());
+    }
+
     TW_UINT16 Condition()
     {
         STwStatus status;
@@ -186,10 +195,7 @@ TEST_F(SaneManagerTest, OneScanThroughOurDialog)
 TEST_F(SaneManagerTest, WithoutOurDialogTheScanStartsAtOnce)
 {
     OpenDefault();
-    STwUserInterface ui;
-    ui.m_bShowUI = false;
-    ASSERT_EQ(TWRC_SUCCESS, manager.EnableSource(ui));
-    EXPECT_EQ(MSG_XFERREADY, NextEvent());
+    ASSERT_NO_FATAL_FAILURE(EnableWithoutDialog());
     std::vector<uint8_t> dib;
     EXPECT_EQ(TWRC_XFERDONE, manager.NativeTransfer(dib));
     EXPECT_TRUE(window.log.empty());
@@ -229,10 +235,7 @@ TEST_F(SaneManagerTest, TheDialogsCancelAsksToClose)
 TEST_F(SaneManagerTest, AFailedScanTellsWhy)
 {
     OpenDefault({{"read-return-value", "SANE_STATUS_IO_ERROR"}});
-    STwUserInterface ui;
-    ui.m_bShowUI = false;
-    ASSERT_EQ(TWRC_SUCCESS, manager.EnableSource(ui));
-    EXPECT_EQ(MSG_XFERREADY, NextEvent());
+    ASSERT_NO_FATAL_FAILURE(EnableWithoutDialog());
     STwImageInfo info;
     EXPECT_EQ(TWRC_SUCCESS, manager.GetImageInfo(info));
     std::vector<uint8_t> dib;
@@ -339,10 +342,7 @@ TEST_F(SaneManagerTest, ALookUpThatHangsHoldsNoOpening)
     TW_UINT16 failure = TWCC_SUCCESS;
     ASSERT_FALSE(open->HasOpenFailed(failure)) << failure;
 
-    STwUserInterface ui;
-    ui.m_bShowUI = false;
-    ASSERT_EQ(TWRC_SUCCESS, manager.EnableSource(ui));
-    EXPECT_EQ(MSG_XFERREADY, NextEvent());
+    ASSERT_NO_FATAL_FAILURE(EnableWithoutDialog());
     std::vector<uint8_t> dib;
     EXPECT_EQ(TWRC_XFERDONE, manager.NativeTransfer(dib));
     EXPECT_FALSE(dib.empty());

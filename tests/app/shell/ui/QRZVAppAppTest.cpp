@@ -200,6 +200,16 @@ protected:
         SetMessageBoxResponder(responder);
     }
 
+    // The program started on a book photo, its hand-over socket in a folder
+    // of its own, and another picture beside it for a second start to hand.
+    bool StartForSecondStarts(const std::string& photo, const std::string& other)
+    {
+        if (mkdir((m_kFolder / "run/plennix").c_str(), 0700) != 0)
+            return false;
+        m_kOptions.m_kRuntimeFolder = m_kFolder / "run/plennix";
+        return MakeBookPhoto(photo) && WritePicture(other, 200, 100, Gradient()) && Start({photo});
+    }
+
     // Save As through the save-as dialog: the type, then the name, then OK.
     void SaveAs(const std::string& name, int type)
     {
@@ -754,13 +764,9 @@ TEST_F(QRZVAppAppTest, ASecondStartTheRunningWindowTellsAboutEndsWithoutABox)
 // answered busy and tells the user itself; this window says nothing.
 TEST_F(QRZVAppAppTest, ASecondStartsFileIsJudgedHereBeforeItIsAnswered)
 {
-    ASSERT_EQ(mkdir((m_kFolder / "run/plennix").c_str(), 0700), 0);
-    m_kOptions.m_kRuntimeFolder = m_kFolder / "run/plennix";
     const std::string photo = m_kFolder / "book.jpg";
     const std::string other = m_kFolder / "other.bmp";
-    ASSERT_TRUE(MakeBookPhoto(photo));
-    ASSERT_TRUE(WritePicture(other, 200, 100, Gradient()));
-    ASSERT_TRUE(Start({photo}));
+    ASSERT_TRUE(StartForSecondStarts(photo, other));
     const std::string told = "refused T 11";
     const std::string busy = "refused Y 11";
 
@@ -841,13 +847,9 @@ TEST_F(QRZVAppAppTest, ASecondStartsFileIsJudgedHereBeforeItIsAnswered)
 // seen and answered, and then the window under it is answered as ever.
 TEST_F(QRZVAppAppTest, ANoticeOverAnotherModalWindowIsShownOverItAndAnswered)
 {
-    ASSERT_EQ(mkdir((m_kFolder / "run/plennix").c_str(), 0700), 0);
-    m_kOptions.m_kRuntimeFolder = m_kFolder / "run/plennix";
     const std::string photo = m_kFolder / "book.jpg";
     const std::string other = m_kFolder / "other.bmp";
-    ASSERT_TRUE(MakeBookPhoto(photo));
-    ASSERT_TRUE(WritePicture(other, 200, 100, Gradient()));
-    ASSERT_TRUE(Start({photo}));
+    ASSERT_TRUE(StartForSecondStarts(photo, other));
     Frame().SendCommand(ID_EDIT_QR);
     ASSERT_EQ(Frame().m_bPanelShown, 1);
     QWidget* frame = Frame().GetWidget()->window();
