@@ -12,8 +12,8 @@
 // within a few MiB. The argument is the number of scans. Needs Xvfb,
 // xwininfo and xdotool (scripts/setup.sh installs them).
 
-#include "tests/support/RunProgram.h"
-#include "tests/support/TempFolder.h"
+#include "support/ProgramRun.h"
+#include "support/TempFolder.h"
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -53,72 +53,6 @@ constexpr auto STEP_WAIT = 30s;
 constexpr auto RETRY_WAIT = 3s;
 // After the dialog has gone the picture is loaded and painted.
 constexpr auto SETTLE = 1000ms;
-
-// A program started with its arguments and environment, its output and
-// errors in one file; ended (TERM, then KILL) when this goes.
-class CChild
-{
-public:
-    CChild(const std::vector<std::string>& args, const std::vector<std::string>& environment,
-           const std::string& outputPath)
-    {
-        std::vector<char*> av = TestProgram::SpawnArray(args),
-                           ev = TestProgram::SpawnArray(environment);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        if (posix_spawnp(&m_iPid, av[0], &actions, nullptr, av.data(), ev.data()) != 0)
-            m_iPid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~CChild() { End(); }
-    CChild(const CChild&) = delete;
-    CChild& operator=(const CChild&) = delete;
-
-    pid_t Pid() const { return m_iPid; }
-    bool IsRunning() const { return m_iPid > 0 && waitpid(m_iPid, nullptr, WNOHANG) == 0; }
-    void End()
-    {
-        if (m_iPid <= 0)
-            return;
-        kill(m_iPid, SIGTERM);
-        const auto until = Clock::now() + 10s;
-        while (waitpid(m_iPid, nullptr, WNOHANG) == 0 && Clock::now() < until)
-            std::this_thread::sleep_for(50ms);
-        if (waitpid(m_iPid, nullptr, WNOHANG) == 0)
-        {
-            kill(m_iPid, SIGKILL);
-            waitpid(m_iPid, nullptr, 0);
-        }
-        m_iPid = -1;
-    }
-
-private:
-    pid_t m_iPid = -1;
-};
-
-// The display number Xvfb writes to the descriptor once it listens; empty
-// when it does not within the wait.
-std::string ReadDisplay(int fd)
-{
-    std::string text;
-    const auto until = Clock::now() + START_WAIT;
-    while (text.find('\n') == std::string::npos && Clock::now() < until)
-    {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 200) <= 0)
-            continue;
-        char c;
-        if (read(fd, &c, 1) != 1)
-            break;
-        text += c;
-    }
-    if (text.find('\n') == std::string::npos)
-        return {};
-    return ":" + text.substr(0, text.find('\n'));
-}
 
 std::string Tool(const std::vector<std::string>& args)
 {
@@ -218,19 +152,9 @@ void BM_ScansThroughTheWindow(benchmark::State& state)
                                                "resolution 75.0\ntest-picture \"Color pattern\"\n"
                                                "br_x 80.0\nbr_y 100.0\n";
 
-    int ends[2];
-    if (pipe(ends) != 0)
-    {
-        state.SkipWithError("no pipe");
-        return;
-    }
-    std::optional<CChild> server;
-    server.emplace(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(ends[1]),
-                                            "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
-                   ProgramEnvironment({}), root + "/xvfb.txt"); // the pipe's ends are inherited
-    close(ends[1]);
-    const std::string display = ReadDisplay(ends[0]);
-    close(ends[0]);
+    std::optional<TestProgram::CVirtualDisplay> server;
+    server.emplace(root + "/xvfb.txt", START_WAIT);
+    const std::string display = server->Name();
     if (display.empty())
     {
         state.SkipWithError("Xvfb did not start (scripts/setup.sh installs it)");
@@ -242,8 +166,8 @@ void BM_ScansThroughTheWindow(benchmark::State& state)
         given ? std::optional<std::string>(given) : std::nullopt;
     setenv("DISPLAY", display.c_str(), 1);
 
-    std::optional<CChild> program;
-    program.emplace(std::vector<std::string>{PLENNIX_PROGRAM_PATH},
+    std::optional<TestProgram::CProgramRun> program;
+    program.emplace(std::vector<std::string>{},
                     ProgramEnvironment(
                         {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb",
                          "XDG_RUNTIME_DIR=" + root + "/run", "XDG_CONFIG_HOME=" + root + "/config",
@@ -332,10 +256,7 @@ void BM_ScansThroughTheWindow(benchmark::State& state)
         unsetenv("DISPLAY");
     if (!error.empty())
     {
-        std::ifstream output(root + "/out.txt");
-        std::stringstream text;
-        text << output.rdbuf();
-        state.SkipWithError((error + "\n" + text.str()).c_str());
+        state.SkipWithError((error + "\n" + TestProgram::ReadFile(root + "/out.txt")).c_str());
         return;
     }
     for (auto _ : state)
