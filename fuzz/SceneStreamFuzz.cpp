@@ -7,6 +7,7 @@
 #include "engine/core/ClassFactory.h"
 #include "engine/core/GDIRenderer.h"
 #include "engine/core/HtmlPage.h"
+#include "engine/core/MagickIO.h"
 #include "engine/core/Object.h"
 #include "engine/core/Spatial.h"
 #include "engine/core/Stream.h"
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <magick/MagickCore.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -32,6 +34,12 @@ void RemoveFolder()
     std::error_code kError;
     std::filesystem::remove_all(g_kFolder, kError);
 }
+
+// A few hundred bytes of embedded JPEG can declare a picture of millions of
+// pixels, ordinary work that, decoded and saved again under coverage
+// instrumentation, outlasts a run's timeout. The library takes smaller
+// pictures here; the readers at their full limits are PictureFuzz's.
+constexpr MagickSizeType MAX_PICTURE_PIXELS = 512 * 512;
 
 int FixedDraw()
 {
@@ -92,6 +100,8 @@ SmartPointer<CObject> Load(const uint8_t* pucData, size_t uiSize)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     RegisterEngineClasses();
+    MagickLimits(); // the library started, held to the program's limits
+    SetMagickResourceLimit(AreaResource, MAX_PICTURE_PIXELS + 1);
     CParticleControl::SetRandomSource(&FixedDraw, nullptr);
     std::error_code kError;
     std::string kTemplate =
