@@ -76,6 +76,57 @@ TEST(SaneSession, SaneRunsInTheHelperNeverInTheProgram)
     EXPECT_TRUE(helperHasSane);
 }
 
+// A look-up that does not finish is a failed search, not an empty list:
+// its helper crashed in the backend's look-up, or it ran past its limit
+// (made short once the backend is in the look-up). The list is known and
+// empty and says that the search failed and why, not that the support could
+// not be started; the program's errors get a line that says why for each
+// such search. Looking again, the backend mended, finds the devices.
+TEST(SaneSession, ALookUpThatDoesNotFinishIsAFailedSearch)
+{
+    const struct
+    {
+        const char* what;
+        bool crashes;
+        std::string why;
+    } rows[] = {
+        {"the helper crashes", true, "the helper ended by signal 11 (SIGSEGV)"},
+        {"it runs out", false, "it ran out after 0.3 s"},
+    };
+    CSaneSession* session = CSaneSession::Get();
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        CReportedLines lines;
+        {
+            CStallScanners stall(-1);
+            if (row.crashes)
+                stall.CrashTheLookUp();
+            ASSERT_TRUE(stall.WaitForTheLookUp());
+            for (int attempt = 0; attempt < 2; attempt++)
+            {
+                const uint64_t before = session->GetGeneration();
+                ASSERT_TRUE(stall.StartLookUp());
+                if (!row.crashes)
+                    session->LimitRunningLookup(300ms);
+                ASSERT_TRUE(WaitUntil([session] { return !session->IsLookingUp(); }));
+                EXPECT_TRUE(session->IsKnown());
+                EXPECT_TRUE(session->GetDevices().empty());
+                EXPECT_TRUE(session->HasSearchFailed());
+                EXPECT_EQ(row.why, session->GetSearchFailure());
+                EXPECT_FALSE(session->HasStartFailed());
+                EXPECT_EQ(before + 1, session->GetGeneration());
+            }
+        }
+        // The scope's end looked again, with SANE's test devices back.
+        EXPECT_FALSE(session->HasSearchFailed());
+        EXPECT_EQ("", session->GetSearchFailure());
+        EXPECT_EQ(2u, session->GetDevices().size());
+        EXPECT_EQ(std::vector<std::string>(2, "the search for scanners failed: " + row.why),
+                  lines.Lines());
+    }
+}
+
 // A helper that cannot start (missing, not executable, or ending or killed
 // before it said hello) leaves a known, empty list that says it could not
 // be started, and why; the program's errors get one line naming the helper
