@@ -127,11 +127,12 @@ TEST(SaneSession, ALookUpThatDoesNotFinishIsAFailedSearch)
     }
 }
 
-// A helper that cannot start (missing, not executable, or ending or killed
-// before it said hello) leaves a known, empty list that says it could not
-// be started, and why; the program's errors get one line naming the helper
-// and the reason, however often the look-up is tried again. Once the helper
-// is mended, looking again starts it afresh and finds the devices.
+// A helper that cannot start (missing, not executable, ending or killed
+// before it said hello, or one of another build, whose hello is another
+// protocol's) leaves a known, empty list that says it could not be started,
+// and why; the program's errors get one line naming the helper and the
+// reason, however often the look-up is tried again. Once the helper is
+// mended, looking again starts it afresh and finds the devices.
 TEST(SaneSession, AHelperThatCannotStartIsNamedOnceAndLookingAgainStartsAfresh)
 {
     UseTestScanners();
@@ -140,12 +141,17 @@ TEST(SaneSession, AHelperThatCannotStartIsNamedOnceAndLookingAgainStartsAfresh)
     const std::string plain = folder / "plain";
     const std::string exits = folder / "exits";
     const std::string killed = folder / "killed";
+    const std::string older = folder / "older";
     std::ofstream(plain) << "#!/bin/sh\nexit 0\n";
+    // The first protocol's hello: no payload.
+    std::ofstream(older) << "#!/bin/sh\nprintf '\\000\\000\\000\\000\\000\\001\\000\\000"
+                            "\\000\\000\\000\\000' >&3\nexec sleep 600\n";
     std::ofstream(exits) << "#!/bin/sh\nexit 3\n";
     std::ofstream(killed) << "#!/bin/sh\nkill -KILL $$\n";
     ASSERT_EQ(0, chmod(plain.c_str(), 0644));
     ASSERT_EQ(0, chmod(exits.c_str(), 0755));
     ASSERT_EQ(0, chmod(killed.c_str(), 0755));
+    ASSERT_EQ(0, chmod(older.c_str(), 0755));
     const struct
     {
         const char* what;
@@ -156,6 +162,8 @@ TEST(SaneSession, AHelperThatCannotStartIsNamedOnceAndLookingAgainStartsAfresh)
         {"not executable", plain, plain + ": Permission denied"},
         {"ends at once", exits, exits + " exited with status 3"},
         {"killed at once", killed, killed + " ended by signal 9 (SIGKILL)"},
+        {"of another build", older,
+         older + " speaks protocol version 1, not " + std::to_string(SCAN_PROTOCOL_VERSION)},
     };
     for (const auto& row : rows)
     {
