@@ -7,8 +7,8 @@
 // back; past its limit that helper is killed. A look-up that did not finish
 // (it ran out of time, its helper ended or broke, SANE refused it) is a
 // failed search, not an empty list: it says so, and why, on the program's
-// errors, and the device list stays unknown to the choice of a default.
-// One whose helper could not even be started says so, and why.
+// errors, and the stored choice of scanner stands as while no list is
+// known. One whose helper could not even be started says so, and why.
 
 #include "platform/twain/ScanDeviceList.h"
 #include "platform/twain/ScannerClient.h"
