@@ -1,13 +1,15 @@
 // Feeds arbitrary bytes to the program's reading of what its scanner helper
 // writes: the stream is cut into messages, the first is taken for the
-// helper's hello only as the hello is sent, and each answer is read back as
-// its kind says; whatever is taken must be within the answers' bounds.
+// helper's hello only as this build's helper sends it, byte for byte, and
+// each answer is read back as its kind says; whatever is taken must be
+// within the answers' bounds.
 
 #include "platform/twain/ScanMessage.h"
 #include "platform/twain/ScanReplies.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -28,11 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 __builtin_trap();
             if (!greeted)
             {
-                // The program takes nothing before the hello.
+                // The program takes nothing before the hello, and no hello
+                // but this build's.
                 if (!IsScanHello(message))
                     return 0;
-                if (message.m_usType != SCAN_HELLO || message.m_uiId != 0 ||
-                    !message.m_kPayload.empty())
+                std::vector<uint8_t> taken, sent;
+                AppendScanMessage(taken, message.m_usType, message.m_uiId, message.m_kPayload);
+                AppendScanMessage(sent, SCAN_HELLO, 0, ScanHelloPayload());
+                if (taken != sent)
                     __builtin_trap();
                 greeted = true;
                 continue;

@@ -104,10 +104,10 @@ TW_UINT16 CSaneManager::GetDefaultSource(STwIdentity& kSource)
     if (!m_bOpen)
         return Fail(TWCC_SEQERROR);
     std::string kStored = m_pkOwner->GetStoredSource();
-    if (!m_pkSession->IsKnown())
+    if (!m_pkSession->IsKnown() || m_pkSession->HasSearchFailed())
     {
-        // Until the look-up answers, the stored choice stands; opening it
-        // tells whether it is still there.
+        // Until a look-up answers, or when it did not finish, the stored
+        // choice stands; opening it tells whether it is still there.
         if (kStored.empty())
             return Fail(TWCC_NODS);
         FillIdentity(FindDevice(kStored), 1, kSource);

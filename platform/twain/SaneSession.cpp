@@ -1,7 +1,6 @@
 #include "platform/twain/SaneSession.h"
 
 #include "platform/twain/ScanReplies.h"
-#include "platform/twain/ScannerClient.h"
 
 CSaneSession* CSaneSession::Get()
 {
@@ -36,6 +35,18 @@ std::string CSaneSession::GetStartFailure() const
     return m_kStartFailure;
 }
 
+bool CSaneSession::HasSearchFailed() const
+{
+    std::lock_guard<std::mutex> kGuard(m_kStateLock);
+    return !m_kSearchFailure.empty();
+}
+
+std::string CSaneSession::GetSearchFailure() const
+{
+    std::lock_guard<std::mutex> kGuard(m_kStateLock);
+    return m_kSearchFailure;
+}
+
 std::vector<SScanDevice> CSaneSession::GetDevices() const
 {
     std::lock_guard<std::mutex> kGuard(m_kStateLock);
@@ -51,29 +62,42 @@ uint64_t CSaneSession::GetGeneration() const
 void CSaneSession::Refresh()
 {
     std::chrono::milliseconds kLimit;
+    uint64_t uiGeneration;
     {
         std::lock_guard<std::mutex> kGuard(m_kStateLock);
         if (m_bLookingUp)
             return;
         m_bLookingUp = true;
         kLimit = m_kLookupLimit;
+        m_kRunningLimit = kLimit;
+        uiGeneration = m_uiGeneration;
     }
     const uint64_t uiHelper = m_rkClient.NewHelper();
-    m_rkClient.Send(SCAN_LOOKUP, {}, uiHelper, kLimit,
-                    [this](const SScanAnswer& kAnswer)
-                    {
-                        TW_UINT16 usCondition = TWCC_BUMMER;
-                        std::vector<SScanDevice> kFound;
-                        const bool bAnswered =
-                            kAnswer.m_eEnd == SScanAnswer::ANSWERED &&
-                            DecodeScanDevices(kAnswer.m_kMessage.m_kPayload, usCondition, kFound) &&
-                            usCondition == TWCC_SUCCESS;
-                        TakeAnswer(bAnswered, std::move(kFound),
-                                   kAnswer.m_eEnd == SScanAnswer::NOT_STARTED ? kAnswer.m_kWhy
-                                                                              : std::string());
-                    });
+    const SScanTicket kTicket =
+        m_rkClient.Send(SCAN_LOOKUP, {}, uiHelper, kLimit,
+                        [this](const SScanAnswer& kAnswer) { TakeAnswer(kAnswer); });
+    {
+        // Unless it was answered already.
+        std::lock_guard<std::mutex> kGuard(m_kStateLock);
+        if (m_uiGeneration == uiGeneration)
+            m_kRunning = kTicket;
+    }
     // It answers the look-up, then ends.
     m_rkClient.Retire(uiHelper);
+}
+
+void CSaneSession::LimitRunningLookup(std::chrono::milliseconds kLimit)
+{
+    SScanTicket kRunning;
+    {
+        std::lock_guard<std::mutex> kGuard(m_kStateLock);
+        if (!m_bLookingUp)
+            return;
+        kRunning = m_kRunning;
+        m_kRunningLimit = kLimit;
+    }
+    // Nobody waits for it beyond then: it ends as one past its limit.
+    m_rkClient.Abandon(kRunning, kLimit);
 }
 
 void CSaneSession::EnsureLookup()
@@ -122,17 +146,47 @@ void CSaneSession::RemoveListener(int iId)
         }
 }
 
-void CSaneSession::TakeAnswer(bool bAnswered, std::vector<SScanDevice> kFound,
-                              std::string kStartFailure)
+void CSaneSession::TakeAnswer(const SScanAnswer& kAnswer)
 {
+    std::vector<SScanDevice> kFound;
+    std::string kStartFailure;
+    std::string kSearchFailure;
+    TW_UINT16 usCondition = TWCC_BUMMER;
+    switch (kAnswer.m_eEnd)
+    {
+    case SScanAnswer::ANSWERED:
+        if (!DecodeScanDevices(kAnswer.m_kMessage.m_kPayload, usCondition, kFound))
+            kSearchFailure = "the helper's answer did not read back";
+        else if (usCondition != TWCC_SUCCESS)
+            kSearchFailure = "SANE refused it (condition " + std::to_string(usCondition) + ")";
+        break;
+    case SScanAnswer::TIMED_OUT:
+    {
+        std::lock_guard<std::mutex> kGuard(m_kStateLock);
+        kSearchFailure = "it ran out after " + DescribeScanLimit(m_kRunningLimit);
+        break;
+    }
+    case SScanAnswer::GONE:
+        kSearchFailure = "the helper " + (kAnswer.m_kWhy.empty() ? "went away" : kAnswer.m_kWhy);
+        break;
+    case SScanAnswer::NOT_STARTED:
+        kStartFailure = kAnswer.m_kWhy;
+        break;
+    }
+    // Said for each search that failed: each is the user's, or the program's
+    // first. Not when the client itself ended the helper, as the program
+    // does at its end.
+    if (!kSearchFailure.empty() && !(kAnswer.m_eEnd == SScanAnswer::GONE && kAnswer.m_kWhy.empty()))
+        CScannerClient::Report("the search for scanners failed: " + kSearchFailure);
+    if (!kStartFailure.empty() || !kSearchFailure.empty())
+        kFound.clear();
+
     // Listeners are called under the state lock so that one removed after
     // this point is never called; they only post a wake-up.
     std::lock_guard<std::mutex> kGuard(m_kStateLock);
-    if (bAnswered)
-        m_kDevices = std::move(kFound);
-    else
-        m_kDevices.clear();
+    m_kDevices = std::move(kFound);
     m_kStartFailure = std::move(kStartFailure);
+    m_kSearchFailure = std::move(kSearchFailure);
     m_bKnown = true;
     m_uiGeneration++;
     m_bLookingUp = false;

@@ -4,12 +4,14 @@
 // to it, answered on the client's thread, so nothing here waits for a
 // backend; the list is kept once known. Each look-up has a helper of its
 // own, which ends after it, so that a backend stuck in it holds no opening
-// back; past its limit that helper is killed. A look-up the helper could
-// not answer (it failed, broke, went away or ran out of time) leaves a
-// known, empty list; one whose helper could not even be started says so,
-// and why.
+// back; past its limit that helper is killed. A look-up that did not finish
+// (it ran out of time, its helper ended or broke, SANE refused it) is a
+// failed search, not an empty list: it says so, and why, on the program's
+// errors, and the stored choice of scanner stands as while no list is
+// known. One whose helper could not even be started says so, and why.
 
 #include "platform/twain/ScanDeviceList.h"
+#include "platform/twain/ScannerClient.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -17,8 +19,6 @@
 #include <functional>
 #include <mutex>
 #include <string>
-
-class CScannerClient;
 
 class CSaneSession : public IScanDeviceList
 {
@@ -37,6 +37,10 @@ public:
     // Why the last look-up's helper could not be started (its path and what
     // became of it); empty when it started.
     std::string GetStartFailure() const;
+    bool HasSearchFailed() const override;
+    // Why the last look-up did not finish ("it ran out after 90 s", "the
+    // helper ended by signal 11 (SIGSEGV)"); empty when it did.
+    std::string GetSearchFailure() const;
     std::vector<SScanDevice> GetDevices() const override;
     void Refresh() override;
     // Starts a look-up only when no list is known and none runs.
@@ -48,6 +52,9 @@ public:
     // The limit of the look-ups started from now on (tests).
     void SetLookupLimit(std::chrono::milliseconds kLimit);
     std::chrono::milliseconds GetLookupLimit() const;
+    // The look-up under way runs out kLimit from now, unless it answers
+    // first (tests: a short limit once the backend is in the look-up).
+    void LimitRunningLookup(std::chrono::milliseconds kLimit);
 
     // Callbacks run on the client's thread when a look-up finished. The id
     // given back removes one.
@@ -55,7 +62,7 @@ public:
     void RemoveListener(int iId);
 
 private:
-    void TakeAnswer(bool bAnswered, std::vector<SScanDevice> kFound, std::string kStartFailure);
+    void TakeAnswer(const SScanAnswer& kAnswer);
 
     CScannerClient& m_rkClient;
     mutable std::mutex m_kStateLock;
@@ -64,7 +71,10 @@ private:
     bool m_bKnown = false;
     bool m_bLookingUp = false;
     std::string m_kStartFailure;
+    std::string m_kSearchFailure;
     std::chrono::milliseconds m_kLookupLimit = LOOKUP_LIMIT;
+    SScanTicket m_kRunning;                                   // the look-up under way
+    std::chrono::milliseconds m_kRunningLimit = LOOKUP_LIMIT; // and its limit
     uint64_t m_uiGeneration = 0;
     std::vector<std::pair<int, std::function<void()>>> m_kListeners;
     int m_iNextListener = 1;

@@ -19,8 +19,8 @@ class IScanDeviceList
 public:
     virtual ~IScanDeviceList() = default;
 
-    // True once a look-up has finished; the list then holds its answer
-    // (possibly empty) until the next look-up finishes.
+    // True once a look-up has ended; the list then holds its answer
+    // (possibly empty) until the next look-up ends.
     virtual bool IsKnown() const = 0;
     // True while a look-up runs.
     virtual bool IsLookingUp() const = 0;
@@ -28,6 +28,10 @@ public:
     // could not be started (the list is then empty): no scanner can be
     // looked for, connected or not.
     virtual bool HasStartFailed() const = 0;
+    // True when the last look-up did not finish (it ran out of time, or the
+    // scanner support ended in it; the list is then empty): whether a
+    // scanner is there is not known.
+    virtual bool HasSearchFailed() const = 0;
     virtual std::vector<SScanDevice> GetDevices() const = 0;
     // Starts a new look-up unless one runs; never waits for it. The dialog
     // polls IsLookingUp (a timer) to show the fresh list.

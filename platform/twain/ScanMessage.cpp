@@ -36,9 +36,32 @@ uint16_t ScanAnswerType(uint16_t usRequest)
     }
 }
 
+std::vector<uint8_t> ScanHelloPayload()
+{
+    std::vector<uint8_t> kPayload;
+    PutLe32(kPayload, SCAN_PROTOCOL_VERSION);
+    return kPayload;
+}
+
+bool ReadScanHello(const SScanMessage& kMessage, uint32_t& ruiVersion)
+{
+    if (kMessage.m_usType != SCAN_HELLO || kMessage.m_uiId != 0)
+        return false;
+    if (kMessage.m_kPayload.empty())
+    {
+        ruiVersion = 1;
+        return true;
+    }
+    if (kMessage.m_kPayload.size() != 4)
+        return false;
+    ruiVersion = GetLe32(kMessage.m_kPayload.data());
+    return true;
+}
+
 bool IsScanHello(const SScanMessage& kMessage)
 {
-    return kMessage.m_usType == SCAN_HELLO && kMessage.m_uiId == 0 && kMessage.m_kPayload.empty();
+    uint32_t uiVersion = 0;
+    return ReadScanHello(kMessage, uiVersion) && uiVersion == SCAN_PROTOCOL_VERSION;
 }
 
 void AppendScanMessage(std::vector<uint8_t>& rkOut, uint16_t usType, uint32_t uiId,

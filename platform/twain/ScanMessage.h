@@ -7,7 +7,9 @@
 // input: a message is taken only whole and with a sane header, and the
 // reader never holds more than one message's bound beyond what it read.
 // Before any answer the helper says hello, unasked, as soon as it runs: a
-// helper that ends before its hello could not be started at all.
+// helper that ends before its hello could not be started at all. The hello
+// tells the protocol's version and keeps its shape in every version, so a
+// helper of another build is told apart before it is asked anything.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +19,9 @@
 constexpr const char* SCAN_HELPER_NAME = "plennix-scanner";
 // The helper's end of the socket, as the helper finds it.
 constexpr int SCAN_HELPER_SOCKET_FD = 3;
+// The version of what the two sides say, told by the hello; raised whenever
+// a message changes. A hello without payload is the first version's.
+constexpr uint32_t SCAN_PROTOCOL_VERSION = 2;
 
 enum EScanMessageType : uint16_t
 {
@@ -30,7 +35,8 @@ enum EScanMessageType : uint16_t
     SCAN_CLOSE,      // the open device
     SCAN_CANCEL,     // out of band, no answer: stop the read under way at once
 
-    // Helper to program: the first message, unasked, id 0, no payload.
+    // Helper to program: the first message, unasked, id 0, the protocol's
+    // version as its payload.
     SCAN_HELLO = 0x100,
 
     // Answers, helper to program.
@@ -57,7 +63,11 @@ struct SScanMessage
 // The answer a request gets; 0 for the cancel and for what is no request.
 uint16_t ScanAnswerType(uint16_t usRequest);
 
-// Whether a message is the helper's hello, as it must be sent.
+// The hello's payload, as this build's helper sends it.
+std::vector<uint8_t> ScanHelloPayload();
+// Whether a message is a hello of any version, and which.
+bool ReadScanHello(const SScanMessage& kMessage, uint32_t& ruiVersion);
+// Whether a message is the hello of this build's protocol.
 bool IsScanHello(const SScanMessage& kMessage);
 
 // Appends one framed message to rkOut.

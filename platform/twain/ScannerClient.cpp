@@ -36,21 +36,22 @@ CScannerClient::ReportSink& ReportSinkSet()
     return s_kSink;
 }
 
-void Report(const std::string& kLine)
-{
-    std::lock_guard<std::mutex> kGuard(ReportLock());
-    if (ReportSinkSet())
-        ReportSinkSet()(kLine);
-    else
-        fprintf(stderr, "plennix: %s\n", kLine.c_str());
-}
-
 // The helper as a line names it.
 std::string HelperName(const SScannerProcess& kProcess)
 {
     return kProcess.m_kPath.empty() ? SCAN_HELPER_NAME : kProcess.m_kPath;
 }
 } // namespace
+
+std::string DescribeScanLimit(std::chrono::milliseconds kLimit)
+{
+    const int64_t lMs = kLimit.count();
+    if (lMs % 1000 == 0)
+        return std::to_string(lMs / 1000) + " s";
+    char acText[32];
+    snprintf(acText, sizeof acText, "%.1f s", (double)lMs / 1000.0);
+    return acText;
+}
 
 struct CScannerClient::SCommand
 {
@@ -89,8 +90,11 @@ struct CScannerClient::SHelper
     SScannerProcess m_kProcess;
     bool m_bConnected = false;
     bool m_bGreeted = false;     // its hello came: it started
-    bool m_bStartFailed = false; // it ended before its hello
-    int m_iStatus = -1;          // its wait status, once collected
+    bool m_bAwaitingEnd = false; // what it had not answered is told how it ended, once collected
+    std::string m_kWhy;          // why it went, when the client knows better than its end
+    std::chrono::milliseconds m_kHelloLimit{0};
+    Clock::time_point m_tHelloBy;
+    int m_iStatus = -1; // its wait status, once collected
     bool m_bRetiring = false;
     bool m_bShut = false; // told to end: the socket's writing side is shut
     bool m_bReaped = false;
@@ -258,6 +262,21 @@ pid_t CScannerClient::GetHelperPid(uint64_t uiHelper) const
     return it == m_kPids.end() ? -1 : it->second;
 }
 
+void CScannerClient::SetHelloLimit(std::chrono::milliseconds kLimit)
+{
+    std::lock_guard<std::mutex> kGuard(m_kLock);
+    m_kHelloLimit = kLimit;
+}
+
+void CScannerClient::Report(const std::string& kLine)
+{
+    std::lock_guard<std::mutex> kGuard(ReportLock());
+    if (ReportSinkSet())
+        ReportSinkSet()(kLine);
+    else
+        fprintf(stderr, "plennix: %s\n", kLine.c_str());
+}
+
 CScannerClient::ReportSink CScannerClient::SetReportSink(ReportSink kSink)
 {
     std::lock_guard<std::mutex> kGuard(ReportLock());
@@ -310,9 +329,11 @@ CScannerClient::SHelper* CScannerClient::Find(uint64_t uiHelper)
 CScannerClient::SHelper* CScannerClient::Start(uint64_t uiHelper)
 {
     std::vector<std::string> kOverrides;
+    std::chrono::milliseconds kHelloLimit;
     {
         std::lock_guard<std::mutex> kGuard(m_kLock);
         kOverrides = m_kOverrides;
+        kHelloLimit = m_kHelloLimit;
     }
     SScannerProcess kProcess;
     if (!m_kStart || !m_kStart(kOverrides, kProcess))
@@ -327,6 +348,8 @@ CScannerClient::SHelper* CScannerClient::Start(uint64_t uiHelper)
     spHelper->m_uiId = uiHelper;
     spHelper->m_kProcess = kProcess;
     spHelper->m_bConnected = true;
+    spHelper->m_kHelloLimit = kHelloLimit;
+    spHelper->m_tHelloBy = Clock::now() + kHelloLimit;
     spHelper->m_bReaped = kProcess.m_iPid <= 0;
     if (kProcess.m_iPid > 0)
     {
@@ -436,8 +459,7 @@ void CScannerClient::Flush(SHelper& rkHelper)
             return;
         else
         {
-            Disconnect(rkHelper,
-                       rkHelper.m_bGreeted ? SScanAnswer::GONE : SScanAnswer::NOT_STARTED);
+            Lost(rkHelper);
             return;
         }
     }
@@ -459,8 +481,7 @@ void CScannerClient::ReadAnswers(SHelper& rkHelper)
             return;
         if (iRead <= 0)
         {
-            Disconnect(rkHelper,
-                       rkHelper.m_bGreeted ? SScanAnswer::GONE : SScanAnswer::NOT_STARTED);
+            Lost(rkHelper);
             return;
         }
         rkHelper.m_kIn.Feed(kBlock.data(), (size_t)iRead);
@@ -469,13 +490,7 @@ void CScannerClient::ReadAnswers(SHelper& rkHelper)
         {
             if (!rkHelper.m_bGreeted)
             {
-                // What speaks first without the hello is not the helper.
-                if (!IsScanHello(kMessage))
-                {
-                    Kill(rkHelper, SScanAnswer::GONE);
-                    return;
-                }
-                rkHelper.m_bGreeted = true;
+                TakeHello(rkHelper, kMessage);
                 continue;
             }
             // Answers come in the order of their requests, each of its
@@ -485,7 +500,7 @@ void CScannerClient::ReadAnswers(SHelper& rkHelper)
                 kMessage.m_uiId != rkHelper.m_kPending.front().m_uiId ||
                 kMessage.m_usType != ScanAnswerType(rkHelper.m_kPending.front().m_usType))
             {
-                Kill(rkHelper, SScanAnswer::GONE);
+                Break(rkHelper, "broke the protocol");
                 return;
             }
             SPending kDone = std::move(rkHelper.m_kPending.front());
@@ -499,10 +514,42 @@ void CScannerClient::ReadAnswers(SHelper& rkHelper)
         }
         if (rkHelper.m_kIn.IsBroken())
         {
-            Kill(rkHelper, SScanAnswer::GONE);
+            Break(rkHelper, rkHelper.m_bGreeted ? "broke the protocol" : "spoke another protocol");
             return;
         }
     }
+}
+
+void CScannerClient::TakeHello(SHelper& rkHelper, const SScanMessage& kMessage)
+{
+    // What speaks first without this build's hello is another build's
+    // helper, or no helper at all: one that could not be started.
+    uint32_t uiVersion = 0;
+    if (IsScanHello(kMessage))
+    {
+        rkHelper.m_bGreeted = true;
+        // The request at the head is taken up from now.
+        rkHelper.m_tHeadSince = Clock::now();
+    }
+    else if (ReadScanHello(kMessage, uiVersion))
+        Break(rkHelper, "speaks protocol version " + std::to_string(uiVersion) + ", not " +
+                            std::to_string(SCAN_PROTOCOL_VERSION));
+    else
+        Break(rkHelper, "spoke another protocol");
+}
+
+void CScannerClient::Lost(SHelper& rkHelper)
+{
+    // Its connection ended by itself: how it ended tells why, known once it
+    // is collected, which is soon (or it is killed at its grace).
+    rkHelper.m_bAwaitingEnd = true;
+    Disconnect(rkHelper, rkHelper.m_bGreeted ? SScanAnswer::GONE : SScanAnswer::NOT_STARTED);
+}
+
+void CScannerClient::Break(SHelper& rkHelper, std::string kWhy)
+{
+    rkHelper.m_kWhy = std::move(kWhy);
+    Kill(rkHelper, rkHelper.m_bGreeted ? SScanAnswer::GONE : SScanAnswer::NOT_STARTED);
 }
 
 void CScannerClient::Disconnect(SHelper& rkHelper, SScanAnswer::EEnd eFirst)
@@ -519,18 +566,19 @@ void CScannerClient::Disconnect(SHelper& rkHelper, SScanAnswer::EEnd eFirst)
     if (!rkHelper.m_bReaped && !rkHelper.m_tKillAt)
         rkHelper.m_tKillAt = Clock::now() + EXIT_GRACE;
     if (eFirst == SScanAnswer::NOT_STARTED)
+        rkHelper.m_bAwaitingEnd = true;
+    if (rkHelper.m_bAwaitingEnd)
     {
-        // How it ended tells why: what it was asked waits until it is
-        // collected, which is soon (or it is killed at its grace).
-        rkHelper.m_bStartFailed = true;
         if (rkHelper.m_bReaped)
-            AnswerNotStarted(rkHelper);
+            AnswerEnded(rkHelper);
         return;
     }
     std::deque<SPending> kPending;
     kPending.swap(rkHelper.m_kPending);
     SScanAnswer kAnswer;
     kAnswer.m_eEnd = eFirst;
+    if (eFirst == SScanAnswer::GONE)
+        kAnswer.m_kWhy = rkHelper.m_kWhy;
     for (SPending& rkDone : kPending)
     {
         if (rkDone.m_kOnAnswer)
@@ -572,11 +620,10 @@ void CScannerClient::Reap(SHelper& rkHelper)
         // gone. Gone before its hello, it did not start.
         ReadAnswers(rkHelper);
         if (rkHelper.m_bConnected)
-            Disconnect(rkHelper,
-                       rkHelper.m_bGreeted ? SScanAnswer::GONE : SScanAnswer::NOT_STARTED);
+            Lost(rkHelper);
     }
-    else if (rkHelper.m_bStartFailed)
-        AnswerNotStarted(rkHelper);
+    else if (rkHelper.m_bAwaitingEnd)
+        AnswerEnded(rkHelper);
 }
 
 void CScannerClient::NotStarted(uint64_t uiHelper, const std::string& kWhy)
@@ -588,13 +635,19 @@ void CScannerClient::NotStarted(uint64_t uiHelper, const std::string& kWhy)
         Report("the scanner support could not be started: " + kWhy);
 }
 
-void CScannerClient::AnswerNotStarted(SHelper& rkHelper)
+void CScannerClient::AnswerEnded(SHelper& rkHelper)
 {
+    const std::string kHow =
+        rkHelper.m_kWhy.empty() ? DescribeScannerHelperEnd(rkHelper.m_iStatus) : rkHelper.m_kWhy;
     SScanAnswer kAnswer;
-    kAnswer.m_eEnd = SScanAnswer::NOT_STARTED;
-    kAnswer.m_kWhy =
-        HelperName(rkHelper.m_kProcess) + " " + DescribeScannerHelperEnd(rkHelper.m_iStatus);
-    NotStarted(rkHelper.m_uiId, kAnswer.m_kWhy);
+    kAnswer.m_eEnd = SScanAnswer::GONE;
+    kAnswer.m_kWhy = kHow;
+    if (!rkHelper.m_bGreeted)
+    {
+        kAnswer.m_eEnd = SScanAnswer::NOT_STARTED;
+        kAnswer.m_kWhy = HelperName(rkHelper.m_kProcess) + " " + kHow;
+        NotStarted(rkHelper.m_uiId, kAnswer.m_kWhy);
+    }
     std::deque<SPending> kPending;
     kPending.swap(rkHelper.m_kPending);
     for (SPending& rkDone : kPending)
@@ -605,10 +658,14 @@ void CScannerClient::AnswerNotStarted(SHelper& rkHelper)
 Clock::time_point CScannerClient::HeadDeadline(const SHelper& kHelper) const
 {
     Clock::time_point tDeadline = Clock::time_point::max();
-    if (!kHelper.m_bConnected || kHelper.m_kPending.empty())
+    if (!kHelper.m_bConnected)
+        return tDeadline;
+    if (!kHelper.m_bGreeted)
+        tDeadline = kHelper.m_tHelloBy;
+    if (kHelper.m_kPending.empty())
         return tDeadline;
     const SPending& kHead = kHelper.m_kPending.front();
-    if (kHead.m_kRunLimit.count() > 0)
+    if (kHelper.m_bGreeted && kHead.m_kRunLimit.count() > 0)
         tDeadline = kHelper.m_tHeadSince + kHead.m_kRunLimit;
     if (kHead.m_bAbandoned)
         tDeadline = std::min(tDeadline,
@@ -619,6 +676,8 @@ Clock::time_point CScannerClient::HeadDeadline(const SHelper& kHelper) const
 void CScannerClient::CheckTimes(SHelper& rkHelper)
 {
     const Clock::time_point tNow = Clock::now();
+    if (rkHelper.m_bConnected && !rkHelper.m_bGreeted && tNow >= rkHelper.m_tHelloBy)
+        Break(rkHelper, "did not say hello within " + DescribeScanLimit(rkHelper.m_kHelloLimit));
     if (rkHelper.m_bConnected && tNow >= HeadDeadline(rkHelper))
         Kill(rkHelper, SScanAnswer::TIMED_OUT);
     if (!rkHelper.m_bReaped && rkHelper.m_tKillAt && tNow >= *rkHelper.m_tKillAt)

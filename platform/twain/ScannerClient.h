@@ -14,10 +14,11 @@
 // any helper. A request that must not wait behind another's gets a helper
 // of its own (NewHelper). A helper's end is seen at once through its
 // pidfd: its connection ends then, even while a backend's child still
-// holds its socket, and whatever it had not answered answers GONE. A
-// helper that could not be started, or that ended before its hello, is
-// said once per reason on the program's errors: that is an installation's
-// fault, not a scanner's.
+// holds its socket, and whatever it had not answered answers GONE, with how
+// it ended. A helper that could not be started, that ended before its
+// hello, that spoke another protocol or said nothing within the hello's
+// limit, is said once per reason on the program's errors: that is an
+// installation's fault, not a scanner's.
 
 #include "platform/twain/ScanMessage.h"
 #include "platform/twain/ScannerProcess.h"
@@ -44,12 +45,19 @@ struct SScanAnswer
         ANSWERED,   // m_kMessage is the helper's answer, of the request's answer type
         TIMED_OUT,  // the request ran past its limit or its grace: the helper was killed
         GONE,       // the helper ended or broke the protocol, or the client stopped
-        NOT_STARTED // the helper could not be started, or ended before its hello
+        NOT_STARTED // the helper could not be started, ended before its hello, spoke
+                    // another protocol or said nothing within the hello's limit
     };
     EEnd m_eEnd = GONE;
     SScanMessage m_kMessage;
-    std::string m_kWhy; // NOT_STARTED: the helper's path and what became of it
+    // NOT_STARTED: the helper's path and what became of it. GONE: how the
+    // helper ended ("ended by signal 11 (SIGSEGV)", "broke the protocol");
+    // empty when the client ended it.
+    std::string m_kWhy;
 };
+
+// A time limit as a line of errors says it: "90 s", "0.3 s".
+std::string DescribeScanLimit(std::chrono::milliseconds kLimit);
 
 // A request sent: the helper it went to and its id there.
 struct SScanTicket
@@ -74,6 +82,10 @@ public:
     // retiring source asked.
     static constexpr std::chrono::milliseconds EXIT_GRACE{300};
     static constexpr std::chrono::milliseconds RETIRE_GRACE{5000};
+    // How long a helper may take to say hello, as long as an opening may:
+    // it says it before SANE starts, within a second on a loaded machine.
+    // A request's own limit counts from the hello.
+    static constexpr std::chrono::milliseconds HELLO_LIMIT{60000};
 
     // The program's client over the helper beside the program; its helpers
     // are ended at exit.
@@ -113,6 +125,10 @@ public:
     std::vector<pid_t> GetHelperPids() const;
     pid_t GetHelperPid(uint64_t uiHelper) const;
     bool GetExitStatus(pid_t iPid, int& riStatus) const;
+    // The hello's limit for the helpers started from now on. For tests.
+    void SetHelloLimit(std::chrono::milliseconds kLimit);
+    // Writes a line on the program's errors (without the program's name).
+    static void Report(const std::string& kLine);
     // Sends what the clients say to kSink instead of the program's errors
     // (null: back to them); answers the sink it replaces. For tests.
     static ReportSink SetReportSink(ReportSink kSink);
@@ -130,6 +146,9 @@ private:
     SHelper* Start(uint64_t uiHelper);
     void Flush(SHelper& rkHelper);
     void ReadAnswers(SHelper& rkHelper);
+    void TakeHello(SHelper& rkHelper, const SScanMessage& kMessage);
+    void Lost(SHelper& rkHelper);
+    void Break(SHelper& rkHelper, std::string kWhy);
     void Disconnect(SHelper& rkHelper, SScanAnswer::EEnd eFirst);
     void Kill(SHelper& rkHelper, SScanAnswer::EEnd eFirst);
     void Reap(SHelper& rkHelper);
@@ -137,7 +156,7 @@ private:
     std::chrono::steady_clock::time_point HeadDeadline(const SHelper& kHelper) const;
     void Forget(uint64_t uiHelper);
     void NotStarted(uint64_t uiHelper, const std::string& kWhy);
-    void AnswerNotStarted(SHelper& rkHelper);
+    void AnswerEnded(SHelper& rkHelper);
 
     Starter m_kStart;
     pid_t m_iOwner;
@@ -145,6 +164,7 @@ private:
     mutable std::mutex m_kLock;
     std::vector<SCommand> m_kCommands;
     std::vector<std::string> m_kOverrides;
+    std::chrono::milliseconds m_kHelloLimit = HELLO_LIMIT;
     uint64_t m_uiCurrent = 0; // the helper new requests go to; 0: none yet
     uint64_t m_uiLastHelper = 0;
     std::set<uint64_t> m_kUnstarted; // given out, not yet asked anything

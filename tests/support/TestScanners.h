@@ -80,6 +80,13 @@ public:
 
     // What a helper started by hand needs for these devices.
     const std::vector<std::string>& Environment() const { return m_environment; }
+    // The stalling backend's look-up crashes once it has started, in the
+    // helpers started from now on.
+    void CrashTheLookUp()
+    {
+        m_environment.push_back("PLENNIX_SANE_LOOKUP_CRASHES=1");
+        CScannerClient::Get().SetHelperEnvironment(m_environment);
+    }
 
     // Starts a fresh look-up of the device list and waits until the
     // stalling backend is in it; false when it did not get there.

@@ -93,6 +93,9 @@ void CScanSourceDlg::Update()
     else if (known && m_kListed.empty() && m_kDevices.HasStartFailed())
         status = ScanText(m_pTable, "IDS_SCANSOURCE_NOSUPPORT",
                           "The scanner support could not be started.");
+    else if (known && m_kListed.empty() && m_kDevices.HasSearchFailed())
+        status = ScanText(m_pTable, "IDS_SCANSOURCE_FAILED",
+                          "The search for scanners did not finish. Search again to try once more.");
     else if (known && m_kListed.empty())
         status = ScanText(m_pTable, "IDS_SCANSOURCE_NONE", "No scanner found.");
     if (GetDlgItemText(IDC_SCANSOURCE_STATUS) != status)

@@ -2,7 +2,8 @@
 // Our choice of scanner, in place of a source manager's own: the devices as
 // the background look-up gives them, "Looking for scanners..." while it runs
 // and "No scanner found" when it found none (or that the scanner support
-// could not be started, when that is why), the current choice selected when
+// could not be started, or that the search did not finish, when that is
+// why), the current choice selected when
 // it is listed (else the first device), and a button that looks again. The
 // list is watched by a timer, so the dialog never waits for the look-up.
 

@@ -51,7 +51,7 @@ int CScannerHelper::Run()
 {
     // Before SANE or anything that may fail: from here on the program knows
     // the helper started, and that a later end is a backend's doing.
-    Answer(SCAN_HELLO, 0, {});
+    Answer(SCAN_HELLO, 0, ScanHelloPayload());
     std::thread kWorker(&CScannerHelper::Work, this);
     CScanMessageReader kReader(MAX_REQUEST);
     std::vector<uint8_t> kBlock(4096);

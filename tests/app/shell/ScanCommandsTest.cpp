@@ -433,3 +433,46 @@ TEST(ScanCommandsSane, AScannerThatFailsInTheHelperIsGivenUpWithItsMessage)
         commands.OnDestroy();
     }
 }
+
+// A search for scanners that does not finish (its helper crashes in the
+// look-up, or it runs out: the limit made short once the backend is in it)
+// hides no scanner: the frame is told of it, Scan Image stays enabled for
+// the stored scanner, and it scans.
+TEST(ScanCommandsSane, AFailedSearchLeavesTheStoredScannerToScan)
+{
+    UseTestScanners();
+    CSaneSession* session = CSaneSession::Get();
+    // A list known before, so that the frame's own look-up does not run
+    // into the stalling backend's.
+    session->EnsureLookup();
+    session->WaitForLookup();
+    for (bool crashes : {true, false})
+    {
+        SCOPED_TRACE(crashes ? "the look-up crashes" : "the look-up runs out");
+        CStallScanners stall(-1);
+        if (crashes)
+            stall.CrashTheLookUp();
+        STwainScript script;
+        CTestDeviceFrame frame(script);
+        frame.stored = "test:0";
+        CScanCommands commands(frame);
+        WaitForTheTestDevice(commands);
+        ASSERT_TRUE(commands.HasScannerSource());
+
+        ASSERT_TRUE(stall.StartLookUp());
+        if (!crashes)
+            session->LimitRunningLookup(300ms);
+        session->WaitForLookup();
+        ASSERT_TRUE(session->HasSearchFailed());
+        EXPECT_TRUE(commands.ProcessMessage(0, 0, 0));
+        EXPECT_EQ(1, script.Count("sources changed"));
+        EXPECT_TRUE(commands.HasScannerSource());
+
+        commands.OnScanImage();
+        ASSERT_TRUE(commands.GetScanner()->IsSourceEnabled());
+        RunTheScan(commands, frame, script);
+        EXPECT_TRUE(script.Has("image ready"));
+        EXPECT_FALSE(script.Has("message ID_MESSAGE_SCAN_FAILED"));
+        commands.OnDestroy();
+    }
+}

@@ -1,9 +1,10 @@
 #pragma once
 // A scanner client whose helper is the test itself: each helper the client
 // starts is one end of a socket pair that has said hello (unless told to
-// play one that never does), and the test reads the requests from the other
-// end and writes what answers it likes, damaged ones included. The waits
-// are bounds that only keep a broken build from hanging.
+// play one that never does, or that says something else first), and the
+// test reads the requests from the other end and writes what answers it
+// likes, damaged ones included. The waits are bounds that only keep a
+// broken build from hanging.
 
 #include "platform/twain/ScanMessage.h"
 #include "platform/twain/ScannerClient.h"
@@ -20,8 +21,23 @@
 class CFakeScannerHelper
 {
 public:
-    explicit CFakeScannerHelper(bool greets = true)
-        : m_bGreets(greets),
+    typedef std::vector<uint8_t> Bytes;
+    // One message as it goes over the socket.
+    static Bytes Message(uint16_t type, uint32_t id, const Bytes& payload)
+    {
+        Bytes bytes;
+        AppendScanMessage(bytes, type, id, payload);
+        return bytes;
+    }
+    // This build's hello.
+    static Bytes Hello() { return Message(SCAN_HELLO, 0, ScanHelloPayload()); }
+
+    explicit CFakeScannerHelper(bool greets = true) : CFakeScannerHelper(greets ? Hello() : Bytes())
+    {
+    }
+    // Each helper writes these bytes first, in the place of the hello.
+    explicit CFakeScannerHelper(Bytes first)
+        : m_kFirst(std::move(first)),
           m_kClient([this](const std::vector<std::string>&, SScannerProcess& process)
                     { return Connect(process); })
     {
@@ -126,10 +142,8 @@ private:
         if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, pair) != 0)
             return false;
         // Started: it says hello first, as the helper does.
-        std::vector<uint8_t> hello;
-        AppendScanMessage(hello, SCAN_HELLO, 0, {});
-        if (m_bGreets &&
-            send(pair[1], hello.data(), hello.size(), MSG_NOSIGNAL) != (ssize_t)hello.size())
+        if (!m_kFirst.empty() && send(pair[1], m_kFirst.data(), m_kFirst.size(), MSG_NOSIGNAL) !=
+                                     (ssize_t)m_kFirst.size())
         {
             close(pair[0]);
             close(pair[1]);
@@ -153,7 +167,7 @@ private:
         return m_iFd;
     }
 
-    const bool m_bGreets;
+    const Bytes m_kFirst;
     std::mutex m_lock;
     std::condition_variable m_connected;
     int m_iFd = -1;

@@ -140,6 +140,57 @@ TEST_F(SaneManagerTest, DefaultSourceIsTheStoredOneWhileListed)
     }
 }
 
+// A search that did not finish (its helper crashed in the look-up) hides no
+// scanner: the stored choice stays the default, as while no list is known,
+// and opens; with none stored there is none. A look-up that answered that
+// there is no scanner is another matter: the stored one is not there.
+TEST_F(SaneManagerTest, AFailedSearchKeepsTheStoredSource)
+{
+    const struct
+    {
+        const char* what;
+        bool failed; // the look-up crashes, else it finds nothing
+        const char* stored;
+        TW_UINT16 result;
+    } rows[] = {
+        {"failed, a scanner stored", true, "test:1", TWRC_SUCCESS},
+        {"failed, none stored", true, "", TWRC_FAILURE},
+        {"nothing found, a scanner stored", false, "test:1", TWRC_FAILURE},
+    };
+    CSaneSession* session = CSaneSession::Get();
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        CStallScanners stall;
+        CTempFolder nothing; // a SANE configuration without backends
+        if (row.failed)
+            stall.CrashTheLookUp();
+        else
+            CScannerClient::Get().SetHelperEnvironment({"SANE_CONFIG_DIR=" + nothing.Path()});
+        session->Refresh();
+        ASSERT_TRUE(WaitUntil([session] { return !session->IsLookingUp(); }));
+        ASSERT_EQ(row.failed, session->HasSearchFailed()) << session->GetSearchFailure();
+        EXPECT_TRUE(session->GetDevices().empty());
+
+        window.stored = row.stored;
+        STwIdentity found;
+        ASSERT_EQ(row.result, manager.GetDefaultSource(found));
+        if (row.result != TWRC_SUCCESS)
+        {
+            EXPECT_EQ(TWCC_NODS, Condition());
+            continue;
+        }
+        EXPECT_EQ("test:1", found.m_kDeviceName);
+        ASSERT_EQ(TWRC_SUCCESS, manager.OpenSource(found));
+        CSaneSource* open = manager.GetOpenSource();
+        ASSERT_NE(nullptr, open);
+        ASSERT_TRUE(WaitUntil([open] { return !open->IsOpening(); }));
+        TW_UINT16 failure = TWCC_SUCCESS;
+        EXPECT_FALSE(open->HasOpenFailed(failure)) << failure;
+        EXPECT_EQ(TWRC_SUCCESS, manager.CloseSource(found));
+    }
+}
+
 // A look-up that comes in wakes the window and is told once.
 TEST_F(SaneManagerTest, ANewDeviceListWakesTheWindowOnce)
 {

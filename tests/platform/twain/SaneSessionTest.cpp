@@ -76,11 +76,63 @@ TEST(SaneSession, SaneRunsInTheHelperNeverInTheProgram)
     EXPECT_TRUE(helperHasSane);
 }
 
-// A helper that cannot start (missing, not executable, or ending or killed
-// before it said hello) leaves a known, empty list that says it could not
-// be started, and why; the program's errors get one line naming the helper
-// and the reason, however often the look-up is tried again. Once the helper
-// is mended, looking again starts it afresh and finds the devices.
+// A look-up that does not finish is a failed search, not an empty list:
+// its helper crashed in the backend's look-up, or it ran past its limit
+// (made short once the backend is in the look-up). The list is known and
+// empty and says that the search failed and why, not that the support could
+// not be started; the program's errors get a line that says why for each
+// such search. Looking again, the backend mended, finds the devices.
+TEST(SaneSession, ALookUpThatDoesNotFinishIsAFailedSearch)
+{
+    const struct
+    {
+        const char* what;
+        bool crashes;
+        std::string why;
+    } rows[] = {
+        {"the helper crashes", true, "the helper ended by signal 11 (SIGSEGV)"},
+        {"it runs out", false, "it ran out after 0.3 s"},
+    };
+    CSaneSession* session = CSaneSession::Get();
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        CReportedLines lines;
+        {
+            CStallScanners stall(-1);
+            if (row.crashes)
+                stall.CrashTheLookUp();
+            ASSERT_TRUE(stall.WaitForTheLookUp());
+            for (int attempt = 0; attempt < 2; attempt++)
+            {
+                const uint64_t before = session->GetGeneration();
+                ASSERT_TRUE(stall.StartLookUp());
+                if (!row.crashes)
+                    session->LimitRunningLookup(300ms);
+                ASSERT_TRUE(WaitUntil([session] { return !session->IsLookingUp(); }));
+                EXPECT_TRUE(session->IsKnown());
+                EXPECT_TRUE(session->GetDevices().empty());
+                EXPECT_TRUE(session->HasSearchFailed());
+                EXPECT_EQ(row.why, session->GetSearchFailure());
+                EXPECT_FALSE(session->HasStartFailed());
+                EXPECT_EQ(before + 1, session->GetGeneration());
+            }
+        }
+        // The scope's end looked again, with SANE's test devices back.
+        EXPECT_FALSE(session->HasSearchFailed());
+        EXPECT_EQ("", session->GetSearchFailure());
+        EXPECT_EQ(2u, session->GetDevices().size());
+        EXPECT_EQ(std::vector<std::string>(2, "the search for scanners failed: " + row.why),
+                  lines.Lines());
+    }
+}
+
+// A helper that cannot start (missing, not executable, ending or killed
+// before it said hello, or one of another build, whose hello is another
+// protocol's) leaves a known, empty list that says it could not be started,
+// and why; the program's errors get one line naming the helper and the
+// reason, however often the look-up is tried again. Once the helper is
+// mended, looking again starts it afresh and finds the devices.
 TEST(SaneSession, AHelperThatCannotStartIsNamedOnceAndLookingAgainStartsAfresh)
 {
     UseTestScanners();
@@ -89,12 +141,17 @@ TEST(SaneSession, AHelperThatCannotStartIsNamedOnceAndLookingAgainStartsAfresh)
     const std::string plain = folder / "plain";
     const std::string exits = folder / "exits";
     const std::string killed = folder / "killed";
+    const std::string older = folder / "older";
     std::ofstream(plain) << "#!/bin/sh\nexit 0\n";
+    // The first protocol's hello: no payload.
+    std::ofstream(older) << "#!/bin/sh\nprintf '\\000\\000\\000\\000\\000\\001\\000\\000"
+                            "\\000\\000\\000\\000' >&3\nexec sleep 600\n";
     std::ofstream(exits) << "#!/bin/sh\nexit 3\n";
     std::ofstream(killed) << "#!/bin/sh\nkill -KILL $$\n";
     ASSERT_EQ(0, chmod(plain.c_str(), 0644));
     ASSERT_EQ(0, chmod(exits.c_str(), 0755));
     ASSERT_EQ(0, chmod(killed.c_str(), 0755));
+    ASSERT_EQ(0, chmod(older.c_str(), 0755));
     const struct
     {
         const char* what;
@@ -105,6 +162,8 @@ TEST(SaneSession, AHelperThatCannotStartIsNamedOnceAndLookingAgainStartsAfresh)
         {"not executable", plain, plain + ": Permission denied"},
         {"ends at once", exits, exits + " exited with status 3"},
         {"killed at once", killed, killed + " ended by signal 9 (SIGKILL)"},
+        {"of another build", older,
+         older + " speaks protocol version 1, not " + std::to_string(SCAN_PROTOCOL_VERSION)},
     };
     for (const auto& row : rows)
     {

@@ -2,7 +2,7 @@
 // matched to their requests, the helper ended for anything that is no
 // answer, for a request past its time and for an abandoned one past its
 // grace, a retired helper told to end once it answered, and a helper that
-// did not start told from one that went away.
+// did not start (or speaks another protocol) told from one that went away.
 #include "platform/twain/ScannerClient.h"
 
 #include "FakeScannerHelper.h"
@@ -83,9 +83,9 @@ TEST(ScannerClient, AnswersReachTheirRequests)
 }
 
 // Whatever is no answer to the request under way ends the helper: the
-// request answers GONE, the helper finds its socket closed, and the next
-// request starts a fresh one. Nothing a header announces is held before it
-// comes.
+// request answers GONE, saying how it went, the helper finds its socket
+// closed, and the next request starts a fresh one. Nothing a header
+// announces is held before it comes.
 TEST(ScannerClient, WhatIsNoAnswerEndsTheHelper)
 {
     const struct
@@ -144,6 +144,10 @@ TEST(ScannerClient, WhatIsNoAnswerEndsTheHelper)
         SScanAnswer answer;
         ASSERT_TRUE(answers.Wait(0, answer));
         EXPECT_EQ(SScanAnswer::GONE, answer.m_eEnd);
+        // How it went: the test's socket ends without a status.
+        EXPECT_EQ(std::string(row.what) == "half a message, then the end" ? "ended"
+                                                                          : "broke the protocol",
+                  answer.m_kWhy);
 
         // The gone helper takes nothing more; any helper is a fresh one.
         fake.Client().Send(SCAN_LOOKUP, {}, ticket.m_uiHelper, 0ms, answers.Handler());
@@ -282,8 +286,9 @@ TEST(ScannerClient, AHelperThatCannotStartAnswersNotStarted)
 
 // The hello tells a helper that did not start from one that went away
 // while it served: what it was asked answers NOT_STARTED when its socket
-// ended before the hello, GONE after it. An answer in the place of the
-// hello ends the helper as any broken answer does.
+// ended before the hello, GONE after it, each with how it ended (a socket of
+// the test's ends without a status). An answer in the place of the hello is
+// no helper of this build's: it did not start.
 TEST(ScannerClient, TheHelloTellsAHelperThatDidNotStartFromOneThatWentAway)
 {
     const struct
@@ -295,8 +300,9 @@ TEST(ScannerClient, TheHelloTellsAHelperThatDidNotStartFromOneThatWentAway)
         const char* why;
     } rows[] = {
         {"ends before its hello", false, false, SScanAnswer::NOT_STARTED, "plennix-scanner ended"},
-        {"ends after its hello", true, false, SScanAnswer::GONE, ""},
-        {"answers without a hello", false, true, SScanAnswer::GONE, ""},
+        {"ends after its hello", true, false, SScanAnswer::GONE, "ended"},
+        {"answers without a hello", false, true, SScanAnswer::NOT_STARTED,
+         "plennix-scanner spoke another protocol"},
     };
     for (const auto& row : rows)
     {
@@ -331,5 +337,59 @@ TEST(ScannerClient, TheHelloTellsAHelperThatDidNotStartFromOneThatWentAway)
         ASSERT_TRUE(fake.NextRequest(request));
         EXPECT_EQ(again.m_uiId, request.m_uiId);
         EXPECT_EQ(2, fake.Starts());
+    }
+}
+
+// A helper that says anything but this build's hello first (the hello of
+// another version, another message, bytes no message has), or nothing
+// within the hello's limit, is one that could not be started: everything it
+// was asked answers NOT_STARTED with why, the program's errors say so once,
+// and its connection is ended. The limit is short here: the test's helper
+// is there at once and says nothing however long it is given.
+TEST(ScannerClient, AHelperOfAnotherProtocolOrNoneIsOneThatDidNotStart)
+{
+    typedef CFakeScannerHelper::Bytes Bytes;
+    const std::string ours = std::to_string(SCAN_PROTOCOL_VERSION);
+    const std::string later = std::to_string(SCAN_PROTOCOL_VERSION + 1);
+    const struct
+    {
+        const char* what;
+        Bytes first;
+        std::string why;
+    } rows[] = {
+        {"the first version's hello", CFakeScannerHelper::Message(SCAN_HELLO, 0, {}),
+         "speaks protocol version 1, not " + ours},
+        {"a later version's hello",
+         CFakeScannerHelper::Message(SCAN_HELLO, 0,
+                                     {(uint8_t)(SCAN_PROTOCOL_VERSION + 1), 0, 0, 0}),
+         "speaks protocol version " + later + ", not " + ours},
+        {"a hello with another id", CFakeScannerHelper::Message(SCAN_HELLO, 7, ScanHelloPayload()),
+         "spoke another protocol"},
+        {"an answer first", CFakeScannerHelper::Message(SCAN_DEVICES, 1, {0, 0, 0, 0, 0, 0}),
+         "spoke another protocol"},
+        {"bytes no message has", RawScanHeader(0xFFFFFFFFu, SCAN_HELLO, 0),
+         "spoke another protocol"},
+        {"nothing", {}, "did not say hello within 0.2 s"},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        CReportedLines lines;
+        CAnswers answers; // outlives the client that answers it
+        CFakeScannerHelper fake(row.first);
+        fake.Client().SetHelloLimit(200ms);
+        fake.Client().Send(SCAN_LOOKUP, {}, 0, 0ms, answers.Handler());
+        fake.Client().Send(SCAN_OPEN, {}, 0, 0ms, answers.Handler());
+        EXPECT_TRUE(fake.SeesTheEnd());
+        for (size_t n : {0u, 1u})
+        {
+            SScanAnswer answer;
+            ASSERT_TRUE(answers.Wait(n, answer));
+            EXPECT_EQ(SScanAnswer::NOT_STARTED, answer.m_eEnd);
+            EXPECT_EQ("plennix-scanner " + row.why, answer.m_kWhy);
+        }
+        EXPECT_EQ(std::vector<std::string>(
+                      {"the scanner support could not be started: plennix-scanner " + row.why}),
+                  lines.Lines());
     }
 }

@@ -35,6 +35,7 @@ public:
     bool IsKnown() const override { return m_bKnown; }
     bool IsLookingUp() const override { return m_bLooking; }
     bool HasStartFailed() const override { return m_bStartFailed; }
+    bool HasSearchFailed() const override { return m_bSearchFailed; }
     std::vector<SScanDevice> GetDevices() const override { return m_kDevices; }
     void Refresh() override
     {
@@ -42,17 +43,20 @@ public:
         m_bLooking = true;
     }
     // The look-up comes back with these devices.
-    void Answer(std::vector<SScanDevice> devices, bool startFailed = false)
+    void Answer(std::vector<SScanDevice> devices, bool startFailed = false,
+                bool searchFailed = false)
     {
         m_kDevices = std::move(devices);
         m_bKnown = true;
         m_bLooking = false;
         m_bStartFailed = startFailed;
+        m_bSearchFailed = searchFailed;
     }
 
     bool m_bKnown = false;
     bool m_bLooking = false;
     bool m_bStartFailed = false;
+    bool m_bSearchFailed = false;
     std::vector<SScanDevice> m_kDevices;
     int m_iRefreshes = 0;
 };
@@ -208,25 +212,50 @@ TEST(ScanSourceDlgTest, NoScannerFoundSaysSo)
     EXPECT_EQ(IDCANCEL, result);
 }
 
-// When the scanner support itself could not be started, the dialog says
-// that, not "no scanner found", in every language and within its line;
-// Search Again looks again, and the list that then comes takes its place.
-TEST(ScanSourceDlgTest, ScannerSupportThatCouldNotStartSaysSoInEveryLanguage)
+// When the scanner support itself could not be started, or the search did
+// not finish, the dialog says that, not "no scanner found", each in its own
+// text, in every language and within its line; Search Again looks again,
+// and the list that then comes takes its place.
+TEST(ScanSourceDlgTest, ALookUpThatFailedSaysWhyInEveryLanguage)
 {
-    for (const char* language : AllLanguages())
+    const struct
     {
-        SCOPED_TRACE(language);
-        CKDLocalization table;
-        ASSERT_TRUE(table.Load(std::string(PLENNIX_BIN_DIR) + "language.txt", language));
-        const std::string text = table.GetString("IDS_SCANSOURCE_NOSUPPORT");
-        EXPECT_FALSE(text.empty());
-        EXPECT_NE(table.GetString("IDS_SCANSOURCE_NONE"), text);
-        const bool english = std::string(language) == "ENGLISH";
-        EXPECT_EQ(english, text == "The scanner support could not be started.");
-        CFakeDeviceList devices;
-        devices.Answer({}, true);
-        CScanSourceDlg dialog(devices, "hp:2", &table);
-        RunWith(dialog,
+        const char* key;
+        bool startFailed;
+        const char* english;
+        std::vector<std::string> shots; // the languages grabbed
+    } rows[] = {
+        {"IDS_SCANSOURCE_NOSUPPORT",
+         true,
+         "The scanner support could not be started.",
+         {"ENGLISH", "ARABIAN"}},
+        {"IDS_SCANSOURCE_FAILED",
+         false,
+         "The search for scanners did not finish. Search again to try once more.",
+         {"ENGLISH", "GERMAN"}},
+    };
+    for (const auto& row : rows)
+        for (const char* language : AllLanguages())
+        {
+            SCOPED_TRACE(std::string(row.key) + " " + language);
+            CKDLocalization table;
+            ASSERT_TRUE(table.Load(std::string(PLENNIX_BIN_DIR) + "language.txt", language));
+            const std::string text = table.GetString(row.key);
+            EXPECT_FALSE(text.empty());
+            EXPECT_NE(row.key, text);
+            for (const char* other :
+                 {"IDS_SCANSOURCE_NONE", "IDS_SCANSOURCE_NOSUPPORT", "IDS_SCANSOURCE_FAILED"})
+                if (std::string(other) != row.key)
+                {
+                    EXPECT_NE(table.GetString(other), text) << other;
+                }
+            const bool english = std::string(language) == "ENGLISH";
+            EXPECT_EQ(english, text == row.english);
+            CFakeDeviceList devices;
+            devices.Answer({}, row.startFailed, !row.startFailed);
+            CScanSourceDlg dialog(devices, "hp:2", &table);
+            RunWith(
+                dialog,
                 [&](CDialog* pDialog)
                 {
                     EXPECT_EQ(text, pDialog->GetDlgItemText(IDC_SCANSOURCE_STATUS));
@@ -240,9 +269,10 @@ TEST(ScanSourceDlgTest, ScannerSupportThatCouldNotStartSaysSoInEveryLanguage)
                     EXPECT_LE(label->heightForWidth(label->width()), label->height());
                     EXPECT_FALSE(pDialog->GetDlgItem(IDOK)->IsWindowEnabled());
                     EXPECT_TRUE(pDialog->GetDlgItem(IDC_SCANSOURCE_REFRESH)->IsWindowEnabled());
-                    if (english || std::string(language) == "ARABIAN")
+                    if (std::find(row.shots.begin(), row.shots.end(), language) != row.shots.end())
                         GrabScreenshot(pDialog->GetWidget(),
-                                       std::string("scan_source_nosupport_") + language);
+                                       std::string("scan_source_") +
+                                           (row.startFailed ? "nosupport_" : "failed_") + language);
                     if (english)
                     {
                         Press(*pDialog, IDC_SCANSOURCE_REFRESH);
@@ -256,7 +286,7 @@ TEST(ScanSourceDlgTest, ScannerSupportThatCouldNotStartSaysSoInEveryLanguage)
                     }
                     Press(*pDialog, IDCANCEL);
                 });
-    }
+        }
 }
 
 // Over SANE's test devices, as the source manager runs it: the devices come
@@ -328,7 +358,7 @@ TEST(ScanSourceDlgTest, ChoosesAmongSanesTestDevicesAndKeepsTheChoice)
 
 // Select Scanner over a look-up whose backend never answers (its limit made
 // short): "looking" with Search Again disabled while it runs, then an empty
-// list that says no scanner was found, and Search Again looks anew.
+// list that says the search did not finish, and Search Again looks anew.
 TEST(ScanSourceDlgTest, ALookUpThatHangsEndsAndSearchAgainLooksAnew)
 {
     CStallScanners stall(-1, std::chrono::milliseconds(500));
@@ -350,12 +380,12 @@ TEST(ScanSourceDlgTest, ALookUpThatHangsEndsAndSearchAgainLooksAnew)
             EXPECT_EQ(table.GetString("IDS_SCANSOURCE_LOOKING"),
                       pDialog->GetDlgItemText(IDC_SCANSOURCE_STATUS));
             EXPECT_FALSE(pDialog->GetDlgItem(IDC_SCANSOURCE_REFRESH)->IsWindowEnabled());
-            const auto none = [&]
+            const auto failed = [&]
             {
                 return pDialog->GetDlgItemText(IDC_SCANSOURCE_STATUS) ==
-                       table.GetString("IDS_SCANSOURCE_NONE");
+                       table.GetString("IDS_SCANSOURCE_FAILED");
             };
-            ASSERT_TRUE(ProcessUntil(none, 20000)) << "the look-up did not end";
+            ASSERT_TRUE(ProcessUntil(failed, 20000)) << "the look-up did not end";
             EXPECT_EQ(0, ListOf(*pDialog)->count());
             EXPECT_TRUE(pDialog->GetDlgItem(IDC_SCANSOURCE_REFRESH)->IsWindowEnabled());
             EXPECT_FALSE(pDialog->GetDlgItem(IDOK)->IsWindowEnabled());
@@ -366,7 +396,7 @@ TEST(ScanSourceDlgTest, ALookUpThatHangsEndsAndSearchAgainLooksAnew)
             EXPECT_EQ(table.GetString("IDS_SCANSOURCE_LOOKING"),
                       pDialog->GetDlgItemText(IDC_SCANSOURCE_STATUS));
             EXPECT_FALSE(pDialog->GetDlgItem(IDC_SCANSOURCE_REFRESH)->IsWindowEnabled());
-            EXPECT_TRUE(ProcessUntil(none, 20000));
+            EXPECT_TRUE(ProcessUntil(failed, 20000));
             Press(*pDialog, IDCANCEL);
         });
     InstallProgramResources();
