@@ -26,7 +26,7 @@ bool HasEnded(pid_t iPid)
 {
     char acPath[64];
     snprintf(acPath, sizeof acPath, "/proc/%d/stat", (int)iPid);
-    const int iFd = open(acPath, O_RDONLY | O_CLOEXEC);
+    const int iFd = open(acPath, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (iFd < 0)
         return true;
     char acStat[512];

@@ -102,13 +102,19 @@ bool StartScanningProgram(const std::vector<std::string>& args, SScanningProgram
     posix_spawn_file_actions_destroy(&actions);
     close(input[0]);
     close(output[1]);
+    if (spawned != 0)
+    {
+        close(input[1]);
+        close(output[0]);
+        return false;
+    }
     program.m_input = input[1];
     program.m_output = output[0];
-    return spawned == 0;
+    return true;
 }
 
-// The line the program says once its helper's read blocks: the helper's
-// pid, or -1 when the program ended first.
+// The line the program says once it has asked for the read that blocks: the
+// helper's pid, or -1 when the program ended first.
 pid_t ReadHelperPid(const SScanningProgram& program)
 {
     std::string line;
