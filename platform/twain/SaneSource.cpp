@@ -277,7 +277,7 @@ void CSaneSource::SendSetting(const std::string& kName, const std::string& kValu
     CScannerClient* pkClient = &m_rkClient;
     const uint64_t uiHelper = m_uiHelper;
     const SScanTicket kTicket = m_rkClient.Send(
-        SCAN_SET_OPTION, EncodeScanSetOption(kName, kValue), uiHelper, std::chrono::milliseconds(0),
+        SCAN_SET_OPTION, EncodeScanSetOption(kName, kValue), uiHelper, m_kLimits.m_kOpenLimit,
         [spState, pkClient, uiHelper](const SScanAnswer& kAnswer)
         {
             TW_UINT16 usCondition = TWCC_BUMMER;
@@ -286,11 +286,21 @@ void CSaneSource::SendSetting(const std::string& kName, const std::string& kValu
                 ReadSettingsAnswer(kAnswer, *pkClient, uiHelper, usCondition, kSettings);
             std::lock_guard<std::mutex> kGuard(spState->m_kLock);
             spState->m_iPendingSettings--;
-            // A refused setting still tells the settings as they are now.
-            if (bRead)
-                spState->m_kSettings = std::move(kSettings);
-            if (!bRead || usCondition != TWCC_SUCCESS)
-                spState->m_bRefused = true;
+            if (kAnswer.m_eEnd == SScanAnswer::TIMED_OUT)
+            {
+                // Its helper was ended: the device is as good as one that
+                // could not be opened.
+                spState->m_bOpenFailed = true;
+                spState->m_usOpenCondition = TWCC_NODS;
+            }
+            else
+            {
+                // A refused setting still tells the settings as they are now.
+                if (bRead)
+                    spState->m_kSettings = std::move(kSettings);
+                if (!bRead || usCondition != TWCC_SUCCESS)
+                    spState->m_bRefused = true;
+            }
             spState->Tell();
         });
     m_kAsked.push_back(kTicket);

@@ -8,8 +8,8 @@
 // taken on the window's thread. The helper the device is open in serves this
 // source to its end and then retires, so the next source starts afresh; an
 // opening or a setting still unanswered then has the retire grace, after
-// which the helper is killed. An opening past its limit fails as a device
-// that could not be opened.
+// which the helper is killed. An opening or a setting past the opening's
+// limit fails as a device that could not be opened.
 
 #include "platform/twain/ScanDeviceList.h"
 #include "platform/twain/ScanFrames.h"
@@ -70,7 +70,7 @@ public:
     bool SetOption(const std::string& kName, const std::string& kValue);
 
     // Once the helper answered the opening: true with why when the device
-    // could not be opened.
+    // could not be opened, or a setting ran past its limit.
     bool HasOpenFailed(TW_UINT16& rusCondition) const;
     // True once after an answer changed what the dialog shows.
     bool TakeSettingsChanged();

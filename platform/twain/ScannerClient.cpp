@@ -60,6 +60,7 @@ struct CScannerClient::SCommand
         REQUEST,
         CANCEL,
         ABANDON,
+        LIMIT,
         RETIRE,
         END
     };
@@ -68,7 +69,7 @@ struct CScannerClient::SCommand
     uint32_t m_uiId = 0;
     uint16_t m_usType = 0;
     std::vector<uint8_t> m_kPayload;
-    std::chrono::milliseconds m_kLimit{0}; // a request's run limit, an abandon's grace
+    std::chrono::milliseconds m_kLimit{0}; // a request's run limit, an abandon's grace, a new limit
     Clock::time_point m_tGiven = Clock::now();
     AnswerHandler m_kOnAnswer;
 };
@@ -78,6 +79,7 @@ struct CScannerClient::SPending
     uint32_t m_uiId = 0;
     uint16_t m_usType = 0;
     std::chrono::milliseconds m_kRunLimit{0};
+    Clock::time_point m_tLimitFrom; // the run limit counts from here at the earliest
     bool m_bAbandoned = false;
     Clock::time_point m_tAbandonedBy;
     std::chrono::milliseconds m_kGrace{0};
@@ -210,6 +212,15 @@ void CScannerClient::Abandon(const SScanTicket& kTicket, std::chrono::millisecon
     kCommand.m_uiHelper = kTicket.m_uiHelper;
     kCommand.m_uiId = kTicket.m_uiId;
     kCommand.m_kLimit = kGrace;
+    Post(std::move(kCommand));
+}
+
+void CScannerClient::ShortenLimits(uint64_t uiHelper, std::chrono::milliseconds kLimit)
+{
+    SCommand kCommand;
+    kCommand.m_eKind = SCommand::LIMIT;
+    kCommand.m_uiHelper = uiHelper;
+    kCommand.m_kLimit = kLimit;
     Post(std::move(kCommand));
 }
 
@@ -431,6 +442,15 @@ void CScannerClient::Apply(SCommand& rkCommand)
                     rkPending.m_bAbandoned = true;
                     rkPending.m_kGrace = rkCommand.m_kLimit;
                     rkPending.m_tAbandonedBy = rkCommand.m_tGiven + rkCommand.m_kLimit;
+                }
+        return;
+    case SCommand::LIMIT:
+        if (pkHelper)
+            for (SPending& rkPending : pkHelper->m_kPending)
+                if (rkPending.m_kRunLimit.count() > 0)
+                {
+                    rkPending.m_kRunLimit = rkCommand.m_kLimit;
+                    rkPending.m_tLimitFrom = rkCommand.m_tGiven;
                 }
         return;
     case SCommand::RETIRE:
@@ -666,7 +686,7 @@ Clock::time_point CScannerClient::HeadDeadline(const SHelper& kHelper) const
         return tDeadline;
     const SPending& kHead = kHelper.m_kPending.front();
     if (kHelper.m_bGreeted && kHead.m_kRunLimit.count() > 0)
-        tDeadline = kHelper.m_tHeadSince + kHead.m_kRunLimit;
+        tDeadline = std::max(kHelper.m_tHeadSince, kHead.m_tLimitFrom) + kHead.m_kRunLimit;
     if (kHead.m_bAbandoned)
         tDeadline = std::min(tDeadline,
                              std::max(kHead.m_tAbandonedBy, kHelper.m_tHeadSince + kHead.m_kGrace));

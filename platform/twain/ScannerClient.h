@@ -119,6 +119,11 @@ public:
     // Helpers started from now on get these environment entries ("NAME=
     // value") over the program's; the running helper retires. For tests.
     void SetHelperEnvironment(std::vector<std::string> kOverrides);
+    // Every request the helper has not answered that has a time limit gets
+    // kLimit instead, counted from now, or from when the helper takes it up
+    // if that is later; one without a limit keeps none. For tests, which
+    // start a short limit only once what it times is under way.
+    void ShortenLimits(uint64_t uiHelper, std::chrono::milliseconds kLimit);
     // The processes of the helpers not yet collected, the process of one
     // (-1 when there is none), and how one ended (its wait status, once
     // collected). For tests.

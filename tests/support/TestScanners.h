@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,7 +63,9 @@ public:
                          "PLENNIX_SANE_LOOKUP_MS=" + std::to_string(lookupMs),
                          "PLENNIX_SANE_STALL_MARK=" + Mark(),
                          "PLENNIX_SANE_OPEN_MARK=" + OpenMark(),
-                         "PLENNIX_SANE_CHILD_MARK=" + ChildMark()};
+                         "PLENNIX_SANE_CHILD_MARK=" + ChildMark(),
+                         "PLENNIX_SANE_CHILD_END_MARK=" + ChildEndMark(),
+                         "PLENNIX_SANE_STUCK_MARK=" + StuckMark()};
         CSaneSession::Get()->SetLookupLimit(lookupLimit);
         CScannerClient::Get().SetHelperEnvironment(m_environment);
     }
@@ -112,27 +115,40 @@ public:
     // Waits until a helper is in the stalling backend's endless opening;
     // each opening is told once.
     bool WaitForOpening() { return WaitForFile(OpenMark()) && unlink(OpenMark().c_str()) == 0; }
-    // The children the backend forked, in order.
-    std::vector<pid_t> Children() const
+    // Waits until a helper is in a read or a setting that blocks for ever,
+    // while waitingOn holds; each is told once.
+    bool WaitForStuck(const std::function<bool()>& waitingOn)
     {
-        std::vector<pid_t> children;
-        std::ifstream in(ChildMark());
-        for (pid_t pid = 0; in >> pid;)
-            children.push_back(pid);
-        return children;
+        return WaitForFile(StuckMark(), waitingOn) && unlink(StuckMark().c_str()) == 0;
     }
+    // The children the backend forked, in order, and the wait statuses of
+    // those it ended.
+    std::vector<pid_t> Children() const { return Numbers(ChildMark()); }
+    std::vector<int> ChildEnds() const { return Numbers(ChildEndMark()); }
 
 private:
     std::string Mark() const { return m_folder / "lookup-started"; }
     std::string OpenMark() const { return m_folder / "open-started"; }
     std::string ChildMark() const { return m_folder / "children"; }
-    static bool WaitForFile(const std::string& path)
+    std::string ChildEndMark() const { return m_folder / "children-ended"; }
+    std::string StuckMark() const { return m_folder / "stuck"; }
+    static std::vector<int> Numbers(const std::string& path)
+    {
+        std::vector<int> numbers;
+        std::ifstream in(path);
+        for (int number = 0; in >> number;)
+            numbers.push_back(number);
+        return numbers;
+    }
+    static bool WaitForFile(
+        const std::string& path, const std::function<bool()>& waitingOn = [] { return true; })
     {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (access(path.c_str(), F_OK) != 0)
         {
-            if (std::chrono::steady_clock::now() > until)
-                return false;
+            // What made it may have ended just after.
+            if (std::chrono::steady_clock::now() > until || !waitingOn())
+                return access(path.c_str(), F_OK) == 0;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return true;

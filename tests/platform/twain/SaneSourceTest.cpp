@@ -462,6 +462,33 @@ TEST_F(SaneSourceTest, AnOpeningPastItsLimitFailsAsADeviceNotThere)
     EXPECT_TRUE(Gone(pid));
 }
 
+// A device that never answers a setting: past the opening's limit (cut short
+// here once the setting is under way) its helper is killed, and the source
+// fails as a device that could not be opened; the dialog waits no longer.
+TEST_F(SaneSourceTest, ASettingPastItsLimitFailsAsADeviceNotThere)
+{
+    CStallScanners stall;
+    auto source = Open("plennixstall:sets-never");
+    ASSERT_TRUE(source);
+    const pid_t pid = CScannerClient::Get().GetHelperPid(source->GetHelper());
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(std::vector<int>({75}), source->GetResolutions());
+    const int before = m_wake.Count();
+    ASSERT_TRUE(source->SetResolution(75));
+    ASSERT_TRUE(stall.WaitForStuck([pid] { return !IsDead(pid); }));
+    EXPECT_TRUE(source->IsWaiting());
+    CScannerClient::Get().ShortenLimits(source->GetHelper(), 300ms);
+    ASSERT_TRUE(WaitWithin(20s, [&] { return !source->IsWaiting(); })) << "no end to the setting";
+    TW_UINT16 condition = TWCC_SUCCESS;
+    EXPECT_TRUE(source->HasOpenFailed(condition));
+    EXPECT_EQ(TWCC_NODS, condition);
+    EXPECT_FALSE(source->TakeRefused());
+    EXPECT_TRUE(m_wake.WaitFor(before + 1));
+    EXPECT_FALSE(source->SetResolution(75));
+    EXPECT_FALSE(source->Scan());
+    EXPECT_TRUE(Gone(pid));
+}
+
 // Sources closed while their device is still being opened, one after the
 // other as a user cancels and tries again: each helper is ended within the
 // retire grace, and the program keeps none of their descriptors.
@@ -536,10 +563,13 @@ TEST_F(SaneSourceTest, NoChildOfABackendOutlivesItsHelper)
         const char* device;
         const char* how;
         TW_UINT16 condition;
+        const char* end; // as the client tells it
     } rows[] = {
-        {"plennixstall:whole+child", "retired after a scan", TWCC_SUCCESS},
-        {"plennixstall:deaf+child", "killed at the idle limit", TWCC_NODATA},
-        {"plennixstall:crashes+child", "crashed in a read", TWCC_BUMMER},
+        {"plennixstall:whole+child", "retired after a scan", TWCC_SUCCESS, "exited with status 0"},
+        {"plennixstall:deaf+child", "killed at the idle limit", TWCC_NODATA,
+         "ended by signal 9 (SIGKILL)"},
+        {"plennixstall:crashes+child", "crashed in a read", TWCC_BUMMER,
+         "ended by signal 9 (SIGKILL)"},
     };
     for (const auto& row : rows)
     {
@@ -565,6 +595,9 @@ TEST_F(SaneSourceTest, NoChildOfABackendOutlivesItsHelper)
         ASSERT_TRUE(WaitWithin(CScannerClient::RETIRE_GRACE + 5s, [pid] { return IsDead(pid); }));
         EXPECT_TRUE(WaitWithin(CScannerClient::RETIRE_GRACE, [child] { return IsDead(child); }))
             << "the backend's child outlived its helper";
+        int status = -1;
+        EXPECT_TRUE(WaitUntil([&] { return CScannerClient::Get().GetExitStatus(pid, status); }));
+        EXPECT_EQ(row.end, DescribeScannerHelperEnd(status));
         EXPECT_TRUE(WaitWithin(5s, [&] { return NewDescriptors(before).empty(); }));
         for (const auto& [fd, what] : NewDescriptors(before))
             ADD_FAILURE() << "left open: " << fd << " " << what;

@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,6 +50,35 @@ inline bool IsDead(pid_t pid)
     if (name == std::string::npos || name + 2 >= stat.size())
         return true;
     return stat[name + 2] == 'Z' || stat[name + 2] == 'X';
+}
+
+// The processes of the group that have not ended, other than this one.
+inline std::vector<pid_t> LiveGroupMembers(pid_t group)
+{
+    std::vector<pid_t> members;
+    DIR* dir = opendir("/proc");
+    if (!dir)
+        return members;
+    while (dirent* entry = readdir(dir))
+    {
+        const pid_t pid = atoi(entry->d_name);
+        if (pid <= 0 || pid == getpid())
+            continue;
+        std::ifstream in(std::string("/proc/") + entry->d_name + "/stat");
+        std::string stat;
+        std::getline(in, stat);
+        // After the name: the state, the parent, the group.
+        const size_t name = stat.rfind(')');
+        if (name == std::string::npos)
+            continue;
+        std::istringstream fields(stat.substr(name + 1));
+        char state = 0;
+        pid_t parent = 0, pgrp = 0;
+        if (fields >> state >> parent >> pgrp && pgrp == group && state != 'Z' && state != 'X')
+            members.push_back(pid);
+    }
+    closedir(dir);
+    return members;
 }
 
 // The descriptors a process has open, and what each one is.
