@@ -5,6 +5,7 @@
 
 #include "app/enhance/Quadrangle.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -20,11 +21,15 @@ constexpr int FAMILY_ANGLE = 2;
 constexpr int PAIR_ANGLE = 2;
 // Its other pair: lines within 90 +-2 degrees of both lines of the first.
 constexpr int PERPENDICULAR_SLACK = 2;
-// Near-parallel lines closer than this many detection-copy pixels are one
-// edge seen twice, a degree or two apart. Measured on generated photos, such
-// lines lie up to 22 apart, the sides of a page a twentieth of the picture
-// wide 24 or more, whatever widens the edge box.
-constexpr int PAIR_MIN_GAP = 24;
+// Near-parallel lines closer than this many pixels of a detection copy 640
+// long are one edge seen twice, a degree or two apart. Measured on generated
+// photos, such lines lie up to 22 apart, the sides of a page a twentieth of
+// the picture wide 24 or more, whatever widens the edge box. Two lines of
+// one edge part by up to about the copy's length times sin 2 degrees, so
+// the gap scales with the copy's longer side, rounded up: a picture smaller
+// than 640 x 480 is its own copy, where 24 would part the sides of a small
+// page.
+constexpr int PAIR_MIN_GAP = 24, PAIR_GAP_LENGTH = 640;
 // Above 135 degrees a line's normal points left: there -rho grows to the
 // right, as rho does below 45 degrees and downwards from 45 to 135.
 constexpr int NORMAL_POINTS_LEFT = 135;
@@ -104,6 +109,8 @@ void CPageGeometry::ChooseWholePageLines()
 {
     SLine* lines = m_pkLines.get();
     const int n = m_iLineCount;
+    const int minGap =
+        (PAIR_MIN_GAP * std::max(m_iWidth, m_iHeight) + PAIR_GAP_LENGTH - 1) / PAIR_GAP_LENGTH;
     // The two farthest parallel lines that are not one edge seen twice.
     int first = -1, second = -1, best = -1;
     for (int i = 0; i < n; ++i)
@@ -122,7 +129,7 @@ void CPageGeometry::ChooseWholePageLines()
                 dist = std::abs(lines[i].m_iRho + lines[j].m_iRho);
             else
                 continue;
-            if (dist >= best && dist >= PAIR_MIN_GAP)
+            if (dist >= best && dist >= minGap)
                 best = dist, first = i, second = j;
         }
     }
@@ -184,7 +191,7 @@ void CPageGeometry::ChooseWholePageLines()
     const int across = AngleGap(lines[low].m_iTheta, lines[high].m_iTheta) < 90
                            ? std::abs(lines[low].m_iRho - lines[high].m_iRho)
                            : std::abs(lines[low].m_iRho + lines[high].m_iRho);
-    if (across < PAIR_MIN_GAP)
+    if (across < minGap)
         return;
 
     // The perpendicular pair becomes the other two sides.

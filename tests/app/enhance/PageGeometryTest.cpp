@@ -593,6 +593,18 @@ TEST(PageGeometry, OneEdgeSeenTwiceIsNoPair)
          4,
          PAGE,
          2},
+        // A picture smaller than 640 x 480 is its own detection copy: the
+        // sides of a page 20 wide in one 160 x 120 lie further apart than
+        // one edge seen twice there can.
+        {"a page 20 wide in a small picture",
+         160,
+         120,
+         {{70, 41}, {90, 40}, {91, 80}, {71, 81}},
+         {},
+         0,
+         0,
+         PAGE,
+         2},
         {"sides a tenth of the box apart",
          640,
          480,
