@@ -159,9 +159,9 @@ private:
     // and the last three columns, where the reduction leaves false edges.
     static constexpr int EDGE_BORDER = 3;
 
-    // The merged candidate a seen side takes as its border line: the nearest
-    // or farthest line of the peak's own family (by |rho|), or the outermost
-    // line on that side.
+    // The merged candidate a seen side takes as its border line: the first
+    // or last line of the peak's own family (by where it lies), or the
+    // outermost line on that side.
     enum
     {
         LINE_MAIN_NEAR,
@@ -210,6 +210,10 @@ private:
     void ChooseBorderLines();
     void ChooseWholePageLines();
     int PreferOuterParallel(int top, int bottom, int maxGap) const;
+    void SetOppositeSides(int& first, int& second, int outerAngle);
+    // Where a line lies: growing to the right for an upright line, downwards
+    // for a level one.
+    static int Position(const SLine& line);
     void FindExtremeLines(int& pMin, int& pMax, int& qMin, int& qMax) const;
     bool IntersectCorners();
     bool AreCornersInside() const;

@@ -5,8 +5,10 @@
 
 #include "app/enhance/Quadrangle.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace
 {
@@ -19,26 +21,43 @@ constexpr int FAMILY_ANGLE = 2;
 constexpr int PAIR_ANGLE = 2;
 // Its other pair: lines within 90 +-2 degrees of both lines of the first.
 constexpr int PERPENDICULAR_SLACK = 2;
-// Near-parallel lines closer than this many detection-copy pixels are one
-// edge seen twice, a degree or two apart. Measured on generated photos, such
-// lines lie up to 22 apart, the sides of a page a twentieth of the picture
-// wide 24 or more, whatever widens the edge box.
-constexpr int PAIR_MIN_GAP = 24;
-// Perpendicular candidates near upright (theta below 3 or above 175) are
-// ordered by |rho|, the others by rho.
-constexpr int UPRIGHT_BELOW = 3, UPRIGHT_ABOVE = 175;
-// A stronger line within 6 degrees and less than 15 pixels of |rho| of a
-// perpendicular side takes its place.
+// Near-parallel lines closer than this many pixels of a detection copy 640
+// long are one edge seen twice, a degree or two apart. Measured on generated
+// photos, such lines lie up to 22 apart, the sides of a page a twentieth of
+// the picture wide 24 or more, whatever widens the edge box. Two lines of
+// one edge part by up to about the copy's length times sin 2 degrees, so
+// the gap scales with the copy's longer side, rounded up: a picture smaller
+// than 640 x 480 is its own copy, where 24 would part the sides of a small
+// page.
+constexpr int PAIR_MIN_GAP = 24, PAIR_GAP_LENGTH = 640;
+// Above 135 degrees a line's normal points left: there -rho grows to the
+// right, as rho does below 45 degrees and downwards from 45 to 135.
+constexpr int NORMAL_POINTS_LEFT = 135;
+// A stronger line within 6 degrees of a perpendicular side, lying less than
+// 15 pixels from it, takes its place.
 constexpr int REFINE_ANGLE = 6, REFINE_RHO = 15;
-// The top side moves out to a candidate 1 to 4 pixels further out, within
+// The top side moves to a candidate 1 to 4 pixels below it, within
 // 2 degrees of it for the first pair and 6 for the perpendicular one.
 constexpr int OUTER_GAIN_MIN = 1, OUTER_GAIN_MAX = 4;
 constexpr int OUTER_PAIR_ANGLE = 2, OUTER_SIDE_ANGLE = 6;
 
 } // namespace
 
+// Lines are ordered and compared by where they lie, one way for every angle,
+// never by |rho|: |rho| turns back where rho changes sign. At the 0/180 wrap,
+// ordering by |rho| below 3 and above 175 degrees and by rho between put a
+// page turned 4 or 5 degrees, its right side found at both 175 and 176, at
+// both ends: the right side stood for the left one too. Where a side's line
+// passes left of or above the picture's corner, as near that corner a page
+// turned a few degrees has, |rho| took it for the opposite side, or for a
+// line of text a few |rho| away.
+int CPageGeometry::Position(const SLine& line)
+{
+    return line.m_iTheta > NORMAL_POINTS_LEFT ? -line.m_iRho : line.m_iRho;
+}
+
 // The top side moves to a merged candidate within maxGap degrees of it that
-// lies a little further out; the last such candidate wins. Only merged
+// lies a little below it; the last such candidate wins. Only merged
 // candidates count: a merged-away duplicate of the same edge a degree off
 // would tilt the side.
 int CPageGeometry::PreferOuterParallel(int top, int bottom, int maxGap) const
@@ -49,7 +68,7 @@ int CPageGeometry::PreferOuterParallel(int top, int bottom, int maxGap) const
     {
         if (j == top0 || j == bottom || lines[j].m_iUsed)
             continue;
-        const int gain = std::abs(lines[j].m_iRho) - std::abs(lines[top0].m_iRho);
+        const int gain = Position(lines[j]) - Position(lines[top0]);
         if (AngleGap(lines[j].m_iTheta, lines[top0].m_iTheta) <= maxGap && gain >= OUTER_GAIN_MIN &&
             gain <= OUTER_GAIN_MAX)
             top = j;
@@ -68,19 +87,19 @@ void CPageGeometry::FindExtremeLines(int& pMin, int& pMax, int& qMin, int& qMax)
         if (l.m_iUsed)
             continue;
         const int d = ((l.m_iTheta - a) % 180 + 180) % 180;
-        const int r = std::abs(l.m_iRho);
+        const int r = Position(l);
         if (d < FAMILY_ANGLE || d > 180 - FAMILY_ANGLE)
         {
             if (pMin < 0 || r < pLow)
                 pMin = i, pLow = r;
-            if (r > pHigh)
+            if (pMax < 0 || r > pHigh)
                 pMax = i, pHigh = r;
         }
         else if (d > 90 - FAMILY_ANGLE && d < 90 + FAMILY_ANGLE)
         {
             if (qMin < 0 || r < qLow)
                 qMin = i, qLow = r;
-            if (r > qHigh)
+            if (qMax < 0 || r > qHigh)
                 qMax = i, qHigh = r;
         }
     }
@@ -90,6 +109,8 @@ void CPageGeometry::ChooseWholePageLines()
 {
     SLine* lines = m_pkLines.get();
     const int n = m_iLineCount;
+    const int minGap =
+        (PAIR_MIN_GAP * std::max(m_iWidth, m_iHeight) + PAIR_GAP_LENGTH - 1) / PAIR_GAP_LENGTH;
     // The two farthest parallel lines that are not one edge seen twice.
     int first = -1, second = -1, best = -1;
     for (int i = 0; i < n; ++i)
@@ -108,7 +129,7 @@ void CPageGeometry::ChooseWholePageLines()
                 dist = std::abs(lines[i].m_iRho + lines[j].m_iRho);
             else
                 continue;
-            if (dist >= best && dist >= PAIR_MIN_GAP)
+            if (dist >= best && dist >= minGap)
                 best = dist, first = i, second = j;
         }
     }
@@ -116,34 +137,11 @@ void CPageGeometry::ChooseWholePageLines()
         return;
 
     // They become left and right, or top and bottom.
-    int chosenA, chosenB;
-    bool pairVertical = IsVertical45(lines[first].m_iTheta);
-    if (pairVertical)
-    {
-        const bool firstRight = std::abs(lines[first].m_iRho) > std::abs(lines[second].m_iRho);
-        const int right = firstRight ? first : second, left = firstRight ? second : first;
-        m_akBorder[SIDE_RIGHT] = {lines[right].m_iRho, lines[right].m_iTheta};
-        m_akBorder[SIDE_LEFT] = {lines[left].m_iRho, lines[left].m_iTheta};
-        chosenA = left, chosenB = right;
-    }
-    else
-    {
-        const bool firstTop = std::abs(lines[first].m_iRho) <= std::abs(lines[second].m_iRho);
-        int top = firstTop ? first : second;
-        const int bottom = firstTop ? second : first;
-        top = PreferOuterParallel(top, bottom, OUTER_PAIR_ANGLE);
-        m_akBorder[SIDE_TOP] = {lines[top].m_iRho, lines[top].m_iTheta};
-        m_akBorder[SIDE_BOTTOM] = {lines[bottom].m_iRho, lines[bottom].m_iTheta};
-        chosenA = top, chosenB = bottom;
-    }
+    int chosenA = first, chosenB = second;
+    SetOppositeSides(chosenA, chosenB, OUTER_PAIR_ANGLE);
 
     // Perpendicular candidates; everything else is set aside.
-    auto key = [&](int i)
-    {
-        const int t = lines[i].m_iTheta;
-        return (t < UPRIGHT_BELOW || t > UPRIGHT_ABOVE) ? std::abs(lines[i].m_iRho)
-                                                        : lines[i].m_iRho;
-    };
+    auto key = [&](int i) { return Position(lines[i]); };
     int low = -1, high = -1;
     for (int j = 0; j < n; ++j)
     {
@@ -175,7 +173,7 @@ void CPageGeometry::ChooseWholePageLines()
     {
         const int dt = AngleGap(lines[j].m_iTheta, lines[ref].m_iTheta);
         return (dt <= REFINE_ANGLE || (dt >= 180 - REFINE_ANGLE && dt < 180)) &&
-               std::abs(std::abs(lines[j].m_iRho) - std::abs(lines[ref].m_iRho)) < REFINE_RHO;
+               std::abs(Position(lines[j]) - Position(lines[ref])) < REFINE_RHO;
     };
     for (int j = 0; j < n; ++j)
     {
@@ -193,29 +191,32 @@ void CPageGeometry::ChooseWholePageLines()
     const int across = AngleGap(lines[low].m_iTheta, lines[high].m_iTheta) < 90
                            ? std::abs(lines[low].m_iRho - lines[high].m_iRho)
                            : std::abs(lines[low].m_iRho + lines[high].m_iRho);
-    if (across < PAIR_MIN_GAP)
+    if (across < minGap)
         return;
 
     // The perpendicular pair becomes the other two sides.
-    const int tl = lines[low].m_iTheta;
-    const int lowAbs = std::abs(lines[low].m_iRho), highAbs = std::abs(lines[high].m_iRho);
-    // On equal distance the larger key takes the right or the top side.
-    const bool lowFar = lowAbs > highAbs;
-    if (IsVertical45(tl))
+    SetOppositeSides(low, high, OUTER_SIDE_ANGLE);
+}
+
+// Two opposite sides by where they lie: the one further left or up becomes
+// the left or the top side, the other the right or the bottom one; a top side
+// then moves to a line a little below it within outerAngle degrees. On equal
+// places the first given stays first.
+void CPageGeometry::SetOppositeSides(int& first, int& second, int outerAngle)
+{
+    const SLine* lines = m_pkLines.get();
+    const bool vertical = IsVertical45(lines[first].m_iTheta);
+    if (Position(lines[second]) < Position(lines[first]))
+        std::swap(first, second);
+    if (vertical)
     {
-        const int right = lowFar ? low : high;
-        const int left = right == low ? high : low;
-        m_akBorder[SIDE_RIGHT] = {lines[right].m_iRho, lines[right].m_iTheta};
-        m_akBorder[SIDE_LEFT] = {lines[left].m_iRho, lines[left].m_iTheta};
+        m_akBorder[SIDE_LEFT] = {lines[first].m_iRho, lines[first].m_iTheta};
+        m_akBorder[SIDE_RIGHT] = {lines[second].m_iRho, lines[second].m_iTheta};
+        return;
     }
-    else
-    {
-        int top = highAbs > lowAbs ? low : high;
-        const int bottom = top == low ? high : low;
-        top = PreferOuterParallel(top, bottom, OUTER_SIDE_ANGLE);
-        m_akBorder[SIDE_TOP] = {lines[top].m_iRho, lines[top].m_iTheta};
-        m_akBorder[SIDE_BOTTOM] = {lines[bottom].m_iRho, lines[bottom].m_iTheta};
-    }
+    first = PreferOuterParallel(first, second, outerAngle);
+    m_akBorder[SIDE_TOP] = {lines[first].m_iRho, lines[first].m_iTheta};
+    m_akBorder[SIDE_BOTTOM] = {lines[second].m_iRho, lines[second].m_iTheta};
 }
 
 void CPageGeometry::ChooseBorderLines()

@@ -32,6 +32,8 @@ struct SPageScene
     // or darker (0: none). The fibres reach every border, so the edge box is
     // the whole picture, yet lie too sparse to make a line.
     int m_iFibres = 0;
+    // A plain desk of one grey, without the wood's grain.
+    bool m_bPlainDesk = false;
 
     void SetQuad(const double corners[4][2])
     {
@@ -113,6 +115,10 @@ struct SPageScene
                         v = 45;
                     if (gutter < 40)
                         v = (int)(v - 120 * std::exp(-(gutter * gutter) / 200.0));
+                }
+                else if (m_bPlainDesk)
+                {
+                    v = 100;
                 }
                 else
                 {

@@ -119,6 +119,99 @@ TEST(PageGeometry, FindsTheWholePageAndItsSkew)
     }
 }
 
+TEST(PageGeometry, ClosedPagesTurnedAFewDegreesKeepTheirSides)
+{
+    // A closed page, taller than wide, turned either way across the angle
+    // where its upright sides are found at both 175 and 176 degrees (or 4
+    // and 5): each keeps its own outline on every desk.
+    enum
+    {
+        PLAIN,
+        WOOD,
+        CLOTH
+    };
+    struct
+    {
+        double halfWidth, halfHeight; // a fifth to nearly half the picture wide
+    } sizes[] = {{80, 120}, {96, 180}, {144, 200}, {64, 150}};
+    const double angles[] = {3.0,  3.5,  4.0,  4.5,  5.0,  5.5,  6.0,
+                             -3.0, -3.5, -4.0, -4.5, -5.0, -5.5, -6.0};
+    for (int a = 0; a < 14; ++a)
+        for (int desk : {PLAIN, WOOD, CLOTH})
+        {
+            // Each desk meets every size over the angles.
+            const auto& size = sizes[(a + 3 * desk) % 4];
+            SPageScene s;
+            s.m_dHalfWidth = size.halfWidth, s.m_dHalfHeight = size.halfHeight;
+            s.m_dAngle = angles[a];
+            s.m_bPlainDesk = desk == PLAIN;
+            s.m_iFibres = desk == CLOTH ? 50 : 0;
+            SCOPED_TRACE(testing::Message() << "angle " << angles[a] << " desk " << desk
+                                            << " width " << 2 * size.halfWidth);
+            SDetected d = DetectScene(s);
+            EXPECT_EQ(16, d.m_iLayout);
+            ASSERT_EQ(1, d.m_iOutline);
+            // Sides found at whole degrees leave the corners of a page 400
+            // tall at a half degree up to 5 pixels off.
+            double c[4][2];
+            s.Corners(c);
+            for (int i = 0; i < 4; ++i)
+                ExpectNear(d.m_apt[i], c[i][0], c[i][1], 5.0, "corner");
+            EXPECT_NEAR(angles[a], d.m_fSkew, 1.0);
+        }
+}
+
+TEST(PageGeometry, SidesWhoseLinesPassThePicturesCornerKeepTheirPlaces)
+{
+    // Near the picture's top-left corner the line of a turned page's side
+    // passes above or left of that corner, and its rho changes sign. Each
+    // page keeps its own outline: its top side is not a row of text below
+    // it, and its left side is not its right one. The first two places are
+    // those of generated photos that showed it: a pixel off, the rows of
+    // text lie elsewhere against the top side.
+    struct
+    {
+        const char* name;
+        int w, h;
+        double cx, cy, hw, hh, angle;
+    } cases[] = {
+        {"top side's line above the corner", 640, 480, 463.32, 128.64, 145.73, 88.71, -6.5},
+        {"the same in a large upright photo", 1536, 2048, 1014.03, 198.64, 117.82, 145.3, -6.5},
+        {"left side's line left of the corner", 480, 640, 70, 560, 45, 60, 8},
+        {"the same, wider than tall", 480, 640, 75, 537, 52, 45, 8},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SPageScene s;
+        s.m_iWidth = c.w, s.m_iHeight = c.h;
+        s.m_dCentreX = c.cx, s.m_dCentreY = c.cy;
+        s.m_dHalfWidth = c.hw, s.m_dHalfHeight = c.hh;
+        s.m_dAngle = c.angle;
+        s.m_dScale = std::max(c.w, c.h) / 640.0;
+        s.m_bPlainDesk = true;
+        CPixelBuffer photo, thumb;
+        FillBuffer(photo, s);
+        CPageGeometry geometry;
+        ASSERT_TRUE(geometry.MakeThumbnail(photo, thumb));
+        const double perCopyPixel = (double)c.w / thumb.m_iWidth;
+        geometry.Detect(thumb);
+        POINT got[10] = {};
+        int outline = 0, fold = 0;
+        float skew = 0;
+        geometry.GetDetection(photo, got, outline, fold, skew);
+        PixelBufferDestroy(&photo);
+        PixelBufferDestroy(&thumb);
+        EXPECT_EQ(16, geometry.GetLayoutCode());
+        ASSERT_EQ(1, outline);
+        double k[4][2];
+        s.Corners(k);
+        // Three detection-copy pixels: the sides are found at whole degrees.
+        for (int i = 0; i < 4; ++i)
+            ExpectNear(got[i], k[i][0], k[i][1], 3 * perCopyPixel, "corner");
+    }
+}
+
 TEST(PageGeometry, LayoutCodesOfCutPages)
 {
     struct
@@ -134,6 +227,9 @@ TEST(PageGeometry, LayoutCodesOfCutPages)
         {"left and top", 150, 100, 200, 150, -2, 131, {false, false, true, false}},
         {"left and right", 320, 240, 400, 150, 0, 513, {false, false, false, false}},
         {"left, top, bottom", 150, 240, 200, 300, 1, 65, {false, false, false, false}},
+        // The top side's line passes above the picture's corner: it is still
+        // the topmost line, above the rows of text.
+        {"right, turned 8 degrees", 525, 240, 162, 204, -8, 259, {true, false, false, true}},
     };
     for (const auto& c : cases)
     {
@@ -495,6 +591,18 @@ TEST(PageGeometry, OneEdgeSeenTwiceIsNoPair)
          {{30, 240}, {610, 240}},
          0,
          4,
+         PAGE,
+         2},
+        // A picture smaller than 640 x 480 is its own detection copy: the
+        // sides of a page 20 wide in one 160 x 120 lie further apart than
+        // one edge seen twice there can.
+        {"a page 20 wide in a small picture",
+         160,
+         120,
+         {{70, 41}, {90, 40}, {91, 80}, {71, 81}},
+         {},
+         0,
+         0,
          PAGE,
          2},
         {"sides a tenth of the box apart",

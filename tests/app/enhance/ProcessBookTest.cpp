@@ -78,20 +78,24 @@ SPageScene BookScene()
     return s;
 }
 
+// A photo of the scene as a JPEG file.
+bool WriteScene(const std::string& path, const SPageScene& scene)
+{
+    std::vector<BYTE> pixels = scene.Render();
+    return WritePicture(
+        path, scene.m_iWidth, scene.m_iHeight,
+        [&](int x, int y, unsigned char* p)
+        { memcpy(p, &pixels[((size_t)y * scene.m_iWidth + x) * 3], 3); },
+        300, 95);
+}
+
 } // namespace
 
 TEST(ProcessBook, OpenBookEndToEnd)
 {
     CTempFolder folder;
     const SPageScene scene = BookScene();
-    {
-        std::vector<BYTE> pixels = scene.Render();
-        ASSERT_TRUE(WritePicture(
-            folder / "book.jpg", scene.m_iWidth, scene.m_iHeight,
-            [&](int x, int y, unsigned char* p)
-            { memcpy(p, &pixels[((size_t)y * scene.m_iWidth + x) * 3], 3); },
-            300, 95));
-    }
+    ASSERT_TRUE(WriteScene(folder / "book.jpg", scene));
     SViewRig rig(false, 1000, 700);
     CQRZVAppView& view = rig.View();
     ASSERT_TRUE(view.LoadImage(folder / "book.jpg"));
@@ -192,6 +196,35 @@ TEST(ProcessBook, OpenBookEndToEnd)
     for (int x = left + w / 2 - 20; x <= left + w / 2 + 20; ++x)
         gutterAfter = std::min(gutterAfter, MeanAlong(page, x, top + h * 0.2, x, bottom - h * 0.2));
     EXPECT_GT(gutterAfter, gutterBefore + 50) << gutterBefore;
+}
+
+TEST(ProcessBook, AClosedPageTurnedFourAndAHalfDegreesKeepsItsOutlineOnLoad)
+{
+    // Its upright sides are found at both 175 and 176 degrees; the loaded
+    // photo's outline is still the page's own, not a band across the picture.
+    CTempFolder folder;
+    SPageScene scene;
+    scene.m_iWidth = 1280, scene.m_iHeight = 960;
+    scene.m_dCentreX = 640, scene.m_dCentreY = 480;
+    scene.m_dHalfWidth = 200, scene.m_dHalfHeight = 330;
+    scene.m_dAngle = 4.5;
+    scene.m_dScale = 2;
+    ASSERT_TRUE(WriteScene(folder / "page.jpg", scene));
+    SViewRig rig(false, 1000, 700);
+    CQRZVAppView& view = rig.View();
+    ASSERT_TRUE(view.LoadImage(folder / "page.jpg"));
+    ASSERT_EQ(1, view.m_bQuadDetected);
+    EXPECT_EQ(0, view.m_bFoldDetected);
+    EXPECT_EQ(BOOK_STYLE_CLOSED, view.GetBookStyle());
+    double corners[4][2];
+    scene.Corners(corners);
+    // Whole-degree sides put the corners of a page 660 tall at a half
+    // degree up to about 10 pixels off.
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_NEAR(corners[i][0], view.m_ptQuad[i].x, 12) << i;
+        EXPECT_NEAR(corners[i][1], view.m_ptQuad[i].y, 12) << i;
+    }
 }
 
 TEST(ProcessBook, ProgressAndWhatIsHeldBack)
