@@ -59,6 +59,10 @@ void CSaneSession::Refresh()
         kLimit = m_kLookupLimit;
     }
     const uint64_t uiHelper = m_rkClient.NewHelper();
+    {
+        std::lock_guard<std::mutex> kGuard(m_kStateLock);
+        m_uiLookupHelper = uiHelper;
+    }
     m_rkClient.Send(SCAN_LOOKUP, {}, uiHelper, kLimit,
                     [this](const SScanAnswer& kAnswer)
                     {
@@ -102,6 +106,18 @@ std::chrono::milliseconds CSaneSession::GetLookupLimit() const
 {
     std::lock_guard<std::mutex> kGuard(m_kStateLock);
     return m_kLookupLimit;
+}
+
+void CSaneSession::LimitLookupUnderWay(std::chrono::milliseconds kLimit)
+{
+    uint64_t uiHelper = 0;
+    {
+        std::lock_guard<std::mutex> kGuard(m_kStateLock);
+        if (m_bLookingUp)
+            uiHelper = m_uiLookupHelper;
+    }
+    if (uiHelper)
+        m_rkClient.SetRunLimit(uiHelper, kLimit);
 }
 
 int CSaneSession::AddListener(std::function<void()> kListener)

@@ -48,6 +48,10 @@ public:
     // The limit of the look-ups started from now on (tests).
     void SetLookupLimit(std::chrono::milliseconds kLimit);
     std::chrono::milliseconds GetLookupLimit() const;
+    // The look-up under way may run kLimit more from now (tests: a short
+    // limit set once the backend is in the look-up, not racing the helper's
+    // start).
+    void LimitLookupUnderWay(std::chrono::milliseconds kLimit);
 
     // Callbacks run on the client's thread when a look-up finished. The id
     // given back removes one.
@@ -63,6 +67,7 @@ private:
     std::vector<SScanDevice> m_kDevices;
     bool m_bKnown = false;
     bool m_bLookingUp = false;
+    uint64_t m_uiLookupHelper = 0; // the helper of the last look-up
     std::string m_kStartFailure;
     std::chrono::milliseconds m_kLookupLimit = LOOKUP_LIMIT;
     uint64_t m_uiGeneration = 0;

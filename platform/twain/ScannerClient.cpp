@@ -59,6 +59,7 @@ struct CScannerClient::SCommand
         REQUEST,
         CANCEL,
         ABANDON,
+        LIMIT,
         RETIRE,
         END
     };
@@ -67,7 +68,7 @@ struct CScannerClient::SCommand
     uint32_t m_uiId = 0;
     uint16_t m_usType = 0;
     std::vector<uint8_t> m_kPayload;
-    std::chrono::milliseconds m_kLimit{0}; // a request's run limit, an abandon's grace
+    std::chrono::milliseconds m_kLimit{0}; // a request's run limit, an abandon's grace, a new limit
     Clock::time_point m_tGiven = Clock::now();
     AnswerHandler m_kOnAnswer;
 };
@@ -206,6 +207,15 @@ void CScannerClient::Abandon(const SScanTicket& kTicket, std::chrono::millisecon
     kCommand.m_uiHelper = kTicket.m_uiHelper;
     kCommand.m_uiId = kTicket.m_uiId;
     kCommand.m_kLimit = kGrace;
+    Post(std::move(kCommand));
+}
+
+void CScannerClient::SetRunLimit(uint64_t uiHelper, std::chrono::milliseconds kLimit)
+{
+    SCommand kCommand;
+    kCommand.m_eKind = SCommand::LIMIT;
+    kCommand.m_uiHelper = uiHelper;
+    kCommand.m_kLimit = kLimit;
     Post(std::move(kCommand));
 }
 
@@ -409,6 +419,17 @@ void CScannerClient::Apply(SCommand& rkCommand)
                     rkPending.m_kGrace = rkCommand.m_kLimit;
                     rkPending.m_tAbandonedBy = rkCommand.m_tGiven + rkCommand.m_kLimit;
                 }
+        return;
+    case SCommand::LIMIT:
+        if (pkHelper && pkHelper->m_bConnected && !pkHelper->m_kPending.empty())
+        {
+            // Counted from when it was given, as the head's limit is from its take-up.
+            const Clock::duration kRan =
+                std::max(rkCommand.m_tGiven - pkHelper->m_tHeadSince, Clock::duration::zero());
+            pkHelper->m_kPending.front().m_kRunLimit =
+                std::max(std::chrono::milliseconds(1),
+                         std::chrono::ceil<std::chrono::milliseconds>(kRan) + rkCommand.m_kLimit);
+        }
         return;
     case SCommand::RETIRE:
         if (pkHelper)

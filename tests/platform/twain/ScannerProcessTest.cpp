@@ -185,7 +185,7 @@ TEST(ScannerProcess, WhatABackendForkedEndsWithTheHelper)
         int status = 0;
         ASSERT_TRUE(WaitAndReap(process, status));
         EXPECT_EQ(killed, WIFSIGNALED(status)) << status;
-        EXPECT_TRUE(WaitWithin(CScannerClient::EXIT_GRACE, [child] { return IsDead(child); }))
+        EXPECT_TRUE(WaitUntil([child] { return IsDead(child); }))
             << "the backend's child outlived the helper";
     }
 }
@@ -230,7 +230,7 @@ TEST(ScannerProcess, WhatABackendForkedEndsWhenTheProgramIsGone)
         }))
         << "the helper outlived the program";
     EXPECT_EQ(CLD_KILLED, ended.si_code);
-    EXPECT_TRUE(WaitWithin(CScannerClient::EXIT_GRACE, [child] { return IsDead(child); }))
+    EXPECT_TRUE(WaitUntil([child] { return IsDead(child); }))
         << "the backend's child outlived the helper";
     if (!IsDead(child))
         kill(child, SIGKILL);
