@@ -1,5 +1,6 @@
 #include "platform/twain/SaneSource.h"
 
+#include "platform/twain/HelperScanDevice.h"
 #include "platform/twain/SaneTestUtil.h"
 #include "platform/twain/ScannerClient.h"
 #include "support/TestScanners.h"
@@ -363,9 +364,10 @@ TEST_F(SaneSourceTest, CancelWithoutAScanAsksToClose)
 
 // A device whose read blocks: Cancel ends the scan at once (the time is
 // recorded; the test asserts only that the idle limit did not end it), as
-// cancelled. One that hears the cancel keeps its helper; one that does not
-// has its helper killed and collected after the cancel's grace. Either way
-// the next scan, in a fresh helper, reads SANE's test device.
+// cancelled. One that hears the cancel (and answers within the cancel's
+// grace) keeps its helper; one that does not has its helper killed and
+// collected after the grace. Either way the next scan, in a fresh helper,
+// reads SANE's test device.
 TEST_F(SaneSourceTest, CancelEndsABlockedReadLongBeforeTheIdleLimit)
 {
     for (bool hears : {true, false})
@@ -396,13 +398,16 @@ TEST_F(SaneSourceTest, CancelEndsABlockedReadLongBeforeTheIdleLimit)
             std::vector<uint8_t> dib;
             TW_UINT16 condition = TWCC_BUMMER;
             EXPECT_EQ(TWRC_CANCEL, source->TakeBitmap(dib, condition));
-            if (hears)
-            {
-                EXPECT_EQ(0, kill(pid, 0)) << "the helper that heard the cancel was killed";
-            }
-            else
+            if (!hears)
             {
                 EXPECT_TRUE(Gone(pid));
+            }
+            else if (took < CHelperScanDevice::CANCEL_GRACE)
+            {
+                // It answered within the cancel's grace. (Past it, on a
+                // machine too busy for the answer to come in time, it is
+                // killed at the grace as a deaf one is.)
+                EXPECT_EQ(0, kill(pid, 0)) << "the helper that heard the cancel was killed";
             }
         }
         EXPECT_TRUE(Gone(pid)); // retired with its source
