@@ -176,7 +176,9 @@ env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin /usr/sbin/cupsd -f \
   >"$DIR/log/cupsd.out" 2>&1 &
 echo $! >"$DIR/cupsd.pid"
 
-for _ in $(seq 1 100); do
+# Until it answers, or it has ended; the bound (a minute) only keeps a hang
+# out, as a busy machine may take seconds to start it.
+for _ in $(seq 1 600); do
   if [ -S "$SOCKET" ] && CUPS_SERVER="$SOCKET" lpstat -r >/dev/null 2>&1; then
     break
   fi

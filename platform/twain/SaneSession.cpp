@@ -62,7 +62,6 @@ uint64_t CSaneSession::GetGeneration() const
 void CSaneSession::Refresh()
 {
     std::chrono::milliseconds kLimit;
-    uint64_t uiGeneration;
     {
         std::lock_guard<std::mutex> kGuard(m_kStateLock);
         if (m_bLookingUp)
@@ -70,34 +69,16 @@ void CSaneSession::Refresh()
         m_bLookingUp = true;
         kLimit = m_kLookupLimit;
         m_kRunningLimit = kLimit;
-        uiGeneration = m_uiGeneration;
     }
     const uint64_t uiHelper = m_rkClient.NewHelper();
-    const SScanTicket kTicket =
-        m_rkClient.Send(SCAN_LOOKUP, {}, uiHelper, kLimit,
-                        [this](const SScanAnswer& kAnswer) { TakeAnswer(kAnswer); });
     {
-        // Unless it was answered already.
         std::lock_guard<std::mutex> kGuard(m_kStateLock);
-        if (m_uiGeneration == uiGeneration)
-            m_kRunning = kTicket;
+        m_uiLookupHelper = uiHelper;
     }
+    m_rkClient.Send(SCAN_LOOKUP, {}, uiHelper, kLimit,
+                    [this](const SScanAnswer& kAnswer) { TakeAnswer(kAnswer); });
     // It answers the look-up, then ends.
     m_rkClient.Retire(uiHelper);
-}
-
-void CSaneSession::LimitRunningLookup(std::chrono::milliseconds kLimit)
-{
-    SScanTicket kRunning;
-    {
-        std::lock_guard<std::mutex> kGuard(m_kStateLock);
-        if (!m_bLookingUp)
-            return;
-        kRunning = m_kRunning;
-        m_kRunningLimit = kLimit;
-    }
-    // Nobody waits for it beyond then: it ends as one past its limit.
-    m_rkClient.Abandon(kRunning, kLimit);
 }
 
 void CSaneSession::EnsureLookup()
@@ -126,6 +107,20 @@ std::chrono::milliseconds CSaneSession::GetLookupLimit() const
 {
     std::lock_guard<std::mutex> kGuard(m_kStateLock);
     return m_kLookupLimit;
+}
+
+void CSaneSession::LimitRunningLookup(std::chrono::milliseconds kLimit)
+{
+    uint64_t uiHelper = 0;
+    {
+        std::lock_guard<std::mutex> kGuard(m_kStateLock);
+        if (!m_bLookingUp)
+            return;
+        uiHelper = m_uiLookupHelper;
+        m_kRunningLimit = kLimit;
+    }
+    if (uiHelper)
+        m_rkClient.SetRunLimit(uiHelper, kLimit);
 }
 
 int CSaneSession::AddListener(std::function<void()> kListener)

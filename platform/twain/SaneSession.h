@@ -52,8 +52,9 @@ public:
     // The limit of the look-ups started from now on (tests).
     void SetLookupLimit(std::chrono::milliseconds kLimit);
     std::chrono::milliseconds GetLookupLimit() const;
-    // The look-up under way runs out kLimit from now, unless it answers
-    // first (tests: a short limit once the backend is in the look-up).
+    // The look-up under way may run kLimit more from now, unless it answers
+    // first (tests: a short limit set once the backend is in the look-up,
+    // not racing the helper's start).
     void LimitRunningLookup(std::chrono::milliseconds kLimit);
 
     // Callbacks run on the client's thread when a look-up finished. The id
@@ -70,11 +71,11 @@ private:
     std::vector<SScanDevice> m_kDevices;
     bool m_bKnown = false;
     bool m_bLookingUp = false;
+    uint64_t m_uiLookupHelper = 0; // the helper of the last look-up
     std::string m_kStartFailure;
     std::string m_kSearchFailure;
     std::chrono::milliseconds m_kLookupLimit = LOOKUP_LIMIT;
-    SScanTicket m_kRunning;                                   // the look-up under way
-    std::chrono::milliseconds m_kRunningLimit = LOOKUP_LIMIT; // and its limit
+    std::chrono::milliseconds m_kRunningLimit = LOOKUP_LIMIT; // the look-up under way's
     uint64_t m_uiGeneration = 0;
     std::vector<std::pair<int, std::function<void()>>> m_kListeners;
     int m_iNextListener = 1;

@@ -215,7 +215,7 @@ void CScannerClient::Abandon(const SScanTicket& kTicket, std::chrono::millisecon
     Post(std::move(kCommand));
 }
 
-void CScannerClient::ShortenLimits(uint64_t uiHelper, std::chrono::milliseconds kLimit)
+void CScannerClient::SetRunLimit(uint64_t uiHelper, std::chrono::milliseconds kLimit)
 {
     SCommand kCommand;
     kCommand.m_eKind = SCommand::LIMIT;

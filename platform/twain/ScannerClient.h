@@ -107,6 +107,12 @@ public:
     // Nobody waits for the request beyond kGrace from now, or from when the
     // helper takes it up if that is later: the helper is killed then.
     void Abandon(const SScanTicket& kTicket, std::chrono::milliseconds kGrace);
+    // Every request the helper has not answered that has a time limit gets
+    // kLimit instead, counted from now, or from when the helper takes it up
+    // if that is later; one without a limit keeps none. For tests: a short
+    // limit counted from the helper's start would race the start itself, so
+    // a test sets it once the backend is inside the call.
+    void SetRunLimit(uint64_t uiHelper, std::chrono::milliseconds kLimit);
     // The helper takes nothing new; once it has answered what it has, it is
     // told to end.
     void Retire(uint64_t uiHelper);
@@ -119,11 +125,6 @@ public:
     // Helpers started from now on get these environment entries ("NAME=
     // value") over the program's; the running helper retires. For tests.
     void SetHelperEnvironment(std::vector<std::string> kOverrides);
-    // Every request the helper has not answered that has a time limit gets
-    // kLimit instead, counted from now, or from when the helper takes it up
-    // if that is later; one without a limit keeps none. For tests, which
-    // start a short limit only once what it times is under way.
-    void ShortenLimits(uint64_t uiHelper, std::chrono::milliseconds kLimit);
     // The processes of the helpers not yet collected, the process of one
     // (-1 when there is none), and how one ended (its wait status, once
     // collected). For tests.

@@ -57,10 +57,12 @@ bool Exists(const std::string& path)
     return stat(path.c_str(), &st) == 0;
 }
 
-bool WaitForFile(const std::string& path, std::chrono::seconds limit)
+// The file is there; false once the run that would make it has ended
+// without (or after START_WAIT, which only bounds a hang).
+bool WaitForFile(const std::string& path, CProgramRun& run)
 {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (!Exists(path) && std::chrono::steady_clock::now() < until)
+    const auto until = std::chrono::steady_clock::now() + START_WAIT;
+    while (!Exists(path) && run.IsRunning() && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(50ms);
     return Exists(path);
 }
@@ -144,7 +146,7 @@ TEST_F(ProgramTest, ASecondStartHandsItsFileToTheFirstAndTheOtherModeRunsApart)
     const std::string board = Picture("board.bmp");
     CProgramRun book({first}, OffscreenEnvironment(), m_kFolder / "book.txt");
     ASSERT_TRUE(book.Started());
-    ASSERT_TRUE(WaitForFile(m_kSockets + "QRandZV_Qr.sock", START_WAIT)) << book.Output();
+    ASSERT_TRUE(WaitForFile(m_kSockets + "QRandZV_Qr.sock", book)) << book.Output();
 
     // The same mode again: the file goes to the first, this start ends.
     CProgramRun again({second}, OffscreenEnvironment(), m_kFolder / "again.txt");
@@ -154,7 +156,7 @@ TEST_F(ProgramTest, ASecondStartHandsItsFileToTheFirstAndTheOtherModeRunsApart)
 
     // The other mode is a first start of its own, beside the book window.
     CProgramRun whiteboard({"/zv", board}, OffscreenEnvironment(), m_kFolder / "board.txt");
-    ASSERT_TRUE(WaitForFile(m_kSockets + "QRandZV_Zv.sock", START_WAIT)) << whiteboard.Output();
+    ASSERT_TRUE(WaitForFile(m_kSockets + "QRandZV_Zv.sock", whiteboard)) << whiteboard.Output();
     EXPECT_TRUE(whiteboard.IsRunning());
     EXPECT_TRUE(book.IsRunning());
 
@@ -230,7 +232,7 @@ TEST_F(ProgramTest, OnAnXServerTheWindowShowsThePhotoAndClosesCleanly)
     const std::string photo = Picture("shelf.bmp");
     CProgramRun run({photo}, XEnvironment(display.Name()), m_kFolder / "out.txt");
     ASSERT_TRUE(run.Started());
-    ASSERT_TRUE(WaitForFile(m_kSockets + "QRandZV_Qr.sock", START_WAIT)) << run.Output();
+    ASSERT_TRUE(WaitForFile(m_kSockets + "QRandZV_Qr.sock", run)) << run.Output();
 
     // The window comes up with the photo's name in its title.
     const std::string tree =
@@ -283,7 +285,7 @@ TEST_F(ProgramTest, ADamagedPlacementComesUpWithinTheScreen)
     const std::string photo = Picture("shelf.bmp");
     CProgramRun run({photo}, XEnvironment(display.Name()), m_kFolder / "out.txt");
     ASSERT_TRUE(run.Started());
-    ASSERT_TRUE(WaitForFile(m_kSockets + "QRandZV_Qr.sock", START_WAIT)) << run.Output();
+    ASSERT_TRUE(WaitForFile(m_kSockets + "QRandZV_Qr.sock", run)) << run.Output();
 
     // The window's line in the tree: its title, then WxH+X+Y.
     const std::regex windowLine("\"shelf\\.bmp - [^\\n]*\\s(\\d+)x(\\d+)\\+(-?\\d+)\\+(-?\\d+)");
@@ -315,7 +317,7 @@ TEST_F(ProgramTest, AFifoInThePlaceOfTheProfileDoesNotHoldTheStart)
     ASSERT_EQ(mkfifo(ProfilePath().c_str(), 0600), 0);
     CProgramRun run({Picture("page.bmp")}, OffscreenEnvironment(), m_kFolder / "out.txt");
     ASSERT_TRUE(run.Started());
-    EXPECT_TRUE(WaitForFile(m_kSockets + "QRandZV_Qr.sock", START_WAIT)) << run.Output();
+    EXPECT_TRUE(WaitForFile(m_kSockets + "QRandZV_Qr.sock", run)) << run.Output();
     EXPECT_TRUE(run.IsRunning()) << run.Output();
     // (The window now shows the notice that settings cannot be saved, which
     // nobody can answer here; the run is ended when it goes.)
@@ -344,7 +346,7 @@ TEST_F(ProgramTest, AProfileLockHeldByAnotherProgramDoesNotHoldTheClose)
 
     CProgramRun run({Picture("page.bmp")}, OffscreenEnvironment(), m_kFolder / "out.txt");
     ASSERT_TRUE(run.Started());
-    ASSERT_TRUE(WaitForFile(m_kSockets + "QRandZV_Qr.sock", START_WAIT)) << run.Output();
+    ASSERT_TRUE(WaitForFile(m_kSockets + "QRandZV_Qr.sock", run)) << run.Output();
     run.Terminate();
     const bool ended = run.WaitForEnd(END_WAIT);
     close(held);
@@ -366,7 +368,7 @@ TEST_F(ProgramTest, ASecondStartWhileADialogIsUpIsToldTheWindowIsBusy)
     // A folder on the command line brings File Open up at once.
     CProgramRun book({m_kFolder.Path()}, OffscreenEnvironment(), m_kFolder / "book.txt");
     ASSERT_TRUE(book.Started());
-    ASSERT_TRUE(WaitForFile(m_kSockets + "QRandZV_Qr.sock", START_WAIT)) << book.Output();
+    ASSERT_TRUE(WaitForFile(m_kSockets + "QRandZV_Qr.sock", book)) << book.Output();
 
     const std::string photo = Picture("photo.bmp");
     CProgramRun again({photo}, OffscreenEnvironment(), m_kFolder / "again.txt");
@@ -457,8 +459,8 @@ void ProgramTest::StartWithAStalledLookUp(std::optional<CProgramRun>& run)
                 StallEnvironment(OffscreenEnvironment(), m_kFolder.Path(), mark),
                 m_kFolder / "out.txt");
     ASSERT_TRUE(run->Started());
-    ASSERT_TRUE(WaitForFile(m_kSockets + "QRandZV_Qr.sock", START_WAIT)) << run->Output();
-    ASSERT_TRUE(WaitForFile(mark, START_WAIT)) << "the stalling back end was not asked";
+    ASSERT_TRUE(WaitForFile(m_kSockets + "QRandZV_Qr.sock", *run)) << run->Output();
+    ASSERT_TRUE(WaitForFile(mark, *run)) << "the stalling back end was not asked";
 }
 
 // A scanner look-up that does not end (as a back end probing an unanswering
@@ -610,7 +612,7 @@ TEST_F(ProgramTest, ASecondStartDuringAVisitIsToldInTheRunningWindowAndEnds)
     std::smatch found;
     ASSERT_TRUE(std::regex_search(tree, found, mainLine)) << tree << book.Output();
     const std::string window = found[1];
-    ASSERT_TRUE(WaitForFile(m_kSockets + "QRandZV_Qr.sock", START_WAIT)) << book.Output();
+    ASSERT_TRUE(WaitForFile(m_kSockets + "QRandZV_Qr.sock", book)) << book.Output();
 
     // The visit opens from the Edit menu's last item. Keys are handled in
     // order: once the File menu has come up after it, the visit is open.
@@ -734,7 +736,7 @@ TEST_F(ProgramTest, AScannerHelperThatCannotStartIsNamedOnTheErrors)
         CProgramRun run({Picture("page.bmp")}, OffscreenEnvironment(), m_kFolder / "out.txt",
                         program);
         ASSERT_TRUE(run.Started());
-        ASSERT_TRUE(WaitForFile(m_kSockets + "QRandZV_Qr.sock", START_WAIT)) << run.Output();
+        ASSERT_TRUE(WaitForFile(m_kSockets + "QRandZV_Qr.sock", run)) << run.Output();
         // The look-up the window starts finds the helper cannot start.
         const std::string line =
             "plennix: the scanner support could not be started: " + helper + row.reason + "\n";

@@ -107,9 +107,10 @@ inline void ShowParent(CWnd& parent, int nWidth, int nHeight)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(parent.GetWidget()));
 }
 
-// Runs pending events until the condition holds (false after a generous
-// wait, so that a missing event fails instead of hanging).
-inline bool ProcessUntil(const std::function<bool()>& fnDone, int nMilliseconds = 5000)
+// Runs pending events until the condition holds (false after a bound that
+// only keeps a missing event from hanging the test: a busy machine may take
+// seconds for what takes milliseconds here).
+inline bool ProcessUntil(const std::function<bool()>& fnDone, int nMilliseconds = 120000)
 {
     QElapsedTimer timer;
     timer.start();

@@ -71,14 +71,16 @@ private:
 
 namespace QtDriving
 {
-// Delivers events until the condition holds or about ten seconds passed.
+// Delivers events until the condition holds; false after a bound that only
+// keeps a missing window from hanging the test (a busy machine may take
+// seconds for what takes milliseconds here).
 inline bool WaitFor(const std::function<bool()>& condition)
 {
     QElapsedTimer timer;
     timer.start();
     while (!condition())
     {
-        if (timer.elapsed() > 10000)
+        if (timer.elapsed() > 120000)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }

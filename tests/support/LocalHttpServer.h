@@ -156,8 +156,9 @@ private:
             int fd = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd < 0)
                 continue;
-            // A client that stops talking holds the server two seconds at most.
-            timeval limit{2, 0};
+            // A client that stops talking holds the server for a while at
+            // most; long enough for a TLS handshake on a busy machine.
+            timeval limit{30, 0};
             setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
             setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
             std::unique_ptr<IConnection> connection = m_maker(fd);

@@ -8,6 +8,7 @@
 
 #include "platform/twain/SaneSession.h"
 #include "platform/twain/ScanReader.h"
+#include "platform/twain/ScanSource.h"
 #include "platform/twain/ScannerClient.h"
 #include "platform/twain/ScannerProcess.h"
 #include "support/TempFolder.h"
@@ -41,17 +42,25 @@ inline void UseTestScanners()
 }
 
 // For the helpers started in its scope: SANE's test devices and the stalling
-// backend, whose look-up lasts lookupMs (a negative one never returns), and
-// the session's look-ups limited to lookupLimit. Only the helpers'
-// environment names them, never the test's own. The device list is looked
-// up afresh when the scope ends, so the tests after it see the test devices
-// as before.
+// backend, whose look-up lasts lookupMs (HELD: until the scope ends, unless
+// its limit ends it first). Only the helpers' environment names them, never
+// the test's own. A short limit is given to a look-up or an opening only
+// once the helper is inside the backend's call (LimitTheLookUp,
+// CScannerClient::SetRunLimit after WaitForOpening): counted from the
+// helper's start, it would race the start on a busy machine. When the scope
+// ends, a held look-up answers and the device list is looked up afresh, so
+// the tests after it see the test devices as before.
 class CStallScanners
 {
 public:
-    explicit CStallScanners(int lookupMs = 0,
-                            std::chrono::milliseconds lookupLimit = CSaneSession::LOOKUP_LIMIT)
+    static constexpr int HELD = -1;
+
+    explicit CStallScanners(int lookupMs = 0)
     {
+        // The list is known and no look-up runs when the scope begins: a
+        // look-up in it is one the test started.
+        CSaneSession::Get()->EnsureLookup();
+        WaitForTheLookUp();
         std::ofstream(m_folder / "dll.conf") << "test\nplennixstall\n";
         std::ifstream testConf(PLENNIX_TESTS_DIR "sane/test.conf");
         std::ofstream(m_folder / "test.conf") << testConf.rdbuf();
@@ -62,19 +71,19 @@ public:
                          "LD_LIBRARY_PATH=" + libraries,
                          "PLENNIX_SANE_LOOKUP_MS=" + std::to_string(lookupMs),
                          "PLENNIX_SANE_STALL_MARK=" + Mark(),
+                         "PLENNIX_SANE_RELEASE_MARK=" + ReleaseMark(),
                          "PLENNIX_SANE_OPEN_MARK=" + OpenMark(),
                          "PLENNIX_SANE_CHILD_MARK=" + ChildMark(),
                          "PLENNIX_SANE_CHILD_END_MARK=" + ChildEndMark(),
                          "PLENNIX_SANE_STUCK_MARK=" + StuckMark()};
-        CSaneSession::Get()->SetLookupLimit(lookupLimit);
         CScannerClient::Get().SetHelperEnvironment(m_environment);
     }
     ~CStallScanners()
     {
         CScannerClient::Get().SetHelperEnvironment({});
+        std::ofstream(ReleaseMark()).flush();
         CSaneSession* session = CSaneSession::Get();
         WaitForTheLookUp();
-        session->SetLookupLimit(CSaneSession::LOOKUP_LIMIT);
         session->Refresh();
         WaitForTheLookUp();
     }
@@ -91,30 +100,44 @@ public:
         CScannerClient::Get().SetHelperEnvironment(m_environment);
     }
 
-    // Starts a fresh look-up of the device list and waits until the
-    // stalling backend is in it; false when it did not get there.
+    // Starts a fresh look-up of the device list and waits until it is in
+    // the stalling backend; false when it ended before it got there.
     bool StartLookUp()
     {
         unlink(Mark().c_str());
         CSaneSession::Get()->Refresh();
-        return WaitForFile(Mark());
+        return WaitForTheLookUpInTheBackend();
+    }
+    // Waits until the look-up under way is in the stalling backend; each
+    // look-up is told once. False when it ended before it got there.
+    bool WaitForTheLookUpInTheBackend()
+    {
+        return WaitForFile(Mark(), [] { return CSaneSession::Get()->IsLookingUp(); }) &&
+               unlink(Mark().c_str()) == 0;
+    }
+    // Once the look-up under way is in the stalling backend, it may run
+    // limit more; false when it ended before it got there.
+    bool LimitTheLookUp(std::chrono::milliseconds limit)
+    {
+        if (!WaitForTheLookUpInTheBackend())
+            return false;
+        CSaneSession::Get()->LimitRunningLookup(limit);
+        return true;
     }
     // Waits for the look-up under way to end; false when it did not in a
     // test's time, as one past its limit would not.
     static bool WaitForTheLookUp()
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (CSaneSession::Get()->IsLookingUp())
-        {
-            if (std::chrono::steady_clock::now() > until)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
+        return WaitBounded([] { return !CSaneSession::Get()->IsLookingUp(); });
     }
-    // Waits until a helper is in the stalling backend's endless opening;
-    // each opening is told once.
-    bool WaitForOpening() { return WaitForFile(OpenMark()) && unlink(OpenMark().c_str()) == 0; }
+    // Waits until the source's helper is in the stalling backend's endless
+    // opening; each opening is told once. False when the opening ended
+    // before it got there.
+    bool WaitForOpening(const IScanSource& source)
+    {
+        return WaitForFile(OpenMark(), [&source] { return source.IsOpening(); }) &&
+               unlink(OpenMark().c_str()) == 0;
+    }
     // Waits until a helper is in a read or a setting that blocks for ever,
     // while waitingOn holds; each is told once.
     bool WaitForStuck(const std::function<bool()>& waitingOn)
@@ -128,6 +151,7 @@ public:
 
 private:
     std::string Mark() const { return m_folder / "lookup-started"; }
+    std::string ReleaseMark() const { return m_folder / "lookup-released"; }
     std::string OpenMark() const { return m_folder / "open-started"; }
     std::string ChildMark() const { return m_folder / "children"; }
     std::string ChildEndMark() const { return m_folder / "children-ended"; }
@@ -140,18 +164,25 @@ private:
             numbers.push_back(number);
         return numbers;
     }
-    static bool WaitForFile(
-        const std::string& path, const std::function<bool()>& waitingOn = [] { return true; })
+    // True once done() holds; the bound only keeps a broken build from
+    // hanging.
+    static bool WaitBounded(const std::function<bool()>& done)
     {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (access(path.c_str(), F_OK) != 0)
+        while (!done())
         {
-            // What made it may have ended just after.
-            if (std::chrono::steady_clock::now() > until || !waitingOn())
-                return access(path.c_str(), F_OK) == 0;
+            if (std::chrono::steady_clock::now() > until)
+                return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return true;
+    }
+    // The file is there; false once what would make it has ended without.
+    static bool WaitForFile(const std::string& path, const std::function<bool()>& underWay)
+    {
+        const auto there = [&path] { return access(path.c_str(), F_OK) == 0; };
+        WaitBounded([&] { return there() || !underWay(); });
+        return there();
     }
 
     CTempFolder m_folder;

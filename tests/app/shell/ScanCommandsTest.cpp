@@ -378,11 +378,13 @@ TEST(ScanCommandsSane, AScanLargerThanTheViewOpensIsRefused)
 
 // A scanner that fails in the helper: the scan is given up with the message
 // of its own failure, the frame given back once, and nothing opened. A read
-// that blocks, sending nothing for the idle limit (made short), is a scanner
-// gone quiet; an opening that does not answer within its limit (made short)
-// is a scanner that could not be opened; a helper that crashes while a child
-// its backend forked holds its socket is a failed scan, told at once, long
-// before the idle limit.
+// that blocks, sending nothing for the idle limit (made short: at whatever
+// step it ends, the scan ends the same way), is a scanner gone quiet; an
+// opening that does not answer within its limit (a few seconds, where the
+// helper is long in the backend's opening) is a scanner that could not be
+// opened; a helper that crashes while a child its backend forked holds its
+// socket is a failed scan, told at once, long before the idle limit. No row
+// waits for a limit it keeps at the usual length.
 TEST(ScanCommandsSane, AScannerThatFailsInTheHelperIsGivenUpWithItsMessage)
 {
     const struct
@@ -393,7 +395,7 @@ TEST(ScanCommandsSane, AScannerThatFailsInTheHelperIsGivenUpWithItsMessage)
         const char* message;
     } rows[] = {
         {"plennixstall:deaf", 300ms, SCAN_OPEN_LIMIT, "ID_MESSAGE_SCAN_NODATA"},
-        {"plennixstall:opens-never", SCAN_IDLE_LIMIT, 300ms, "ID_MESSAGE_SCAN_NODEVICE"},
+        {"plennixstall:opens-never", SCAN_IDLE_LIMIT, 3s, "ID_MESSAGE_SCAN_NODEVICE"},
         {"plennixstall:crashes+child", SCAN_IDLE_LIMIT, SCAN_OPEN_LIMIT, "ID_MESSAGE_SCAN_FAILED"},
     };
     UseTestScanners();
@@ -424,7 +426,7 @@ TEST(ScanCommandsSane, AScannerThatFailsInTheHelperIsGivenUpWithItsMessage)
         commands.OnScanImage();
         ASSERT_TRUE(commands.GetScanner()->IsSourceEnabled());
         RunTheScan(commands, frame, script);
-        EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, SCAN_IDLE_LIMIT / 2);
         EXPECT_TRUE(script.Has(std::string("message ") + row.message));
         EXPECT_EQ(1, script.Count("message " + std::string(row.message)));
         EXPECT_FALSE(script.Has("image ready"));
@@ -449,7 +451,7 @@ TEST(ScanCommandsSane, AFailedSearchLeavesTheStoredScannerToScan)
     for (bool crashes : {true, false})
     {
         SCOPED_TRACE(crashes ? "the look-up crashes" : "the look-up runs out");
-        CStallScanners stall(-1);
+        CStallScanners stall(CStallScanners::HELD);
         if (crashes)
             stall.CrashTheLookUp();
         STwainScript script;

@@ -36,13 +36,14 @@ KDSettingReader Settings(std::map<std::string, std::string> values)
     };
 }
 
-// The service is the plain local server.
-SKDOptions Quick()
+// The service is the plain local server. The timeouts only bound a hang:
+// no test here waits for them, and a busy machine may take seconds.
+SKDOptions Local()
 {
     SKDOptions options;
     options.m_bAllowLoopbackHttp = true;
-    options.m_lConnectTimeoutMs = 2000;
-    options.m_lTotalTimeoutMs = 3000;
+    options.m_lConnectTimeoutMs = 60000;
+    options.m_lTotalTimeoutMs = 120000;
     return options;
 }
 } // namespace
@@ -63,7 +64,7 @@ TEST(UpdateCheck, ChecksTheAddressOfTheSettings)
     KDSettingReader settings =
         Settings({{"Product Build", "1.3.9"}, {"Update Address", server.Url("/chk.asp")}});
 
-    SKDResult newer = CheckForUpdate(PRODUCT_KEY, settings, Quick());
+    SKDResult newer = CheckForUpdate(PRODUCT_KEY, settings, Local());
     ASSERT_EQ(KD_UPDATE_AVAILABLE, newer.m_iResult);
     SUpdateMessage message = GetUpdateMessage(newer);
     EXPECT_EQ("ID_MESSAGE_UPDATE_NEWER_PAGE", message.textKey);
@@ -72,7 +73,7 @@ TEST(UpdateCheck, ChecksTheAddressOfTheSettings)
     EXPECT_EQ(MB_ICONINFORMATION, message.icon);
 
     offerNewer = false;
-    SKDResult same = CheckForUpdate(PRODUCT_KEY, settings, Quick());
+    SKDResult same = CheckForUpdate(PRODUCT_KEY, settings, Local());
     ASSERT_EQ(KD_UP_TO_DATE, same.m_iResult);
     message = GetUpdateMessage(same);
     EXPECT_EQ("ID_MESSAGE_UPDATE_CURRENT", message.textKey);
@@ -111,7 +112,7 @@ TEST(UpdateCheck, AnAddressItMayNotUseStopsTheCheck)
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.textKey);
-        SKDResult result = CheckForUpdate(c.key, c.settings, Quick());
+        SKDResult result = CheckForUpdate(c.key, c.settings, Local());
         EXPECT_FALSE(KDSUCCEED(result.m_iResult));
         SUpdateMessage message = GetUpdateMessage(result);
         EXPECT_EQ(c.textKey, message.textKey);
@@ -195,7 +196,7 @@ TEST(UpdateCheck, RunsOffTheWindowsThread)
         Settings({{"Product Build", "1.0"}, {"Update Address", server.Url("/chk.asp")}});
     {
         CUpdateCheck check;
-        SKDOptions options = Quick();
+        SKDOptions options = Local();
         options.m_lTotalTimeoutMs = 600000;
         ASSERT_TRUE(check.Start(PRODUCT_KEY, settings, onDone, options));
         EXPECT_TRUE(check.IsRunning());
@@ -209,7 +210,7 @@ TEST(UpdateCheck, RunsOffTheWindowsThread)
 
     silent = false;
     CUpdateCheck check;
-    ASSERT_TRUE(check.Start(PRODUCT_KEY, settings, onDone, Quick()));
+    ASSERT_TRUE(check.Start(PRODUCT_KEY, settings, onDone, Local()));
     ASSERT_TRUE(WaitDone(2));
     SKDResult result;
     ASSERT_TRUE(check.TakeResult(result));
@@ -217,7 +218,7 @@ TEST(UpdateCheck, RunsOffTheWindowsThread)
     EXPECT_EQ("ID_MESSAGE_UPDATE_REPLY", GetUpdateMessage(result).textKey);
     EXPECT_FALSE(check.TakeResult(result));
     EXPECT_FALSE(check.IsRunning());
-    ASSERT_TRUE(check.Start(PRODUCT_KEY, settings, onDone, Quick()));
+    ASSERT_TRUE(check.Start(PRODUCT_KEY, settings, onDone, Local()));
     ASSERT_TRUE(WaitDone(3));
 }
 
@@ -269,13 +270,13 @@ TEST(UpdateCheck, ReadsTheMachineSettingsFile)
         ASSERT_EQ(ERROR_SUCCESS, writer.WriteString(CSettingsStore::PRODUCT_KEY, "Update Address",
                                                     server.Url("/chk.asp")));
     }
-    SKDResult result = CheckForUpdate(PRODUCT_KEY, MachineSettingReader(path), Quick());
+    SKDResult result = CheckForUpdate(PRODUCT_KEY, MachineSettingReader(path), Local());
     EXPECT_EQ(KD_UP_TO_DATE, result.m_iResult);
     EXPECT_EQ("1.0", result.m_kInstalled);
     EXPECT_EQ(1, server.Requests());
 
     SKDResult missing =
-        CheckForUpdate(PRODUCT_KEY, MachineSettingReader(folder + "/none"), Quick());
+        CheckForUpdate(PRODUCT_KEY, MachineSettingReader(folder + "/none"), Local());
     EXPECT_EQ("ID_MESSAGE_UPDATE_NOADDRESS", GetUpdateMessage(missing).textKey);
     // The settings files only: the reader leaves no folder behind.
     for (const std::string& name : temp.Names())

@@ -20,13 +20,15 @@ std::string Reply(const std::string& version, const std::string& extra = "")
 }
 
 // Reads the installed build "1.0.5" under the product's key only; the
-// first address may be the plain local server.
+// first address may be the plain local server. The timeouts only bound a
+// hang: a local TLS handshake may take seconds on a busy machine, and the
+// test that waits for a timeout sets its own.
 SKDOptions Options()
 {
     SKDOptions options;
     options.m_bAllowLoopbackHttp = true;
-    options.m_lConnectTimeoutMs = 2000;
-    options.m_lTotalTimeoutMs = 3000;
+    options.m_lConnectTimeoutMs = 60000;
+    options.m_lTotalTimeoutMs = 120000;
     options.m_kReadSetting = [](const std::string& key, const std::string& name, std::string& value)
     {
         if (key != PRODUCT_KEY || name != KD_BUILD_VALUE)

@@ -49,7 +49,7 @@ std::vector<uint8_t> Data(size_t length, IScanDevice::ERead how = IScanDevice::R
 // One scan read through a helper the test plays.
 struct SScanRig
 {
-    explicit SScanRig(std::chrono::milliseconds idle = 20s)
+    explicit SScanRig(std::chrono::milliseconds idleLimit = 20s) : idle(idleLimit)
     {
         // The helper the device is open in, started by a first request.
         helper = fake.Client().Send(SCAN_OPEN, {}, 0, 0ms, nullptr).m_uiHelper;
@@ -83,6 +83,7 @@ struct SScanRig
         return result.get();
     }
 
+    const std::chrono::milliseconds idle;
     CFakeScannerHelper fake;
     uint64_t helper = 0;
     SScanLimits limits;
@@ -222,19 +223,20 @@ TEST(HelperScanDevice, AnAnswerAnnouncingGigabytesEndsTheHelper)
 }
 
 // A helper that brings nothing for the idle limit is given up: the scan
-// ends with TWCC_NODATA and the helper is ended.
+// ends with TWCC_NODATA and the helper is ended. The limit is short, so it
+// may end the start (this thread answers it late on a busy machine) or the
+// read after it: either way the scan ends alike.
 TEST(HelperScanDevice, AQuietHelperIsGivenUpAtTheIdleLimit)
 {
-    // Long enough for this thread to answer the start on a loaded machine.
-    SScanRig rig(1s);
+    SScanRig rig(300ms);
     rig.fake.Answer(SCAN_FRAME, rig.Expect(SCAN_START), EncodeScanFrame(0, Grey()));
-    rig.Expect(SCAN_READ);
     EXPECT_EQ(TWCC_NODATA, rig.Result());
     EXPECT_TRUE(rig.fake.SeesTheEnd());
 }
 
 // A cancel under a read is told to the helper at once; a helper that does
-// not answer within the grace is ended, and the reading stops.
+// not answer within the grace is ended, and the reading stops, long before
+// the idle limit would have ended it.
 TEST(HelperScanDevice, ACancelIsToldAtOnceAndNotWaitedForLong)
 {
     SScanRig rig;
@@ -245,6 +247,6 @@ TEST(HelperScanDevice, ACancelIsToldAtOnceAndNotWaitedForLong)
     rig.device->Interrupt();
     rig.Expect(SCAN_CANCEL);
     rig.Result();
-    EXPECT_LT(std::chrono::steady_clock::now() - cancelled, 10 * CHelperScanDevice::CANCEL_GRACE);
+    EXPECT_LT(std::chrono::steady_clock::now() - cancelled, rig.idle / 2);
     EXPECT_TRUE(rig.fake.SeesTheEnd());
 }

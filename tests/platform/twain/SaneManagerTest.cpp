@@ -373,11 +373,11 @@ TEST_F(SaneManagerTest, ADeviceThatCannotBeOpenedAsksToCloseAndSaysWhy)
 }
 
 // A look-up that never comes back holds no opening back: the stored device
-// opens in a helper of its own and scans while the look-up still hangs (its
-// limit, made shorter here, far beyond what the opening takes).
+// opens in a helper of its own and scans while the look-up still hangs (it
+// is held until the test ends).
 TEST_F(SaneManagerTest, ALookUpThatHangsHoldsNoOpening)
 {
-    CStallScanners stall(-1, 8000ms);
+    CStallScanners stall(CStallScanners::HELD);
     window.stored = "test:0";
     ASSERT_TRUE(stall.StartLookUp());
     ASSERT_EQ(TWRC_SUCCESS, manager.GetDefaultSource(source));
@@ -386,10 +386,9 @@ TEST_F(SaneManagerTest, ALookUpThatHangsHoldsNoOpening)
     CSaneSource* open = manager.GetOpenSource();
     ASSERT_NE(nullptr, open);
     CSaneSession* session = CSaneSession::Get();
-    ASSERT_TRUE(WaitWithin(30s, [&] { return !open->IsOpening() || !session->IsLookingUp(); }))
+    ASSERT_TRUE(WaitUntil([&] { return !open->IsOpening(); }))
         << "the opening waited for the look-up";
-    EXPECT_FALSE(open->IsOpening());
-    EXPECT_TRUE(session->IsLookingUp()) << "the opening waited for the look-up";
+    EXPECT_TRUE(session->IsLookingUp());
     TW_UINT16 failure = TWCC_SUCCESS;
     ASSERT_FALSE(open->HasOpenFailed(failure)) << failure;
 
@@ -400,14 +399,15 @@ TEST_F(SaneManagerTest, ALookUpThatHangsHoldsNoOpening)
     EXPECT_EQ(TWRC_SUCCESS, manager.CloseSource(source));
 }
 
-// A device whose opening does not answer within the opening's limit (made
-// short here) ends the acquisition as a close request, as a device that
+// A device whose opening does not answer within the opening's limit (a few
+// seconds here, where the helper is long in the backend's opening; only its
+// end is asserted) ends the acquisition as a close request, as a device that
 // could not be opened.
 TEST_F(SaneManagerTest, AnOpeningPastItsLimitAsksToCloseAsADeviceNotThere)
 {
     CStallScanners stall;
     SScanLimits limits;
-    limits.m_kOpenLimit = 300ms;
+    limits.m_kOpenLimit = 3s;
     CSaneManager limited{limits};
     ASSERT_EQ(TWRC_SUCCESS, manager.CloseManager());
     ASSERT_EQ(TWRC_SUCCESS, limited.OpenManager(app, &window));

@@ -60,7 +60,7 @@ TEST(SaneSession, LooksUpTheDevicesInTheBackground)
 // and a helper has.
 TEST(SaneSession, SaneRunsInTheHelperNeverInTheProgram)
 {
-    CStallScanners stall(2000);
+    CStallScanners stall(CStallScanners::HELD);
     ASSERT_TRUE(stall.StartLookUp());
     std::ifstream own("/proc/self/maps");
     const std::string ownMaps((std::istreambuf_iterator<char>(own)), {});
@@ -99,7 +99,7 @@ TEST(SaneSession, ALookUpThatDoesNotFinishIsAFailedSearch)
         SCOPED_TRACE(row.what);
         CReportedLines lines;
         {
-            CStallScanners stall(-1);
+            CStallScanners stall(CStallScanners::HELD);
             if (row.crashes)
                 stall.CrashTheLookUp();
             ASSERT_TRUE(stall.WaitForTheLookUp());
@@ -200,21 +200,21 @@ TEST(SaneSession, AHelperThatCannotStartIsNamedOnceAndLookingAgainStartsAfresh)
     }
 }
 
-// A look-up that never comes back: past its limit (made short here) its
-// helper is killed and the list is known and empty; the next look-up runs
-// as usual.
+// A look-up that never comes back: past its limit (made short once it is
+// in the backend) its helper is killed and the list is known and empty; the
+// next look-up runs as usual, under the usual limit.
 TEST(SaneSession, ALookUpPastItsLimitLeavesAKnownEmptyList)
 {
     CSaneSession* session = CSaneSession::Get();
-    CStallScanners stall(-1, 300ms);
+    CStallScanners stall(CStallScanners::HELD);
     ASSERT_TRUE(stall.WaitForTheLookUp());
     const uint64_t before = session->GetGeneration();
-    const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(stall.StartLookUp());
     const std::vector<pid_t> helpers = CScannerClient::Get().GetHelperPids();
-    ASSERT_TRUE(WaitWithin(20s, [session] { return !session->IsLookingUp(); }))
-        << "the look-up did not end";
-    EXPECT_GE(std::chrono::steady_clock::now() - started, session->GetLookupLimit());
+    const auto limited = std::chrono::steady_clock::now();
+    session->LimitRunningLookup(300ms);
+    ASSERT_TRUE(stall.WaitForTheLookUp()) << "the look-up did not end";
+    EXPECT_GE(std::chrono::steady_clock::now() - limited, 300ms);
     EXPECT_TRUE(session->IsKnown());
     EXPECT_TRUE(session->GetDevices().empty());
     EXPECT_EQ(before + 1, session->GetGeneration());
@@ -225,6 +225,6 @@ TEST(SaneSession, ALookUpPastItsLimitLeavesAKnownEmptyList)
     CScannerClient::Get().SetHelperEnvironment({});
     session->Refresh();
     EXPECT_TRUE(session->IsLookingUp());
-    ASSERT_TRUE(WaitWithin(60s, [session] { return !session->IsLookingUp(); }));
+    ASSERT_TRUE(stall.WaitForTheLookUp());
     EXPECT_EQ(2u, session->GetDevices().size());
 }

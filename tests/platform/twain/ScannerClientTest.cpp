@@ -160,11 +160,26 @@ TEST(ScannerClient, WhatIsNoAnswerEndsTheHelper)
     }
 }
 
-// A request that runs past its limit, or an abandoned one past its grace,
-// kills its helper: it answers TIMED_OUT, those behind it GONE. An
-// abandoned request answered in time keeps its helper.
+// A request that runs past its limit (its own, or one given once it is
+// under way, counted from then), or an abandoned one past its grace, kills
+// its helper: it answers TIMED_OUT, those behind it GONE. An abandoned
+// request answered in time keeps its helper.
 TEST(ScannerClient, ARequestPastItsTimeEndsTheHelper)
 {
+    {
+        CAnswers answers; // outlives the client that answers it
+        CFakeScannerHelper fake;
+        const SScanTicket ticket = fake.Client().Send(SCAN_READ, {}, 0, 0ms, answers.Handler());
+        SScanMessage request;
+        ASSERT_TRUE(fake.NextRequest(request));
+        const auto limited = std::chrono::steady_clock::now();
+        fake.Client().SetRunLimit(ticket.m_uiHelper, 50ms);
+        SScanAnswer answer;
+        ASSERT_TRUE(answers.Wait(0, answer));
+        EXPECT_GE(std::chrono::steady_clock::now() - limited, 50ms);
+        EXPECT_EQ(SScanAnswer::TIMED_OUT, answer.m_eEnd);
+        EXPECT_TRUE(fake.SeesTheEnd());
+    }
     {
         CAnswers answers; // outlives the client that answers it
         CFakeScannerHelper fake;

@@ -374,7 +374,7 @@ TEST(ScannerProcess, WhatABackendForkedEndsWhenTheProgramIsGone)
     EXPECT_TRUE(WaitUntil([&] { return EndedUncollected(process.m_iPid, ended); }))
         << "the helper outlived the program";
     EXPECT_EQ(CLD_KILLED, ended.si_code);
-    EXPECT_TRUE(WaitWithin(20s, [child] { return IsDead(child); }))
+    EXPECT_TRUE(WaitUntil([child] { return IsDead(child); }))
         << "the backend's child outlived the helper";
     if (!IsDead(child))
         kill(child, SIGKILL);

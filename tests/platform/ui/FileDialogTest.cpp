@@ -340,7 +340,7 @@ TEST_F(FileDialogTest, TheNameBoxWinsOverAFileSelectedInTheList)
                     index = pModel->index(QString::fromStdString(Path("a.jpg")));
                     return index.isValid() && pList->visualRect(index).isValid();
                 },
-                3000);
+                120000);
             ASSERT_TRUE(index.isValid());
             QTest::mouseClick(pList->viewport(), Qt::LeftButton, {},
                               pList->visualRect(index).center());

@@ -145,7 +145,7 @@ TEST_F(ToolBarTest, APressMeetsTheEnablingPassAndADisabledCommandDoesNothing)
 
     // With nothing else to do the loop runs the pass by itself.
     m_kFrame.m_setDisabled = {ID_OPEN};
-    EXPECT_TRUE(QTest::qWaitFor([&]() { return !m_kBar.IsButtonEnabled(0); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return !m_kBar.IsButtonEnabled(0); }, 120000));
     EXPECT_TRUE(m_kBar.IsButtonEnabled(2));
     EXPECT_TRUE(Button(2)->isEnabled());
 }

@@ -442,7 +442,7 @@ TEST_F(WndFixture, TimerFiresWithItsIdUntilKilled)
                                   return 0;
                               });
     ASSERT_EQ(m_child.SetTimer(7, 15), 7u);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return nTicks >= 2; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return nTicks >= 2; }, 120000));
     EXPECT_EQ(nLastId, 7u);
     EXPECT_TRUE(m_child.KillTimer(7));
     const int nAfterKill = nTicks;
@@ -453,7 +453,7 @@ TEST_F(WndFixture, TimerFiresWithItsIdUntilKilled)
     // Id 0 is a timer like any other.
     nTicks = 0;
     EXPECT_NE(m_child.SetTimer(0, 10), 0u);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return nTicks >= 1; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return nTicks >= 1; }, 120000));
     EXPECT_EQ(nLastId, 0u);
     EXPECT_TRUE(m_child.KillTimer(0));
 
@@ -467,7 +467,7 @@ TEST_F(WndFixture, TimerFiresWithItsIdUntilKilled)
                                   return 0;
                               });
     m_child.SetTimer(3, 10);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return nTicks >= 1; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return nTicks >= 1; }, 120000));
     QTest::qWait(50);
     EXPECT_EQ(nTicks, 1);
 }

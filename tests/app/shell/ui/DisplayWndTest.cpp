@@ -337,8 +337,8 @@ TEST_F(DisplayWndTest, ReleasingOutsideTheWindowStopsTheAutoScroll)
     EXPECT_TRUE(kTool.IsTimerRunning());
     EXPECT_EQ(m_pkDisplay->GetView().GetScrollPos(SB_HORZ), 10);
     // The timer keeps scrolling while the pointer stays outside.
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return m_pkDisplay->GetView().GetScrollPos(SB_HORZ) >= 30; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_pkDisplay->GetView().GetScrollPos(SB_HORZ) >= 30; },
+                                120000));
     QTest::mouseRelease(pkWindow, Qt::LeftButton, Qt::NoModifier, QPoint(415, 200));
     EXPECT_FALSE(kTool.IsTimerRunning());
     const int iStopped = m_pkDisplay->GetView().GetScrollPos(SB_HORZ);

@@ -44,7 +44,7 @@ TEST(EventPumpTest, AQuitDuringAPipelineEndsTheLoopOnlyAfterThePipelineReturned)
     QTimer watchdog;
     watchdog.setSingleShot(true);
     QObject::connect(&watchdog, &QTimer::timeout, []() { QCoreApplication::exit(-1); });
-    watchdog.start(10000);
+    watchdog.start(120000);
     // The application's own loop, as the program runs it: a quit asked of
     // Qt outside it would end every later modal loop at once.
     EXPECT_EQ(QCoreApplication::exec(), 7);

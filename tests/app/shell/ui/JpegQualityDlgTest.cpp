@@ -48,7 +48,7 @@ protected:
     {
         QElapsedTimer timer;
         timer.start();
-        while (dialog.GetDlgItemText(IDC_EDIT_JPEGQUALITY) != shown && timer.elapsed() < 3000)
+        while (dialog.GetDlgItemText(IDC_EDIT_JPEGQUALITY) != shown && timer.elapsed() < 120000)
             QTest::qWait(10);
     }
 

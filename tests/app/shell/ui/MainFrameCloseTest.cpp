@@ -33,7 +33,7 @@ TEST_F(MainFrameTest, AClosingDuringAPipelineWaitsUntilItHasReturned)
     EXPECT_TRUE(m_pFrame->IsWindow()) << "not under the panel's handler either";
     EXPECT_NE(View().m_pProcessedImage, nullptr);
     // Once the handlers have returned the close is carried out.
-    EXPECT_TRUE(QTest::qWaitFor([&]() { return !m_pFrame->IsWindow(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return !m_pFrame->IsWindow(); }, 120000));
     EXPECT_EQ(m_iDestroyed, 1);
 }
 
@@ -53,6 +53,6 @@ TEST_F(MainFrameTest, AClosingAskedForUnderADialogWaitsUntilTheDialogHasEnded)
     m_pFrame->SendCommand(ID_APP_ZV_ABOUT);
     CDialog::SetModalHook(nullptr);
     EXPECT_TRUE(aliveUnderDialog);
-    EXPECT_TRUE(QTest::qWaitFor([&]() { return !m_pFrame->IsWindow(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return !m_pFrame->IsWindow(); }, 120000));
     EXPECT_EQ(m_iDestroyed, 1);
 }

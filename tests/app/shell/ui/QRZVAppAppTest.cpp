@@ -173,7 +173,7 @@ protected:
         QTimer watchdog;
         watchdog.setSingleShot(true);
         QObject::connect(&watchdog, &QTimer::timeout, []() { QCoreApplication::exit(-1); });
-        watchdog.start(10000);
+        watchdog.start(120000);
         return QCoreApplication::exec();
     }
 

@@ -357,11 +357,12 @@ TEST(ScanSourceDlgTest, ChoosesAmongSanesTestDevicesAndKeepsTheChoice)
 }
 
 // Select Scanner over a look-up whose backend never answers (its limit made
-// short): "looking" with Search Again disabled while it runs, then an empty
-// list that says the search did not finish, and Search Again looks anew.
+// short once it is in the backend): "looking" with Search Again disabled
+// while it runs, then an empty list that says the search did not finish,
+// and Search Again looks anew.
 TEST(ScanSourceDlgTest, ALookUpThatHangsEndsAndSearchAgainLooksAnew)
 {
-    CStallScanners stall(-1, std::chrono::milliseconds(500));
+    CStallScanners stall(CStallScanners::HELD);
     CTempFolder folder;
     CSettingsStore profile(folder / "profile.settings", false);
     CWnd owner;
@@ -371,7 +372,7 @@ TEST(ScanSourceDlgTest, ALookUpThatHangsEndsAndSearchAgainLooksAnew)
     CSaneManager manager{SScanLimits()};
     ASSERT_EQ(TWRC_SUCCESS, manager.OpenManager(STwIdentity(), &window));
     CSaneSession* session = CSaneSession::Get();
-    ASSERT_TRUE(stall.WaitForTheLookUp());
+    ASSERT_FALSE(session->IsLookingUp()); // the list was known
 
     CDialog::ModalHook previous = CDialog::SetModalHook(
         [&](CDialog* pDialog)
@@ -385,7 +386,8 @@ TEST(ScanSourceDlgTest, ALookUpThatHangsEndsAndSearchAgainLooksAnew)
                 return pDialog->GetDlgItemText(IDC_SCANSOURCE_STATUS) ==
                        table.GetString("IDS_SCANSOURCE_FAILED");
             };
-            ASSERT_TRUE(ProcessUntil(failed, 20000)) << "the look-up did not end";
+            ASSERT_TRUE(stall.LimitTheLookUp(std::chrono::milliseconds(300)));
+            ASSERT_TRUE(ProcessUntil(failed)) << "the look-up did not end";
             EXPECT_EQ(0, ListOf(*pDialog)->count());
             EXPECT_TRUE(pDialog->GetDlgItem(IDC_SCANSOURCE_REFRESH)->IsWindowEnabled());
             EXPECT_FALSE(pDialog->GetDlgItem(IDOK)->IsWindowEnabled());
@@ -396,7 +398,8 @@ TEST(ScanSourceDlgTest, ALookUpThatHangsEndsAndSearchAgainLooksAnew)
             EXPECT_EQ(table.GetString("IDS_SCANSOURCE_LOOKING"),
                       pDialog->GetDlgItemText(IDC_SCANSOURCE_STATUS));
             EXPECT_FALSE(pDialog->GetDlgItem(IDC_SCANSOURCE_REFRESH)->IsWindowEnabled());
-            EXPECT_TRUE(ProcessUntil(failed, 20000));
+            ASSERT_TRUE(stall.LimitTheLookUp(std::chrono::milliseconds(300)));
+            EXPECT_TRUE(ProcessUntil(failed));
             Press(*pDialog, IDCANCEL);
         });
     InstallProgramResources();

@@ -316,13 +316,14 @@ TEST(TwainWindowTest, AFailedScanSaysWhyAndGivesTheWindowBack)
 }
 
 // Scan Image while a slow look-up runs (Select Scanner Source starts a fresh
-// one, and a backend probing the network takes seconds): the command returns
-// at once, with the look-up still under way, and the window goes on; our
-// dialog shows "Looking for scanners..." with Scan disabled until the
-// opening has answered, in a helper of its own, then scans as usual.
+// one, and a backend probing the network takes seconds; here it is held
+// until the test ends): the command returns at once, with the look-up still
+// under way, and the window goes on; our dialog shows "Looking for
+// scanners..." with Scan disabled until the opening has answered, in a
+// helper of its own, then scans as usual.
 TEST(TwainWindowTest, ScanImageDuringASlowLookUpLeavesTheWindowAnswering)
 {
-    CStallScanners stall(3000);
+    CStallScanners stall(CStallScanners::HELD);
     SScanWindowRig scan;
     SFrameRig& rig = *scan.rig;
     rig.Open("page.bmp");
