@@ -445,13 +445,12 @@ void CScannerClient::Apply(SCommand& rkCommand)
                 }
         return;
     case SCommand::LIMIT:
-        if (pkHelper)
-            for (SPending& rkPending : pkHelper->m_kPending)
-                if (rkPending.m_kRunLimit.count() > 0)
-                {
-                    rkPending.m_kRunLimit = rkCommand.m_kLimit;
-                    rkPending.m_tLimitFrom = rkCommand.m_tGiven;
-                }
+        if (pkHelper && !pkHelper->m_kPending.empty())
+        {
+            SPending& rkHead = pkHelper->m_kPending.front();
+            rkHead.m_kRunLimit = rkCommand.m_kLimit;
+            rkHead.m_tLimitFrom = rkCommand.m_tGiven;
+        }
         return;
     case SCommand::RETIRE:
         if (pkHelper)

@@ -107,11 +107,10 @@ public:
     // Nobody waits for the request beyond kGrace from now, or from when the
     // helper takes it up if that is later: the helper is killed then.
     void Abandon(const SScanTicket& kTicket, std::chrono::milliseconds kGrace);
-    // Every request the helper has not answered that has a time limit gets
-    // kLimit instead, counted from now, or from when the helper takes it up
-    // if that is later; one without a limit keeps none. For tests: a short
-    // limit counted from the helper's start would race the start itself, so
-    // a test sets it once the backend is inside the call.
+    // The request the helper has under way may run kLimit more from now, in
+    // place of its own limit. For tests: a short limit counted from the
+    // helper's start would race the start itself, so a test sets it once
+    // the backend is inside the call.
     void SetRunLimit(uint64_t uiHelper, std::chrono::milliseconds kLimit);
     // The helper takes nothing new; once it has answered what it has, it is
     // told to end.
