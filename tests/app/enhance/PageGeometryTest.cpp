@@ -18,6 +18,8 @@ struct SDetected
     POINT m_apt[4] = {};
     POINT m_aptBand[4] = {};
     POINT m_aptLine[2] = {};
+    RECT m_rcBox = {};
+    int m_iCopyWidth = 0;
 };
 
 SDetected Collect(const CPageGeometry& geometry)
@@ -34,6 +36,7 @@ SDetected Collect(const CPageGeometry& geometry)
     }
     d.m_aptLine[0] = geometry.GetFoldLine()[0];
     d.m_aptLine[1] = geometry.GetFoldLine()[1];
+    d.m_rcBox = geometry.GetEdgeBox();
     return d;
 }
 
@@ -43,6 +46,33 @@ SDetected DetectScene(const SPageScene& scene)
     CPageGeometry geometry;
     EXPECT_EQ(1, geometry.Detect(ViewOf(pixels, scene.m_iWidth, scene.m_iHeight)));
     return Collect(geometry);
+}
+
+void FillBuffer(CPixelBuffer& buffer, const SPageScene& scene)
+{
+    ASSERT_TRUE(PixelBufferCreate(&buffer, scene.m_iWidth, scene.m_iHeight, PF_BGR24, 0));
+    scene.Render(buffer.m_pucPixels, buffer.m_iStride);
+}
+
+// The scene as a loaded photo: its detection copy made and searched, the
+// points in the photo's own coordinates.
+SDetected DetectPhoto(const SPageScene& scene)
+{
+    CPixelBuffer photo, thumb;
+    FillBuffer(photo, scene);
+    CPageGeometry geometry;
+    EXPECT_TRUE(geometry.MakeThumbnail(photo, thumb));
+    geometry.Detect(thumb);
+    SDetected d = Collect(geometry);
+    d.m_iCopyWidth = thumb.m_iWidth;
+    POINT got[10] = {};
+    geometry.GetDetection(photo, got, d.m_iOutline, d.m_iFold, d.m_fSkew);
+    std::copy(got, got + 4, d.m_apt);
+    std::copy(got + 4, got + 8, d.m_aptBand);
+    std::copy(got + 8, got + 10, d.m_aptLine);
+    PixelBufferDestroy(&photo);
+    PixelBufferDestroy(&thumb);
+    return d;
 }
 
 SDetected DetectUniform(int w, int h, BYTE value)
@@ -92,11 +122,6 @@ double HeightAt(const POINT q[4], double x)
     return yOn(q[3], q[2]) - yOn(q[0], q[1]);
 }
 
-void FillBuffer(CPixelBuffer& buffer, const SPageScene& scene)
-{
-    ASSERT_TRUE(PixelBufferCreate(&buffer, scene.m_iWidth, scene.m_iHeight, PF_BGR24, 0));
-    scene.Render(buffer.m_pucPixels, buffer.m_iStride);
-}
 
 } // namespace
 
@@ -190,25 +215,15 @@ TEST(PageGeometry, SidesWhoseLinesPassThePicturesCornerKeepTheirPlaces)
         s.m_dAngle = c.angle;
         s.m_dScale = std::max(c.w, c.h) / 640.0;
         s.m_bPlainDesk = true;
-        CPixelBuffer photo, thumb;
-        FillBuffer(photo, s);
-        CPageGeometry geometry;
-        ASSERT_TRUE(geometry.MakeThumbnail(photo, thumb));
-        const double perCopyPixel = (double)c.w / thumb.m_iWidth;
-        geometry.Detect(thumb);
-        POINT got[10] = {};
-        int outline = 0, fold = 0;
-        float skew = 0;
-        geometry.GetDetection(photo, got, outline, fold, skew);
-        PixelBufferDestroy(&photo);
-        PixelBufferDestroy(&thumb);
-        EXPECT_EQ(16, geometry.GetLayoutCode());
-        ASSERT_EQ(1, outline);
+        const SDetected d = DetectPhoto(s);
+        EXPECT_EQ(16, d.m_iLayout);
+        ASSERT_EQ(1, d.m_iOutline);
+        const double perCopyPixel = (double)c.w / d.m_iCopyWidth;
         double k[4][2];
         s.Corners(k);
         // Three detection-copy pixels: the sides are found at whole degrees.
         for (int i = 0; i < 4; ++i)
-            ExpectNear(got[i], k[i][0], k[i][1], 3 * perCopyPixel, "corner");
+            ExpectNear(d.m_apt[i], k[i][0], k[i][1], 3 * perCopyPixel, "corner");
     }
 }
 
@@ -626,19 +641,10 @@ TEST(PageGeometry, OneEdgeSeenTwiceIsNoPair)
         s.SetQuad(corners);
         s.m_kSpecks = c.specks;
         s.m_iFibres = c.fibres;
-        CPixelBuffer photo, thumb;
-        FillBuffer(photo, s);
-        CPageGeometry geometry;
-        ASSERT_TRUE(geometry.MakeThumbnail(photo, thumb));
-        geometry.Detect(thumb);
-        POINT got[10] = {};
-        int outline = 0, fold = 0;
-        float skew = 0;
-        geometry.GetDetection(photo, got, outline, fold, skew);
-        PixelBufferDestroy(&photo);
-        PixelBufferDestroy(&thumb);
-        EXPECT_EQ(16, geometry.GetLayoutCode());
-        ASSERT_EQ(1, outline);
+        const SDetected d = DetectPhoto(s);
+        const POINT* got = d.m_apt;
+        EXPECT_EQ(16, d.m_iLayout);
+        ASSERT_EQ(1, d.m_iOutline);
         testing::Message shown;
         for (int i = 0; i < 4; ++i)
             shown << " (" << got[i].x << "," << got[i].y << ")";
@@ -648,7 +654,7 @@ TEST(PageGeometry, OneEdgeSeenTwiceIsNoPair)
         for (const POINT& p : c.page)
             EXPECT_GE(InsideBy(got, p.x, p.y), -c.tolerance) << p.x << "," << p.y;
         // The fixture's specks or desk widen the edge box as its name says.
-        const RECT& box = geometry.GetEdgeBox();
+        const RECT& box = d.m_rcBox;
         EXPECT_GE(box.right - box.left, c.boxWidths * (c.page[1].x - c.page[0].x))
             << "edge box " << box.left << ".." << box.right;
         if (c.outline == PAGE)

@@ -3,6 +3,7 @@
 // pictures drawn by a function, and byte-level comparisons.
 
 #include "engine/core/Image.h"
+#include "support/PageScene.h"
 #include "support/SeedCorpus.h"
 #include "support/TempFolder.h"
 
@@ -58,6 +59,17 @@ inline bool WritePicture(const std::string& path, int w, int h, const PixelFunct
         return false;
     KeepFuzzSeed("picture", ReadBytes(path));
     return true;
+}
+
+// A photo of the scene as a JPEG file.
+inline bool WriteScene(const std::string& path, const SPageScene& scene)
+{
+    std::vector<BYTE> pixels = scene.Render();
+    return WritePicture(
+        path, scene.m_iWidth, scene.m_iHeight,
+        [&](int x, int y, unsigned char* p)
+        { memcpy(p, &pixels[((size_t)y * scene.m_iWidth + x) * 3], 3); },
+        300, 95);
 }
 
 inline std::string ReadBytes(const std::string& path)

@@ -78,15 +78,16 @@ SPageScene BookScene()
     return s;
 }
 
-// A photo of the scene as a JPEG file.
-bool WriteScene(const std::string& path, const SPageScene& scene)
+// The view's outline lies within tolerance pixels of the scene's page.
+void ExpectOutlineOf(const SPageScene& scene, const CQRZVAppView& view, double tolerance)
 {
-    std::vector<BYTE> pixels = scene.Render();
-    return WritePicture(
-        path, scene.m_iWidth, scene.m_iHeight,
-        [&](int x, int y, unsigned char* p)
-        { memcpy(p, &pixels[((size_t)y * scene.m_iWidth + x) * 3], 3); },
-        300, 95);
+    double corners[4][2];
+    scene.Corners(corners);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_NEAR(corners[i][0], view.m_ptQuad[i].x, tolerance) << i;
+        EXPECT_NEAR(corners[i][1], view.m_ptQuad[i].y, tolerance) << i;
+    }
 }
 
 } // namespace
@@ -102,13 +103,7 @@ TEST(ProcessBook, OpenBookEndToEnd)
     ASSERT_EQ(1, view.m_bQuadDetected);
     ASSERT_EQ(1, view.m_bFoldDetected);
     ASSERT_EQ(BOOK_STYLE_OPEN, view.GetBookStyle());
-    double corners[4][2];
-    scene.Corners(corners);
-    for (int i = 0; i < 4; ++i)
-    {
-        EXPECT_NEAR(corners[i][0], view.m_ptQuad[i].x, 12) << i;
-        EXPECT_NEAR(corners[i][1], view.m_ptQuad[i].y, 12) << i;
-    }
+    ExpectOutlineOf(scene, view, 12);
     view.ApplyBookPoints(view.GetBookStyle());
     EXPECT_EQ(view.m_pQuadTool, rig.m_kDisplay.m_pPrimary);
 
@@ -216,15 +211,9 @@ TEST(ProcessBook, AClosedPageTurnedFourAndAHalfDegreesKeepsItsOutlineOnLoad)
     ASSERT_EQ(1, view.m_bQuadDetected);
     EXPECT_EQ(0, view.m_bFoldDetected);
     EXPECT_EQ(BOOK_STYLE_CLOSED, view.GetBookStyle());
-    double corners[4][2];
-    scene.Corners(corners);
     // Whole-degree sides put the corners of a page 660 tall at a half
     // degree up to about 10 pixels off.
-    for (int i = 0; i < 4; ++i)
-    {
-        EXPECT_NEAR(corners[i][0], view.m_ptQuad[i].x, 12) << i;
-        EXPECT_NEAR(corners[i][1], view.m_ptQuad[i].y, 12) << i;
-    }
+    ExpectOutlineOf(scene, view, 12);
 }
 
 TEST(ProcessBook, ProgressAndWhatIsHeldBack)

@@ -3,7 +3,6 @@
 // whiteboard on a wall with a few strokes; and a picture file read back.
 
 #include "app/enhance/PictureFiles.h"
-#include "support/PageScene.h"
 
 #include <cstring>
 #include <string>
@@ -18,12 +17,7 @@ inline bool MakeBookPhoto(const std::string& path)
     scene.m_dAngle = -4;
     scene.m_dGutter = 0;
     scene.m_dScale = 2;
-    std::vector<BYTE> pixels = scene.Render();
-    return WritePicture(
-        path, scene.m_iWidth, scene.m_iHeight,
-        [&](int x, int y, unsigned char* p)
-        { memcpy(p, &pixels[((size_t)y * scene.m_iWidth + x) * 3], 3); },
-        300, 95);
+    return WriteScene(path, scene);
 }
 
 // A whiteboard, 1200 x 900: a light board with dark strokes on a grey wall.
